@@ -1,0 +1,42 @@
+#include "kernel/foundation/messages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void AppendTo(const char* path, const char* text) {
+  std::FILE* f = std::fopen(path, "a");
+  if (f == nullptr) return;  // a report that cannot be written is lost, never fatal
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+void AppendErrorFile(const char* text) { AppendTo("./karven.err", text); }
+
+void AppendWarningFile(const char* text) { AppendTo("./karven.wrn", text); }
+
+void AppendLocation(const char* file, int line) {
+  char buf[500];
+  std::snprintf(buf, sizeof buf, "FILE = %s, LINE = %d\n", file ? file : "", line);
+  AppendErrorFile(buf);
+}
+
+void FatalStop(const char* file, int line, const char* text) {
+  AppendErrorFile(text);
+  AppendLocation(file, line);
+  std::exit(kernel::kFatalExitCode);
+}
+
+void FatalStop(const char* text) {
+  AppendErrorFile(text);
+  std::exit(kernel::kFatalExitCode);
+}
+
+void CoreDumpStop(const char* text) {
+  AppendErrorFile(text);
+  std::exit(kernel::kCoreDumpExitCode);
+}
