@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 #include <ostream>
-#include <utility>
 
 #include "kernel/foundation/messages.h"
 #include "kernel/foundation/string_tg.h"
@@ -86,10 +85,12 @@ void LANGZAHL::SetTopFrom(int from, int line) {
   digits.x1_used = top;
 }
 
-void LANGZAHL::ExchangeWithScratch() {
-  std::swap(digits.data, scratch.data);
-  std::swap(digits.x1_dim, scratch.x1_dim);
-  std::swap(digits.x1_used, scratch.x1_used);
+void LANGZAHL::TakeScratch() {
+  // A linear copy after the quadratic work that filled scratch; both vectors
+  // have the same dimension, so every slot (the zeros above the top included)
+  // comes over.
+  const int dim = digits.x1_dim;
+  for (int i = 0; i <= dim; ++i) digits(kSrc, 395, i) = scratch(kSrc, 395, i);
 }
 
 void LANGZAHL::operator=(int a) {
@@ -216,7 +217,7 @@ void LANGZAHL::operator*=(const LANGZAHL& v) {
     if (di == 0) continue;
     for (int j = 0; j <= vtop; ++j) scratch(kSrc, 392, i + j) += di * v.digits(kSrc, 392, j);
   }
-  ExchangeWithScratch();
+  TakeScratch();
   const int dim = digits.x1_dim;
   for (int i = 0; i < dim; ++i) {
     int& d = digits(kSrc, 397, i);
@@ -313,7 +314,7 @@ void LANGZAHL::operator/=(const LANGZAHL& v) {
     }
   }
   if (digits.x1_used != -1) DivisionStop();
-  ExchangeWithScratch();
+  TakeScratch();
   SetTopFrom(digits.x1_dim, 443);
 }
 

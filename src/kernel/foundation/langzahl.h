@@ -11,8 +11,8 @@
 // highest non-zero digit, -1 for the value 0. Every digit above x1_used is 0
 // after every operation; the long division relies on it when it recomputes
 // the top after a borrow. `scratch` is the work vector of the same dimension:
-// results are built in it and the two exchange their storage, so repeated
-// arithmetic on one number reuses its memory.
+// products and quotients are built in it and copied back, so repeated
+// arithmetic on one number reuses its memory and allocates only to grow.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +75,8 @@ class LANGZAHL {
   void ZeroAboveTop();
   // Lowers x1_used from `from` past zero digits.
   void SetTopFrom(int from, int line);
-  // digits and scratch trade storage, dimension and x1_used.
-  void ExchangeWithScratch();
+  // digits takes the value built in scratch.
+  void TakeScratch();
 
   // this >= v * 10^k
   bool GeqShifted(const LANGZAHL& v, int k) const;
