@@ -458,6 +458,26 @@ TEST_F(KbfAppendTest, LongTypeNamesUpToTheFormatLimitReadBack) {
   EXPECT_EQ(store.blockC(), 1);
 }
 
+TEST_F(KbfAppendTest, LargestRecordReadsBack) {
+  // 4096 heavy atoms in a ring of single bonds.
+  constexpr int kAtoms = 4096;
+  Molecule m;
+  ASSERT_EQ(m.allocate(1, kAtoms, 0), 1);
+  m.setTypeC(1);
+  m.setAtomC(kAtoms);
+  m.atomType(0).set("C", 2, 0, kAtoms);
+  m.clearCtab();
+  for (int i = 0; i < kAtoms; ++i) m.Ctab(i, (i + 1) % kAtoms).order = 1;
+  KBF store;
+  store.open("big.kbf", 15);
+  store.addMolecule(m);
+  ASSERT_EQ(store.fail(), 0);
+  Molecule back;
+  store.getMolecule(0, back);
+  ASSERT_EQ(store.fail(), 0);
+  EXPECT_EQ(Difference(back, m), "");
+}
+
 TEST_F(KbfAppendTest, RecordsTheFormatCannotHoldAreRefused) {
   struct Case {
     const char* what;
@@ -476,6 +496,15 @@ TEST_F(KbfAppendTest, RecordsTheFormatCannotHoldAreRefused) {
       {"type index beyond the types", [](Molecule& m) { m.atom(0).type = 3; }},
       {"atom count unlike the type counts", [](Molecule& m) { m.atomType(0).count = 3; }},
       {"hydrogen count unlike the H type", [](Molecule& m) { m.setHC(5); }},
+      {"4097 heavy atoms",
+       [](Molecule& m) {
+         Molecule big;
+         big.allocate(1, 4097, 0);
+         big.setTypeC(1);
+         big.setAtomC(4097);
+         big.atomType(0).set("X", 0, 0, 4097);
+         m = big;
+       }},
       {"257 types",
        [](Molecule& m) {
          Molecule big;

@@ -78,7 +78,7 @@ const Damage kMethaneDamage[] = {
     // The type list: caught when the block is loaded.
     {"header too short for its type list", 12, 60, false, 1015},
     {"negative type count in the list", 34, 0xFFFFFFFF, false, 1015},
-    {"heavy atoms beyond 65535", 34, 70000, false, 1015},
+    {"heavy atoms beyond 4096", 34, 4097, false, 1015},
     {"hydrogens beyond 65535", 43, 0x7FFFFFFF, false, 1015},
     // The record: caught when it is read.
     {"record shorter than its atoms", 20, 26, false, 1017},
