@@ -54,7 +54,9 @@ TEST_F(MessagesTest, StopInUnwritableDirectoryStillExits) {
   EXPECT_EXIT(FatalStop(KPOS, "lost\n"), ::testing::ExitedWithCode(2), "");
   std::filesystem::permissions(dir(), std::filesystem::perms::owner_all);
   // root ignores the mode bits; only an unprivileged run can check that nothing was written
-  if (::geteuid() != 0) EXPECT_EQ(ErrFile(), "");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ErrFile(), "");
+  }
 }
 
 TEST_F(MessagesTest, MemoryHookHasNoEffect) {

@@ -1,0 +1,168 @@
+#include "kernel/foundation/binary_stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "kernel/foundation/messages.h"
+
+namespace {
+
+// Values are held least significant byte first; a big-endian host reverses
+// every multi-byte element to get there.
+constexpr bool kHostIsBigEndian = std::endian::native == std::endian::big;
+
+void ReverseEachElement(uint8_t* p, int32_t size, int32_t count) {
+  for (int32_t k = 0; k < count; ++k, p += size) std::reverse(p, p + size);
+}
+
+[[gnu::cold, gnu::noinline]] void ReportStringOverrun() {
+  AppendErrorFile("BSTbase: maxbytes exceeded in string_mode !\n");
+}
+
+}  // namespace
+
+// ---- BSTbits ----
+
+void BSTbits::Init(int32_t width_, uint8_t* buf_, int32_t size_) {
+  width = width_;
+  buf = buf_;
+  size = buf_ == nullptr ? 0 : std::max(size_, 0);
+  byte = 0;
+  bit = 0;
+  failed = width_ < 1 || width_ > 32;
+}
+
+bool BSTbits::Fits() const {
+  if (failed) return false;
+  const int64_t used = bit == 0 ? 0 : int64_t{byte} * 8 + bit;
+  return used + width <= int64_t{size} * 8;
+}
+
+BSTbits& BSTbits::Put(int32_t value) {
+  if (!Fits()) {
+    failed = true;
+    return *this;
+  }
+  const uint32_t v = static_cast<uint32_t>(value);
+  if (byte == 0 && bit == 0) buf[0] = 0;
+  for (int32_t b = 0; b < width; ++b) {
+    if (bit == 8) {
+      ++byte;
+      bit = 1;
+      buf[byte] = 0;
+    } else {
+      ++bit;
+    }
+    const uint8_t weight = static_cast<uint8_t>(1u << (bit - 1));
+    if ((v >> b) & 1u) buf[byte] |= weight;
+    else buf[byte] &= static_cast<uint8_t>(~weight);
+  }
+  return *this;
+}
+
+int32_t BSTbits::Get() {
+  if (!Fits()) {
+    failed = true;
+    return 0;
+  }
+  uint32_t v = 0;
+  for (int32_t b = 0; b < width; ++b) {
+    if (bit == 8) {
+      ++byte;
+      bit = 1;
+    } else {
+      ++bit;
+    }
+    if (buf[byte] & (1u << (bit - 1))) v |= uint32_t{1} << b;
+  }
+  return static_cast<int32_t>(v);
+}
+
+// ---- BSTbase ----
+
+BSTbase::~BSTbase() = default;
+
+void BSTbase::OpenString(uint8_t* buffer_, int32_t maxbytes_, int32_t /*mode*/) {
+  error = 0;
+  pos = 0;
+  string_mode = true;
+  buffer = buffer_;
+  maxbytes = buffer_ == nullptr ? 0 : std::max(maxbytes_, 0);
+}
+
+bool BSTbase::OpenFile(const std::string& path, int32_t mode) {
+  const bool writing = mode == kModeWrite;
+  const auto how = std::ios::binary | (writing ? std::ios::out | std::ios::trunc : std::ios::in);
+  auto s = std::make_unique<std::fstream>(path, how);
+  string_mode = false;
+  buffer = nullptr;
+  maxbytes = 0;
+  pos = 0;
+  if (!s->is_open()) {
+    stream.reset();
+    error = writing ? kErrorWrite : kErrorRead;
+    return false;
+  }
+  stream = std::move(s);
+  error = 0;
+  return true;
+}
+
+BSTbase& BSTbase::read(void* dst, int32_t size, int32_t count) {
+  if (count < 1 || size < 1) FatalStop("BSTbase::read mit\tcnt<1 || sz<1\n");
+  const int64_t n = int64_t{size} * count;
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  if (string_mode) {
+    if (!StringRoom(n)) [[unlikely]] {
+      ReportStringOverrun();
+      error = kErrorRead;
+      return *this;
+    }
+    std::memcpy(out, buffer + pos, static_cast<size_t>(n));
+    pos += static_cast<int32_t>(n);
+    if (kHostIsBigEndian && size > 1) ReverseEachElement(out, size, count);
+    return *this;
+  }
+  if (!stream) {
+    error = kErrorRead;
+    return *this;
+  }
+  stream->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+  if (stream->fail() || stream->bad()) {
+    error = kErrorRead;
+    return *this;
+  }
+  if (size > 1 && ((swap != 0) != kHostIsBigEndian)) ReverseEachElement(out, size, count);
+  return *this;
+}
+
+BSTbase& BSTbase::write(const void* src, int32_t size, int32_t count) {
+  if (count < 1 || size < 1) FatalStop("BSTbase::write mit cnt<1 || sz<1\n");
+  const int64_t n = int64_t{size} * count;
+  const uint8_t* in = static_cast<const uint8_t*>(src);
+  if (string_mode) {
+    if (!StringRoom(n)) [[unlikely]] {
+      ReportStringOverrun();
+      error = kErrorWrite;
+      return *this;
+    }
+    std::memcpy(buffer + pos, in, static_cast<size_t>(n));
+    if (kHostIsBigEndian && size > 1) ReverseEachElement(buffer + pos, size, count);
+    pos += static_cast<int32_t>(n);
+    return *this;
+  }
+  if (!stream) {
+    error = kErrorWrite;
+    return *this;
+  }
+  if (size > 1 && ((swap != 0) != kHostIsBigEndian)) {
+    // Byte by byte in reverse, leaving the caller's data as it was.
+    for (int32_t k = 0; k < count; ++k, in += size)
+      for (int32_t j = size - 1; j >= 0; --j) stream->put(static_cast<char>(in[j]));
+  } else {
+    stream->write(reinterpret_cast<const char*>(in), static_cast<std::streamsize>(n));
+  }
+  if (stream->fail() || stream->bad()) error = kErrorWrite;
+  return *this;
+}

@@ -1,0 +1,92 @@
+// Binary stream of the kernel and its bit packer.
+//
+// BSTbase moves raw values of any element size to a file stream it owns (file
+// mode) or to a byte buffer the caller owns (string mode). Multi-byte values
+// are held least significant byte first; in file mode `swap` reverses the
+// bytes of each element. Failures set `error` (4 reading, 5 writing) and never
+// end the program; only a count or size below 1 (a caller's bug) does.
+//
+// BSTbits packs unsigned values of one bit width into bytes without gaps:
+// bit b of value i is list bit i*width+b, stored at weight 2^(p%8) of byte p/8.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+class BSTbits {
+ public:
+  // Starts a list of `width`-bit values (1..32) over `size` bytes at `buf`.
+  // A width out of range or a missing buffer makes every Put and Get fail.
+  void Init(int32_t width, uint8_t* buf, int32_t size);
+
+  // Appends the low `width` bits of value; clears every byte it enters, so the
+  // buffer needs no clearing. A value that would not fit is not stored and
+  // sets Failed().
+  BSTbits& Put(int32_t value);
+  // Takes the next `width` bits as an unsigned value (no sign extension);
+  // past the buffer it returns 0 and sets Failed().
+  int32_t Get();
+
+  bool Failed() const { return failed; }
+  // Bytes the list occupies so far: ceil(bits put / 8).
+  int32_t BytesUsed() const { return bit == 0 ? 0 : byte + 1; }
+
+ private:
+  // Whether `width` more bits fit behind the current position.
+  bool Fits() const;
+
+  uint8_t* buf = nullptr;
+  int32_t byte = 0;
+  int32_t bit = 0;  // bits of buf[byte] in use; 0 only before the first bit
+  int32_t width = 0;
+  int32_t size = 0;
+  bool failed = true;  // until Init
+};
+
+class BSTbase {
+ public:
+  static constexpr int32_t kBitBufBytes = 10000;
+  static constexpr int32_t kModeRead = 1;
+  static constexpr int32_t kModeWrite = 2;
+  static constexpr int32_t kErrorRead = 4;
+  static constexpr int32_t kErrorWrite = 5;
+
+  BSTbase() = default;
+  BSTbase(const BSTbase&) = delete;
+  BSTbase& operator=(const BSTbase&) = delete;
+  ~BSTbase();
+
+  // String mode over the caller's buffer of `maxbytes` bytes; error and pos
+  // start at 0. `mode` (kModeRead/kModeWrite) is informational only.
+  void OpenString(uint8_t* buffer, int32_t maxbytes, int32_t mode);
+  // File mode: kModeRead opens an existing file, kModeWrite creates or
+  // truncates one. On failure: false, no stream, error 4 or 5.
+  bool OpenFile(const std::string& path, int32_t mode);
+
+  // `count` elements of `size` bytes each. Past the end of the string buffer
+  // or on a failing file, nothing more is transferred and error is set.
+  BSTbase& read(void* dst, int32_t size, int32_t count);
+  BSTbase& write(const void* src, int32_t size, int32_t count);
+
+  bool StringMode() const { return string_mode; }
+  int32_t MaxBytes() const { return maxbytes; }
+
+  int32_t swap = 0;   // nonzero: file mode reverses the bytes of every element
+  int32_t error = 0;  // 0, kErrorRead or kErrorWrite; only OpenString/OpenFile clear it
+  int32_t pos = 0;    // string mode: index of the next byte of the buffer
+  BSTbits bits;
+  // Work area of the packed lists; left uninitialised because Put clears
+  // every byte it enters.
+  uint8_t bitbuf[kBitBufBytes];
+
+ private:
+  // Whether n more bytes fit the string buffer at pos.
+  bool StringRoom(int64_t n) const { return pos >= 0 && pos <= maxbytes && n <= maxbytes - pos; }
+
+  std::unique_ptr<std::fstream> stream;
+  bool string_mode = false;
+  uint8_t* buffer = nullptr;
+  int32_t maxbytes = 0;
+};
