@@ -96,7 +96,7 @@ bool CYCLE_TEST::MarkCommonBlocks(int n, int root) {
   return found;
 }
 
-bool CYCLE_TEST::SearchLength(int s, int k, int n, int required_count) {
+bool CYCLE_TEST::SearchLength(int s, int k, int required_count) {
   marked.Clear();
   path(KPOS, 1) = static_cast<int16_t>(s);
   marked.Set(KPOS, s);
@@ -200,7 +200,7 @@ bool CYCLE_TEST::Run() {
     }
 
     for (int k = std::max(3, static_cast<int>(min_size)); k <= longest; ++k)
-      if (SearchLength(s, k, n, required_count)) return true;
+      if (SearchLength(s, k, required_count)) return true;
   }
   return false;
 }

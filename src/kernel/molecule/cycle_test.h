@@ -58,7 +58,7 @@ class CYCLE_TEST {
   // hold every required atom; false when there is no such block.
   bool MarkCommonBlocks(int n, int first_required);
   // Depth-first search for a cycle of length k through s, the smallest atom.
-  bool SearchLength(int s, int k, int n, int required_count);
+  bool SearchLength(int s, int k, int required_count);
 
   BITVEK marked;   // atoms on the current path (and in the breadth-first search)
   BITVEK allowed;  // atoms a cycle may use

@@ -367,6 +367,10 @@ bool ReadRecord(BSTbase& s, MOLECULE& mol) {
   int n = 0, h = 0;
   if (!r.Int16(n) || !r.Int16(h) || h < 0 || n < h) return false;
   const int a = n - h;
+  // Every heavy atom takes at least a bit in each of four packed lists, and
+  // the fixed fields take 15 bytes more: a damaged count that the rest of a
+  // string buffer cannot hold is refused before the tables are sized for it.
+  if (s.StringMode() && int64_t{s.MaxBytes()} - s.pos < 15 + 4 * PackedBytes(a, 1)) return false;
 
   // Per-atom data for the new heavy atoms before anything else is read.
   mol.ReAlloc(static_cast<int16_t>(n), static_cast<int16_t>(h));
@@ -468,9 +472,12 @@ bool ReadRecord(BSTbase& s, MOLECULE& mol) {
   if (!ReadCoordinates(r, mol, a, 3, mol.with_3d, mol.xyz, mol.h_xyz)) return false;
 
   // Entry v counts the heavy atoms of bond-order sum v, entry 1 also the
-  // hydrogens; there is always an entry 1 for them, even when S is 0.
+  // hydrogens. Entry 1 is always there and in use for them, even when S is 0
+  // (as the generator and the molfile reader keep it).
   VEK_1D<int16_t>& hist = mol.valence_hist;
-  hist.ReAlloc(KPOS, std::max(max_valenz, 1));
+  const int hist_size = std::max(max_valenz, 1);
+  if (hist.x1_dim > hist_size) hist.FREE();
+  hist.ReAlloc(KPOS, hist_size);
   if (!hist.ok) return mol.ok = false;
   hist.Clear();
   for (int i = 1; i <= a; ++i) {
@@ -478,7 +485,7 @@ bool ReadRecord(BSTbase& s, MOLECULE& mol) {
     if (v != 0) ++hist(KPOS, v);
   }
   hist(KPOS, 1) = static_cast<int16_t>(hist(KPOS, 1) + h);
-  hist.x1_used = max_valenz;
+  hist.x1_used = hist_size;
 
   int z = 0;
   if (!r.Count(z, kMaxCount)) return false;

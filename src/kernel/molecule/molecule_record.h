@@ -23,7 +23,9 @@
 //
 // with A = n - h heavy atoms, D the longest neighbour row, E the number of
 // neighbour entries. The valence distribution is not stored; the reader
-// derives it from the bond-order sums (entry 1 also counts the hydrogens).
+// derives it from the bond-order sums as the generator does: entry v counts
+// the heavy atoms of sum v, entry 1 also the hydrogens, max(S, 1) entries in
+// use.
 //
 // The writer refuses (error 5, nothing usable written) every molecule whose
 // record would not read back into an equal molecule: a name over 200
