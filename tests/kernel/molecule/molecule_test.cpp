@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/raw_memory.h"
 #include "molecule_builder.h"
 #include "support/temp_dir_test.h"
 
@@ -308,6 +309,43 @@ TEST(MoleculeAtomtypesKomp, Table) {
       {&plain, 4, Type("N", 0, 0, 4), false, "ammonium valence"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.m->AtomtypesKomp(c.atom, c.t), c.fits) << c.why;
+}
+
+// ---------------------------------------------------------------- out of memory
+
+using MoleculeMemory = testing_support::TempDirTest;
+
+TEST_F(MoleculeMemory, ReAllocStopsAtTheFirstFailedMemberAndClearsOk) {
+  MOLECULE mol;
+  kernel::testing_hooks::bitvek_failing_allocations = 1;
+  mol.ReAlloc(4, 0);
+  kernel::testing_hooks::bitvek_failing_allocations = 0;
+  EXPECT_FALSE(mol.ok);
+  EXPECT_EQ(mol.charges.x1_dim, 4);  // sized before the bit vector
+  EXPECT_EQ(mol.valenz.x1_dim, 0);   // not reached
+  EXPECT_NE(ErrFile(), "");
+  // The record can still be resized and destroyed; the failed member's flag
+  // is sticky, so ok stays cleared.
+  mol.ReAlloc(2, 0);
+  EXPECT_EQ(mol.charges.x1_dim, 2);
+  EXPECT_FALSE(mol.ok);
+}
+
+TEST_F(MoleculeMemory, FailedCopiesClearOk) {
+  MOLECULE a;
+  Isopropanol(a);
+  MOLECULE b;
+  kernel::testing::FailNextStringAllocations(1);
+  b = a;
+  kernel::testing::FailNextStringAllocations(0);
+  EXPECT_FALSE(b.ok);
+
+  MOLECULE c;
+  kernel::testing_hooks::FailAllocation(1);
+  c = a;
+  kernel::testing_hooks::FailAllocation(0);
+  EXPECT_FALSE(c.ok);
+  EXPECT_TRUE(a.ok);
 }
 
 using MoleculeDeath = testing_support::TempDirTest;
