@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/array.h"
 #include "kernel/foundation/compositions.h"
 #include "kernel/foundation/fixture_lines.h"
 #include "kernel/foundation/partition_vek.h"
@@ -150,6 +151,25 @@ TEST_F(EnumeratorTest, ZerlegungCopyContinuesTheRun) {
   Zerlegung_Vek& same = z;
   z = same;  // a no-op
   EXPECT_TRUE(z.ok);
+}
+
+// The hybridisation and formula records keep their enumerators in arrays
+// that grow by copying: a run must survive the growth.
+TEST_F(EnumeratorTest, ArraysOfEnumeratorsKeepTheirRunsThroughGrowth) {
+  ARRAY_BASE<Zerlegung_Vek> zs;
+  zs.ReAlloc(KPOS, 1);
+  Configure(zs(KPOS, 1), 3, {0, 0, 0}, {2, 2, 2});
+  ASSERT_TRUE(zs(KPOS, 1).Next());
+  zs.ReAlloc(KPOS, 4);
+  EXPECT_EQ(RunAll(zs(KPOS, 1)), (Seq{"2,0,1", "1,2,0", "1,1,1", "1,0,2", "0,2,1", "0,1,2"}));
+  EXPECT_EQ(zs(KPOS, 4).n, 0);
+
+  ARRAY_BASE<Partition_Vek> ps;
+  ps.ReAlloc(KPOS, 1);
+  Configure(ps(KPOS, 1), 4, 3, 4, 0, 3, {0, 0, 0, 0}, {3, 3, 3, 3});
+  ASSERT_TRUE(ps(KPOS, 1).Next());
+  ps.ReAlloc(KPOS, 2);
+  EXPECT_EQ(RunAll(ps(KPOS, 1)), (Seq{"3,1,0", "2,2,0", "2,1,1"}));
 }
 
 TEST_F(EnumeratorTest, BereichExample) {
