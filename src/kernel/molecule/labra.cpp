@@ -304,6 +304,11 @@ void LABRA_TG::ResetForest() {
   for (int i = 1; i <= n_; ++i) vater[i] = i;
 }
 
+void LABRA_TG::MakeEmpty() {
+  FreeWorkArea();
+  FreeBase();
+}
+
 template <class Image>
 bool LABRA_TG::Enter(const char* file, int line, int moved_position, Image image) {
   const int moved_point = basis_(file, line, moved_position);

@@ -136,6 +136,9 @@ class LABRA_TG : public LABRA_BASE {
 
   // Every position becomes a root; the base order stays.
   void ResetForest();
+  // Back to the empty group of degree 0, as constructed (all storage freed);
+  // the group of a molecule without heavy atoms.
+  void MakeEmpty();
   // Row of the label table that holds the label of the edge into the point's
   // position: the point itself.
   int LabelIndex(const char* file, int line, int point) {
