@@ -1,18 +1,13 @@
 #include "kernel/foundation/uint_vec.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "kernel/foundation/container_alloc.h"
-#include "kernel/foundation/messages.h"
+#include "kernel/foundation/ms_paths.h"
 
 namespace {
 
-[[gnu::cold, gnu::noinline]] void ReportOutOfMemory() {
-  // Interim sink until the program's FatalError is available.
-  AppendErrorFile("out of memory\n");
-  std::exit(kernel::kFatalExitCode);
-}
+[[gnu::cold, gnu::noinline]] void ReportOutOfMemory() { FatalError("out of memory"); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "kernel/foundation/array.h"
 
 #include <algorithm>
+#include <concepts>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -361,6 +362,14 @@ TYPED_TEST(ArrayTest, PlainElementsAreZeroedWhenMadeOrGrown) {
   p.ReAlloc(KPOS, 3);
   EXPECT_EQ(p(KPOS, 3), nullptr);
 }
+
+// ARRAY_BASE offers neither an equality test nor a release its users could call.
+template <class A>
+concept Releasable = requires(A& a) { a.FREE(); };
+static_assert(!std::equality_comparable<ARRAY_BASE<int>>);
+static_assert(!Releasable<ARRAY_BASE<int>>);
+static_assert(std::equality_comparable<ARRAY<int>>);
+static_assert(Releasable<ARRAY<int>>);
 
 // ARRAY's own members.
 class ArrayOnlyTest : public TempDirTest {};

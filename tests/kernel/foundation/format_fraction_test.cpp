@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <limits>
 #include <string>
+
+#include "support/temp_dir_test.h"
 
 namespace {
 
@@ -76,15 +80,36 @@ TEST(FormatFractionE, EqualsFortranE114OnRandomFloats) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(FormatFractionE, IgnoresTheUserLocale) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
+// A user locale with a decimal comma must not reach the text. When none is installed, one is built into
+// the test's folder.
+class FormatFractionLocaleTest : public testing_support::TempDirTest {
+ protected:
+  void TearDown() override {
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(FormatFractionLocaleTest, IgnoresTheUserLocale) {
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
   const char* set = nullptr;
   for (const char* n : names)
     if ((set = std::setlocale(LC_ALL, n)) != nullptr) break;
-  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
-  const std::string text = FormatFractionE(-123.456f);
-  std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(text, "-0.1235E+03");
+  if (set == nullptr) {
+    const std::string here = dir().string();
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + here + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+      ::setenv("LOCPATH", here.c_str(), 1);
+      set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+  }
+  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma available";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  ASSERT_STREQ(probe, "2,5") << "the locale in force does not use a decimal comma";
+  EXPECT_EQ(FormatFractionE(-123.456f), "-0.1235E+03");
+  EXPECT_EQ(FormatFractionE(0.00123f), " 0.1230E-02");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/foundation/paths_fixture.h"
+#include "kernel/foundation/string_tg.h"
 
 namespace {
 
@@ -452,6 +453,23 @@ TEST_F(ListsTest, FailedAllocationLeavesTheListUnchanged) {
   std::string want;
   for (int i = 0; i < 6; ++i) want += "out of memory (insert)\n";
   EXPECT_EQ(ErrorLog(), want);
+}
+
+// Kernel strings, one of the element types the lists are kept for, in byte order.
+TEST_F(ListsTest, OrdListOfKernelStrings) {
+  OrdList<STRING_TG> names;
+  for (const char* n : {"b.mol", "a.mol", "B.mol", "a.mol"}) names.insert(STRING_TG(n));
+  std::string joined;
+  for (names.first(); !names.atEnd();) joined += std::string(names.next()->c_str()) + " ";
+  EXPECT_EQ(joined, "B.mol a.mol a.mol b.mol ");
+  EXPECT_TRUE(names.contains(STRING_TG("b.mol")));
+  EXPECT_FALSE(names.contains(STRING_TG("A.mol")));
+  LinList<STRING_TG> copy;
+  copy = names;
+  EXPECT_TRUE(copy == names);
+  EXPECT_TRUE(names.removeFrom(STRING_TG("a")));
+  EXPECT_TRUE(copy != names);
+  EXPECT_EQ(ErrorLog(), "");
 }
 
 TEST_F(ListsTest, MessagesEndTheProgramWithoutContinueFlag) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kernel/foundation/container_alloc.h"
-#include "support/temp_dir_test.h"
+#include "kernel/foundation/paths_fixture.h"
 
 namespace {
 
@@ -44,6 +44,49 @@ TEST(UIntVecTest, CopiesAreIndependent) {
   EXPECT_EQ(assigned.length, 0);
   const UIntVec copy_of_empty(assigned);
   EXPECT_EQ(copy_of_empty.data, nullptr);
+}
+
+class UIntVecMemoryTest : public paths_testing::PathsTest {
+ protected:
+  void SetUp() override {
+    PathsTest::SetUp();
+    ASSERT_TRUE(ms_paths.Init(root(), nullptr));
+  }
+  void TearDown() override {
+    kernel::alloc_fail_countdown = -1;
+    PathsTest::TearDown();
+  }
+};
+
+TEST_F(UIntVecMemoryTest, FailedAllocationReportsAndLeavesAnEmptyVector) {
+  ms_paths.continue_fl = true;
+  kernel::alloc_fail_countdown = 0;
+  const UIntVec filled(4, 1);
+  EXPECT_EQ(filled.data, nullptr);
+  EXPECT_EQ(filled.length, 0);
+
+  const UIntVec source(3, 9);
+  kernel::alloc_fail_countdown = 0;
+  const UIntVec copy(source);
+  EXPECT_EQ(copy.length, 0);
+
+  UIntVec assigned(2, 5);
+  kernel::alloc_fail_countdown = 0;
+  assigned = source;
+  EXPECT_EQ(assigned.data, nullptr);
+  EXPECT_EQ(assigned.length, 0);
+  EXPECT_EQ(ErrorLog(), "out of memory\nout of memory\nout of memory\n");
+}
+
+TEST_F(UIntVecMemoryTest, FailedAllocationEndsTheProgramWithoutTheContinueFlag) {
+  ms_paths.continue_fl = false;
+  EXPECT_EXIT(
+      {
+        kernel::alloc_fail_countdown = 0;
+        UIntVec v(4, 1);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ErrorLog(), "out of memory\n");
 }
 
 }  // namespace

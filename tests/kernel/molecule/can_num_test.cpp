@@ -8,26 +8,26 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/molecule/molecule_builder.h"
+#include "kernel/molecule/symmetry_molecules.h"
 #include "kernel/molecule/perm_oracle.h"
 #include "support/temp_dir_test.h"
 
 namespace {
 
-using molecule_builder::Atom;
-using molecule_builder::Bond;
-using molecule_builder::Spec;
+using symmetry_molecules::Atom;
+using symmetry_molecules::Bond;
+using symmetry_molecules::Spec;
 using testing_support::TempDirTest;
 
 class CanNumTest : public TempDirTest {};
 
 const std::vector<Spec>& Fixture() {
-  static const std::vector<Spec> all = molecule_builder::ReadFixture(KARVEN_TEST_DATA "/canon_molecules.txt");
+  static const std::vector<Spec> all = symmetry_molecules::ReadFixture(KARVEN_TEST_DATA "/canon_molecules.txt");
   return all;
 }
 
 const Spec& Named(const std::string& name) {
-  const Spec* s = molecule_builder::Find(Fixture(), name);
+  const Spec* s = symmetry_molecules::Find(Fixture(), name);
   if (s == nullptr) throw std::runtime_error("no fixture molecule " + name);
   return *s;
 }
@@ -43,7 +43,7 @@ std::string OrderText(LABRA_TG& g) {
 // Numbers s and returns its canonical form (and the group order with mitAUT).
 MOLECULE Canon(CAN_NUM& cn, const Spec& s, bool mitAUT, std::string* order = nullptr) {
   MOLECULE m;
-  molecule_builder::Fill(s, m);
+  symmetry_molecules::Fill(s, m);
   const int n = m.HeavyAtoms();
   if (n > 0) cn.Init(KPOS, n);
   cn.RunDefault(&m, mitAUT);
@@ -111,8 +111,8 @@ TEST_F(CanNumTest, AutomorphismGroupOrdersOfKnownMolecules) {
     const Spec& s = Named(name);
     EXPECT_EQ(std::to_string(s.aut_order), expected) << "the fixture's oracle disagrees";
     for (int round = 0; round < 5; ++round) {
-      const Spec r = molecule_builder::Renumber(
-          s, molecule_builder::RandomPermutation(static_cast<int>(s.atoms.size()), rng), rng);
+      const Spec r = symmetry_molecules::Renumber(
+          s, symmetry_molecules::RandomPermutation(static_cast<int>(s.atoms.size()), rng), rng);
       CAN_NUM cn;
       std::string order;
       (void)Canon(cn, r, true, &order);
@@ -160,7 +160,7 @@ TEST_F(CanNumTest, CanonicalFormIsInvariantUnderThousandRelabelings) {
     for (const Bond& b : s.bonds) saw_triple = saw_triple || b.order == 3;
     const int n = static_cast<int>(s.atoms.size());
     for (int round = 0; round < 1000; ++round) {
-      const Spec r = molecule_builder::Renumber(s, molecule_builder::RandomPermutation(n, rng), rng);
+      const Spec r = symmetry_molecules::Renumber(s, symmetry_molecules::RandomPermutation(n, rng), rng);
       const bool aut = round % 10 == 0;
       const MOLECULE form = Canon(cn, r, aut);
       ASSERT_TRUE(form == (aut ? reference_aut : reference)) << "relabeling " << round;
@@ -239,7 +239,7 @@ TEST_F(CanNumTest, ChargesCountOnlyWhenTheMoleculeCarriesThem) {
   CAN_NUM cn;
   // flagged: the charged end differs from the other, no automorphism
   MOLECULE m;
-  molecule_builder::Fill(Spec{"e", 0, {{"C", 3, 1}, {"C", 3, -1}}, {{1, 2, 1}}}, m);
+  symmetry_molecules::Fill(Spec{"e", 0, {{"C", 3, 1}, {"C", 3, -1}}, {{1, 2, 1}}}, m);
   ASSERT_TRUE(m.with_charges);
   cn.Init(KPOS, 2);
   cn.RunDefault(&m, true);
@@ -307,7 +307,7 @@ TEST_F(CanNumTest, RandomMoleculesAgreeWithBruteForce) {
     for (int p = 1; p <= n; ++p) EXPECT_EQ(orbit(KPOS, p), *perm_oracle::Orbit(aut, p).begin());
     const MOLECULE form_plain = Canon(cn, s, false);
     for (int k = 0; k < 10; ++k) {
-      const Spec r = molecule_builder::Renumber(s, molecule_builder::RandomPermutation(n, rng), rng);
+      const Spec r = symmetry_molecules::Renumber(s, symmetry_molecules::RandomPermutation(n, rng), rng);
       const bool aut = k % 2 == 0;
       ASSERT_TRUE(Canon(cn, r, aut) == (aut ? form : form_plain));
     }
@@ -321,7 +321,7 @@ TEST_F(CanNumTest, RandomMoleculesAgreeWithBruteForce) {
 TEST_F(CanNumTest, MultiplicityAboveMaxBondWarnsOnceAndUsesTheRealMaximum) {
   const Spec& s = Named("benzene_aromatic");
   MOLECULE good;
-  molecule_builder::Fill(s, good);
+  symmetry_molecules::Fill(s, good);
   ASSERT_EQ(good.max_bond, 7);
   CAN_NUM cn;
   cn.Init(KPOS, 6);
@@ -371,11 +371,11 @@ TEST_F(CanNumTest, MoleculeWithoutHeavyAtomsHasAnEmptyCanonicalForm) {
 TEST_F(CanNumTest, CanonicalCopyIntoTheNumberedMoleculeItself) {
   std::mt19937 rng(5);
   const Spec& s = Named("glucose");
-  const Spec r = molecule_builder::Renumber(s, molecule_builder::RandomPermutation(12, rng), rng);
+  const Spec r = symmetry_molecules::Renumber(s, symmetry_molecules::RandomPermutation(12, rng), rng);
   CAN_NUM cn;
   const MOLECULE expected = Canon(cn, s, false);
   MOLECULE m;
-  molecule_builder::Fill(r, m);
+  symmetry_molecules::Fill(r, m);
   m.symmetry_group = "kept";
   cn.Init(KPOS, 12);
   cn.RunDefault(&m, false);
@@ -401,7 +401,7 @@ TEST_F(CanNumTest, InitWithSmallerDimensionAfterLargerChangesNothing) {
   cn.Init(KPOS, 10);
   cn.Init(KPOS, 3);
   MOLECULE m;
-  molecule_builder::Fill(Named("adamantane"), m);
+  symmetry_molecules::Fill(Named("adamantane"), m);
   cn.RunDefault(&m, true);
   EXPECT_TRUE(cn.ok);
   EXPECT_EQ(OrderText(cn.GetAUT()), "24");
