@@ -1,0 +1,169 @@
+#include "kernel/generator/sd_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "kernel/foundation/messages.h"
+#include "kernel/foundation/string_tg.h"
+#include "kernel/molecule/molfile.h"
+
+namespace {
+
+constexpr const char* kOutFile = "karven.out";
+constexpr const char* kWriterFlag = "./.karvenw";
+constexpr const char* kReaderFlag = "./.karvenr";
+// Said when the run cannot raise its flag or append; and when it cannot lower it again.
+constexpr const char* kCannotWrite =
+    "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n";
+constexpr const char* kCannotLower = "Please make sure\tthat you have writing \npermission in the working directory !\n";
+constexpr std::size_t kBlockStart = 1000000;
+constexpr std::size_t kBlockStep = 500000;
+
+bool WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ReadFlagFile(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[64];
+  ssize_t n;
+  do {
+    n = ::read(fd, buf, sizeof buf - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  // The first decimal number, after optional blanks; anything else counts as 0.
+  const char* p = buf;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = (*p++ == '-');
+  if (*p < '0' || *p > '9') return 0;
+  int64_t v = 0;
+  while (*p >= '0' && *p <= '9' && v < INT32_MAX) v = v * 10 + (*p++ - '0');
+  if (v > INT32_MAX) v = INT32_MAX;
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+bool WriteFlagFile(const char* path, const char* text) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text, std::strlen(text));
+  return (::close(fd) == 0) && written;
+}
+
+void SD_OUTPUT::Reset(int32_t records) {
+  ok = true;
+  buffer.ReAlloc(KPOS, records);
+  if (!buffer.ok) ok = false;
+  buffer.x1_used = 0;
+  flushes = 0;
+  written = 0;
+  skipped = 0;
+}
+
+int32_t SD_OUTPUT::Append(const MOLECULE& mol) {
+  const int32_t n = buffer.x1_used;
+  if (n + 1 > buffer.x1_dim) {
+    // Only a reader that kept the file past the wait bound lets the buffer
+    // outgrow its first size; grow in large steps then.
+    buffer.ReAlloc(KPOS, buffer.x1_dim < 100 ? 1000 : 2 * buffer.x1_dim);
+    if (!buffer.ok) {
+      ok = false;
+      return n;
+    }
+  }
+  MOLECULE& slot = buffer(KPOS, n + 1);
+  slot = mol;
+  if (!slot.ok) {
+    ok = false;
+    return n;
+  }
+  buffer.x1_used = n + 1;
+  return n;
+}
+
+bool SD_OUTPUT::WaitForReader() const {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = Clock::now() + std::chrono::duration<double>(reader_wait_s);
+  while (ReadFlagFile(kReaderFlag) != 0) {
+    if (Clock::now() >= limit) return false;
+    std::this_thread::sleep_for(std::chrono::duration<double>(reader_poll_s));
+  }
+  return true;
+}
+
+void SD_OUTPUT::RenderBlock() {
+  block_.clear();
+  if (block_.capacity() < kBlockStart) block_.reserve(kBlockStart);
+  STRING_TG text;
+  for (int32_t r = 1; r <= buffer.x1_used; ++r) {
+    if (!WriteMolfile(buffer(KPOS, r), nullptr, text, false)) {
+      ++skipped;
+      char msg[160];
+      std::snprintf(msg, sizeof msg,
+                    "Structure\t%d of the output buffer cannot be written as an SD record; skipped !\n",
+                    static_cast<int>(r));
+      AppendWarningFile(msg);
+      continue;
+    }
+    const std::size_t len = static_cast<std::size_t>(text.Length());
+    if (block_.size() + len > block_.capacity()) {
+      std::size_t room = block_.capacity();
+      while (block_.size() + len > room) room += kBlockStep;
+      block_.reserve(room);
+    }
+    block_.append(text.Text(), len);
+    ++written;
+  }
+}
+
+bool SD_OUTPUT::Fail(const char* message) {
+  std::fputs(message, stderr);
+  AppendErrorFile(message);
+  ok = false;
+  return false;
+}
+
+bool SD_OUTPUT::Flush() {
+  if (buffer.x1_used == 0) return true;
+  if (!WaitForReader()) return true;  // the reader still holds the file: try again at the next flush
+  if (!WriteFlagFile(kWriterFlag, "1\n")) return Fail(kCannotWrite);
+
+  const int64_t written_before = written;
+  const int32_t skipped_before = skipped;
+  RenderBlock();
+  const int fd = ::open(kOutFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  bool appended = fd >= 0 && WriteAll(fd, block_.data(), block_.size());
+  if (fd >= 0 && ::close(fd) != 0) appended = false;  // a failed close may hide a failed write
+  if (!appended) {
+    written = written_before;
+    skipped = skipped_before;
+    WriteFlagFile(kWriterFlag, "0\n");  // never leave the reader locked out
+    return Fail(kCannotWrite);
+  }
+  // Release the block's storage when it grew beyond its first size.
+  if (block_.capacity() > kBlockStart) std::string().swap(block_);
+  buffer.x1_used = 0;
+  ++flushes;
+  if (!WriteFlagFile(kWriterFlag, "0\n")) return Fail(kCannotLower);
+  return true;
+}

@@ -1,0 +1,74 @@
+// SD_OUTPUT: the accepted structures of a run on their way to "karven.out".
+//
+// Structures are buffered and appended to "karven.out" in blocks, for a reader
+// outside this program that may read the file while the run goes on. Two flag
+// files in the working directory keep the two apart: the run writes "1\n" to
+// "./.karvenw" while it appends and "0\n" afterwards, and appends only while
+// the reader's "./.karvenr" holds 0 (or is missing, or holds no number).
+//
+// The wait for the reader sleeps between reads and gives up after
+// `reader_wait_s`; the records then stay buffered for the next flush, so a
+// reader that never lets go slows the output down but loses nothing. A file
+// that cannot be written is no reason to end the program: Flush clears `ok`,
+// keeps the buffer, and leaves the reason in "./karven.err" (and on the
+// standard error stream) for the run to end through its failure path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/foundation/array.h"
+#include "kernel/molecule/molecule.h"
+
+class SD_OUTPUT {
+ public:
+  SD_OUTPUT() = default;
+  SD_OUTPUT(const SD_OUTPUT&) = delete;
+  SD_OUTPUT& operator=(const SD_OUTPUT&) = delete;
+
+  // Empties the buffer with room for `records` structures; clears the counts
+  // of this run and sets `ok`.
+  void Reset(int32_t records);
+
+  // Copies `mol` behind the buffered records and returns how many records
+  // were buffered before it. A copy that cannot be made clears `ok`.
+  int32_t Append(const MOLECULE& mol);
+
+  int32_t Buffered() const { return buffer.x1_used; }
+
+  // Appends the whole buffer to "karven.out" under the handshake and empties
+  // it; nothing happens for an empty buffer. False when a file could not be
+  // written (`ok` cleared, buffer kept). A reader that keeps its flag up past
+  // the wait bound leaves the buffer as it is, with the result true.
+  bool Flush();
+
+  bool ok = true;
+  ARRAY_BASE<MOLECULE> buffer;  // x1_used records wait for the next flush
+  // How long a flush waits for the reader, and the pause between two reads.
+  double reader_wait_s = 30.0;
+  double reader_poll_s = 0.005;
+  // Flushes that wrote, records written and records skipped (not renderable)
+  // since Reset.
+  int32_t flushes = 0;
+  int64_t written = 0;
+  int32_t skipped = 0;
+
+ private:
+  // Waits until "./.karvenr" reads 0; false when the bound ran out.
+  bool WaitForReader() const;
+  // Renders the buffered records in order; a record that cannot be rendered
+  // is skipped with a warning.
+  void RenderBlock();
+  // Reports a file that cannot be written; clears ok.
+  [[gnu::cold]] bool Fail(const char* message);
+
+  std::string block_;
+};
+
+// The first decimal number of the file at `path`, read without following a
+// symbolic link; 0 when the file is missing, unreadable or holds no number.
+int32_t ReadFlagFile(const char* path);
+
+// Writes `text` over the file at `path` (created with mode 0644 when missing)
+// without following a symbolic link; false when that fails.
+bool WriteFlagFile(const char* path, const char* text);

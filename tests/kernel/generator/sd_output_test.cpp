@@ -1,0 +1,200 @@
+#include "kernel/generator/sd_output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "kernel/molecule/molecule_builder.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+namespace fs = std::filesystem;
+
+int CountRecords(const std::string& sd) {
+  int n = 0;
+  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
+  return n;
+}
+
+void Write(const char* path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Ethanol, named by its number so that the order of the records can be read back.
+MOLECULE Ethanol(int number) {
+  MOLECULE m;
+  molecule_test::Build(m, "mol" + std::to_string(number), {{"C", 3}, {"C", 2}, {"O", 1}}, {{1, 2, 1}, {2, 3, 1}});
+  return m;
+}
+
+// A chain of 300 carbons: more atoms than an SD record can hold.
+MOLECULE TooLarge() {
+  std::vector<molecule_test::AtomSpec> atoms(300, {"C", 2});
+  atoms.front().hydrogens = atoms.back().hydrogens = 3;
+  std::vector<molecule_test::BondSpec> bonds;
+  for (int i = 1; i < 300; ++i) bonds.push_back({i, i + 1, 1});
+  MOLECULE m;
+  molecule_test::Build(m, "big", atoms, bonds);
+  return m;
+}
+
+class SdOutputTest : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    out.Reset(1000);
+    out.reader_wait_s = 2.0;
+    out.reader_poll_s = 0.002;
+  }
+  std::string OutFile() const { return ReadFileBytes(dir() / "karven.out"); }
+  std::string WriterFlag() const { return ReadFileBytes(dir() / ".karvenw"); }
+
+  SD_OUTPUT out;
+};
+
+TEST_F(SdOutputTest, EmptyBufferTouchesNoFile) {
+  EXPECT_TRUE(out.Flush());
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+  EXPECT_FALSE(fs::exists(dir() / ".karvenw"));
+}
+
+TEST_F(SdOutputTest, FlushAppendsInBufferOrderAndLowersTheFlag) {
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(out.Append(Ethanol(i)), i - 1);
+  ASSERT_TRUE(out.Flush());
+  EXPECT_EQ(out.Buffered(), 0);
+  out.Append(Ethanol(4));
+  ASSERT_TRUE(out.Flush());
+  const std::string sd = OutFile();
+  EXPECT_EQ(CountRecords(sd), 4);
+  std::size_t last = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const std::size_t p = sd.find("mol" + std::to_string(i) + "\n");
+    ASSERT_NE(p, std::string::npos) << i;
+    EXPECT_GE(p, last) << i;
+    last = p;
+  }
+  EXPECT_EQ(WriterFlag(), "0\n");
+  EXPECT_EQ(out.flushes, 2);
+  EXPECT_EQ(out.written, 4);
+}
+
+TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
+  Write(".karvenr", "1\n");
+  out.Append(Ethanol(1));
+  const auto start = std::chrono::steady_clock::now();
+  std::thread reader([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Write(".karvenr", "0\n");
+  });
+  const bool flushed = out.Flush();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  reader.join();
+  EXPECT_TRUE(flushed);
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_EQ(CountRecords(OutFile()), 1);
+  EXPECT_EQ(WriterFlag(), "0\n");
+}
+
+TEST_F(SdOutputTest, ReaderThatNeverReleasesLosesNothing) {
+  out.reader_wait_s = 0.1;
+  Write(".karvenr", "7");
+  out.Append(Ethanol(1));
+  out.Append(Ethanol(2));
+  EXPECT_TRUE(out.Flush());
+  EXPECT_TRUE(out.ok);
+  EXPECT_EQ(out.Buffered(), 2);
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+  EXPECT_FALSE(fs::exists(dir() / ".karvenw"));
+  out.Append(Ethanol(3));
+  Write(".karvenr", "0");
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(CountRecords(OutFile()), 3);
+}
+
+TEST_F(SdOutputTest, ReaderFlagWithoutANumberCountsAsZero) {
+  struct Case {
+    const char* content;
+    int32_t value;
+  };
+  const Case cases[] = {{"", 0}, {"abc", 0}, {"  12\r\n", 12}, {"0\n", 0}, {"-3", -3}, {"99999999999", INT32_MAX}};
+  for (const Case& c : cases) {
+    Write(".karvenr", c.content);
+    EXPECT_EQ(ReadFlagFile("./.karvenr"), c.value) << '"' << c.content << '"';
+  }
+  fs::remove(".karvenr");
+  EXPECT_EQ(ReadFlagFile("./.karvenr"), 0);
+}
+
+TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
+  // A reader flag that is a link counts as absent: the flush goes ahead.
+  Write("elsewhere", "1\n");
+  fs::create_symlink("elsewhere", ".karvenr");
+  EXPECT_EQ(ReadFlagFile("./.karvenr"), 0);
+  // A writer flag that is a link is not written through: the flush fails, the target is untouched.
+  fs::create_symlink("victim", ".karvenw");
+  Write("victim", "keep");
+  out.Append(Ethanol(1));
+  EXPECT_FALSE(out.Flush());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.Buffered(), 1);
+  EXPECT_EQ(ReadFileBytes(dir() / "victim"), "keep");
+  EXPECT_EQ(ErrFile(), "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n");
+}
+
+TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag) {
+  fs::create_directory("karven.out");
+  out.Append(Ethanol(1));
+  EXPECT_FALSE(out.Flush());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.Buffered(), 1);
+  EXPECT_EQ(WriterFlag(), "0\n");
+  EXPECT_EQ(ErrFile(), "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n");
+}
+
+TEST_F(SdOutputTest, VanishedRunDirectoryFailsWithoutEndingTheProcess) {
+  out.Append(Ethanol(1));
+  fs::path sub = dir() / "run";
+  fs::create_directory(sub);
+  fs::current_path(sub);
+  fs::remove(sub);  // even root cannot create files here now
+  EXPECT_FALSE(out.Flush());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.Buffered(), 1);
+  fs::current_path(dir());
+}
+
+TEST_F(SdOutputTest, UnrenderableRecordIsSkippedWithAWarning) {
+  out.Append(Ethanol(1));
+  out.Append(TooLarge());
+  out.Append(Ethanol(3));
+  ASSERT_TRUE(out.Flush());
+  const std::string sd = OutFile();
+  EXPECT_EQ(CountRecords(sd), 2);
+  EXPECT_NE(sd.find("mol3\n"), std::string::npos);
+  EXPECT_EQ(out.skipped, 1);
+  EXPECT_EQ(out.written, 2);
+  EXPECT_EQ(WrnFile(), "Structure\t2 of the output buffer cannot be written as an SD record; skipped !\n");
+  EXPECT_EQ(WriterFlag(), "0\n");
+}
+
+TEST_F(SdOutputTest, BufferGrowsPastItsFirstSizeWhenTheReaderHoldsOn) {
+  out.Reset(3);
+  out.reader_wait_s = 0.0;
+  Write(".karvenr", "1");
+  for (int i = 1; i <= 5; ++i) out.Append(Ethanol(i));
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(out.Buffered(), 5);
+  Write(".karvenr", "0");
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(CountRecords(OutFile()), 5);
+}
+
+}  // namespace
