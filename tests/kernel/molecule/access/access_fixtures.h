@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
 #include "kernel/molecule/molecule.h"
 #include "kernel/molecule/molecule_builder.h"
 
@@ -106,6 +109,50 @@ inline const AromaticRecord& FindAromatic(const std::vector<AromaticRecord>& all
   ADD_FAILURE() << "no fixture record " << name;
   static AromaticRecord none;
   return none;
+}
+
+// The generator's records of a structure under construction: atom
+// descriptions and the bonds placed so far, in the order given.
+struct PartialAtom {
+  std::string name;
+  int capacity = 0;  // bond orders the atom must reach
+  int hydrogens = 0;
+  int charge = 0;
+  bool radical = false;
+};
+
+inline void BuildPartial(Z_BESCHR& atoms, ACTUAL_FILL& fill, const std::vector<PartialAtom>& spec,
+                         const std::vector<molecule_test::BondSpec>& placed) {
+  const int n = static_cast<int>(spec.size());
+  atoms.Init(n);
+  atoms.radicals.Clear();
+  int capacity_sum = 0;
+  for (int i = 1; i <= n; ++i) {
+    const PartialAtom& a = spec[static_cast<std::size_t>(i - 1)];
+    atoms.names(KPOS, i) = a.name.c_str();
+    atoms.capacities(KPOS, i) = static_cast<uint8_t>(a.capacity);
+    atoms.hydrogens(KPOS, i) = static_cast<uint8_t>(a.hydrogens);
+    atoms.charges(KPOS, i) = static_cast<int8_t>(a.charge);
+    if (a.radical) atoms.radicals.Set(KPOS, i);
+    capacity_sum += a.capacity;
+  }
+  fill.Init(n, std::max({1, capacity_sum / 2, static_cast<int>(placed.size())}));
+  for (const molecule_test::BondSpec& b : placed) fill.AddBond(b.a, b.b, b.mult);
+}
+
+// The partial structure of a complete molecule: every atom saturated, the
+// bonds placed row by row as the molecule stores them, so that every
+// neighbour list comes out in the order MOL_ACCESS_MOL builds for the molecule.
+inline void PartialFromMolecule(Z_BESCHR& atoms, ACTUAL_FILL& fill, const MOLECULE& m) {
+  std::vector<PartialAtom> spec;
+  std::vector<molecule_test::BondSpec> bonds;
+  const int n = m.atom_anz - m.h_anz;
+  for (int i = 1; i <= n; ++i) {
+    spec.push_back({m.atom_names(KPOS, i).c_str(), m.valenz(KPOS, i), m.hanz(KPOS, i),
+                    m.with_charges ? m.charges(KPOS, i) : 0, m.with_radicals && m.radicals(KPOS, i)});
+    for (int k = 1; k <= m.nb.X2Used(KPOS, i); ++k) bonds.push_back({i, m.nb(KPOS, i, k), m.mult(KPOS, i, k)});
+  }
+  BuildPartial(atoms, fill, spec, bonds);
 }
 
 }  // namespace access_test
