@@ -26,6 +26,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/restr_module.h"
 #include "kernel/generator/ring_closure_test.h"
+#include "kernel/molecule/access/aromat_base.h"
 #include "kernel/molecule/atom_spheres.h"
 #include "kernel/molecule/connect_test.h"
 #include "kernel/molecule/molecule.h"
@@ -62,6 +63,7 @@ class RESTR_MANAGER {
   bool aromaticBondsOn = false;   // WITH_AROM_BOND_ANZ
   int32_t aromaticBondsMin = 0;
   int32_t aromaticBondsMax = 0;
+  AROMAT_BASE aromaticity;    // marks the aromatic bonds for the count
   MOLECULE aromaticMolecule;  // the structure as a molecule for the aromatic-bond count
   bool hybridOn = false;
   RESTR_MODULE* hybrid = nullptr;

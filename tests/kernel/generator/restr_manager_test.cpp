@@ -434,3 +434,51 @@ TEST_F(RestrManagerModules, BondCountingModulesFollowAddAndRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+// Benzene's ring as six CH atoms (capacity 3) with alternating bonds; the
+// last bond 6-1 is left to the caller.
+void BenzeneButOne(Pass& p) {
+  for (int a = 1; a < 6; ++a) {
+    const int m = (a % 2 == 1) ? 2 : 1;
+    p.partial.PushBond(a, a + 1, m, 1, 1);
+    p.manager.AddBond(a, a + 1, m, false);
+  }
+}
+
+TEST(RestrManagerAromatic, FinalCountAgainstBothBounds) {
+  struct Case {
+    int min, max;
+    bool accepted;
+  };
+  for (const Case c : {Case{6, 6, true}, Case{0, 5, false}, Case{7, 10, false}, Case{0, 999, true}}) {
+    Pass p({3, 3, 3, 3, 3, 3}, 3, false);
+    p.manager.aromaticBondsOn = true;
+    p.manager.aromaticBondsMin = c.min;
+    p.manager.aromaticBondsMax = c.max;
+    p.Start();
+    BenzeneButOne(p);
+    p.partial.PushBond(6, 1, 1, 1, 1);
+    EXPECT_EQ(p.manager.TestFinal(nullptr), c.accepted) << c.min << ".." << c.max;
+  }
+}
+
+TEST(RestrManagerAromatic, PartialCountOnlyEverySixthBondAndBelowTheOpenBound) {
+  Pass p({3, 3, 3, 3, 3, 3, 3, 3}, 3, false);  // two more CH atoms keep the look-ahead out of the way
+  p.manager.aromaticBondsOn = true;
+  p.manager.aromaticBondsMax = 5;
+  p.Start();
+  ASSERT_EQ(p.manager.checkCount, 1);
+  BenzeneButOne(p);
+  // The sixth bond closes the aromatic ring: six aromatic bonds exceed 5.
+  EXPECT_FALSE(p.manager.TestBond(6, 1, 1));
+  EXPECT_EQ(p.partial.bondCount, 5);
+  // A bound of 999 or more never marks during construction.
+  p.manager.aromaticBondsMax = 999;
+  p.manager.aromaticMolecule = MOLECULE();
+  EXPECT_TRUE(p.manager.TestBond(6, 1, 1));
+  EXPECT_EQ(p.manager.aromaticMolecule.atom_anz, 0);
+}
+
+}  // namespace
