@@ -36,6 +36,9 @@ class RESTR_MODULE {
   // The atom a structure should start from; the weight of the choice is left
   // in `chosenWeight`.
   virtual int ChooseAtom() { return 1; }
+  // The hybridisation module's distributions of the pass, started afresh by
+  // Init; false when exhausted.
+  virtual bool NextDistribution() { return false; }
   // Bookkeeping of the modules that count bonds.
   virtual void AddBond(int /*i*/, int /*j*/, int /*m*/) {}
   virtual void RemoveBond(int /*i*/, int /*j*/, int /*m*/) {}

@@ -1,0 +1,252 @@
+#include "kernel/generator/gen_driver.h"
+
+#include <cstdio>
+
+#include "kernel/foundation/messages.h"
+#include "kernel/input/inputfile40.h"
+#include "kernel/molecule/molfile.h"
+
+bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
+  interim = false;
+  new_formula = false;
+  watch_running_ = false;
+  if (sdPath != nullptr) {
+    filter_mode = true;
+    sd_path = sdPath;
+    sd_count = IndexSDFile(sdPath, sd_offsets);
+    if (sd_count == 0) {
+      std::fputs("File\thas no molfile format !\n", stderr);
+      ok = false;
+      return false;
+    }
+    sd_pos = 1;
+  } else {
+    filter_mode = false;
+  }
+  output_all = outputAll;
+  ok = true;
+  first_call = true;
+
+  mol_read.Init(brutto, restr, *this);
+  mol_read.Read(input);
+  if (!mol_read.ok) {
+    ok = false;
+    return false;
+  }
+
+  accepted = 0;
+  saved = 0;
+  for (const char* f : {"karven.err", "karven.wrn", "karven.vrb", "karven.stc", "karven.out"}) std::remove(f);
+  out.Reset(1000);
+  if (!out.ok) {
+    ok = false;
+    return false;
+  }
+  watch.total_s = 0.0;
+  last_mark = -1.0f;
+  watch.Start();
+  watch_running_ = true;
+
+  SetModuleRefs();
+  if (!TesteInput()) {
+    ok = false;
+    return false;
+  }
+  // The substructure preprocessing selects fixed substructures from the
+  // substructure list, which no run can switch on yet: nothing to do.
+  brutto.Init();
+  if (!brutto.ok) {
+    ok = false;
+    return false;
+  }
+  return true;
+}
+
+void GEN_DRIVER::SetModuleRefs() {
+  // The modules that take references to the run's records come with the
+  // restrictions that need them; the manager reaches its own through Init.
+}
+
+bool GEN_DRIVER::TesteInput() {
+  brutto.ok = true;
+  brutto.TesteInput();
+  return brutto.ok;
+}
+
+bool GEN_DRIVER::TimerDue(double interval) {
+  watch.Stop();
+  const bool due = watch.total_s >= static_cast<double>(last_mark) + interval;
+  if (due) last_mark = static_cast<float>(watch.total_s);
+  watch.Start();
+  return due;
+}
+
+void GEN_DRIVER::StopWatch() {
+  if (!watch_running_) return;
+  watch.Stop();
+  watch_running_ = false;
+}
+
+void GEN_DRIVER::Statistics(int32_t* count, float* seconds) {
+  if (!watch_running_) {
+    // The run is over: the final figures, however soon after the last refresh.
+    *count = accepted;
+    *seconds = static_cast<float>(watch.total_s);
+    return;
+  }
+  if (TimerDue(0.2)) {
+    *count = accepted;
+    *seconds = last_mark;
+  }
+}
+
+double GEN_DRIVER::Seconds() {
+  if (watch_running_) {
+    watch.Stop();
+    watch.Start();
+  }
+  return watch.total_s;
+}
+
+void GEN_DRIVER::AbortRun() {
+  FlushOutput();
+  AppendWarningFile("Computation interrupted: insufficient system resources !");
+}
+
+bool GEN_DRIVER::Fail() {
+  StopWatch();
+  AbortRun();
+  return false;
+}
+
+bool GEN_DRIVER::End() {
+  StopWatch();
+  FlushOutput();
+  return false;
+}
+
+bool GEN_DRIVER::Next() {
+  if (!ok) return false;
+  if (filter_mode) return NextFiltered();
+
+  Step step;
+  if (interim && new_formula) {
+    interim = false;
+    new_formula = false;
+    if (!TestFormulaRings()) {
+      step = Step::kFormula;
+    } else {
+      new_dup_store = true;
+      if (!ok) return Fail();
+      first_member = true;
+      step = Step::kGroupMember;
+    }
+  } else if (interim) {
+    step = Step::kCore;
+  } else if (first_call) {
+    step = Step::kFormula;
+  } else if (accepted == comp_max) {
+    return End();
+  } else {
+    step = Step::kCore;
+  }
+
+  for (;;) {
+    switch (step) {
+      case Step::kCore: {
+        const bool more = core.Next();
+        if (more && interim) {
+          if (TimerDue(10.0)) FlushOutput();
+          if (!ok) return Fail();
+          return true;
+        }
+        if (more) {
+          if (!core.ok) {
+            ok = false;
+            return End();
+          }
+          const bool passed = FinalTest();
+          if (!ok) return Fail();
+          if (passed) {
+            Accept();
+            first_call = false;
+            return true;
+          }
+          break;  // the next structure of the pass
+        }
+        if (!core.ok) ok = false;
+        if (!ok) return Fail();
+        step = Step::kHybrid;
+        break;
+      }
+      case Step::kHybrid:
+        if (NextHybridDistribution()) {
+          SetUpCore();
+          if (!ok) return Fail();
+          step = Step::kCore;
+        } else {
+          if (!ok) return Fail();
+          step = Step::kAssignment;
+        }
+        break;
+      case Step::kAssignment: {
+        const bool more = NextAtomAssignment();
+        if (!ok) return Fail();
+        step = more ? Step::kPassChecks : Step::kVariant;
+        break;
+      }
+      case Step::kPassChecks:
+        ResetSubstrSearches();
+        step = Step::kAssignment;
+        if (!IsNewFixedPlacement()) {
+          if (!ok) return Fail();
+          break;
+        }
+        if (!ok) return Fail();
+        SetIsoPoints();
+        if (!TestFormula()) {
+          if (!ok) return Fail();
+          break;
+        }
+        restr.Init(&z_beschr, &actual_fill, &brutto);
+        if (!restr.ok) ok = false;
+        if (!ok) return Fail();
+        once = true;
+        step = Step::kHybrid;
+        break;
+      case Step::kVariant: {
+        const bool more = NextFixedVariant();
+        if (!ok) return Fail();
+        if (more) {
+          first_assign = true;
+          step = Step::kAssignment;
+        } else {
+          step = Step::kGroupMember;
+        }
+        break;
+      }
+      case Step::kGroupMember: {
+        const bool more = NextFixedGroupMember();
+        if (!ok) return Fail();
+        if (more) {
+          first_variant = true;
+          step = Step::kVariant;
+        } else {
+          step = Step::kFormula;
+        }
+        break;
+      }
+      case Step::kFormula:
+        if (brutto.Next()) {
+          new_formula = true;
+          interim = true;
+          return true;
+        }
+        if (!brutto.ok) {
+          ok = false;
+          return Fail();
+        }
+        return End();
+    }
+  }
+}

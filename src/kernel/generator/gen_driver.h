@@ -1,0 +1,151 @@
+// GEN_DRIVER: one run of the structure generator.
+//
+// A run takes a generator input record, checks it, steps through the concrete
+// molecular formulas the record admits, sets up one generation pass per
+// formula (and per hybridisation distribution), lets the generator core build
+// the structures bond by bond, submits every finished structure to the final
+// test and hands the accepted ones to its caller one at a time. Up to SAVE_MAX
+// accepted structures also go to "karven.out" as SD records.
+//
+// Use: Init with the record, then Next until it returns false. After a true
+// return `interim` tells an interim point (a new concrete formula, or ten more
+// bonds placed by the core: time to show progress and to test an abort flag)
+// from an accepted structure, which then stands in core.molecule. After the
+// last call `ok` tells a failure from a normal end, and `accepted` counts the
+// structures. A run can be abandoned between any two calls, and Init starts a
+// new one on the same object.
+//
+// The object is large (the core, the restriction manager, several molecule
+// records and two stores of canonical forms): keep it on the heap.
+//
+// Filter mode (Init with the path of an SD file) generates nothing: it returns
+// the molecules of the file that pass the restrictions of the record.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/foundation/stopwatch.h"
+#include "kernel/foundation/string_tg.h"
+#include "kernel/foundation/vek_1d.h"
+#include "kernel/generator/gen_core.h"
+#include "kernel/generator/mol_read.h"
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/generator/restr_manager.h"
+#include "kernel/generator/sd_output.h"
+#include "kernel/input/brutto_weich.h"
+#include "kernel/molecule/access/aromat_base.h"
+#include "kernel/molecule/can_hash.h"
+#include "kernel/molecule/can_num.h"
+#include "kernel/molecule/connect_test.h"
+#include "kernel/molecule/molecule.h"
+
+class INPUTFILE40;
+
+class GEN_DRIVER {
+ public:
+  GEN_DRIVER() = default;
+  GEN_DRIVER(const GEN_DRIVER&) = delete;
+  GEN_DRIVER& operator=(const GEN_DRIVER&) = delete;
+  ~GEN_DRIVER() = default;
+
+  // Prepares a run of `input`; `sdPath` null generates, a path filters that
+  // SD file. `outputAll` writes accepted structures to "karven.out" even when
+  // restrictions are on. True (with `ok` set) when the run can start.
+  bool Init(const INPUTFILE40& input, bool outputAll, const char* sdPath);
+
+  // Runs to the next event: true with `interim` clear for an accepted
+  // structure (in core.molecule; in filter mode in filter_mol), true with
+  // `interim` set for an interim point, false when the run is over.
+  bool Next();
+
+  // Refreshes *count with `accepted` and *seconds with the time since Init,
+  // at most every 0.2 s; between refreshes both are left untouched.
+  void Statistics(int32_t* count, float* seconds);
+
+  // Writes the buffer and reports the interrupted run in "./karven.wrn".
+  void AbortRun();
+
+  // Seconds since Init (up to the end of the run once it is over).
+  double Seconds();
+
+  // ---- Run state (read by the callers: ok, interim, accepted, core.molecule).
+  bool filter_mode = false;
+  STRING_TG sd_path;
+  int32_t sd_count = 0;
+  int32_t sd_pos = 0;
+  MOLECULE filter_mol;
+  VEK_1D<int32_t> sd_offsets;
+  bool ok = true;
+  bool first_call = true;
+  GEN_CORE core;
+  RESTR_MANAGER restr;
+  Z_BESCHR z_beschr;
+  ACTUAL_FILL actual_fill;
+  CAN_NUM can_num;
+  CANHASH dup_store;  // canonical forms accepted in the current formula
+  MOLECULE arom_mol;  // aromatic form of a structure for the duplicate test
+  AROMAT_BASE aromaticity;
+  bool new_dup_store = true;
+  MOL_READ mol_read;
+  BRUTTO_WEICH brutto;
+  CONNECT_TEST connect_test;
+  VEK_1D<int16_t> isopoints_in;  // ISOPOINTS of the input
+  VEK_1D<int16_t> isopoints;     // check positions of the current pass
+  uint8_t gen_method = 1;        // 1 orderly generation, 2 canonical labelling
+  int32_t accepted = 0;
+  int32_t comp_max = 0;
+  int32_t saved = 0;
+  int32_t save_max = 0;
+  bool first_member = true;
+  bool first_variant = true;
+  bool first_assign = true;
+  VEK_1D<int16_t> type_order;  // typed atoms in the order of the atom numbering
+  STOPWATCH watch;
+  float last_mark = -1.0f;  // seconds at the last statistics refresh or timed flush
+  SD_OUTPUT out;            // accepted structures waiting for "karven.out"
+  bool once = false;        // the innermost pass level may run once more
+  bool new_formula = false;
+  bool output_all = false;
+  bool interim = false;
+
+  // ---- Pass set-up and final test.
+  bool TestFormulaRings();
+  bool NextFixedGroupMember();
+  bool NextFixedVariant();
+  bool NextAtomAssignment();
+  void OrderAtomTypes();
+  void ResetSubstrSearches();
+  bool IsNewFixedPlacement();
+  void SetIsoPoints();
+  bool TestFormula();
+  bool NextHybridDistribution();
+  void SetUpCore();
+  bool FinalTest();
+  void InitDuplicateHash();
+  bool FilterFinalTest();
+
+  // ---- Output.
+  void Accept();
+  void BufferFilterMol();
+  void FlushOutput();
+
+ private:
+  enum class Step : uint8_t { kCore, kHybrid, kAssignment, kPassChecks, kVariant, kGroupMember, kFormula };
+
+  bool Fail();
+  bool End();
+  bool NextFiltered();
+  // Stops the watch, tests `last_mark` + `interval` and starts it again.
+  bool TimerDue(double interval);
+  void SetModuleRefs();
+  bool TesteInput();
+  // Bond orders of every structure of the pass: half the capacity sum.
+  int BondOrders() const;
+  // Loads filter_mol as the pass structure for the final test.
+  bool LoadFilterMol();
+  // Stops the watch for good at the end of a run.
+  void StopWatch();
+
+  bool watch_running_ = false;
+};

@@ -1,0 +1,111 @@
+// The final test of a generator run: connectivity, duplicates by canonical
+// form, and the verdict of the restriction manager.
+#include <algorithm>
+
+#include "kernel/generator/gen_driver.h"
+
+void GEN_DRIVER::InitDuplicateHash() {
+  if (!new_dup_store) return;
+  dup_store.Init(50000);
+  if (dup_store.ok)
+    new_dup_store = false;
+  else
+    ok = false;
+}
+
+bool GEN_DRIVER::FinalTest() {
+  if (filter_mode) return FilterFinalTest();
+  if (z_beschr.atomCount == 1) return true;
+
+  const bool connected = connect_test.IsConnected(actual_fill.neighbours);
+  if (!connect_test.ok) {
+    ok = false;
+    return false;
+  }
+  if (!connected) return false;
+
+  bool checked = false;
+  if (restr.aromaticFilterOn) {
+    InitDuplicateHash();
+    if (!ok) return false;
+    arom_mol = core.molecule;
+    if (!arom_mol.ok) {
+      ok = false;
+      return false;
+    }
+    aromaticity.Init(&arom_mol);
+    if (aromaticity.MarkiereAromaten(arom_mol.mult, arom_mol.nb)) {
+      // The aromatic form: bonds of aromatic systems all 7, so that the
+      // Kekule structures of one system share one canonical form.
+      arom_mol.max_bond = 7;
+      const int n = arom_mol.HeavyAtoms();
+      for (int a = 1; a <= n; ++a) arom_mol.valenz(KPOS, a) = 0;
+      for (int a = 1; a <= n; ++a)
+        for (int k = 1; k <= arom_mol.nb.X2Used(KPOS, a); ++k) {
+          const int m = arom_mol.mult(KPOS, a, k);
+          const int b = arom_mol.nb(KPOS, a, k);
+          arom_mol.valenz(KPOS, a) = static_cast<int8_t>(arom_mol.valenz(KPOS, a) + m);
+          arom_mol.valenz(KPOS, b) = static_cast<int8_t>(arom_mol.valenz(KPOS, b) + m);
+        }
+      int largest = 0;
+      for (int a = 1; a <= n; ++a) largest = std::max<int>(largest, arom_mol.valenz(KPOS, a));
+      arom_mol.max_valenz = static_cast<int16_t>(largest);
+      if (!dup_store.InsertIfNew(&arom_mol, false)) {
+        if (!dup_store.ok) ok = false;
+        return false;
+      }
+      checked = true;
+    }
+  }
+  if (gen_method == 2 && !checked) {
+    InitDuplicateHash();
+    if (!ok) return false;
+    if (!dup_store.InsertIfNew(&core.molecule, false)) {
+      if (!dup_store.ok) ok = false;
+      return false;
+    }
+  }
+  // The symmetry-class module, the only reader of the group, is refused by
+  // the input transfer until it is built: no group is computed.
+  return restr.TestFinal(nullptr);
+}
+
+bool GEN_DRIVER::LoadFilterMol() {
+  const int n = filter_mol.HeavyAtoms();
+  if (n < 1) return false;
+  z_beschr.Init(n);
+  if (!z_beschr.ok) {
+    ok = false;
+    return false;
+  }
+  int sum = 0;
+  for (int a = 1; a <= n; ++a) {
+    z_beschr.names(KPOS, a) = filter_mol.atom_names(KPOS, a);
+    z_beschr.charges(KPOS, a) = filter_mol.with_charges ? filter_mol.charges(KPOS, a) : int8_t{0};
+    if (filter_mol.with_radicals && filter_mol.radicals(KPOS, a))
+      z_beschr.radicals.Set(KPOS, a);
+    else
+      z_beschr.radicals.Reset(KPOS, a);
+    z_beschr.capacities(KPOS, a) = static_cast<uint8_t>(filter_mol.valenz(KPOS, a));
+    z_beschr.hydrogens(KPOS, a) = static_cast<uint8_t>(filter_mol.hanz(KPOS, a));
+    sum += filter_mol.valenz(KPOS, a);
+  }
+  actual_fill.Init(n, std::max(sum / 2, 1));
+  if (!actual_fill.ok) {
+    ok = false;
+    return false;
+  }
+  for (int a = 1; a <= n; ++a)
+    for (int k = 1; k <= filter_mol.nb.X2Used(KPOS, a); ++k)
+      actual_fill.AddBond(a, filter_mol.nb(KPOS, a, k), filter_mol.mult(KPOS, a, k));
+  restr.Init(&z_beschr, &actual_fill, &brutto);
+  if (!restr.ok) ok = false;
+  return ok;
+}
+
+bool GEN_DRIVER::FilterFinalTest() {
+  // The restrictions read a structure through the partial structure and the
+  // atom states, so the molecule is loaded there as a finished pass.
+  if (!LoadFilterMol()) return false;
+  return restr.TestFinal(nullptr);
+}

@@ -1,0 +1,64 @@
+// Output of a generator run: accepted structures to "karven.out", and the
+// steps of filter mode.
+#include <cstdio>
+
+#include "kernel/generator/gen_driver.h"
+#include "kernel/molecule/molfile.h"
+
+void GEN_DRIVER::FlushOutput() {
+  if (!out.ok) return;  // the reason is on record; the run is ending
+  if (!out.Flush()) ok = false;
+}
+
+void GEN_DRIVER::Accept() {
+  if (filter_mode) {
+    BufferFilterMol();
+    return;
+  }
+  ++accepted;
+  // Structures of a restricted run are written only when the caller asks for
+  // all of them; the aromatic filter and charge splitting restrict nothing.
+  const RESTR_MANAGER& r = restr;
+  if (!output_all && (r.aromaticBondsOn || r.hybridOn || r.fixedOn || r.spruneOn || r.ringCountsOn ||
+                      r.bondRestrOn || r.substrListOn || r.subformelOn))
+    return;
+  if (saved >= save_max) return;
+  const bool due = TimerDue(10.0);
+  const int32_t before = out.Append(core.molecule);
+  if (!out.ok) {
+    ok = false;
+    AbortRun();
+    return;
+  }
+  if (due || saved < 10 || before == 100) FlushOutput();
+  ++saved;
+  if (!ok) AbortRun();
+}
+
+void GEN_DRIVER::BufferFilterMol() {
+  out.Append(filter_mol);
+  if (!out.ok) {
+    ok = false;
+    AbortRun();
+    return;
+  }
+  if (out.Buffered() == 100) FlushOutput();
+  if (!ok) AbortRun();
+}
+
+bool GEN_DRIVER::NextFiltered() {
+  while (sd_pos <= sd_count) {
+    if (!ReadMolfile(filter_mol, sd_path.Text(), sd_offsets(KPOS, sd_pos))) {
+      std::fprintf(stderr, "Couldn't read filter\tmolecule Nr. %d\n", static_cast<int>(sd_pos));
+      return End();
+    }
+    const bool passed = FinalTest();
+    if (!ok) return Fail();
+    ++sd_pos;
+    if (passed) {
+      Accept();
+      return true;
+    }
+  }
+  return End();
+}

@@ -1,0 +1,160 @@
+// Pass set-up of a generator run: the levels between two concrete formulas
+// and the core, and the numbering of the atoms of a pass.
+#include <algorithm>
+#include <vector>
+
+#include "kernel/generator/gen_driver.h"
+
+int GEN_DRIVER::BondOrders() const {
+  int sum = 0;
+  for (int a = 1; a <= z_beschr.atomCount; ++a) sum += z_beschr.capacities(KPOS, a);
+  return sum / 2;
+}
+
+bool GEN_DRIVER::TestFormulaRings() {
+  // The ring and cycle counts are refused by the input transfer until their
+  // module is built; without them every formula may hold its rings.
+  return true;
+}
+
+bool GEN_DRIVER::NextFixedGroupMember() {
+  // A group of the substructure list is fixed only in canonical labelling
+  // with the list switched on; otherwise the level yields once.
+  if (!first_member) return false;
+  first_member = false;
+  return true;
+}
+
+bool GEN_DRIVER::NextFixedVariant() {
+  if (!first_variant) return false;
+  first_variant = false;
+  return true;
+}
+
+bool GEN_DRIVER::NextAtomAssignment() {
+  if (!first_assign) return false;
+  first_assign = false;
+  const int kinds = brutto.atomtypen_h.x1_used;
+  int total = 0;
+  for (int t = 1; t <= kinds; ++t) total += brutto.atomtypen_h_anz(KPOS, t);
+  // A formula of hydrogens alone has no atom to build on.
+  if (total < 1) return false;
+  z_beschr.Init(total);
+  if (!z_beschr.ok) {
+    ok = false;
+    return false;
+  }
+  OrderAtomTypes();
+  int a = 0;
+  for (int k = 1; k <= type_order.x1_used; ++k) {
+    const int t = type_order(KPOS, k);
+    const ATOMTYP_H& typ = brutto.atomtypen_h(KPOS, t);
+    for (int c = brutto.atomtypen_h_anz(KPOS, t); c > 0; --c) {
+      ++a;
+      z_beschr.names(KPOS, a) = typ.name;
+      z_beschr.charges(KPOS, a) = typ.charge;
+      if (typ.radical != 0)
+        z_beschr.radicals.Set(KPOS, a);
+      else
+        z_beschr.radicals.Reset(KPOS, a);
+      z_beschr.capacities(KPOS, a) = static_cast<uint8_t>(typ.valence);
+      z_beschr.hydrogens(KPOS, a) = static_cast<uint8_t>(typ.h_count);
+    }
+  }
+  return true;
+}
+
+void GEN_DRIVER::OrderAtomTypes() {
+  const int kinds = brutto.atomtypen_h.x1_used;
+  // The weight of a name comes from the single-member groups of the
+  // substructure list, which no run can switch on yet: all weights are 0 and
+  // the value of a typed atom (weight / count) is 0 for all.
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(kinds));
+  for (int t = 1; t <= kinds; ++t)
+    if (brutto.atomtypen_h(KPOS, t).valence > 1) order.push_back(t);
+  for (int t = 1; t <= kinds; ++t)
+    if (brutto.atomtypen_h(KPOS, t).valence <= 1) order.push_back(t);
+  type_order.ReAlloc(KPOS, kinds);
+  type_order.x1_used = kinds;
+  for (int k = 1; k <= kinds; ++k) type_order(KPOS, k) = static_cast<int16_t>(order[static_cast<std::size_t>(k - 1)]);
+  if (!type_order.ok) ok = false;
+}
+
+void GEN_DRIVER::ResetSubstrSearches() {
+  // Only the substructure list and fixed substructures keep searches.
+}
+
+bool GEN_DRIVER::IsNewFixedPlacement() { return true; }
+
+void GEN_DRIVER::SetIsoPoints() {
+  const int b = BondOrders();
+  if (isopoints_in.x1_used > 0) {
+    isopoints = isopoints_in;
+    if (!isopoints.ok) ok = false;
+    return;
+  }
+  const int count = static_cast<int>(b * 0.6) / 6;
+  isopoints.ReAlloc(KPOS, std::max(count, 1));
+  if (!isopoints.ok) {
+    ok = false;
+    return;
+  }
+  isopoints.x1_used = 0;
+  for (int p = 6; p <= b * 0.6; p += 6) isopoints(KPOS, ++isopoints.x1_used) = static_cast<int16_t>(p);
+}
+
+bool GEN_DRIVER::TestFormula() {
+  if (restr.bondRestrOn && !restr.bondRestr->TestFormula()) return false;
+  if (restr.subformelOn)
+    for (RESTR_MODULE* s : restr.subformeln)
+      if (!s->TestFormula()) return false;
+  if (restr.spruneOn && !restr.sprune->TestFormula()) return false;
+  if (restr.substrListOn && !restr.substrList->TestFormula()) return false;
+  if (restr.hybridOn && !restr.hybrid->TestFormula()) return false;
+  return true;
+}
+
+bool GEN_DRIVER::NextHybridDistribution() {
+  if (restr.hybridOn) return restr.hybrid->NextDistribution();
+  if (!once) return false;
+  once = false;
+  return true;
+}
+
+void GEN_DRIVER::SetUpCore() {
+  const int n = z_beschr.atomCount;
+  int hydrogens = 0;
+  for (int a = 1; a <= n; ++a) hydrogens += z_beschr.hydrogens(KPOS, a);
+  core.hybridMarks = false;
+  core.atomStates = &z_beschr;
+  core.partial = &actual_fill;
+  core.manager = &restr;
+  core.atomCount = n;
+  core.hydrogenCount = hydrogens;
+  // Small structures are generated orderly: the canonicity test beats the
+  // store of canonical forms there.
+  core.method = (!restr.fixedOn && n <= 13) ? 1 : gen_method;
+  core.collectAutomorphisms = restr.spruneOn;
+  core.blockSizes.x1_used = 0;
+  core.maxBond = brutto.max_bond;
+  const int b = BondOrders();
+  core.totalOrders = static_cast<int16_t>(b);
+  core.checkPositions.ReAlloc(KPOS, std::max(b, 1));
+  if (!core.checkPositions.ok) {
+    ok = false;
+    return;
+  }
+  core.checkPositions.Clear();
+  // Positions from the input that no structure of the pass reaches are no positions.
+  for (int k = 1; k <= isopoints.x1_used; ++k) {
+    const int p = isopoints(KPOS, k);
+    if (p >= 1 && p <= b) core.checkPositions.Set(KPOS, p);
+  }
+  core.Init();
+  if (core.ok) {
+    core.interim = &interim;
+    actual_fill.Init(n, b);
+  }
+  if (!core.ok || !actual_fill.ok) ok = false;
+}

@@ -1,0 +1,38 @@
+// MOL_READ: the one place where a generator input record becomes the state of
+// a run.
+//
+// At the start of every run the driver attaches its formula, its restriction
+// manager and itself, and Read copies every item of the record across: the
+// run settings into the driver, the formula items into the formula, the
+// restriction items into the manager, whose switches are cleared first and
+// then set by the items that are switched on. Nothing reads the record again
+// during the run.
+//
+// A restriction whose module this program does not have yet is refused, never
+// ignored: its keyword is named in "./karven.wrn" and `ok` is cleared, so the
+// run does not start. So are ATOM_ANZ and EDGE_ANZ bounds that do not fit the
+// formula's 16-bit counts.
+#pragma once
+
+class BRUTTO_WEICH;
+class GEN_DRIVER;
+class INPUTFILE40;
+class RESTR_MANAGER;
+
+class MOL_READ {
+ public:
+  bool ok = true;  // cleared by a refused item; the transfer never sets it back
+  BRUTTO_WEICH* formula = nullptr;
+  RESTR_MANAGER* restrictions = nullptr;
+  GEN_DRIVER* driver = nullptr;
+
+  void Init(BRUTTO_WEICH& formulaIn, RESTR_MANAGER& restrictionsIn, GEN_DRIVER& driverIn);
+  // ClearSwitches, then TransferInput; the caller tests ok afterwards.
+  void Read(const INPUTFILE40& input);
+  void ClearSwitches();
+  void TransferInput(const INPUTFILE40& input);
+
+ private:
+  // Appends "<keyword> is not available yet !\n" to "./karven.wrn", clears ok.
+  void Refuse(const char* keyword);
+};

@@ -1,0 +1,234 @@
+// karven_run: one structure-generator run from the command line.
+//
+//   karven_run [options] (FORMULA | PATH-TO-karven.inp)
+//
+// A formula such as C6H6 or C2H2Cl2 runs the default record: every element
+// with its standard valence, exact counts, GEN_METHOD 1, COMP_MAX unbounded,
+// SAVE_MAX 0. A path reads that input file. The options change the record:
+//
+//   -C DIR   run in DIR (the kernel files and "karven.out" go there)
+//   -m 1|2   GEN_METHOD: 1 orderly generation, 2 canonical labelling
+//   -s N     SAVE_MAX: write up to N structures to "karven.out"
+//   -c N     COMP_MAX: stop after N structures
+//   -a       FILTER_AROMATIC_DOUBLETTES
+//   -b N     MAX_BOND
+//   -q       no progress lines
+//
+// Progress goes to the standard error stream at interim returns (at most
+// every 0.2 s); at the end the standard output gets "structures: N" and
+// "seconds: S". The exit code is 0 for a run that ended normally, 1 when the
+// input was refused (the reasons from "karven.wrn" are shown) or the run
+// failed, 3 for a usage error.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/generator/gen_driver.h"
+#include "kernel/input/inputfile40.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kUsageError = 3;
+
+struct Element {
+  const char* symbol;
+  int valence;
+};
+
+// The first (neutral, standard) type of every element of the default atom table.
+constexpr Element kStandardValences[] = {{"C", 4},  {"H", 1},  {"Br", 1}, {"Cl", 1}, {"F", 1}, {"I", 1},
+                                         {"N", 3},  {"O", 2},  {"P", 3},  {"S", 2},  {"Si", 4}};
+
+int Usage(const char* message) {
+  if (message != nullptr) std::fprintf(stderr, "karven_run: %s\n", message);
+  std::fputs(
+      "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] "
+      "(FORMULA | karven.inp)\n",
+      stderr);
+  return kUsageError;
+}
+
+bool ParseInt(const char* text, long lo, long hi, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
+// "C6H6", "C2H2Cl2", "CH4O": element symbols (upper case, optional lower
+// case) each followed by an optional count. An element may appear once.
+bool ParseFormula(const std::string& text, std::vector<std::pair<std::string, int>>& out) {
+  std::size_t p = 0;
+  while (p < text.size()) {
+    if (!std::isupper(static_cast<unsigned char>(text[p]))) return false;
+    std::string symbol(1, text[p++]);
+    if (p < text.size() && std::islower(static_cast<unsigned char>(text[p]))) symbol += text[p++];
+    long count = 1;
+    if (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+      std::size_t q = p;
+      while (q < text.size() && std::isdigit(static_cast<unsigned char>(text[q]))) ++q;
+      if (!ParseInt(text.substr(p, q - p).c_str(), 1, 10000, count)) return false;
+      p = q;
+    }
+    for (const auto& e : out)
+      if (e.first == symbol) return false;
+    out.emplace_back(symbol, static_cast<int>(count));
+  }
+  return !out.empty();
+}
+
+bool DefaultRecord(const std::string& formula, INPUTFILE40& record) {
+  std::vector<std::pair<std::string, int>> parts;
+  if (!ParseFormula(formula, parts)) return false;
+  const int n = static_cast<int>(parts.size());
+  ARRAY<STRING_TG> names;
+  VEK_1D<int16_t> counts;
+  MATRIX<ATOMTYP> types;
+  names.ReAlloc(KPOS, n);
+  counts.ReAlloc(KPOS, n);
+  types.ReAlloc(KPOS, n);
+  names.x1_used = n;
+  counts.x1_used = n;
+  for (int i = 1; i <= n; ++i) {
+    const auto& [symbol, count] = parts[static_cast<std::size_t>(i - 1)];
+    int valence = 0;
+    for (const Element& e : kStandardValences)
+      if (symbol == e.symbol) valence = e.valence;
+    if (valence == 0) {
+      std::fprintf(stderr, "karven_run: no standard valence for element %s\n", symbol.c_str());
+      return false;
+    }
+    names(KPOS, i) = symbol.c_str();
+    counts(KPOS, i) = static_cast<int16_t>(count);
+    types.ReAlloc(KPOS, i, 1);
+    types.X2Used(KPOS, i) = 1;
+    ATOMTYP& t = types(KPOS, i, 1);
+    t.name = symbol.c_str();
+    t.valence = static_cast<int8_t>(valence);
+  }
+  types.X1Used() = n;
+  record.Init(names, counts, types);
+  return true;
+}
+
+// Runs this program again in `dir` without the -C option and passes its exit
+// code on: the working directory of this process never changes.
+int RunIn(const char* dir, const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    std::fprintf(stderr, "karven_run: cannot run in %s: %s\n", dir, std::strerror(rc));
+    return 1;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void ShowWarnings() {
+  std::ifstream in("karven.wrn");
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!text.str().empty()) std::fprintf(stderr, "%s%s", text.str().c_str(), text.str().back() == '\n' ? "" : "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dir = nullptr;
+  long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
+  bool aromatic = false, quiet = false;
+  std::vector<std::string> rest{argv[0]};
+  int opt;
+  while ((opt = getopt(argc, argv, "C:m:s:c:ab:q")) != -1) {
+    switch (opt) {
+      case 'C': dir = optarg; continue;
+      case 'm':
+        if (!ParseInt(optarg, 1, 2, method)) return Usage("-m takes 1 or 2");
+        break;
+      case 's':
+        if (!ParseInt(optarg, 0, INT32_MAX, save_max)) return Usage("-s takes a count");
+        break;
+      case 'c':
+        if (!ParseInt(optarg, 0, INT32_MAX, comp_max)) return Usage("-c takes a count");
+        break;
+      case 'b':
+        if (!ParseInt(optarg, 1, 3, max_bond)) return Usage("-b takes 1, 2 or 3");
+        break;
+      case 'a': aromatic = true; break;
+      case 'q': quiet = true; break;
+      default: return Usage(nullptr);
+    }
+    rest.push_back(std::string("-") + static_cast<char>(opt));
+    if (optarg != nullptr && opt != 'a' && opt != 'q') rest.push_back(optarg);
+  }
+  if (optind != argc - 1) return Usage("one formula or input file expected");
+  const std::string job = argv[optind];
+  if (dir != nullptr) {
+    rest.push_back(job);
+    return RunIn(dir, rest);
+  }
+
+  auto record = std::make_unique<INPUTFILE40>();
+  if (std::ifstream in(job); in) {
+    if (!INPUTFILE40::LeseFile(in, *record)) {
+      ShowWarnings();
+      std::fprintf(stderr, "karven_run: %s is no readable input file\n", job.c_str());
+      return 1;
+    }
+  } else if (!DefaultRecord(job, *record)) {
+    return Usage("neither an input file nor a formula");
+  }
+  if (method != 0) record->gen_method = static_cast<uint8_t>(method);
+  if (save_max >= 0) record->save_max = static_cast<int32_t>(save_max);
+  if (comp_max >= 0) record->comp_max = static_cast<int32_t>(comp_max);
+  if (max_bond > 0) record->max_bond = static_cast<int8_t>(max_bond);
+  if (aromatic) record->filter_aromatic_doublettes = true;
+
+  auto driver = std::make_unique<GEN_DRIVER>();
+  if (!driver->Init(*record, true, nullptr)) {
+    ShowWarnings();
+    std::fputs("karven_run: the input was refused\n", stderr);
+    return 1;
+  }
+  int32_t shown_count = -1;
+  float shown_seconds = 0.0f;
+  int32_t count = 0;
+  float seconds = 0.0f;
+  while (driver->Next()) {
+    if (!driver->interim || quiet) continue;
+    driver->Statistics(&count, &seconds);
+    if (count != shown_count || seconds != shown_seconds) {
+      std::fprintf(stderr, "\r%d structures, %.1f s", static_cast<int>(count), static_cast<double>(seconds));
+      shown_count = count;
+      shown_seconds = seconds;
+    }
+  }
+  if (!quiet && shown_count >= 0) std::fputc('\n', stderr);
+  std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
+  if (!driver->ok) {
+    ShowWarnings();
+    std::fputs("karven_run: the run failed\n", stderr);
+    return 1;
+  }
+  return 0;
+}
