@@ -19,8 +19,8 @@ using namespace kbf_test;
 
 class KbfAppendTest : public testing_support::TempDirTest {};
 
-MolSpec Ethane() {
-  MolSpec s;
+MolDesc Ethane() {
+  MolDesc s;
   s.types = {{"C", 4}, {"H", 1}};
   s.atoms = {{0, 3, 0}, {0, 3, 0}};
   s.bonds = {{0, 1}};
@@ -29,8 +29,8 @@ MolSpec Ethane() {
 }
 
 // Dimethyl ether, C2H6O like ethanol, its types listed H, O, C.
-MolSpec DimethylEtherReordered() {
-  MolSpec s;
+MolDesc DimethylEtherReordered() {
+  MolDesc s;
   s.types = {{"H", 1}, {"O", 2}, {"C", 4}};
   s.atoms = {{2, 3, 0}, {1, 0, 0}, {2, 3, 0}};
   s.bonds = {{0, 1}, {1, 2}};
@@ -39,21 +39,21 @@ MolSpec DimethylEtherReordered() {
   return s;
 }
 
-// The same spec with its types listed in the order `order` (new position k
+// The same description with its types listed in the order `order` (new position k
 // holds old type order[k]).
-MolSpec WithTypeOrder(MolSpec s, const std::vector<int>& order) {
-  std::vector<TypeSpec> types;
+MolDesc WithTypeOrder(MolDesc s, const std::vector<int>& order) {
+  std::vector<TypeDesc> types;
   std::vector<int> new_of_old(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     types.push_back(s.types[static_cast<size_t>(order[k])]);
     new_of_old[static_cast<size_t>(order[k])] = static_cast<int>(k);
   }
   s.types = types;
-  for (AtomSpec& a : s.atoms) a.type = new_of_old[static_cast<size_t>(a.type)];
+  for (AtomDesc& a : s.atoms) a.type = new_of_old[static_cast<size_t>(a.type)];
   return s;
 }
 
-Molecule Make(const MolSpec& s) {
+Molecule Make(const MolDesc& s) {
   Molecule m;
   Build(s, m);
   return m;
@@ -63,7 +63,7 @@ TEST_F(KbfAppendTest, SameTypesStayInOneBlock) {
   KBF store;
   store.open("list.kbf", 15);
   store.addMolecule(Make(Methane()));
-  MolSpec second = Methane();
+  MolDesc second = Methane();
   second.name = "second";
   second.energy = 7.0f;
   store.addMolecule(Make(second));
@@ -141,7 +141,7 @@ TEST_F(KbfAppendTest, NewTypesOpenABlockAtTheOldTableOffset) {
   EXPECT_EQ(BE32(b, 143 + 4), 2u);
   EXPECT_EQ(BE32(b, table + 8), 143u + 80u + 2 * ethane_r);
   store.open("list.kbf", 9);
-  const MolSpec order[] = {Methane(), Ethane(), Ethane(), Methane()};
+  const MolDesc order[] = {Methane(), Ethane(), Ethane(), Methane()};
   for (unsigned long n = 0; n < 4; ++n) {
     Molecule m;
     store.getMolecule(n, m);
@@ -177,10 +177,10 @@ class RandomMolecules {
  public:
   explicit RandomMolecules(unsigned seed) : rng_(seed) {}
 
-  MolSpec Next() {
-    static const TypeSpec kPool[] = {{"C", 4}, {"N", 3}, {"O", 2}, {"S", 6}, {"Cl", 1},
+  MolDesc Next() {
+    static const TypeDesc kPool[] = {{"C", 4}, {"N", 3}, {"O", 2}, {"S", 6}, {"Cl", 1},
                                      {"(R)", 1, 1}, {"Xlongname15chr", 3}, {"B", 3}};
-    MolSpec s;
+    MolDesc s;
     const int kinds = Pick(1, 4);
     std::vector<int> pool(std::size(kPool));
     for (size_t k = 0; k < pool.size(); ++k) pool[k] = static_cast<int>(k);
@@ -212,7 +212,7 @@ class RandomMolecules {
     }
     int hydrogens = 0;
     int fvs = 0;
-    for (const AtomSpec& a : s.atoms) {
+    for (const AtomDesc& a : s.atoms) {
       hydrogens += a.h;
       fvs += a.fv;
     }
@@ -230,13 +230,13 @@ class RandomMolecules {
   }
 
   // The same molecule with its atoms and its types listed in another order.
-  MolSpec Relabel(const MolSpec& s) {
+  MolDesc Relabel(const MolDesc& s) {
     std::vector<int> perm(s.atoms.size());
     for (size_t k = 0; k < perm.size(); ++k) perm[k] = static_cast<int>(k);
     std::shuffle(perm.begin(), perm.end(), rng_);
-    MolSpec r = s;
+    MolDesc r = s;
     for (size_t k = 0; k < perm.size(); ++k) r.atoms[static_cast<size_t>(perm[k])] = s.atoms[k];
-    for (BondSpec& b : r.bonds) {
+    for (BondDesc& b : r.bonds) {
       b.i = perm[static_cast<size_t>(b.i)];
       b.j = perm[static_cast<size_t>(b.j)];
     }
@@ -280,11 +280,11 @@ std::string DifferenceUpToTypeOrder(const Molecule& a, const Molecule& b) {
 
 TEST_F(KbfAppendTest, RandomMoleculesReadBackEqual) {
   RandomMolecules gen(20240611);
-  std::vector<MolSpec> written;
+  std::vector<MolDesc> written;
   KBF store;
   store.open("random.kbf", 15);
   while (written.size() < 200) {
-    const MolSpec s = gen.Next();
+    const MolDesc s = gen.Next();
     const int copies = gen.Pick(1, 4);
     for (int c = 0; c < copies; ++c) {
       written.push_back(c == 0 ? s : gen.Relabel(s));
@@ -434,7 +434,7 @@ TEST_F(KbfAppendTest, WideDrawingsKeepTheirOrder) {
 }
 
 TEST_F(KbfAppendTest, LongTypeNamesUpToTheFormatLimitReadBack) {
-  MolSpec s;
+  MolDesc s;
   s.types = {{"Abcdefghijklmno", 1}, {"(Abcdefghijklm)", 1, 1}, {"Nopqrstuvwxyz", 2, 1}};
   s.atoms = {{0}, {1}, {2}};
   s.bonds = {{0, 2}, {1, 2}};
@@ -451,7 +451,7 @@ TEST_F(KbfAppendTest, LongTypeNamesUpToTheFormatLimitReadBack) {
   EXPECT_STREQ(m.atomType(2).name(), "(Nopqrstuvwxyz)");
   EXPECT_EQ(m.atomType(2).bracket, 1u);
   // The bracketed name with or without parentheses is one type.
-  MolSpec again = s;
+  MolDesc again = s;
   again.types[2].name = "(Nopqrstuvwxyz)";
   store.addMolecule(Make(again));
   store.addMolecule(Make(s));
@@ -523,7 +523,7 @@ TEST_F(KbfAppendTest, RecordsTheFormatCannotHoldAreRefused) {
   }
   const Bytes before = ReadBytes("list.kbf");
   for (const Case& c : cases) {
-    MolSpec s = Ethanol();
+    MolDesc s = Ethanol();
     s.bonds = {{0, 1}, {1, 2}};
     Molecule m = Make(s);
     m.setHC(6);

@@ -167,7 +167,7 @@ TEST(KbfTypeListTest, TypeListBytesRoundTripWithPadding) {
 TEST(KbfTypeListTest, MatchingNeedsOneEntryPerTypeAndAllAlike) {
   KbfTypeList list;
   SetEntries(list, {Entry("C", 2, 4, 0), Entry("O", 1, 2, 1), Entry("H", 6, 1, 2)});
-  MolSpec ether;
+  MolDesc ether;
   ether.types = {{"H", 1}, {"C", 4}, {"O", 2}};
   ether.atoms = {{1, 3}, {2}, {1, 3}};
   ether.bonds = {{0, 1}, {1, 2}};
@@ -189,7 +189,7 @@ TEST(KbfTypeListTest, MatchingNeedsOneEntryPerTypeAndAllAlike) {
   EXPECT_EQ(list.matches(m, map), 0);
   // Two types alike cannot share one entry.
   SetEntries(list, {Entry("C", 1, 4, 0), Entry("N", 1, 3, 1)});
-  MolSpec twice;
+  MolDesc twice;
   twice.types = {{"C", 4}, {"C", 4}};
   twice.atoms = {{0, 4}, {1, 4}};
   Build(twice, m);
