@@ -6,8 +6,9 @@
 #include "kernel/molecule/molecule.h"
 
 // One type per atom name and total valence (hydrogens + `valenz`) in the
-// order of first use, then "H" when there are hydrogens; each atom's open
-// valences become its free valences; energy -1.0; the coordinate tables
+// order of first use, then "H" when there are hydrogens and "FV" when there
+// are open valences; each atom's open valences become its free valences;
+// energy -1.0; the coordinate tables
 // become the record's points. Charges and radicals have no place in the
 // record and are dropped; type names keep 15 characters, the name 20.
 // False, with the record untouched, for a bond multiplicity outside 0..3,

@@ -83,7 +83,9 @@ bool Konvert_MOLECULE_to_Molecule(const MOLECULE& mol, Molecule& record) {
   if (!MakePlan(mol, plan)) return false;
   const int n = plan.heavy;
   const int heavy_types = static_cast<int>(plan.type_first.size());
-  const int types = heavy_types + (plan.hydrogens > 0 ? 1 : 0);
+  // "FV" carries the free-valence count in a list: without it a list reads
+  // the record back with none, and the store refuses the record.
+  const int types = heavy_types + (plan.hydrogens > 0 ? 1 : 0) + (plan.free_valences > 0 ? 1 : 0);
   if (!record.allocate(types, n, plan.hydrogens + plan.free_valences)) return false;
   record.setTypeC(types);
   record.setAtomC(n);
@@ -96,7 +98,9 @@ bool Konvert_MOLECULE_to_Molecule(const MOLECULE& mol, Molecule& record) {
     record.atomType(t).set(mol.atom_names(KPOS, f).c_str(), mol.hanz(KPOS, f) + mol.valenz(KPOS, f), 0,
                            plan.type_count[static_cast<size_t>(t)]);
   }
-  if (plan.hydrogens > 0) record.atomType(heavy_types).set("H", 1, 0, static_cast<uint32_t>(plan.hydrogens));
+  int t = heavy_types;
+  if (plan.hydrogens > 0) record.atomType(t++).set("H", 1, 0, static_cast<uint32_t>(plan.hydrogens));
+  if (plan.free_valences > 0) record.atomType(t).set("FV", 1, 0, static_cast<uint32_t>(plan.free_valences));
   for (int i = 1; i <= n; ++i) record.atom(i - 1).set(plan.type_of[i], mol.hanz(KPOS, i), plan.open[i]);
 
   record.clearCtab();
