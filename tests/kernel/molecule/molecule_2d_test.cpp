@@ -174,12 +174,8 @@ TEST(Calc2DCoordinates, HydrogenRowsFollowAtomOrderNotComponentOrder) {
   EXPECT_EQ(Xy(mol, 1), Point(250, 500));
   EXPECT_EQ(Xy(mol, 2), Point(750, 500));
   EXPECT_EQ(Xy(mol, 3), Point(250, 500));
-  EXPECT_EQ(HydrogenPoints(mol), (std::vector<Point>{{250, 500},
-                                                     {250, 500},
-                                                     {250, 500},
-                                                     {850, 500},
-                                                     {650, 500},
-                                                     {250, 500}}));
+  EXPECT_EQ(HydrogenPoints(mol),
+            (std::vector<Point>{{250, 500}, {250, 500}, {250, 500}, {850, 500}, {650, 500}, {250, 500}}));
 }
 
 TEST(Calc2DCoordinates, OpenValencesGetPointsAfterTheHydrogens) {

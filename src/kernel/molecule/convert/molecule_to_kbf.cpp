@@ -62,8 +62,7 @@ bool MakePlan(const MOLECULE& mol, Plan& plan) {
     size_t t = 0;
     for (; t < plan.type_first.size(); ++t) {
       const int f = plan.type_first[t];
-      if (mol.atom_names(KPOS, f) == mol.atom_names(KPOS, i) && mol.hanz(KPOS, f) + mol.valenz(KPOS, f) == total)
-        break;
+      if (mol.atom_names(KPOS, f) == mol.atom_names(KPOS, i) && mol.hanz(KPOS, f) + mol.valenz(KPOS, f) == total) break;
     }
     if (t == plan.type_first.size()) {
       if (static_cast<int>(t) == kMaxHeavyTypes) return false;

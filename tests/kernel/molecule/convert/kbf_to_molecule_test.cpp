@@ -49,7 +49,8 @@ void MakeRecord(Molecule& r, const char* name, const std::vector<TypeSpec>& type
   r.setMolName(name);
   for (size_t t = 0; t < types.size(); ++t)
     r.atomType(static_cast<int>(t)).set(types[t].name, types[t].valence, types[t].bracket, types[t].count);
-  for (size_t i = 0; i < atoms.size(); ++i) ASSERT_EQ(r.atom(static_cast<int>(i)).set(atoms[i].type, atoms[i].h, atoms[i].fv), 1);
+  for (size_t i = 0; i < atoms.size(); ++i)
+    ASSERT_EQ(r.atom(static_cast<int>(i)).set(atoms[i].type, atoms[i].h, atoms[i].fv), 1);
   r.clearCtab();
   for (const BondSpec& b : bonds) r.Ctab(b.i, b.j).order = b.order;
 }
@@ -250,24 +251,22 @@ TEST_P(KbfToMoleculeRefusal, LeavesTheMoleculeUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spoilt, KbfToMoleculeRefusal,
-    ::testing::Values(
-        Refusal{"quadruple_bond", [](Molecule& r) { r.Ctab(0, 1).order = 4; }},
-        Refusal{"type_outside_the_list", [](Molecule& r) { r.atom(2).type = 3; }},
-        Refusal{"type_valence_above_a_byte",
-                [](Molecule& r) { r.atomType(1).valence = 300; }},
-        Refusal{"negative_type_valence", [](Molecule& r) { r.atomType(1).valence = -2; }},
-        Refusal{"more_bond_ends_than_valence", [](Molecule& r) { r.atomType(1).valence = 1; }},
-        Refusal{"more_hydrogens_than_valence", [](Molecule& r) { r.atom(1).h = 5; }},
-        Refusal{"any_atom_with_eleven_hydrogens",
-                [](Molecule& r) {
-                  r.atomType(1).setName("A");
-                  r.atom(2).h = 11;
-                }},
-        Refusal{"more_hydrogens_than_a_kernel_atom_holds",
-                [](Molecule& r) {
-                  r.atomType(1).valence = 200;
-                  r.atom(2).h = 150;
-                }}),
+    ::testing::Values(Refusal{"quadruple_bond", [](Molecule& r) { r.Ctab(0, 1).order = 4; }},
+                      Refusal{"type_outside_the_list", [](Molecule& r) { r.atom(2).type = 3; }},
+                      Refusal{"type_valence_above_a_byte", [](Molecule& r) { r.atomType(1).valence = 300; }},
+                      Refusal{"negative_type_valence", [](Molecule& r) { r.atomType(1).valence = -2; }},
+                      Refusal{"more_bond_ends_than_valence", [](Molecule& r) { r.atomType(1).valence = 1; }},
+                      Refusal{"more_hydrogens_than_valence", [](Molecule& r) { r.atom(1).h = 5; }},
+                      Refusal{"any_atom_with_eleven_hydrogens",
+                              [](Molecule& r) {
+                                r.atomType(1).setName("A");
+                                r.atom(2).h = 11;
+                              }},
+                      Refusal{"more_hydrogens_than_a_kernel_atom_holds",
+                              [](Molecule& r) {
+                                r.atomType(1).valence = 200;
+                                r.atom(2).h = 150;
+                              }}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.what); });
 
 TEST(KbfToMolecule, MoreAtomsThanTheKernelCounts) {

@@ -58,9 +58,7 @@ TEST(MoleculeToKbf, OneTypePerNameAndTotalValence) {
   // valence 3 has a type of its own; both carbons are "C" of valence 4. The
   // charge has no place in the record.
   MOLECULE mol;
-  Build(mol, "acetic acid",
-        {{"C", 3}, {"C", 0}, {"O", 0}, {"O", 1}, {"O", 3, 1}},
-        {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}});
+  Build(mol, "acetic acid", {{"C", 3}, {"C", 0}, {"O", 0}, {"O", 1}, {"O", 3, 1}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}});
   Molecule r;
   ASSERT_TRUE(Konvert_MOLECULE_to_Molecule(mol, r));
   ASSERT_EQ(r.typeC(), 4u);
@@ -219,38 +217,37 @@ TEST_P(MoleculeToKbfRefusal, LeavesTheRecordUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spoilt, MoleculeToKbfRefusal,
-    ::testing::Values(
-        Refusal{"quadruple bond",
-                [](MOLECULE& m) {
-                  m.mult(KPOS, 2, 1) = 4;
-                  m.valenz(KPOS, 2) = 5;
-                  m.valenz(KPOS, 3) = 5;
-                }},
-        Refusal{"aromatic mark", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = 7; }},
-        Refusal{"negative multiplicity", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = -1; }},
-        Refusal{"neighbour below its row", [](MOLECULE& m) { m.nb(KPOS, 2, 1) = 1; }},
-        Refusal{"neighbour outside", [](MOLECULE& m) { m.nb(KPOS, 3, 1) = 5; }},
-        Refusal{"pair bonded twice",
-                [](MOLECULE& m) {
-                  m.nb.X2Used(KPOS, 1) = 2;
-                  m.mult.X2Used(KPOS, 1) = 2;
-                  m.nb(KPOS, 1, 2) = 2;
-                  m.mult(KPOS, 1, 2) = 1;
-                  m.valenz(KPOS, 1) = 2;
-                  m.valenz(KPOS, 2) = 3;
-                }},
-        Refusal{"more bond ends than valence", [](MOLECULE& m) { m.valenz(KPOS, 4) = 0; }},
-        Refusal{"negative hydrogens", [](MOLECULE& m) { m.hanz(KPOS, 1) = -1; }},
-        Refusal{"hydrogen total disagrees",
-                [](MOLECULE& m) {
-                  m.atom_anz = 13;
-                  m.h_anz = 9;
-                }},
-        Refusal{"more hydrogens than atoms",
-                [](MOLECULE& m) {
-                  m.atom_anz = 2;
-                  m.h_anz = 3;
-                }}),
+    ::testing::Values(Refusal{"quadruple bond",
+                              [](MOLECULE& m) {
+                                m.mult(KPOS, 2, 1) = 4;
+                                m.valenz(KPOS, 2) = 5;
+                                m.valenz(KPOS, 3) = 5;
+                              }},
+                      Refusal{"aromatic mark", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = 7; }},
+                      Refusal{"negative multiplicity", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = -1; }},
+                      Refusal{"neighbour below its row", [](MOLECULE& m) { m.nb(KPOS, 2, 1) = 1; }},
+                      Refusal{"neighbour outside", [](MOLECULE& m) { m.nb(KPOS, 3, 1) = 5; }},
+                      Refusal{"pair bonded twice",
+                              [](MOLECULE& m) {
+                                m.nb.X2Used(KPOS, 1) = 2;
+                                m.mult.X2Used(KPOS, 1) = 2;
+                                m.nb(KPOS, 1, 2) = 2;
+                                m.mult(KPOS, 1, 2) = 1;
+                                m.valenz(KPOS, 1) = 2;
+                                m.valenz(KPOS, 2) = 3;
+                              }},
+                      Refusal{"more bond ends than valence", [](MOLECULE& m) { m.valenz(KPOS, 4) = 0; }},
+                      Refusal{"negative hydrogens", [](MOLECULE& m) { m.hanz(KPOS, 1) = -1; }},
+                      Refusal{"hydrogen total disagrees",
+                              [](MOLECULE& m) {
+                                m.atom_anz = 13;
+                                m.h_anz = 9;
+                              }},
+                      Refusal{"more hydrogens than atoms",
+                              [](MOLECULE& m) {
+                                m.atom_anz = 2;
+                                m.h_anz = 3;
+                              }}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
       std::string s = info.param.what;
       for (char& c : s)

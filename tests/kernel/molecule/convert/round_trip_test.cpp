@@ -46,8 +46,9 @@ RandomMolecule MakeRandom(std::mt19937& rng, int index) {
   std::discrete_distribution<int> multiplicity({0, 6, 2, 1});
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j)
-      if (bonded(rng)) m.bonds.push_back(std::uniform_int_distribution<int>(0, 1)(rng) ? BondSpec{i, j, multiplicity(rng)}
-                                                                                        : BondSpec{j, i, multiplicity(rng)});
+      if (bonded(rng))
+        m.bonds.push_back(std::uniform_int_distribution<int>(0, 1)(rng) ? BondSpec{i, j, multiplicity(rng)}
+                                                                        : BondSpec{j, i, multiplicity(rng)});
   std::shuffle(m.bonds.begin(), m.bonds.end(), rng);
   return m;
 }
@@ -62,7 +63,8 @@ RandomMolecule Renumbered(const RandomMolecule& m, std::mt19937& rng, int index)
   RandomMolecule r;
   r.name = "renumbered " + std::to_string(index);
   r.atoms.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) r.atoms[static_cast<size_t>(to[static_cast<size_t>(i)] - 1)] = m.atoms[static_cast<size_t>(i)];
+  for (int i = 0; i < n; ++i)
+    r.atoms[static_cast<size_t>(to[static_cast<size_t>(i)] - 1)] = m.atoms[static_cast<size_t>(i)];
   for (const BondSpec& b : m.bonds)
     r.bonds.push_back({to[static_cast<size_t>(b.a - 1)], to[static_cast<size_t>(b.b - 1)], b.mult});
   return r;
@@ -148,7 +150,9 @@ TEST_F(RoundTrip, TwoHundredRandomMoleculesThroughAKbfList) {
         const int j = back.nb(KPOS, i, p);
         const int m = back.mult(KPOS, i, p);
         const BondSpec fwd{i, j, m}, rev{j, i, m};
-        const auto same = [](const BondSpec& x, const BondSpec& y) { return x.a == y.a && x.b == y.b && x.mult == y.mult; };
+        const auto same = [](const BondSpec& x, const BondSpec& y) {
+          return x.a == y.a && x.b == y.b && x.mult == y.mult;
+        };
         EXPECT_TRUE(std::any_of(molecules[k].bonds.begin(), molecules[k].bonds.end(),
                                 [&](const BondSpec& b) { return same(b, fwd) || same(b, rev); }))
             << i << "-" << j << " (" << m << ")";
