@@ -54,6 +54,15 @@ bool PreparePartition(Partition_Vek& p, int32_t total, int32_t parts, int32_t la
   return true;
 }
 
+// The graphical test of a sequence of `atoms` valences (none negative) for
+// multigraphs, from their sum and their largest value: an even sum, enough
+// other bond ends for the largest valence, and bonds enough to connect all.
+bool MultigraphDegrees(long long sum, int32_t largest, int32_t atoms) {
+  if (sum % 2 != 0) return false;
+  const long long bonds = sum / 2;
+  return bonds >= largest && bonds >= atoms - 1;
+}
+
 }  // namespace
 
 int32_t BRUTTO_WEICH::MostHydrogens(int32_t i, int32_t j) const {
@@ -286,7 +295,22 @@ bool BRUTTO_WEICH::TesteTypLogik() {
 bool BRUTTO_WEICH::TesteGradfolge() {
   int32_t atoms = 0;
   for (int32_t i = 1; i <= NameCount(); ++i) atoms += name_anz(KPOS, i);
-  if (!degree_test.Init(atoms, max_bond == 1 ? 1 : 0)) return ok = false;
+  if (max_bond != 1) {
+    // Without the simple-graph inequalities the test needs only the sum and
+    // the largest valence, which the types give without listing every atom.
+    long long sum = 0;
+    int32_t largest = 0;
+    for (int32_t i = 1; i <= NameCount(); ++i) {
+      for (int32_t j = 1; j <= TypeCount(i); ++j) {
+        if (typ_anz(KPOS, i, j) == 0) continue;
+        const int32_t valence = atomtypen(KPOS, i, j).valence;
+        sum += static_cast<long long>(valence) * typ_anz(KPOS, i, j);
+        largest = std::max(largest, valence);
+      }
+    }
+    return MultigraphDegrees(sum, largest, atoms);
+  }
+  if (!degree_test.Init(atoms, 1)) return ok = false;
   int32_t v = 0;
   for (int32_t i = 1; i <= NameCount(); ++i) {
     for (int32_t j = 1; j <= TypeCount(i); ++j) {
@@ -547,7 +571,17 @@ bool BRUTTO_WEICH::ErzeugeAtomtypenH() {
 }
 
 bool BRUTTO_WEICH::TesteGradfolgeOhneH() {
-  if (!degree_test.Init(heavy_anz, max_bond == 1 ? 1 : 0)) return ok = false;
+  if (max_bond != 1) {
+    long long sum = 0;
+    int32_t largest = 0;
+    for (int32_t k = 1; k <= atomtypen_h.x1_used; ++k) {
+      const int32_t valence = atomtypen_h(KPOS, k).valence;
+      sum += static_cast<long long>(valence) * atomtypen_h_anz(KPOS, k);
+      largest = std::max(largest, valence);
+    }
+    return MultigraphDegrees(sum, largest, heavy_anz);
+  }
+  if (!degree_test.Init(heavy_anz, 1)) return ok = false;
   int32_t v = 0;
   for (int32_t k = 1; k <= atomtypen_h.x1_used; ++k) {
     const int32_t valence = atomtypen_h(KPOS, k).valence;
