@@ -112,7 +112,9 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   T.max_valenz = M.max_valenz;
   T.max_bond = static_cast<int16_t>(max_bond_);
   // Valence distribution: entry k counts the atoms of valenz k, entry 1 also
-  // the hydrogens; its used length is max_valenz.
+  // the hydrogens; its used length is max_valenz, but at least 1 so that the
+  // hydrogens' entry is in use (as the byte record reads it back: a form of
+  // bond-order sums all 0 must equal its stored copy).
   const int hist = std::max({largest_valenz, static_cast<int>(M.max_valenz), 1});
   T.valence_hist.ReAlloc("can_num", 117, hist);
   if (!T.valence_hist.ok) return false;
@@ -123,7 +125,7 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
     if (k > 0) ++h[k];
   }
   h[1] = static_cast<int16_t>(h[1] + M.h_anz);
-  T.valence_hist.x1_used = std::max(0, static_cast<int>(M.max_valenz));
+  T.valence_hist.x1_used = std::max(1, static_cast<int>(M.max_valenz));
 
   T.with_2d = false;
   T.with_3d = false;
