@@ -13,6 +13,7 @@
 //   -a       FILTER_AROMATIC_DOUBLETTES
 //   -b N     MAX_BOND
 //   -q       no progress lines
+//   -w FILE  write the record as an input file to FILE instead of running it
 //
 // Progress goes to the standard error stream at interim returns (at most
 // every 0.2 s); at the end the standard output gets "structures: N" and
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/generator/default_record.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/input/inputfile40.h"
 
@@ -42,19 +45,10 @@ namespace {
 
 constexpr int kUsageError = 3;
 
-struct Element {
-  const char* symbol;
-  int valence;
-};
-
-// The first (neutral, standard) type of every element of the default atom table.
-constexpr Element kStandardValences[] = {{"C", 4},  {"H", 1},  {"Br", 1}, {"Cl", 1}, {"F", 1}, {"I", 1},
-                                         {"N", 3},  {"O", 2},  {"P", 3},  {"S", 2},  {"Si", 4}};
-
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "karven_run: %s\n", message);
   std::fputs(
-      "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] "
+      "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-w FILE] "
       "(FORMULA | karven.inp)\n",
       stderr);
   return kUsageError;
@@ -65,62 +59,6 @@ bool ParseInt(const char* text, long lo, long hi, long& value) {
   errno = 0;
   value = std::strtol(text, &end, 10);
   return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
-}
-
-// "C6H6", "C2H2Cl2", "CH4O": element symbols (upper case, optional lower
-// case) each followed by an optional count. An element may appear once.
-bool ParseFormula(const std::string& text, std::vector<std::pair<std::string, int>>& out) {
-  std::size_t p = 0;
-  while (p < text.size()) {
-    if (!std::isupper(static_cast<unsigned char>(text[p]))) return false;
-    std::string symbol(1, text[p++]);
-    if (p < text.size() && std::islower(static_cast<unsigned char>(text[p]))) symbol += text[p++];
-    long count = 1;
-    if (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
-      std::size_t q = p;
-      while (q < text.size() && std::isdigit(static_cast<unsigned char>(text[q]))) ++q;
-      if (!ParseInt(text.substr(p, q - p).c_str(), 1, 10000, count)) return false;
-      p = q;
-    }
-    for (const auto& e : out)
-      if (e.first == symbol) return false;
-    out.emplace_back(symbol, static_cast<int>(count));
-  }
-  return !out.empty();
-}
-
-bool DefaultRecord(const std::string& formula, INPUTFILE40& record) {
-  std::vector<std::pair<std::string, int>> parts;
-  if (!ParseFormula(formula, parts)) return false;
-  const int n = static_cast<int>(parts.size());
-  ARRAY<STRING_TG> names;
-  VEK_1D<int16_t> counts;
-  MATRIX<ATOMTYP> types;
-  names.ReAlloc(KPOS, n);
-  counts.ReAlloc(KPOS, n);
-  types.ReAlloc(KPOS, n);
-  names.x1_used = n;
-  counts.x1_used = n;
-  for (int i = 1; i <= n; ++i) {
-    const auto& [symbol, count] = parts[static_cast<std::size_t>(i - 1)];
-    int valence = 0;
-    for (const Element& e : kStandardValences)
-      if (symbol == e.symbol) valence = e.valence;
-    if (valence == 0) {
-      std::fprintf(stderr, "karven_run: no standard valence for element %s\n", symbol.c_str());
-      return false;
-    }
-    names(KPOS, i) = symbol.c_str();
-    counts(KPOS, i) = static_cast<int16_t>(count);
-    types.ReAlloc(KPOS, i, 1);
-    types.X2Used(KPOS, i) = 1;
-    ATOMTYP& t = types(KPOS, i, 1);
-    t.name = symbol.c_str();
-    t.valence = static_cast<int8_t>(valence);
-  }
-  types.X1Used() = n;
-  record.Init(names, counts, types);
-  return true;
 }
 
 // Runs this program again in `dir` without the -C option and passes its exit
@@ -155,11 +93,12 @@ void ShowWarnings() {
 
 int main(int argc, char** argv) {
   const char* dir = nullptr;
+  const char* write_to = nullptr;
   long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
   bool aromatic = false, quiet = false;
   std::vector<std::string> rest{argv[0]};
   int opt;
-  while ((opt = getopt(argc, argv, "C:m:s:c:ab:q")) != -1) {
+  while ((opt = getopt(argc, argv, "C:m:s:c:ab:qw:")) != -1) {
     switch (opt) {
       case 'C': dir = optarg; continue;
       case 'm':
@@ -176,6 +115,7 @@ int main(int argc, char** argv) {
         break;
       case 'a': aromatic = true; break;
       case 'q': quiet = true; break;
+      case 'w': write_to = optarg; break;
       default: return Usage(nullptr);
     }
     rest.push_back(std::string("-") + static_cast<char>(opt));
@@ -195,14 +135,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "karven_run: %s is no readable input file\n", job.c_str());
       return 1;
     }
-  } else if (!DefaultRecord(job, *record)) {
-    return Usage("neither an input file nor a formula");
+  } else if (std::string error; !DefaultRecord(job, *record, error)) {
+    return Usage(error.c_str());
   }
   if (method != 0) record->gen_method = static_cast<uint8_t>(method);
   if (save_max >= 0) record->save_max = static_cast<int32_t>(save_max);
   if (comp_max >= 0) record->comp_max = static_cast<int32_t>(comp_max);
   if (max_bond > 0) record->max_bond = static_cast<int8_t>(max_bond);
   if (aromatic) record->filter_aromatic_doublettes = true;
+  if (write_to != nullptr) {
+    std::ofstream out(write_to, std::ios::binary | std::ios::trunc);
+    if (!INPUTFILE40::SchreibeFile(out, *record) || !out.flush()) {
+      std::fprintf(stderr, "karven_run: cannot write %s\n", write_to);
+      return 1;
+    }
+    return 0;
+  }
 
   auto driver = std::make_unique<GEN_DRIVER>();
   if (!driver->Init(*record, true, nullptr)) {

@@ -24,7 +24,7 @@ void GEN_DRIVER::Accept() {
     return;
   if (saved >= save_max) return;
   const bool due = TimerDue(10.0);
-  const int32_t before = out.Append(core.molecule);
+  const int32_t before = out.Append(core.molecule, true);
   if (!out.ok) {
     ok = false;
     AbortRun();
@@ -36,7 +36,7 @@ void GEN_DRIVER::Accept() {
 }
 
 void GEN_DRIVER::BufferFilterMol() {
-  out.Append(filter_mol);
+  out.Append(filter_mol, false);
   if (!out.ok) {
     ok = false;
     AbortRun();

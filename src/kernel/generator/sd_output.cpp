@@ -80,7 +80,7 @@ void SD_OUTPUT::Reset(int32_t records) {
   skipped = 0;
 }
 
-int32_t SD_OUTPUT::Append(const MOLECULE& mol) {
+int32_t SD_OUTPUT::Append(const MOLECULE& mol, bool coordinates) {
   const int32_t n = buffer.x1_used;
   if (n + 1 > buffer.x1_dim) {
     // Only a reader that kept the file past the wait bound lets the buffer
@@ -97,6 +97,7 @@ int32_t SD_OUTPUT::Append(const MOLECULE& mol) {
     ok = false;
     return n;
   }
+  if (coordinates) slot.Calc2DCoordinates();
   buffer.x1_used = n + 1;
   return n;
 }

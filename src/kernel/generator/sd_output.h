@@ -30,9 +30,10 @@ class SD_OUTPUT {
   // of this run and sets `ok`.
   void Reset(int32_t records);
 
-  // Copies `mol` behind the buffered records and returns how many records
-  // were buffered before it. A copy that cannot be made clears `ok`.
-  int32_t Append(const MOLECULE& mol);
+  // Copies `mol` behind the buffered records, with display coordinates when
+  // `coordinates` is set, and returns how many records were buffered before
+  // it. A copy that cannot be made clears `ok`.
+  int32_t Append(const MOLECULE& mol, bool coordinates);
 
   int32_t Buffered() const { return buffer.x1_used; }
 

@@ -67,10 +67,10 @@ TEST_F(SdOutputTest, EmptyBufferTouchesNoFile) {
 }
 
 TEST_F(SdOutputTest, FlushAppendsInBufferOrderAndLowersTheFlag) {
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(out.Append(Ethanol(i)), i - 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(out.Append(Ethanol(i), false), i - 1);
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.Buffered(), 0);
-  out.Append(Ethanol(4));
+  out.Append(Ethanol(4), false);
   ASSERT_TRUE(out.Flush());
   const std::string sd = OutFile();
   EXPECT_EQ(CountRecords(sd), 4);
@@ -88,7 +88,7 @@ TEST_F(SdOutputTest, FlushAppendsInBufferOrderAndLowersTheFlag) {
 
 TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
   Write(".karvenr", "1\n");
-  out.Append(Ethanol(1));
+  out.Append(Ethanol(1), false);
   const auto start = std::chrono::steady_clock::now();
   std::thread reader([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -106,14 +106,14 @@ TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
 TEST_F(SdOutputTest, ReaderThatNeverReleasesLosesNothing) {
   out.reader_wait_s = 0.1;
   Write(".karvenr", "7");
-  out.Append(Ethanol(1));
-  out.Append(Ethanol(2));
+  out.Append(Ethanol(1), false);
+  out.Append(Ethanol(2), false);
   EXPECT_TRUE(out.Flush());
   EXPECT_TRUE(out.ok);
   EXPECT_EQ(out.Buffered(), 2);
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
   EXPECT_FALSE(fs::exists(dir() / ".karvenw"));
-  out.Append(Ethanol(3));
+  out.Append(Ethanol(3), false);
   Write(".karvenr", "0");
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(CountRecords(OutFile()), 3);
@@ -141,7 +141,7 @@ TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
   // A writer flag that is a link is not written through: the flush fails, the target is untouched.
   fs::create_symlink("victim", ".karvenw");
   Write("victim", "keep");
-  out.Append(Ethanol(1));
+  out.Append(Ethanol(1), false);
   EXPECT_FALSE(out.Flush());
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.Buffered(), 1);
@@ -151,7 +151,7 @@ TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
 
 TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag) {
   fs::create_directory("karven.out");
-  out.Append(Ethanol(1));
+  out.Append(Ethanol(1), false);
   EXPECT_FALSE(out.Flush());
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.Buffered(), 1);
@@ -160,7 +160,7 @@ TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag)
 }
 
 TEST_F(SdOutputTest, VanishedRunDirectoryFailsWithoutEndingTheProcess) {
-  out.Append(Ethanol(1));
+  out.Append(Ethanol(1), false);
   fs::path sub = dir() / "run";
   fs::create_directory(sub);
   fs::current_path(sub);
@@ -172,9 +172,9 @@ TEST_F(SdOutputTest, VanishedRunDirectoryFailsWithoutEndingTheProcess) {
 }
 
 TEST_F(SdOutputTest, UnrenderableRecordIsSkippedWithAWarning) {
-  out.Append(Ethanol(1));
-  out.Append(TooLarge());
-  out.Append(Ethanol(3));
+  out.Append(Ethanol(1), false);
+  out.Append(TooLarge(), false);
+  out.Append(Ethanol(3), false);
   ASSERT_TRUE(out.Flush());
   const std::string sd = OutFile();
   EXPECT_EQ(CountRecords(sd), 2);
@@ -189,7 +189,7 @@ TEST_F(SdOutputTest, BufferGrowsPastItsFirstSizeWhenTheReaderHoldsOn) {
   out.Reset(3);
   out.reader_wait_s = 0.0;
   Write(".karvenr", "1");
-  for (int i = 1; i <= 5; ++i) out.Append(Ethanol(i));
+  for (int i = 1; i <= 5; ++i) out.Append(Ethanol(i), false);
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(out.Buffered(), 5);
   Write(".karvenr", "0");

@@ -1,0 +1,260 @@
+#include "kernel/generator/gen_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/generator/run_support.h"
+#include "kernel/input/brutto_transfer.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+using run_support::Record;
+using run_support::RunJob;
+using testing_support::ReadFileBytes;
+namespace fs = std::filesystem;
+
+int CountRecords(const std::string& sd) {
+  int n = 0;
+  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
+  return n;
+}
+
+void Write(const char* path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class GenDriverTest : public testing_support::TempDirTest {
+ protected:
+  std::string OutFile() const { return ReadFileBytes(dir() / "karven.out"); }
+  std::unique_ptr<GEN_DRIVER> driver = std::make_unique<GEN_DRIVER>();
+};
+
+TEST_F(GenDriverTest, FirstNextAnnouncesTheFormula) {
+  ASSERT_TRUE(driver->Init(*Record("C2H6"), true, nullptr));
+  EXPECT_TRUE(driver->ok);
+  ASSERT_TRUE(driver->Next());
+  EXPECT_TRUE(driver->interim);
+  EXPECT_TRUE(driver->new_formula);
+  ASSERT_TRUE(driver->Next());
+  EXPECT_FALSE(driver->interim);
+  EXPECT_EQ(driver->core.molecule.HeavyAtoms(), 2);
+  EXPECT_FALSE(driver->Next());
+  EXPECT_TRUE(driver->ok);
+  EXPECT_EQ(driver->accepted, 1);
+}
+
+TEST_F(GenDriverTest, FormulaWithoutIsomersEndsAtOnceAndOk) {
+  // Five hydrogens on one carbon: no concrete formula.
+  auto record = Record("CH5");
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  EXPECT_FALSE(driver->Next());
+  EXPECT_TRUE(driver->ok);
+  EXPECT_EQ(driver->accepted, 0);
+}
+
+TEST_F(GenDriverTest, CompMaxOneEndsAfterOneStructure) {
+  auto record = Record("C6H6");
+  record->comp_max = 1;
+  const run_support::RunResult r = RunJob(*driver, *record);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.accepted, 1);
+  EXPECT_EQ(r.returned, 1);
+  // 0 or below sets no limit.
+  record->comp_max = 0;
+  EXPECT_EQ(RunJob(*driver, *record).accepted, 217);
+}
+
+TEST_F(GenDriverTest, SaveMaxZeroWritesNothingAndTouchesNoFlag) {
+  const run_support::RunResult r = RunJob(*driver, *Record("C6H6"));
+  EXPECT_EQ(r.accepted, 217);
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+  EXPECT_FALSE(fs::exists(dir() / ".karvenw"));
+}
+
+TEST_F(GenDriverTest, SaveMaxThreeWritesThreeWhileCountingAll) {
+  auto record = Record("C6H6");
+  record->save_max = 3;
+  const run_support::RunResult r = RunJob(*driver, *record);
+  EXPECT_EQ(r.accepted, 217);
+  EXPECT_EQ(driver->saved, 3);
+  EXPECT_EQ(CountRecords(OutFile()), 3);
+  EXPECT_EQ(driver->out.flushes, 3);  // each of the first ten is written at once
+  EXPECT_EQ(ReadFileBytes(dir() / ".karvenw"), "0\n");
+}
+
+TEST_F(GenDriverTest, FlushSizesTenSinglesThenBlocksOf101) {
+  auto record = Record("C6H6");
+  record->save_max = 1000;
+  std::vector<int> on_file;
+  const run_support::RunResult r = RunJob(*driver, *record, [&](GEN_DRIVER&) {
+    on_file.push_back(CountRecords(OutFile()));
+  });
+  ASSERT_EQ(r.accepted, 217);
+  // Structure k is on file right after it is accepted for k <= 10, then in
+  // blocks that close with structures 111 and 212; the last five at the end.
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(on_file[static_cast<std::size_t>(k - 1)], k) << k;
+  for (int k = 11; k <= 110; ++k) ASSERT_EQ(on_file[static_cast<std::size_t>(k - 1)], 10) << k;
+  EXPECT_EQ(on_file[110], 111);
+  EXPECT_EQ(on_file[211], 212);
+  EXPECT_EQ(on_file[216], 212);
+  EXPECT_EQ(CountRecords(OutFile()), 217);
+  EXPECT_EQ(driver->out.flushes, 10 + 2 + 1);
+}
+
+TEST_F(GenDriverTest, RecordsCarryDisplayCoordinates) {
+  auto record = Record("C2H6O");
+  record->save_max = 10;
+  RunJob(*driver, *record);
+  const std::string sd = OutFile();
+  ASSERT_EQ(CountRecords(sd), 2);
+  // Atoms of a drawn structure are not all at the origin.
+  EXPECT_EQ(sd.find("    0.0000    0.0000    0.0000 C"), std::string::npos) << sd;
+}
+
+TEST_F(GenDriverTest, SecondInitResetsCountersAndFiles) {
+  auto record = Record("C6H6");
+  record->save_max = 5;
+  RunJob(*driver, *record);
+  Write("karven.err", "old\n");
+  Write("karven.wrn", "old\n");
+  auto second = Record("C7H16");
+  second->save_max = 2;
+  const run_support::RunResult r = RunJob(*driver, *second);
+  EXPECT_EQ(r.accepted, 9);
+  EXPECT_EQ(driver->saved, 2);
+  EXPECT_EQ(CountRecords(OutFile()), 2);
+  EXPECT_FALSE(fs::exists(dir() / "karven.err"));
+  EXPECT_FALSE(fs::exists(dir() / "karven.wrn"));
+}
+
+TEST_F(GenDriverTest, ReaderFlagDelaysTheFlushUntilReleased) {
+  auto record = Record("C6H6");
+  record->save_max = 3;
+  Write(".karvenr", "1\n");
+  std::thread reader([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Write(".karvenr", "0\n");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  ASSERT_TRUE(driver->Next());  // the formula
+  ASSERT_TRUE(driver->Next());  // the first structure, written under the handshake
+  const auto waited = std::chrono::steady_clock::now() - start;
+  reader.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_EQ(CountRecords(OutFile()), 1);
+  while (driver->Next()) {
+  }
+  EXPECT_EQ(CountRecords(OutFile()), 3);
+}
+
+TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
+  auto record = Record("C6H6");
+  record->save_max = 3;
+  Write(".karvenr", "1\n");
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  driver->out.reader_wait_s = 0.05;
+  while (driver->Next()) {
+  }
+  EXPECT_TRUE(driver->ok);
+  EXPECT_EQ(driver->accepted, 217);
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+  EXPECT_EQ(driver->out.Buffered(), 3);
+  Write(".karvenr", "0\n");
+  driver->FlushOutput();
+  EXPECT_EQ(CountRecords(OutFile()), 3);
+}
+
+TEST_F(GenDriverTest, UnwritableRunDirectoryFailsTheRunNotTheProcess) {
+  auto record = Record("C6H6");
+  record->save_max = 3;
+  const fs::path run = dir() / "run";
+  fs::create_directory(run);
+  fs::current_path(run);
+  fs::remove(run);  // no file can be made here now, not even by root
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  while (driver->Next()) {
+  }
+  EXPECT_FALSE(driver->ok);
+  EXPECT_EQ(driver->accepted, 1);  // the structure that could not be written ends the run
+  fs::current_path(dir());
+}
+
+TEST_F(GenDriverTest, InterimReturnsAtEveryFormulaAndEveryTenthBond) {
+  // C 2..4 with six hydrogens: C2H6, C3H6, C4H6.
+  auto record = Record("C2H6");
+  record->atom_min_anz(KPOS, 1) = 2;
+  record->atom_max_anz(KPOS, 1) = 4;
+  record->atomtyp_max(KPOS, 1, 1) = 4;
+  int bond_points = 0;
+  int formulas = 0;
+  std::vector<int> per_formula;
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  while (driver->Next()) {
+    if (driver->interim && driver->new_formula) {
+      ++formulas;
+      per_formula.push_back(0);
+    } else if (driver->interim) {
+      ++bond_points;
+      EXPECT_EQ(driver->core.interimCounter, 0);
+    } else {
+      ++per_formula.back();
+    }
+  }
+  EXPECT_TRUE(driver->ok);
+  // One interim return for every concrete formula (hydrogens distributed
+  // over the carbons) that the formula enumeration gives.
+  BRUTTO_WEICH formula;
+  TransferFormula(*record, formula);
+  formula.TesteInput();
+  formula.Init();
+  int concrete = 0;
+  while (formula.Next()) ++concrete;
+  EXPECT_EQ(formulas, concrete);
+  int total = 0;
+  for (int k : per_formula) total += k;
+  EXPECT_EQ(total, 1 + 2 + 9);  // ethane; propene, cyclopropane; the nine C4H6
+  EXPECT_GT(bond_points, 0);
+}
+
+TEST_F(GenDriverTest, RunStoppedAtAnyInterimReturnLeavesTheDriverReusable) {
+  auto record = Record("C7H8");
+  for (int stop_at : {1, 2, 7, 40}) {
+    ASSERT_TRUE(driver->Init(*record, true, nullptr));
+    int points = 0;
+    while (driver->Next())
+      if (driver->interim && ++points == stop_at) break;
+    EXPECT_EQ(points, stop_at);
+    EXPECT_EQ(RunJob(*driver, *Record("C6H6")).accepted, 217) << stop_at;
+  }
+}
+
+TEST_F(GenDriverTest, StatisticsRefreshAtMostEveryFifthOfASecond) {
+  ASSERT_TRUE(driver->Init(*Record("C6H6"), true, nullptr));
+  int32_t count = -1;
+  float seconds = -1.0f;
+  driver->Statistics(&count, &seconds);
+  EXPECT_EQ(count, 0);
+  while (driver->Next() && driver->accepted < 5) {
+  }
+  int32_t count2 = -1;
+  driver->Statistics(&count2, &seconds);
+  EXPECT_EQ(count2, -1);  // too soon: untouched
+  while (driver->Next()) {
+  }
+  // Once the run is over the final figures are given at once.
+  driver->Statistics(&count2, &seconds);
+  EXPECT_EQ(count2, 217);
+  EXPECT_GE(seconds, 0.0f);
+}
+
+}  // namespace

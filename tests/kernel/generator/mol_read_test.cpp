@@ -1,0 +1,152 @@
+#include "kernel/generator/mol_read.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/run_support.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+using run_support::Record;
+
+class MolReadTest : public testing_support::TempDirTest {
+ protected:
+  void Transfer(const INPUTFILE40& record) {
+    driver->mol_read.Init(driver->brutto, driver->restr, *driver);
+    driver->mol_read.Read(record);
+  }
+  bool AnySwitch() const {
+    const RESTR_MANAGER& r = driver->restr;
+    return r.chargeSplittingOn || r.aromaticFilterOn || r.spruneOn || r.ringCountsOn || r.bondRestrOn ||
+           r.fixedOn || r.substrListOn || r.subformelOn || r.hybridOn || r.aromaticBondsOn;
+  }
+  std::unique_ptr<GEN_DRIVER> driver = std::make_unique<GEN_DRIVER>();
+};
+
+TEST_F(MolReadTest, EveryOptionalItemOffGivesTheDefaults) {
+  auto record = Record("C2H4O");
+  record->isopoints.ReAlloc(KPOS, 2);
+  record->isopoints.x1_used = 2;
+  record->isopoints(KPOS, 1) = 4;
+  record->isopoints(KPOS, 2) = 9;
+  record->gen_method = 2;
+  record->comp_max = 77;
+  record->save_max = 5;
+  // Switches left on by a former run are cleared first.
+  driver->restr.aromaticFilterOn = true;
+  driver->restr.fixedOn = true;
+  Transfer(*record);
+  EXPECT_TRUE(driver->mol_read.ok);
+  EXPECT_FALSE(AnySwitch());
+  EXPECT_EQ(driver->isopoints_in.x1_used, 2);
+  EXPECT_EQ(driver->isopoints_in(KPOS, 2), 9);
+  EXPECT_EQ(driver->gen_method, 2);
+  EXPECT_EQ(driver->comp_max, 77);
+  EXPECT_EQ(driver->save_max, 5);
+  const BRUTTO_WEICH& b = driver->brutto;
+  ASSERT_EQ(b.atomnamen.x1_used, 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(b.H_pro_Name_min(KPOS, i), 0);
+    EXPECT_EQ(b.H_pro_Name_max(KPOS, i), 1000);
+    EXPECT_EQ(b.H_pro_Typ_max.X2Used(KPOS, i), 1);
+    EXPECT_EQ(b.H_pro_Typ_max(KPOS, i, 1), 1000);
+    EXPECT_EQ(b.name_H.X2Used(KPOS, i), 0);
+  }
+  EXPECT_EQ(b.na_logo.X1Used(), 0);
+}
+
+TEST_F(MolReadTest, MaxBondGoesToManagerAndFormula) {
+  for (int m : {1, 2, 3}) {
+    auto record = Record("C2H2");
+    record->max_bond = static_cast<int8_t>(m);
+    Transfer(*record);
+    EXPECT_EQ(driver->restr.maxBond, m);
+    EXPECT_EQ(driver->brutto.max_bond, m);
+  }
+}
+
+TEST_F(MolReadTest, AromaticSwitchesAndBounds) {
+  auto record = Record("C6H6");
+  record->filter_aromatic_doublettes = true;
+  record->with_arom_bond_anz = true;
+  record->arom_bond_min = 6;
+  record->arom_bond_max = 12;
+  Transfer(*record);
+  EXPECT_TRUE(driver->mol_read.ok);
+  EXPECT_TRUE(driver->restr.aromaticFilterOn);
+  EXPECT_TRUE(driver->restr.aromaticBondsOn);
+  EXPECT_EQ(driver->restr.aromaticBondsMin, 6);
+  EXPECT_EQ(driver->restr.aromaticBondsMax, 12);
+  record->filter_aromatic_doublettes = false;
+  record->with_arom_bond_anz = false;
+  Transfer(*record);
+  EXPECT_FALSE(AnySwitch());
+}
+
+TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
+  struct Case {
+    bool INPUTFILE40::*item;
+    const char* keyword;
+  };
+  const Case cases[] = {{&INPUTFILE40::with_hybrid, "WITH_HYBRID"},
+                        {&INPUTFILE40::with_ring_anz, "WITH_RING_ANZ"},
+                        {&INPUTFILE40::with_cycle_anz, "WITH_CYCLE_ANZ"},
+                        {&INPUTFILE40::with_bond_anz, "WITH_BOND_ANZ"},
+                        {&INPUTFILE40::with_subformel_names, "WITH_SUBFORMEL_NAMES"},
+                        {&INPUTFILE40::with_subformel_types, "WITH_SUBFORMEL_TYPES"},
+                        {&INPUTFILE40::with_sprune_names, "WITH_SPRUNE_NAMES"},
+                        {&INPUTFILE40::with_sprune_types, "WITH_SPRUNE_TYPES"},
+                        {&INPUTFILE40::with_aut_order, "WITH_AUT_ORDER"},
+                        {&INPUTFILE40::with_substr_list, "WITH_SUBSTR_LIST"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove("karven.wrn");
+    auto record = Record("C6H6");
+    (*record).*(c.item) = true;
+    EXPECT_FALSE(driver->Init(*record, true, nullptr)) << c.keyword;
+    EXPECT_FALSE(driver->ok);
+    EXPECT_FALSE(driver->Next());
+    EXPECT_EQ(WrnFile(), std::string(c.keyword) + " is not available yet !\n");
+  }
+  // The refusal of one run does not hold up the next.
+  EXPECT_EQ(run_support::RunJob(*driver, *Record("C2H6")).accepted, 1);
+}
+
+TEST_F(MolReadTest, AtomAndEdgeBoundsOutsideSixteenBitsAreRefused) {
+  auto record = Record("C6H6");
+  record->with_atom_anz = true;
+  record->atom_min = 1;
+  record->atom_max = 70000;
+  EXPECT_FALSE(driver->Init(*record, true, nullptr));
+  EXPECT_EQ(WrnFile(), "ATOM_ANZ\tbounds out of range !\n");
+  std::filesystem::remove("karven.wrn");
+  record->with_atom_anz = false;
+  record->with_edge_anz = true;
+  record->kant_min = -40000;
+  record->kant_max = 10;
+  EXPECT_FALSE(driver->Init(*record, true, nullptr));
+  EXPECT_EQ(WrnFile(), "EDGE_ANZ\tbounds out of range !\n");
+  // In range they are taken as they are.
+  record->kant_min = 0;
+  record->kant_max = 30;
+  record->with_atom_anz = true;
+  record->atom_max = 12;
+  EXPECT_TRUE(driver->Init(*record, true, nullptr));
+  EXPECT_EQ(driver->brutto.atom_max, 12);
+  EXPECT_EQ(driver->brutto.kant_max, 30);
+}
+
+TEST_F(MolReadTest, ChargeSplittingSwitchFollowsTheInput) {
+  auto record = Record("C2H6");
+  record->with_charge_splitting = true;
+  record->max_charge_atoms = 2;
+  Transfer(*record);
+  EXPECT_TRUE(driver->restr.chargeSplittingOn);
+  EXPECT_TRUE(driver->brutto.with_charge_splitting);
+  EXPECT_EQ(driver->brutto.max_charge_atoms, 2);
+}
+
+}  // namespace
