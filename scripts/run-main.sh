@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The main job. Until the generator exists it reports what the release build produced.
+# The main job: one structure-generator run on the sample input, printing the
+# number of structures and the time. The run's files go to a fresh folder.
 set -euo pipefail
 build_dir=${1:-build/release}
-echo "Release build in $build_dir:"
-find "$build_dir" -maxdepth 3 -type f \( -name '*.a' -o -perm -u+x \) ! -name '*.sh' ! -path '*/CMakeFiles/*' \
-  | sed "s|^$build_dir/|  |" | sort
+root=$(cd "$(dirname "$0")/.." && pwd)
+input="$root/data/c10h16.inp"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo "Structure generator run on $(basename "$input"):"
+"$build_dir/tools/karven_run" -C "$work" "$input"

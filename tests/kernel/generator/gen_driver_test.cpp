@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,81 @@ TEST_F(GenDriverTest, StatisticsRefreshAtMostEveryFifthOfASecond) {
   driver->Statistics(&count2, &seconds);
   EXPECT_EQ(count2, 217);
   EXPECT_GE(seconds, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Multiplicity between heavy atoms a and b of a molecule record.
+int Mult(const MOLECULE& m, int a, int b) {
+  const int lo = std::min(a, b), hi = std::max(a, b);
+  for (int k = 1; k <= m.nb.X2Used(KPOS, lo); ++k)
+    if (m.nb(KPOS, lo, k) == hi) return m.mult(KPOS, lo, k);
+  return 0;
+}
+
+// Whether `ring` (the heavy atoms not in `outside`) is one 6-cycle whose
+// bonds alternate between single and double.
+bool AlternatingSixRing(const MOLECULE& m, const std::set<int>& outside) {
+  std::vector<int> ring;
+  for (int a = 1; a <= m.HeavyAtoms(); ++a)
+    if (!outside.count(a)) ring.push_back(a);
+  if (ring.size() != 6) return false;
+  std::vector<int> order{ring[0]};
+  int prev = 0;
+  while (order.size() < 6) {
+    int next = 0;
+    for (int b : ring)
+      if (b != prev && b != order.back() && Mult(m, order.back(), b) > 0 &&
+          std::find(order.begin(), order.end(), b) == order.end())
+        next = b;
+    if (next == 0) return false;
+    prev = order.back();
+    order.push_back(next);
+  }
+  if (Mult(m, order.back(), order.front()) == 0) return false;
+  for (int k = 0; k < 6; ++k) {
+    const int here = Mult(m, order[static_cast<std::size_t>(k)], order[static_cast<std::size_t>((k + 1) % 6)]);
+    const int there = Mult(m, order[static_cast<std::size_t>((k + 1) % 6)], order[static_cast<std::size_t>((k + 2) % 6)]);
+    if (here + there != 3) return false;
+  }
+  return true;
+}
+
+// A Kekule structure of o-xylene: two methyls on neighbouring atoms of an
+// alternating 6-ring.
+bool IsOrthoXylene(const MOLECULE& m) {
+  std::set<int> methyls;
+  for (int a = 1; a <= m.HeavyAtoms(); ++a)
+    if (m.hanz(KPOS, a) == 3) methyls.insert(a);
+  if (methyls.size() != 2) return false;
+  std::vector<int> anchors;
+  for (int me : methyls)
+    for (int a = 1; a <= m.HeavyAtoms(); ++a)
+      if (a != me && Mult(m, a, me) == 1) anchors.push_back(a);
+  return anchors.size() == 2 && Mult(m, anchors[0], anchors[1]) > 0 && AlternatingSixRing(m, methyls);
+}
+
+class AromaticFilterTest : public testing_support::TempDirTest {};
+
+TEST_F(AromaticFilterTest, KekuleFormsOfOrthoXyleneMergeBenzeneStaysOne) {
+  for (bool filter : {false, true}) {
+    auto xylenes = Record("C8H10");
+    xylenes->filter_aromatic_doublettes = filter;
+    int ortho = 0;
+    const run_support::RunResult x = RunJob(*xylenes, [&](GEN_DRIVER& d) { ortho += IsOrthoXylene(d.core.molecule); });
+    EXPECT_EQ(ortho, filter ? 1 : 2) << filter;
+    EXPECT_EQ(x.accepted, filter ? 4679 - 1 : 4679) << filter;
+
+    auto benzene = Record("C6H6");
+    benzene->filter_aromatic_doublettes = filter;
+    int rings = 0;
+    const run_support::RunResult b =
+        RunJob(*benzene, [&](GEN_DRIVER& d) { rings += AlternatingSixRing(d.core.molecule, {}); });
+    EXPECT_EQ(rings, 1) << filter;
+    EXPECT_EQ(b.accepted, 217) << filter;
+  }
 }
 
 }  // namespace
