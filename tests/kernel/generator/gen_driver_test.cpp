@@ -117,8 +117,15 @@ TEST_F(GenDriverTest, RecordsCarryDisplayCoordinates) {
   RunJob(*driver, *record);
   const std::string sd = OutFile();
   ASSERT_EQ(CountRecords(sd), 2);
-  // Atoms of a drawn structure are not all at the origin.
-  EXPECT_EQ(sd.find("    0.0000    0.0000    0.0000 C"), std::string::npos) << sd;
+  // Records without coordinates have every atom at the origin.
+  EXPECT_EQ(sd.find("    0.000     0.000     0.000  "), std::string::npos);
+  // The same structures buffered without coordinates.
+  auto plain = Record("C2H6O");
+  SD_OUTPUT out;
+  out.Reset(2);
+  RunJob(*plain, [&](GEN_DRIVER& d) { out.Append(d.core.molecule, false); });
+  ASSERT_TRUE(out.Flush());
+  EXPECT_NE(OutFile().find("    0.000     0.000     0.000  "), std::string::npos);
 }
 
 TEST_F(GenDriverTest, SecondInitResetsCountersAndFiles) {
@@ -331,6 +338,75 @@ TEST_F(AromaticFilterTest, KekuleFormsOfOrthoXyleneMergeBenzeneStaysOne) {
     EXPECT_EQ(rings, 1) << filter;
     EXPECT_EQ(b.accepted, 217) << filter;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class FilterModeTest : public testing_support::TempDirTest {
+ protected:
+  // 250 structures of C7H8 as an SD file.
+  void MakeInput() {
+    auto record = Record("C7H8");
+    record->save_max = 250;
+    record->comp_max = 250;
+    auto d = std::make_unique<GEN_DRIVER>();
+    ASSERT_EQ(RunJob(*d, *record).accepted, 250);
+    fs::rename("karven.out", "input.sdf");
+  }
+};
+
+TEST_F(FilterModeTest, EveryRecordPassesWithoutRestrictionsInBlocksOfHundred) {
+  MakeInput();
+  auto driver = std::make_unique<GEN_DRIVER>();
+  ASSERT_TRUE(driver->Init(*Record("C7H8"), true, "input.sdf"));
+  EXPECT_EQ(driver->sd_count, 250);
+  int returned = 0;
+  std::vector<int> on_file;
+  while (driver->Next()) {
+    EXPECT_FALSE(driver->interim);
+    ++returned;
+    on_file.push_back(CountRecords(ReadFileBytes(dir() / "karven.out")));
+  }
+  EXPECT_TRUE(driver->ok);
+  EXPECT_EQ(returned, 250);
+  EXPECT_EQ(on_file[98], 0);
+  EXPECT_EQ(on_file[99], 100);
+  EXPECT_EQ(on_file[199], 200);
+  EXPECT_EQ(on_file[249], 200);
+  EXPECT_EQ(driver->out.flushes, 3);
+  EXPECT_EQ(CountRecords(ReadFileBytes(dir() / "karven.out")), 250);
+  EXPECT_EQ(driver->accepted, 0);  // filter mode counts nothing
+}
+
+TEST_F(FilterModeTest, RestrictionsPickTheRecords) {
+  MakeInput();
+  // Exactly one aromatic ring's worth of aromatic bonds: the toluene among them.
+  auto record = Record("C7H8");
+  record->with_arom_bond_anz = true;
+  record->arom_bond_min = 6;
+  record->arom_bond_max = 6;
+  auto driver = std::make_unique<GEN_DRIVER>();
+  ASSERT_TRUE(driver->Init(*record, true, "input.sdf"));
+  std::vector<MOLECULE> passed;
+  while (driver->Next()) passed.push_back(driver->filter_mol);
+  EXPECT_TRUE(driver->ok);
+  for (const MOLECULE& m : passed) {
+    std::set<int> methyl;
+    for (int a = 1; a <= m.HeavyAtoms(); ++a)
+      if (m.hanz(KPOS, a) == 3) methyl.insert(a);
+    EXPECT_EQ(methyl.size(), 1u);
+    EXPECT_TRUE(AlternatingSixRing(m, methyl));
+  }
+}
+
+TEST_F(FilterModeTest, FileWithoutRecordsIsRefused) {
+  Write("empty.sdf", "no records here\n");
+  auto driver = std::make_unique<GEN_DRIVER>();
+  EXPECT_FALSE(driver->Init(*Record("C7H8"), true, "empty.sdf"));
+  EXPECT_FALSE(driver->ok);
+  EXPECT_FALSE(driver->Next());
 }
 
 }  // namespace
