@@ -96,7 +96,7 @@ bool CYCLE_TEST::MarkCommonBlocks(int n, int root) {
   return found;
 }
 
-bool CYCLE_TEST::SearchLength(int s, int k, int required_count) {
+bool CYCLE_TEST::SearchLength(int s, int k, int n, int required_count) {
   marked.Clear();
   path(KPOS, 1) = static_cast<int16_t>(s);
   marked.Set(KPOS, s);
@@ -116,7 +116,10 @@ bool CYCLE_TEST::SearchLength(int s, int k, int required_count) {
       // Closing at full length, each cycle in one of its two orientations.
       if (m == k && x < path(KPOS, 2)) {
         bool all = true;
-        for (int i = 1; i <= required_count && all; ++i) all = marked(KPOS, (*required)(KPOS, i));
+        for (int i = 1; i <= required_count && all; ++i) {
+          const int r = (*required)(KPOS, i);
+          all = r >= 1 && r <= n && marked(KPOS, r);
+        }
         if (all) return true;
       }
       continue;
@@ -138,17 +141,16 @@ bool CYCLE_TEST::Run() {
 
   int last_start = n;
   restrict_ = false;
-  if (required_count > 0) {
+  if (required_count > 0 && use_shortcuts) {
     // A required atom outside the graph or with fewer than two neighbours
     // lies on no cycle; the smallest atom of a cycle is at most the smallest
     // required one.
-    last_start = n;
     for (int i = 1; i <= required_count; ++i) {
       const int r = (*required)(KPOS, i);
       if (r < 1 || r > n || Degree(r) < 2) return false;
       last_start = std::min(last_start, r);
     }
-    if (use_block_test && Symmetric(n)) {
+    if (Symmetric(n)) {
       if (!MarkCommonBlocks(n, (*required)(KPOS, 1))) return false;
       restrict_ = true;
     }
@@ -200,7 +202,7 @@ bool CYCLE_TEST::Run() {
     }
 
     for (int k = std::max(3, static_cast<int>(min_size)); k <= longest; ++k)
-      if (SearchLength(s, k, required_count)) return true;
+      if (SearchLength(s, k, n, required_count)) return true;
   }
   return false;
 }

@@ -39,8 +39,9 @@ class CYCLE_TEST {
   VEK_1D<int16_t> path;    // path(1) the start atom, path(m) the atom at depth m
   VEK_1D<int16_t> next_nb; // per depth the neighbour tried last
 
-  // Off only to measure what the block shortcut saves; the answers agree.
-  bool use_block_test = true;
+  // Off, Run walks exactly as described above without the two shortcuts;
+  // only to measure what they save. The answers agree.
+  bool use_shortcuts = true;
 
   // Stores the four values; no work is done.
   void Init(int min, int max, const VEK_2D<int16_t>* neighbours, const VEK_1D<int16_t>* required_atoms);
@@ -58,7 +59,7 @@ class CYCLE_TEST {
   // hold every required atom; false when there is no such block.
   bool MarkCommonBlocks(int n, int first_required);
   // Depth-first search for a cycle of length k through s, the smallest atom.
-  bool SearchLength(int s, int k, int required_count);
+  bool SearchLength(int s, int k, int n, int required_count);
 
   BITVEK marked;   // atoms on the current path (and in the breadth-first search)
   BITVEK allowed;  // atoms a cycle may use

@@ -76,4 +76,11 @@ class MOLECULE {
   // valence (hanz + valenz) equals t's valence; charge and radical flag
   // agree where the record carries them.
   bool AtomtypesKomp(int i, const ATOMTYP& t) const;
+
+  // Display coordinates in a box from 0 to 1000, y growing downwards: each
+  // connected component of two or more atoms gets a cell of a grid, all
+  // single atoms share one further cell with their hydrogens on a circle
+  // around them, and every hydrogen and open-valence point ends halfway to
+  // its atom. Overwrites `xy`, `h_xy` and sets `with_2d`; reads the rest.
+  void Calc2DCoordinates();
 };

@@ -15,7 +15,7 @@ using graph_test::FillVector;
 using graph_test::Rows;
 using graph_test::Undirected;
 
-// Run on `rows` with both settings of the block shortcut; they must agree.
+// Run on `rows` with and without the shortcuts; they must agree.
 bool Cycle(const Rows& rows, int lo, int hi, const std::vector<int>& required) {
   VEK_2D<int16_t> nb;
   VEK_1D<int16_t> req;
@@ -23,11 +23,11 @@ bool Cycle(const Rows& rows, int lo, int hi, const std::vector<int>& required) {
   FillVector(req, required);
   CYCLE_TEST test;
   test.Init(lo, hi, &nb, &req);
-  const bool with_blocks = test.Run();
-  test.use_block_test = false;
+  const bool fast = test.Run();
+  test.use_shortcuts = false;
   const bool plain = test.Run();
-  EXPECT_EQ(with_blocks, plain);
-  return with_blocks;
+  EXPECT_EQ(fast, plain);
+  return fast;
 }
 
 Rows Ring(int n) {
@@ -105,10 +105,10 @@ TEST(CycleTest, BondOnARingAgreesWithRdkit) {
     for (const graph_test::RingBond& b : m.bonds) {
       FillVector(req, {b.a, b.b});
       test.Init(3, n, &nb, &req);
-      test.use_block_test = true;
+      test.use_shortcuts = true;
       ASSERT_EQ(test.Run(), b.in_ring) << m.name << " bond " << b.a << "-" << b.b;
-      test.use_block_test = false;
-      ASSERT_EQ(test.Run(), b.in_ring) << m.name << " bond " << b.a << "-" << b.b << " without blocks";
+      test.use_shortcuts = false;
+      ASSERT_EQ(test.Run(), b.in_ring) << m.name << " bond " << b.a << "-" << b.b << " without shortcuts";
       (b.in_ring ? ring_bonds : chain_bonds) += 1;
     }
   }
@@ -117,7 +117,7 @@ TEST(CycleTest, BondOnARingAgreesWithRdkit) {
 }
 
 // Lists that name a bond from one side only are searched without the block
-// shortcut, and the answers are those of the plain walk.
+// test, and the answers are those of the plain walk.
 TEST(CycleTest, OneSidedListsGiveThePlainWalksAnswers) {
   const Rows no_way_back = {{2}, {3}, {}};
   EXPECT_FALSE(Cycle(no_way_back, 3, 3, {}));

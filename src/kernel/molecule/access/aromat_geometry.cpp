@@ -194,9 +194,16 @@ void AROMAT_BASE::DrawRings() {
         }
         if (Y == 0) continue;
 
+        // Two polygons on either side of a shared edge run through it in
+        // opposite directions when they turn the same way. So A turns against
+        // U when its atom list runs through the edge as U's does, and with U
+        // when it runs through it backwards; turning always against U would
+        // fold A onto U for half of the ring lists.
         const bool u_ccw = counter_clockwise_(KPOS, U) == 1;
-        ZeichneRing(A, !u_ccw);
-        counter_clockwise_(KPOS, A) = u_ccw ? 0 : 1;
+        const bool same_direction = ak == al % la + 1;
+        const bool a_ccw = same_direction ? !u_ccw : u_ccw;
+        ZeichneRing(A, a_ccw);
+        counter_clockwise_(KPOS, A) = a_ccw ? 1 : 0;
 
         const double ux = atom_x(KPOS, U, W) - atom_x(KPOS, U, Y);
         const double uy = atom_y(KPOS, U, W) - atom_y(KPOS, U, Y);

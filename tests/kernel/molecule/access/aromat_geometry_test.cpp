@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "kernel/molecule/access/aromat_base.h"
+#include "kernel/molecule/access/access_fixtures.h"
 #include "kernel/molecule/access/aromat_plane.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "support/temp_dir_test.h"
@@ -254,6 +257,50 @@ TEST_F(AromatGeometryTest, PlaneOperations) {
   aromat_plane::Schritt(px, py, 0.0, 2.0, 10.0, -90.0);  // turned to +x
   EXPECT_NEAR(px, 11.0, 1e-2);
   EXPECT_NEAR(py, 11.0, 1e-2);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole fused systems drawn from the fixture molecules: every ring a regular
+// polygon of side 10, every coordinate finite (edges met in parallel must not
+// turn into NaN), and each atom drawn in several rings in one place.
+TEST_F(AromatGeometryTest, FusedSystemsDrawConsistently) {
+  const std::vector<access_test::AromaticRecord> all = access_test::LoadAromatic();
+  for (const char* name : {"naphthalene#1", "anthracene#2", "phenanthrene", "indole", "quinoline", "coronene"}) {
+    const access_test::AromaticRecord& r = access_test::FindAromatic(all, name);
+    MOLECULE m;
+    molecule_test::Build(m, r.name, r.atoms, r.bonds);
+    std::vector<int> ring_atoms;
+    for (int i = 1; i <= m.HeavyAtoms(); ++i)
+    {
+      int degree = 0;
+      for (const BondSpec& b : r.bonds) degree += (b.a == i) + (b.b == i);
+      if (degree >= 2) ring_atoms.push_back(i);
+    }
+    AROMAT_BASE a;
+    a.Init(&m);
+    ASSERT_TRUE(a.ErstelleRingsystem(List(ring_atoms), static_cast<int>(ring_atoms.size()))) << name;
+    std::map<int, std::vector<std::pair<double, double>>> where;
+    for (int ring = 1; ring <= a.rings.X1Used(); ++ring) {
+      const int len = a.rings.X2Used(KPOS, ring);
+      for (int k = 1; k <= len; ++k) {
+        const double x = a.atom_x(KPOS, ring, k), y = a.atom_y(KPOS, ring, k);
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << name;
+        const int next = k % len + 1;
+        EXPECT_NEAR(aromat_plane::Distanz(x, y, a.atom_x(KPOS, ring, next), a.atom_y(KPOS, ring, next)), 10.0, 0.01)
+            << name << " ring " << ring;
+        where[a.rings(KPOS, ring, k)].emplace_back(x, y);
+      }
+    }
+    EXPECT_EQ(where.size(), ring_atoms.size()) << name;
+    for (const auto& [atom, places] : where)
+      for (const auto& p : places) {
+        EXPECT_NEAR(p.first, places[0].first, 0.1) << name << " atom " << atom;
+        EXPECT_NEAR(p.second, places[0].second, 0.1) << name << " atom " << atom;
+      }
+  }
 }
 
 }  // namespace
