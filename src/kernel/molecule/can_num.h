@@ -95,8 +95,10 @@ class CAN_NUM {
   VEK_2D<int> lab_;
   VEK_2D<int> cell_end_;
   // Refine's view of the level it refines: the position of every atom, the
-  // start of every position's cell, the cells a splitter touches with the
-  // multiplicities their atoms have, and room to rearrange one cell.
+  // start of every position's cell, the cells a splitter touches, and for
+  // the neighbours in one cell their sort keys (multiplicity, position) and
+  // their positions. InitPartition borrows position_ and scratch_ to rank
+  // the atom names.
   VEK_1D<int> position_;
   VEK_1D<int> cell_start_;
   VEK_1D<int> touched_;
