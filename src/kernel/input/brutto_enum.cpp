@@ -148,14 +148,7 @@ bool BRUTTO_WEICH::Next() {
         if (!InitHPartition()) return false;
         if (partitions_impossible_ || !AdvancePartitions(1)) break;
         step_ = Step::kAdvanceAtoms;
-        if (TesteNameH()) {
-          if (!ErzeugeAtomtypenH()) return false;
-          if (TesteGradfolgeOhneH()) {
-            ++formel_anz;
-            return true;
-          }
-          if (!ok) return false;
-        }
+        if (const Delivery d = DeliverCurrent(); d != Delivery::kSkipped) return d == Delivery::kDelivered;
         break;
 
       case Step::kFinished:
@@ -166,14 +159,7 @@ bool BRUTTO_WEICH::Next() {
           step_ = Step::kAdvanceHydrogen;
           break;
         }
-        if (TesteNameH()) {
-          if (!ErzeugeAtomtypenH()) return false;
-          if (TesteGradfolgeOhneH()) {
-            ++formel_anz;
-            return true;
-          }
-          if (!ok) return false;
-        }
+        if (const Delivery d = DeliverCurrent(); d != Delivery::kSkipped) return d == Delivery::kDelivered;
         break;
     }
   }
@@ -498,6 +484,16 @@ bool BRUTTO_WEICH::AdvancePartitions(int32_t from) {
     }
   }
   return s > m;
+}
+
+BRUTTO_WEICH::Delivery BRUTTO_WEICH::DeliverCurrent() {
+  if (!TesteNameH()) return Delivery::kSkipped;
+  if (!ErzeugeAtomtypenH()) return Delivery::kFailed;
+  if (TesteGradfolgeOhneH()) {
+    ++formel_anz;
+    return Delivery::kDelivered;
+  }
+  return ok ? Delivery::kSkipped : Delivery::kFailed;
 }
 
 bool BRUTTO_WEICH::TesteNameH() {

@@ -145,6 +145,9 @@ class BRUTTO_WEICH {
   bool TesteNameH();
   bool ErzeugeAtomtypenH();
   bool TesteGradfolgeOhneH();
+  // The tests every candidate split runs before it is handed out.
+  enum class Delivery { kDelivered, kSkipped, kFailed };
+  Delivery DeliverCurrent();
 
   Step step_ = Step::kAdvanceNames;
   // Set by InitHPartition when a carrier can have no partition at all.

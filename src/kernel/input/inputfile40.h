@@ -192,6 +192,8 @@ std::ostream& operator<<(std::ostream& out, INPUTFILE40& r);
 // The section readers, in file order. Each reads its section from the stream
 // into the record; false after appending exactly one message to
 // "./karven.wrn" (an atom type that fails to read has written its own).
+// They read numbers with the stream's own number format: LeseFile puts the C
+// format on the stream for them, a caller of a single reader does the same.
 bool Lese_ISOPOINTS(std::istream& in, INPUTFILE40& r);
 bool Lese_GEN_METHOD(std::istream& in, INPUTFILE40& r);
 bool Lese_HASH_TO_DISK(std::istream& in, INPUTFILE40& r);

@@ -14,19 +14,19 @@ void CANHASH::Init(int size) {
   }
   table_size_ = size;
   buckets_ = VEK_2D<int32_t>();
-  buckets_.REALLOC("can_hash", 17, size, kBucketStart);
+  buckets_.REALLOC("can_hash", __LINE__, size, kBucketStart);
   if (!buckets_.ok) {
     ok = false;
     return;
   }
   buckets_.X1Used() = size;
-  for (int h = 1; h <= size; ++h) buckets_.X2Used("can_hash", 23, h) = 0;
+  for (int h = 1; h <= size; ++h) buckets_.X2Used("can_hash", __LINE__, h) = 0;
   arena_.FREE();
   arena_.ab0 = 1;  // byte offsets count from 0
-  arena_.ReAlloc("can_hash", 25, kBufferStart);
+  arena_.ReAlloc("can_hash", __LINE__, kBufferStart);
   arena_.x1_used = 0;
   ends_.FREE();
-  ends_.ReAlloc("can_hash", 28, kListStep);
+  ends_.ReAlloc("can_hash", __LINE__, kListStep);
   ends_.x1_used = 0;
   count_ = 0;
   capacity_ = kListStep;
@@ -37,7 +37,7 @@ void CANHASH::CanonForm() {
   MOLECULE* M = candidate_;
   const int n = M->atom_anz - M->h_anz;
   // A molecule without heavy atoms is numbered too: its form is empty.
-  if (n >= 1) numbering_.Init("can_hash", 40, n);
+  if (n >= 1) numbering_.Init("can_hash", __LINE__, n);
   if (numbering_.ok) numbering_.RunDefault(M, mitAUT_);
   if (mitAUT_ && numbering_.ok) {
     if (n >= 1) {
@@ -77,23 +77,23 @@ int CANHASH::HashValue() {
   const int A = F.atom_anz, H = F.h_anz, n = A - H;
   HashSum h(7u * static_cast<uint32_t>(H) - 12748u * static_cast<uint32_t>(A));
   for (int i = 1; i <= n; ++i) {
-    const STRING_TG& name = F.atom_names("can_hash", 82, i);
+    const STRING_TG& name = F.atom_names("can_hash", __LINE__, i);
     for (const char* c = name.Text(); *c != '\0'; ++c) h.Term(static_cast<signed char>(*c));
   }
   h.Term(F.charge);
   h.Term(F.with_charges ? 1 : 0);
   h.Term(F.with_radicals ? 1 : 0);
   for (int i = 1; i <= n; ++i) {
-    if (F.with_charges) h.Term(F.charges("can_hash", 89, i));
-    if (F.with_radicals) h.Term(F.radicals("can_hash", 90, i) ? 1 : 0);
-    h.Term(F.valenz("can_hash", 91, i));
-    h.Term(F.hanz("can_hash", 92, i));
+    if (F.with_charges) h.Term(F.charges("can_hash", __LINE__, i));
+    if (F.with_radicals) h.Term(F.radicals("can_hash", __LINE__, i) ? 1 : 0);
+    h.Term(F.valenz("can_hash", __LINE__, i));
+    h.Term(F.hanz("can_hash", __LINE__, i));
   }
   for (int i = 1; i <= n; ++i) {
-    const int len = F.nb.X2Used("can_hash", 95, i);
+    const int len = F.nb.X2Used("can_hash", __LINE__, i);
     for (int j = 1; j <= len; ++j) {
-      h.Term(F.nb("can_hash", 97, i, j));
-      h.Term(F.mult("can_hash", 98, i, j));
+      h.Term(F.nb("can_hash", __LINE__, i, j));
+      h.Term(F.mult("can_hash", __LINE__, i, j));
     }
   }
   int r = h.Value() % table_size_;
@@ -114,9 +114,9 @@ bool CANHASH::InsertIfNew(MOLECULE* M, bool mitAUT) {
   CanonForm();
   if (!ok) return false;
   const int h = HashValue();
-  const int len = buckets_.X2Used("can_hash", 119, h);
+  const int len = buckets_.X2Used("can_hash", __LINE__, h);
   for (int j = 1; j <= len; ++j) {
-    LeseMol(buckets_("can_hash", 121, h, j));
+    LeseMol(buckets_("can_hash", __LINE__, h, j));
     if (!ok) return false;
     if (form_ == read_back_) return false;
   }
@@ -125,9 +125,9 @@ bool CANHASH::InsertIfNew(MOLECULE* M, bool mitAUT) {
 }
 
 void CANHASH::LeseMol(int k) {
-  const int64_t end = ends_("can_hash", 130, k);
-  const int64_t start = k == 1 ? 0 : ends_("can_hash", 131, k - 1);
-  stream_.OpenString(&arena_("can_hash", 132, 0) + start, static_cast<int32_t>(end - start), BSTbase::kModeRead);
+  const int64_t end = ends_("can_hash", __LINE__, k);
+  const int64_t start = k == 1 ? 0 : ends_("can_hash", __LINE__, k - 1);
+  stream_.OpenString(&arena_("can_hash", __LINE__, 0) + start, static_cast<int32_t>(end - start), BSTbase::kModeRead);
   if (stream_.error != 0) {
     AppendErrorFile("CANHASH::LeseMol: error in opening binary stream\n");
     ok = false;
@@ -155,39 +155,39 @@ void CANHASH::SchreibeMol() {
   }
   if (used + size > arena_.x1_dim) {
     const int64_t grown = std::max<int64_t>(used + size, std::min<int64_t>(2 * int64_t{arena_.x1_dim}, INT_MAX - 1));
-    arena_.ReAlloc("can_hash", 158, static_cast<int>(grown));
+    arena_.ReAlloc("can_hash", __LINE__, static_cast<int>(grown));
     if (!arena_.ok) {
       ok = false;
       return;
     }
   }
   if (count_ + 2 >= capacity_) {
-    ends_.ReAlloc("can_hash", 165, capacity_ + kListStep);
+    ends_.ReAlloc("can_hash", __LINE__, capacity_ + kListStep);
     if (!ends_.ok) {
       ok = false;
       return;
     }
     capacity_ += kListStep;
   }
-  stream_.OpenString(&arena_("can_hash", 172, 0) + used, size, BSTbase::kModeWrite);
+  stream_.OpenString(&arena_("can_hash", __LINE__, 0) + used, size, BSTbase::kModeWrite);
   WriteMolecule(stream_, form_);
   if (stream_.error != 0) {
     ok = false;
     return;
   }
   ++count_;
-  ends_("can_hash", 179, count_) = used + size;
+  ends_("can_hash", __LINE__, count_) = used + size;
   ends_.x1_used = count_;
   arena_.x1_used = used + size;
 
   const int h = hash_;
-  int& len = buckets_.X2Used("can_hash", 184, h);
-  if (len == buckets_.X2Dim("can_hash", 185, h)) {
-    buckets_.ReAlloc("can_hash", 186, h, 2 * len);
+  int& len = buckets_.X2Used("can_hash", __LINE__, h);
+  if (len == buckets_.X2Dim("can_hash", __LINE__, h)) {
+    buckets_.ReAlloc("can_hash", __LINE__, h, 2 * len);
     if (!buckets_.ok) {
       ok = false;
       return;
     }
   }
-  buckets_("can_hash", 192, h, ++len) = count_;
+  buckets_("can_hash", __LINE__, h, ++len) = count_;
 }

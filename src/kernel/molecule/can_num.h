@@ -60,7 +60,7 @@ class CAN_NUM {
   bool GetCanonMol(MOLECULE* T);
 
   // Canonical number i's atom (1..n) of the last Run.
-  int CanonAtom(int i) const { return best_("can_num", 70, i); }
+  int CanonAtom(int i) const { return best_("can_num", __LINE__, i); }
   int AtomCount() const { return n_; }
 
   bool ok = true;
@@ -88,16 +88,25 @@ class CAN_NUM {
 
   // Symmetric multiplicity matrix, 0 for no bond.
   VEK_2D<char> mult_matrix_;
-  // The partition of each level: the atoms of its non-singleton cells one
-  // after the other (`cells_`, used length = their number) and the last index
-  // of every cell (`cell_ends_`, used length = the cell count).
-  VEK_2D<int> cells_;
-  VEK_2D<int> cell_ends_;
-  // Scratch rows of Refine, exchanged with a level's rows when a split is done.
-  VEK_2D<int> scratch_cells_;
-  VEK_1D<int> best_;        // atom at each position of the best numbering
-  VEK_2D<int> prefix_;      // per level: the atoms numbered on the current path
-  VEK_2D<int> splitters_;   // per level: atoms whose bonds still refine
+  // The ordered partition of each level: all atoms in cell order (`lab_`),
+  // and for every position that starts a cell the cell's last position
+  // (`cell_end_`). Numbered atoms sit in cells of one; the cells of a level
+  // are its cells of two or more atoms, in position order.
+  VEK_2D<int> lab_;
+  VEK_2D<int> cell_end_;
+  // Refine's view of the level it refines: the position of every atom, the
+  // start of every position's cell, the cells a splitter touches, and for
+  // the neighbours in one cell their sort keys (multiplicity, position) and
+  // their positions. InitPartition borrows position_ and scratch_ to rank
+  // the atom names.
+  VEK_1D<int> position_;
+  VEK_1D<int> cell_start_;
+  VEK_1D<int> touched_;
+  VEK_1D<uint64_t> touched_masks_;
+  VEK_1D<int> scratch_;
+  VEK_1D<int> best_;       // atom at each position of the best numbering
+  VEK_2D<int> prefix_;     // per level: the atoms numbered on the current path
+  VEK_2D<int> splitters_;  // per level: atoms whose bonds still refine
   bool first_path_ = true;
   VEK_1D<int> best_lengths_;     // prefix length per level on the best path
   VEK_1D<int> current_lengths_;  // prefix length per level on the current path
@@ -105,17 +114,19 @@ class CAN_NUM {
   // so that a level only compares the positions it added.
   VEK_1D<int> level_compare_;
   int parting_level_ = kNoParting;
-  VEK_2D<int> automorphisms_;     // one row per automorphism; used rows = count
+  VEK_2D<int> automorphisms_;  // one row per automorphism; used rows = count
   VEK_1D<int> automorphism_levels_;
   LABRA_TG group_;
   bool mitAUT_ = false;
   VEK_2D<int16_t> neighbours_;  // every bond in the rows of both its atoms
   ARRAY_BASE<CAN_NUM_ATOM> atoms_;
-  VEK_1D<int> order_;           // atom records in increasing record order
+  VEK_1D<int> order_;       // atom records in increasing record order
+  VEK_1D<int> name_rank_;   // per atom: rank of its name in text order
+  VEK_1D<int> name_table_;  // one atom per distinct name
   // Per atom: name rank, charge, radical flag and hydrogen count packed so
   // that one comparison orders atoms as the code does.
   VEK_1D<int64_t> atom_key_;
-  VEK_1D<int> new_number_;      // inverse of the canonical numbering
+  VEK_1D<int> new_number_;  // inverse of the canonical numbering
 
   static constexpr int kNoParting = 10000;
 };

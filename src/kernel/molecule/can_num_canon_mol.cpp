@@ -39,10 +39,10 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
 
   // Per-atom members for n atoms. Storage only grows (the comparisons read
   // the used parts), except the radical set, whose size is compared.
-  T.atom_names.ReAlloc("can_num", 42, n);
+  T.atom_names.ReAlloc("can_num", __LINE__, n);
   T.atom_names.x1_used = n;
   if (M.with_charges) {
-    T.charges.ReAlloc("can_num", 45, n);
+    T.charges.ReAlloc("can_num", __LINE__, n);
     T.charges.x1_used = n;
   } else {
     T.charges.FREE();
@@ -51,22 +51,21 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   if (M.with_radicals) {
     if (T.radicals.Dim() != n) {
       T.radicals.FREE();
-      T.radicals.ReAlloc("can_num", 54, n);
+      T.radicals.ReAlloc("can_num", __LINE__, n);
     }
     T.radicals.Clear();
   } else {
     T.radicals.FREE();
   }
-  T.valenz.ReAlloc("can_num", 60, n);
+  T.valenz.ReAlloc("can_num", __LINE__, n);
   T.valenz.x1_used = n;
-  T.hanz.ReAlloc("can_num", 62, n);
+  T.hanz.ReAlloc("can_num", __LINE__, n);
   T.hanz.x1_used = n;
-  T.nb.REALLOC("can_num", 64, n, n);
+  T.nb.REALLOC("can_num", __LINE__, n, n);
   T.nb.X1Used() = n;
-  T.mult.REALLOC("can_num", 66, n, n);
+  T.mult.REALLOC("can_num", __LINE__, n, n);
   T.mult.X1Used() = n;
-  if (!T.atom_names.ok || !T.charges.ok || !T.radicals.ok || !T.valenz.ok || !T.hanz.ok || !T.nb.ok ||
-      !T.mult.ok)
+  if (!T.atom_names.ok || !T.charges.ok || !T.radicals.ok || !T.valenz.ok || !T.hanz.ok || !T.nb.ok || !T.mult.ok)
     return false;
 
   const int* best = n > 0 ? Ptr(best_) : nullptr;
@@ -75,18 +74,18 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   int largest_valenz = 0;
   for (int v = 1; v <= n; ++v) {
     const int old = best[v];
-    STRING_TG& name = T.atom_names("can_num", 78, v);
-    const STRING_TG& old_name = M.atom_names("can_num", 79, old);
+    STRING_TG& name = T.atom_names("can_num", __LINE__, v);
+    const STRING_TG& old_name = M.atom_names("can_num", __LINE__, old);
     if (name != old_name) name = old_name;
     if (!name.ok) return false;
-    if (M.with_charges) T.charges("can_num", 82, v) = M.charges("can_num", 82, old);
-    if (M.with_radicals && M.radicals("can_num", 83, old)) T.radicals.Set("can_num", 83, v);
-    const int8_t valenz = M.valenz("can_num", 84, old);
-    T.valenz("can_num", 85, v) = valenz;
+    if (M.with_charges) T.charges("can_num", __LINE__, v) = M.charges("can_num", __LINE__, old);
+    if (M.with_radicals && M.radicals("can_num", __LINE__, old)) T.radicals.Set("can_num", __LINE__, v);
+    const int8_t valenz = M.valenz("can_num", __LINE__, old);
+    T.valenz("can_num", __LINE__, v) = valenz;
     largest_valenz = std::max(largest_valenz, static_cast<int>(valenz));
-    T.hanz("can_num", 87, v) = M.hanz("can_num", 87, old);
+    T.hanz("can_num", __LINE__, v) = M.hanz("can_num", __LINE__, old);
     // Bonds to higher new numbers, in increasing order.
-    const int degree = neighbours_.X2Used("can_num", 89, old);
+    const int degree = neighbours_.X2Used("can_num", __LINE__, old);
     const int16_t* nbrs = Row(neighbours_, old);
     const char* mrow = Row(mult_matrix_, old);
     int16_t* nb = Row(T.nb, v);
@@ -105,8 +104,8 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
       nb[at] = static_cast<int16_t>(w);
       mult[at] = m;
     }
-    T.nb.X2Used("can_num", 108, v) = len;
-    T.mult.X2Used("can_num", 109, v) = len;
+    T.nb.X2Used("can_num", __LINE__, v) = len;
+    T.mult.X2Used("can_num", __LINE__, v) = len;
   }
 
   T.max_valenz = M.max_valenz;
@@ -116,12 +115,12 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   // hydrogens' entry is in use (as the byte record reads it back: a form of
   // bond-order sums all 0 must equal its stored copy).
   const int hist = std::max({largest_valenz, static_cast<int>(M.max_valenz), 1});
-  T.valence_hist.ReAlloc("can_num", 117, hist);
+  T.valence_hist.ReAlloc("can_num", __LINE__, hist);
   if (!T.valence_hist.ok) return false;
   int16_t* h = Ptr(T.valence_hist);
   for (int k = 1; k <= hist; ++k) h[k] = 0;
   for (int v = 1; v <= n; ++v) {
-    const int k = T.valenz("can_num", 122, v);
+    const int k = T.valenz("can_num", __LINE__, v);
     if (k > 0) ++h[k];
   }
   h[1] = static_cast<int16_t>(h[1] + M.h_anz);

@@ -23,9 +23,9 @@ void LABRA_BASE::Init(const char* file, int line, int n) {
   if (n < 1) FatalStop(file, line, "LABRA_BASE::Init\tmit n <\t1\n");
   if (IS_INIT && n == n_) {
     for (int i = 1; i <= n; ++i) {
-      basis_("labra", 31, i) = i;
-      basis_inv_("labra", 32, i) = i;
-      vater_("labra", 33, i) = i;
+      basis_("labra", __LINE__, i) = i;
+      basis_inv_("labra", __LINE__, i) = i;
+      vater_("labra", __LINE__, i) = i;
     }
     return;
   }
@@ -33,25 +33,25 @@ void LABRA_BASE::Init(const char* file, int line, int n) {
   n_ = n;
   VEK_1D<int>* vectors[] = {&basis_, &basis_inv_, &vater_};
   for (VEK_1D<int>* v : vectors) {
-    v->ReAlloc("labra", 42, n);
+    v->ReAlloc("labra", __LINE__, n);
     if (!v->ok) {
       ok = false;
       return;
     }
-    for (int i = 1; i <= n; ++i) (*v)("labra", 47, i) = i;
+    for (int i = 1; i <= n; ++i) (*v)("labra", __LINE__, i) = i;
     v->x1_used = n;
   }
   VEK_2D<int>* tables[] = {&Sigma, &Tau};
   for (VEK_2D<int>* t : tables) {
-    t->REALLOC("labra", 53, n, n);
+    t->REALLOC("labra", __LINE__, n, n);
     if (!t->ok) {
       ok = false;
       return;
     }
     t->X1Used() = n;
     for (int z = 1; z <= n; ++z) {
-      t->Id("labra", 60, z);
-      t->X2Used("labra", 61, z) = n;
+      t->Id("labra", __LINE__, z);
+      t->X2Used("labra", __LINE__, z) = n;
     }
   }
   IS_INIT = true;
@@ -81,13 +81,13 @@ bool InSubtree(const int* vater, int i, int j) {
 
 // perm := the label row, sized to the row's capacity, used length copied.
 void CopyRowOut(VEK_2D<int>& table, int z, VEK_1D<int>& perm) {
-  const int dim = table.X2Dim("labra", 88, z);
-  perm.ReAlloc("labra", 89, dim);
+  const int dim = table.X2Dim("labra", __LINE__, z);
+  perm.ReAlloc("labra", __LINE__, dim);
   if (!perm.ok) return;
   const int* row = Row(table, z);
-  int* out = &perm("labra", 92, 1) - 1;
+  int* out = &perm("labra", __LINE__, 1) - 1;
   for (int k = 1; k <= dim; ++k) out[k] = row[k];
-  perm.x1_used = table.X2Used("labra", 94, z);
+  perm.x1_used = table.X2Used("labra", __LINE__, z);
 }
 
 }  // namespace
@@ -127,41 +127,41 @@ void LABRA_TG::FreeWorkArea() {
 bool LABRA_TG::SizeWorkArea(int n) {
   VEK_1D<int>* vectors[] = {&neue_basis_, &neue_basis_inv_, &scratch_perm_, &neuer_vater_, &behalten_};
   for (VEK_1D<int>* v : vectors) {
-    v->ReAlloc("labra", 137, n);
+    v->ReAlloc("labra", __LINE__, n);
     if (!v->ok) return false;
-    for (int i = 1; i <= n; ++i) (*v)("labra", 139, i) = i;
+    for (int i = 1; i <= n; ++i) (*v)("labra", __LINE__, i) = i;
     v->x1_used = n;
   }
   VEK_2D<int>* tables[] = {&neue_sigma_, &neue_tau_, &rep_};
   for (VEK_2D<int>* t : tables) {
-    t->REALLOC("labra", 144, n, n);
+    t->REALLOC("labra", __LINE__, n, n);
     if (!t->ok) return false;
     t->X1Used() = n;
     for (int z = 1; z <= n; ++z) {
-      t->Id("labra", 148, z);
-      t->X2Used("labra", 149, z) = n;
+      t->Id("labra", __LINE__, z);
+      t->X2Used("labra", __LINE__, z) = n;
     }
   }
   BITVEK* sets[] = {&ohne_kante_, &front_, &neu_erreicht_, &huelle_front_, &orbit_, &scratch_set_};
   for (BITVEK* s : sets) {
-    s->ReAlloc("labra", 154, n);
+    s->ReAlloc("labra", __LINE__, n);
     if (!s->ok) return false;
   }
-  teilbaum_.ReAlloc("labra", 157, n);
+  teilbaum_.ReAlloc("labra", __LINE__, n);
   if (!teilbaum_.ok) return false;
   teilbaum_.x1_used = n;
   for (int i = 1; i <= n; ++i) {
-    BITVEK& s = teilbaum_("labra", 161, i);
-    s.ReAlloc("labra", 162, n);
+    BITVEK& s = teilbaum_("labra", __LINE__, i);
+    s.ReAlloc("labra", __LINE__, n);
     if (!s.ok) return false;
   }
-  groessen_.ReAlloc("labra", 165, n);
+  groessen_.ReAlloc("labra", __LINE__, n);
   return groessen_.ok;
 }
 
 void LABRA_TG::Init(int n) {
   const bool same_degree = IS_INIT && n == n_;
-  LABRA_BASE::Init("labra", 171, n);
+  LABRA_BASE::Init("labra", __LINE__, n);
   if (same_degree || !ok) return;
   FreeWorkArea();
   if (!SizeWorkArea(n)) ok = false;
@@ -264,7 +264,7 @@ LANGZAHL& LABRA_TG::Ordnung(const char* file, int line) {
   ordnung_ = 1;
   const int n = n_;
   if (n == 0) return ordnung_;
-  if (groessen_.x1_dim < n) groessen_.ReAlloc("labra", 275, n);
+  if (groessen_.x1_dim < n) groessen_.ReAlloc("labra", __LINE__, n);
   if (!groessen_.ok) {
     AppendErrorFile("Kein Speicher in LABRA_TG::Ordnung\n");
     AppendLocation(file, line);
@@ -326,13 +326,11 @@ bool LABRA_TG::EnterAutomorphism(const char* file, int line, int moved_position,
   return Enter(file, line, moved_position, [&](int k) { return g(file, line, k); });
 }
 
-bool LABRA_TG::EnterAutomorphism(const char* file, int line, int moved_position, const VEK_2D<int>& rows,
-                                 int row) {
+bool LABRA_TG::EnterAutomorphism(const char* file, int line, int moved_position, const VEK_2D<int>& rows, int row) {
   return Enter(file, line, moved_position, [&](int k) { return rows(file, line, row, k); });
 }
 
-bool LABRA_TG::EnterAutomorphism(const char* file, int line, int moved_position, const VEK_2D<int16_t>& rows,
-                                 int row) {
+bool LABRA_TG::EnterAutomorphism(const char* file, int line, int moved_position, const VEK_2D<int16_t>& rows, int row) {
   return Enter(file, line, moved_position, [&](int k) { return static_cast<int>(rows(file, line, row, k)); });
 }
 

@@ -78,7 +78,7 @@ class LABRA_BASE {
   VEK_2D<int> Tau;
 
  protected:
-  bool IsRoot(int i) const { return vater_("labra", 85, i) == i; }
+  bool IsRoot(int i) const { return vater_("labra", __LINE__, i) == i; }
   // Frees every container of the base part (the degree becomes 0).
   void FreeBase();
 };
@@ -103,9 +103,9 @@ class LABRA_TG : public LABRA_BASE {
 
   // References to the entries; callers write through them. The index is
   // tested by the container.
-  int& Vater(int i) { return vater_("labra", 101, i); }
-  int& Basis(int i) { return basis_("labra", 102, i); }
-  int& BasisInv(int point) { return basis_inv_("labra", 103, point); }
+  int& Vater(int i) { return vater_("labra", __LINE__, i); }
+  int& Basis(int i) { return basis_("labra", __LINE__, i); }
+  int& BasisInv(int point) { return basis_inv_("labra", __LINE__, point); }
   int& Vater(const char* file, int line, int i) { return vater_(file, line, i); }
   int& Basis(const char* file, int line, int i) { return basis_(file, line, i); }
   int& BasisInv(const char* file, int line, int point) { return basis_inv_(file, line, point); }

@@ -41,21 +41,21 @@ void LABRA_TG::ComputeSubtrees() {
   const int n = n_;
   const int* vater = Ptr(vater_);
   for (int i = 1; i <= n; ++i) {
-    BITVEK& s = teilbaum_("labra", 44, i);
+    BITVEK& s = teilbaum_("labra", __LINE__, i);
     s.Clear();
-    s.Set("labra", 46, i);
+    s.Set("labra", __LINE__, i);
   }
   // Children lie beyond their parents, so a descending walk has merged every
   // descendant of i into i's set before i is merged into its parent.
   for (int i = n; i >= 1; --i)
-    if (vater[i] != i) teilbaum_("labra", 51, vater[i]) |= teilbaum_("labra", 51, i);
+    if (vater[i] != i) teilbaum_("labra", __LINE__, vater[i]) |= teilbaum_("labra", __LINE__, i);
 }
 
 // The point at old position `reached` joins the orbit through `label` applied
 // to the point at old position `from`: rep(reached) := label after rep(from).
 void LABRA_TG::AddToOrbit(const int* label, int from, int reached) {
-  orbit_.Set("labra", 58, reached);
-  neu_erreicht_.Set("labra", 59, reached);
+  orbit_.Set("labra", __LINE__, reached);
+  neu_erreicht_.Set("labra", __LINE__, reached);
   const int* r = Row(rep_, from);
   int* out = Row(rep_, reached);
   for (int k = 1; k <= n_; ++k) out[k] = label[r[k]];
@@ -80,7 +80,7 @@ void LABRA_TG::ExtendOrbit(int p) {
     const int* label = Row(Sigma, basis[c]);
     ForEachBit(front_, [&](int j) {
       const int d = inv[label[basis[j]]];
-      if (!orbit_("labra", 80, d)) AddToOrbit(label, j, d);
+      if (!orbit_("labra", __LINE__, d)) AddToOrbit(label, j, d);
     });
   }
   while (!neu_erreicht_.IsEmpty()) {
@@ -91,7 +91,7 @@ void LABRA_TG::ExtendOrbit(int p) {
       const int* label = Row(Sigma, basis[c]);
       ForEachBit(huelle_front_, [&](int j) {
         const int d = inv[label[basis[j]]];
-        if (!orbit_("labra", 91, d)) AddToOrbit(label, j, d);
+        if (!orbit_("labra", __LINE__, d)) AddToOrbit(label, j, d);
       });
     }
   }
@@ -130,7 +130,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   for (int i = b + 1; i <= n; ++i) {
     if (vater[i] != i && vater[i] > b) {
       nvater[i] = vater[i];
-      ohne_kante_.Reset("labra", 128, i);
+      ohne_kante_.Reset("labra", __LINE__, i);
       kept[++kept_count] = i;
     }
   }
@@ -138,7 +138,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   // 3. Orbit of x under the stabiliser of positions 1..b-1, with a
   //    transversal element rep(j) mapping x to the point at j.
   ComputeSubtrees();
-  CopySet(orbit_, teilbaum_("labra", 135, b));
+  CopySet(orbit_, teilbaum_("labra", __LINE__, b));
   {
     int* r = Row(rep_, b);
     for (int k = 1; k <= n; ++k) r[k] = k;
@@ -167,18 +167,18 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     //     point inside the new stabiliser exactly when t^-1(x) lies in the
     //     orbit of x under the stabiliser of 1..p-1, and then t after rep of
     //     that point is such an element.
-    ForEachBit(teilbaum_("labra", 165, y_pos), [&](int i) {
+    ForEachBit(teilbaum_("labra", __LINE__, y_pos), [&](int i) {
       if (i == y_pos) return;
       const int h = ninv[basis[i]];
-      if (h == p || !ohne_kante_("labra", 168, h)) return;
+      if (h == p || !ohne_kante_("labra", __LINE__, h)) return;
       const int* tau_i = Row(Tau, basis[i]);
       int u = 1;
       while (u <= n && tau_i[u] != x) ++u;
       const int f = y_root ? u : tau_y[u];
       const int g = inv[f];
-      if (!orbit_("labra", 174, g)) return;
+      if (!orbit_("labra", __LINE__, g)) return;
       nvater[h] = p;
-      ohne_kante_.Reset("labra", 176, h);
+      ohne_kante_.Reset("labra", __LINE__, h);
       const int* r = Row(rep_, g);
       int* label = Row(neue_sigma_, basis[i]);
       for (int k = 1; k <= n; ++k) label[k] = tau_i[tau_inv[r[k]]];
@@ -190,9 +190,9 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   // 5. Edges out of the new position a, labelled by the transversal.
   ForEachBit(orbit_, [&](int j) {
     const int h = ninv[basis[j]];
-    if (h == a || !ohne_kante_("labra", 188, h)) return;
+    if (h == a || !ohne_kante_("labra", __LINE__, h)) return;
     nvater[h] = a;
-    ohne_kante_.Reset("labra", 190, h);
+    ohne_kante_.Reset("labra", __LINE__, h);
     const int* r = Row(rep_, j);
     int* label = Row(neue_sigma_, basis[j]);
     for (int k = 1; k <= n; ++k) label[k] = r[k];
@@ -212,7 +212,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     const int point = nbasis[i];
     int* ntau = Row(neue_tau_, point);
     int* label = Row(neue_sigma_, point);
-    if (ohne_kante_("labra", 210, i)) {
+    if (ohne_kante_("labra", __LINE__, i)) {
       const int d = inv[point];
       int e = d;
       while (e >= a && vater[e] != e) e = vater[e];
@@ -248,8 +248,8 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   //    every row that changed.
   for (int i = a; i <= n; ++i) {
     const int point = nbasis[i];
-    Sigma.SWAP("labra", 251, point, neue_sigma_, point);
-    Tau.SWAP("labra", 252, point, neue_tau_, point);
+    Sigma.SWAP("labra", __LINE__, point, neue_sigma_, point);
+    Tau.SWAP("labra", __LINE__, point, neue_tau_, point);
   }
   int* base = Ptr(basis_);
   int* base_inv = Ptr(basis_inv_);

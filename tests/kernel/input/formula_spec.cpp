@@ -212,7 +212,7 @@ bool SameBig(const LANGZAHL& a, const LANGZAHL& b) { return !(a < b) && !(b < a)
 
 }  // namespace
 
-#define SAME(member) EXPECT_TRUE(a.member == b.member) << #member
+#define SAME(member) do { EXPECT_TRUE(a.member == b.member) << #member; } while (0)
 #define SAME_MATRIX(member) ExpectSameMatrix(a.member, b.member, #member)
 
 void ExpectSameRecord(const INPUTFILE40& a, const INPUTFILE40& b) {

@@ -131,6 +131,8 @@ TEST_F(InputRoundTrip, GoldenFileWithEverySwitchOnReadsAndWritesBackByteIdentica
   EXPECT_STREQ(r.substr_files(KPOS, 1, 1).path.Text(), "sub dir/ring a.mol");
   EXPECT_EQ(r.is_makro(KPOS, 1, 1), 1);
   EXPECT_EQ(r.substr_max(KPOS, 2, 1), 10000000);
+  // One file may stand in several groups.
+  EXPECT_STREQ(r.substr_files(KPOS, 2, 2).GetAbs().Text(), r.substr_files(KPOS, 1, 1).GetAbs().Text());
 
   EXPECT_EQ(WriteToString(r), golden);
   EXPECT_TRUE(r.schreibe_ok);

@@ -32,8 +32,8 @@ bool Insert(CANHASH& store, const Spec& s, bool mitAUT = false) {
 }
 
 Spec Relabeled(const Spec& s, std::mt19937& rng) {
-  return symmetry_molecules::Renumber(
-      s, symmetry_molecules::RandomPermutation(static_cast<int>(s.atoms.size()), rng), rng);
+  return symmetry_molecules::Renumber(s, symmetry_molecules::RandomPermutation(static_cast<int>(s.atoms.size()), rng),
+                                      rng);
 }
 
 // A carbon skeleton: every vertex a carbon with hydrogens up to valence 4.
@@ -118,7 +118,7 @@ TEST_F(CanHashTest, DistinctFormsMatchNautyCounts) {
     int expected;  // what `nauty-geng -c -D4 -u` reports
   };
   const Case cases[] = {
-      {"geng_c_D4_6.g6", 78},      {"geng_c_D4_7.g6", 353},     {"geng_c_D4_8.g6", 1929},
+      {"geng_c_D4_6.g6", 78},     {"geng_c_D4_7.g6", 353},    {"geng_c_D4_8.g6", 1929},
       {"geng_trees_D4_8.g6", 18}, {"geng_trees_D4_9.g6", 35},
   };
   std::mt19937 rng(8);

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/molecule/symmetry_molecules.h"
 #include "kernel/molecule/perm_oracle.h"
+#include "kernel/molecule/symmetry_molecules.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -102,8 +102,13 @@ void ExpectIsRenumbering(CAN_NUM& cn, const Spec& s, const MOLECULE& form) {
 TEST_F(CanNumTest, AutomorphismGroupOrdersOfKnownMolecules) {
   // Known chemistry: the point groups' permutation actions on the skeletons.
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"benzene_aromatic", "12"}, {"benzene_kekule", "6"}, {"naphthalene_aromatic", "4"}, {"cubane", "48"},
-      {"adamantane", "24"},       {"neopentane", "24"},    {"ethane", "2"},
+      {"benzene_aromatic", "12"},
+      {"benzene_kekule", "6"},
+      {"naphthalene_aromatic", "4"},
+      {"cubane", "48"},
+      {"adamantane", "24"},
+      {"neopentane", "24"},
+      {"ethane", "2"},
   };
   std::mt19937 rng(11);
   for (const auto& [name, expected] : cases) {
@@ -274,7 +279,8 @@ TEST_F(CanNumTest, RandomMoleculesAgreeWithBruteForce) {
     for (int i = 1; i <= n; ++i) {
       if (colour[static_cast<size_t>(i)] >= 0) continue;
       const int c = std::uniform_int_distribution<int>(0, 9)(rng);
-      for (int j = i; colour[static_cast<size_t>(j)] < 0; j = pi[static_cast<size_t>(j)]) colour[static_cast<size_t>(j)] = c;
+      for (int j = i; colour[static_cast<size_t>(j)] < 0; j = pi[static_cast<size_t>(j)])
+        colour[static_cast<size_t>(j)] = c;
     }
     for (int i = 1; i <= n; ++i) {
       const int c = colour[static_cast<size_t>(i)];

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <unordered_set>
@@ -89,7 +89,8 @@ inline std::vector<Perm> Automorphisms(const Graph& g, size_t limit = SIZE_MAX) 
       return;
     }
     for (int v = 1; v <= g.n && out.size() < limit; ++v) {
-      if (used[static_cast<size_t>(v)] || g.colour[static_cast<size_t>(v)] != g.colour[static_cast<size_t>(k)]) continue;
+      if (used[static_cast<size_t>(v)] || g.colour[static_cast<size_t>(v)] != g.colour[static_cast<size_t>(k)])
+        continue;
       bool fits = g.adj[k][k] == g.adj[v][v];
       for (int j = 1; j < k && fits; ++j) fits = g.adj[j][k] == g.adj[p[static_cast<size_t>(j)]][v];
       if (!fits) continue;

@@ -93,6 +93,9 @@ class AROMAT_BASE : public virtual RING_CYCLE_SEARCH_MOL {
  private:
   void DrawRings();
   void Position(int atom, double& x, double& y, int& ring);
+  // AussenWeg's first step: an open valence at a, else at b, noted with 100.
+  void OpenEnds(int a, int b, int& value, int& atom);
+  void UpdateRadius(int r);
   bool DoubleBondInto(int x, const BITVEK& set);
   bool DoubleBondElsewhere(int x, int except);
 
@@ -102,5 +105,6 @@ class AROMAT_BASE : public virtual RING_CYCLE_SEARCH_MOL {
   BITVEK entry_system_;         // the system as it was on entry to the step (g)
   BITVEK covered_, system_mask_, all_sizes_, no_sizes_, placed_;
   VEK_1D<int8_t> counter_clockwise_;
+  VEK_1D<double> ring_radius_;  // distance of each drawn ring's first position from its centre
   BITVEK visited_, through_;
 };

@@ -11,7 +11,6 @@
 using aromat_plane::Distanz;
 using aromat_plane::Drehe;
 using aromat_plane::Laenge;
-using aromat_plane::Schritt;
 
 namespace {
 
@@ -73,10 +72,20 @@ int AROMAT_BASE::TesteGeometrie(const VEK_1D<int16_t>& list, int m, VEK_1D<int32
   };
   for (int e = 1; e <= m; ++e) {
     const int a = list(KPOS, e);
+    // The outside paths start at a: without a bond leaving the system there
+    // is none, whatever the limit, and both searches would only note the
+    // open valences of a or b. The distances need not be drawn then.
+    const bool leaves = outside_nb.X2Used(KPOS, a) > 0;
     for (int i = e + 1; i <= m; ++i) {
       const int b = list(KPOS, i);
       int value = 0;
       int atom = -1;
+      if (!leaves) {
+        OpenEnds(a, b, value, atom);
+        note(value, atom);
+        note(value, atom);
+        continue;
+      }
       const int d = Abstand(a, b);
       int r = AussenWeg(a, b, d, value, atom, true);
       if (r > 0 && r < d) return 0;
@@ -147,6 +156,8 @@ void AROMAT_BASE::DrawRings() {
   centre_x.x1_used = R;
   centre_y.ReAlloc(KPOS, R);
   centre_y.x1_used = R;
+  ring_radius_.ReAlloc(KPOS, R);
+  ring_radius_.x1_used = R;
   atom_x.REALLOC(KPOS, R, longest);
   atom_x.X1Used() = R;
   atom_y.REALLOC(KPOS, R, longest);
@@ -228,6 +239,7 @@ void AROMAT_BASE::DrawRings() {
         }
         centre_x(KPOS, A) += tx;
         centre_y(KPOS, A) += ty;
+        UpdateRadius(A);
         placed_.Set(KPOS, A);
         ++placed;
         progress = true;
@@ -248,6 +260,7 @@ void AROMAT_BASE::ZeichneRing(int r, bool counter_clockwise) {
     atom_x(KPOS, r, pos) = radius * std::cos(k * theta);
     atom_y(KPOS, r, pos) = radius * std::sin(k * theta);
   }
+  UpdateRadius(r);
 }
 
 void AROMAT_BASE::Position(int atom, double& x, double& y, int& ring) {
@@ -278,8 +291,39 @@ int AROMAT_BASE::Abstand(int a, int b) {
   return static_cast<int>(whole) + (d - whole > 0.5 ? 1 : 0);
 }
 
+namespace {
+
+// The walk's five turns, with the factors Drehe would compute for them on
+// every step.
+struct Turn {
+  double cos_a, cos_c, sin_c, sin_a;
+};
+
+Turn MakeTurn(double degrees) {
+  const double a = degrees * (1.0 / 360.0) * 6.283;
+  return {std::cos(a), std::cos(1.57075 - a), std::sin(a + 1.57075), std::sin(a)};
+}
+
+const Turn kTurns[] = {MakeTurn(70.5), MakeTurn(60.0), MakeTurn(0.0), MakeTurn(-60.0), MakeTurn(-70.5)};
+constexpr int kStraight = 2;  // the turn of 0 degrees, which Schritt does not turn
+
+// Schritt(x, y, dx, dy, length, turn) for one of the fixed turns.
+void Step(double& x, double& y, double dx, double dy, double length, int turn) {
+  if (turn != kStraight) {
+    const Turn& t = kTurns[turn];
+    const double nx = t.cos_a * dx - t.cos_c * dy;
+    const double ny = t.sin_c * dy + t.sin_a * dx;
+    dx = nx;
+    dy = ny;
+  }
+  const double l = Laenge(dx, dy);
+  x += dx / l * length;
+  y += dy / l * length;
+}
+
+}  // namespace
+
 int AROMAT_BASE::Umweg(int a, int b) {
-  static constexpr double kTurns[] = {70.5, 60.0, 0.0, -60.0, -70.5};
   double px, py, bx, by;
   int ra, rb;
   Position(a, px, py, ra);
@@ -289,16 +333,16 @@ int AROMAT_BASE::Umweg(int a, int b) {
 
   // The first step goes radially outward from the ring that holds a.
   double qx = px, qy = py;
-  Schritt(qx, qy, px - cx, py - cy, bond_length, 0.0);
+  Step(qx, qy, px - cx, py - cy, bond_length, kStraight);
   double prev_x = px, prev_y = py;
   int steps = 1;
   do {
     const double dx = qx - prev_x, dy = qy - prev_y;
     double best = 100000.0, best_x = 0.0, best_y = 0.0;
     bool any = false;
-    for (double turn : kTurns) {
+    for (int turn = 0; turn < 5; ++turn) {
       double tx = qx, ty = qy;
-      Schritt(tx, ty, dx, dy, bond_length, turn);
+      Step(tx, ty, dx, dy, bond_length, turn);
       if (InnerhalbRing(tx, ty)) continue;
       const double dist_b = Distanz(tx, ty, bx, by);
       if (dist_b < best) {
@@ -321,14 +365,17 @@ int AROMAT_BASE::Umweg(int a, int b) {
 
 bool AROMAT_BASE::InnerhalbRing(double x, double y) {
   const int R = rings.X1Used();
-  for (int r = 1; r <= R; ++r) {
-    const double cx = centre_x(KPOS, r), cy = centre_y(KPOS, r);
-    if (Distanz(x, y, cx, cy) < Distanz(atom_x(KPOS, r, 1), atom_y(KPOS, r, 1), cx, cy)) return true;
-  }
+  for (int r = 1; r <= R; ++r)
+    if (Distanz(x, y, centre_x(KPOS, r), centre_y(KPOS, r)) < ring_radius_(KPOS, r)) return true;
   return false;
 }
 
-int AROMAT_BASE::AussenWeg(int a, int b, int limit, int& value, int& atom, bool hetero) {
+void AROMAT_BASE::UpdateRadius(int r) {
+  const double cx = centre_x(KPOS, r), cy = centre_y(KPOS, r);
+  ring_radius_(KPOS, r) = Distanz(atom_x(KPOS, r, 1), atom_y(KPOS, r, 1), cx, cy);
+}
+
+void AROMAT_BASE::OpenEnds(int a, int b, int& value, int& atom) {
   atom = -1;
   value = 0;
   if (ZSUMS(KPOS, a) < VALENZ(KPOS, a)) {
@@ -338,6 +385,10 @@ int AROMAT_BASE::AussenWeg(int a, int b, int limit, int& value, int& atom, bool 
     atom = b;
     value = 100;
   }
+}
+
+int AROMAT_BASE::AussenWeg(int a, int b, int limit, int& value, int& atom, bool hetero) {
+  OpenEnds(a, b, value, atom);
   const int n = MolDim(KPOS);
   outside_levels.REALLOC(KPOS, n, n);
   outside_levels.X1Used() = n;

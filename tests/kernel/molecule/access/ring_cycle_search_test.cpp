@@ -160,6 +160,9 @@ TEST_F(RingSearchTest, MaskOnlyHigherAndDistanceBoundExcludeAtoms) {
 TEST_F(RingSearchTest, CountsEqualNetworkxOnFixtureGraphs) {
   const std::vector<GraphCase> graphs = access_test::LoadGraphs();
   ASSERT_EQ(graphs.size(), 103u);
+  ASSERT_EQ(graphs[0].name, "cube");
+  EXPECT_EQ(graphs[0].cycles, (std::map<int, long>{{4, 6}, {6, 16}, {8, 6}}));
+  EXPECT_EQ(graphs[0].rings, (std::map<int, long>{{4, 6}, {6, 4}}));
   std::mt19937 rng(7);
   RING_CYCLE_SEARCH_MOL s;
   for (const GraphCase& g : graphs) {
