@@ -63,14 +63,31 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
 }
 
 void GEN_DRIVER::SetModuleRefs() {
-  // The modules that take references to the run's records come with the
-  // restrictions that need them; the manager reaches its own through Init.
+  if (restr.ringCountsOn) {
+    restr.ringCounts.Init(&actual_fill, &brutto, &z_beschr);
+    restr.ringCounts.Prepare(brutto.AtomAnz());
+  }
+  if (restr.bondRestrOn) restr.bondRestr->SetRefs(&actual_fill, &brutto, &z_beschr);
+  if (restr.subformelOn)
+    for (RESTR_MODULE* s : restr.subformeln) s->SetRefs(&actual_fill, &brutto, &z_beschr);
+  if (restr.spruneOn) restr.sprune->SetRefs(&actual_fill, &brutto, &z_beschr);
+  if (restr.substrListOn) restr.substrList->SetRefs(&actual_fill, &brutto, &z_beschr);
+  if (restr.hybridOn) restr.hybrid->SetRefs(&actual_fill, &brutto, &z_beschr);
 }
 
 bool GEN_DRIVER::TesteInput() {
   brutto.ok = true;
   brutto.TesteInput();
-  return brutto.ok;
+  if (!brutto.ok) return false;
+  if (restr.ringCountsOn && !restr.ringCounts.TesteInput()) return false;
+  if (restr.bondRestrOn && !restr.bondRestr->TesteInput()) return false;
+  if (restr.subformelOn)
+    for (RESTR_MODULE* s : restr.subformeln)
+      if (!s->TesteInput()) return false;
+  if (restr.spruneOn && !restr.sprune->TesteInput()) return false;
+  if (restr.substrListOn && !restr.substrList->TesteInput()) return false;
+  if (restr.hybridOn && !restr.hybrid->TesteInput()) return false;
+  return true;
 }
 
 bool GEN_DRIVER::TimerDue(double interval) {

@@ -11,11 +11,7 @@ int GEN_DRIVER::BondOrders() const {
   return sum / 2;
 }
 
-bool GEN_DRIVER::TestFormulaRings() {
-  // The ring and cycle counts are refused by the input transfer until their
-  // module is built; without them every formula may hold its rings.
-  return true;
-}
+bool GEN_DRIVER::TestFormulaRings() { return !restr.ringCountsOn || restr.ringCounts.TesteFormel(); }
 
 bool GEN_DRIVER::NextFixedGroupMember() {
   // A group of the substructure list is fixed only in canonical labelling

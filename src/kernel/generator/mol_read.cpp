@@ -78,8 +78,20 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
 
   // The restriction modules. Those this program has not got refuse the run.
   if (in.with_hybrid) Refuse("WITH_HYBRID");
-  if (in.with_ring_anz) Refuse("WITH_RING_ANZ");
-  if (in.with_cycle_anz) Refuse("WITH_CYCLE_ANZ");
+  RING_CYCLE_ANZ& rings = r.ringCounts;
+  rings.ClearEntries();
+  if (in.with_ring_anz) {
+    r.ringCountsOn = true;
+    for (int j = 1; j <= in.ring_limits_min.x1_used; ++j)
+      rings.AddRingEntry(in.ring_limits_min(KPOS, j), in.ring_limits_max(KPOS, j), in.ring_anz_min(KPOS, j),
+                         in.ring_anz_max(KPOS, j));
+  }
+  if (in.with_cycle_anz) {
+    r.ringCountsOn = true;
+    for (int j = 1; j <= in.cycle_limits_min.x1_used; ++j)
+      rings.AddCycleEntry(in.cycle_limits_min(KPOS, j), in.cycle_limits_max(KPOS, j), in.cycle_anz_min(KPOS, j),
+                          in.cycle_anz_max(KPOS, j));
+  }
   if (in.with_bond_anz) Refuse("WITH_BOND_ANZ");
   if (in.with_subformel_names) Refuse("WITH_SUBFORMEL_NAMES");
   if (in.with_subformel_types) Refuse("WITH_SUBFORMEL_TYPES");

@@ -87,13 +87,14 @@ bool RESTR_MANAGER::TestBond(int i, int j, int m) {
   if (atomStates->atomCount > 2 && IsTerminal(i) && IsTerminal(j)) return false;
   if (connectivityOn && (openTerminals > terminalPlaces || unsaturationUsed > unsaturation)) return false;
   if (ringClosureOn && !ringClosure.TestBond(i, j)) return false;
+  if (ringCountsOn && !ringCounts.TesteBindung(i, j)) return false;
 
   ACTUAL_FILL& p = *partial;
   bool trial = false;
   if (checkCount > 0 || ringCountsOn) {
     p.AddBond(i, j, m);
     trial = true;
-    if (!RunChecks(i, j, m)) {
+    if (!RunChecks(i, j, m) || (ringCountsOn && !ringCounts.TesteTeilstruktur())) {
       p.RemoveBond(i, j);
       return false;
     }
@@ -264,6 +265,7 @@ bool RESTR_MANAGER::TestFinal(LABRA_TG* group) {
     for (FIXED_SUBSTR_MODULE* f : fixedSubstructures)
       if (f->TestFinal() != 1) return false;
   if (spruneOn && !sprune->TestFinal(group)) return false;
+  if (ringCountsOn && !ringCounts.TesteStruktur()) return false;
   if (bondRestrOn && !bondRestr->TestFinal(group)) return false;
   if (substrListOn && !substrList->TestFinal(group)) return false;
   if (subformelOn)

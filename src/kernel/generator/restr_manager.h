@@ -27,6 +27,7 @@
 #include "kernel/generator/restr_module.h"
 #include "kernel/generator/ring_closure_test.h"
 #include "kernel/molecule/access/aromat_base.h"
+#include "kernel/molecule/access/ring_cycle_anz.h"
 #include "kernel/molecule/atom_spheres.h"
 #include "kernel/molecule/connect_test.h"
 #include "kernel/molecule/molecule.h"
@@ -73,6 +74,7 @@ class RESTR_MANAGER {
   bool spruneOn = false;
   RESTR_MODULE* sprune = nullptr;
   bool ringCountsOn = false;
+  RING_CYCLE_ANZ ringCounts;  // ring and cycle counts by size
   bool bondRestrOn = false;
   RESTR_MODULE* bondRestr = nullptr;
   bool substrListOn = false;

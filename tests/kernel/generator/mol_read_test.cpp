@@ -93,8 +93,6 @@ TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
     const char* keyword;
   };
   const Case cases[] = {{&INPUTFILE40::with_hybrid, "WITH_HYBRID"},
-                        {&INPUTFILE40::with_ring_anz, "WITH_RING_ANZ"},
-                        {&INPUTFILE40::with_cycle_anz, "WITH_CYCLE_ANZ"},
                         {&INPUTFILE40::with_bond_anz, "WITH_BOND_ANZ"},
                         {&INPUTFILE40::with_subformel_names, "WITH_SUBFORMEL_NAMES"},
                         {&INPUTFILE40::with_subformel_types, "WITH_SUBFORMEL_TYPES"},
