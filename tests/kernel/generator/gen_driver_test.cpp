@@ -111,6 +111,28 @@ TEST_F(GenDriverTest, FlushSizesTenSinglesThenBlocksOf101) {
   EXPECT_EQ(driver->out.flushes, 10 + 2 + 1);
 }
 
+TEST_F(GenDriverTest, OnlyRestrictingSwitchesKeepStructuresFromTheFile) {
+  // The aromatic filter restricts nothing: its structures are written even
+  // when the caller does not ask for all output.
+  auto record = Record("C6H6");
+  record->save_max = 4;
+  record->filter_aromatic_doublettes = true;
+  ASSERT_TRUE(driver->Init(*record, false, nullptr));
+  while (driver->Next()) {
+  }
+  EXPECT_EQ(driver->saved, 4);
+  // The aromatic-bond count does restrict.
+  record->with_arom_bond_anz = true;
+  record->arom_bond_min = 0;
+  record->arom_bond_max = 100;
+  ASSERT_TRUE(driver->Init(*record, false, nullptr));
+  while (driver->Next()) {
+  }
+  EXPECT_EQ(driver->accepted, 217);
+  EXPECT_EQ(driver->saved, 0);
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+}
+
 TEST_F(GenDriverTest, RecordsCarryDisplayCoordinates) {
   auto record = Record("C2H6O");
   record->save_max = 10;

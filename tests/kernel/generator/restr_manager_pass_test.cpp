@@ -2,7 +2,7 @@
 // core: the connectivity look-ahead against the worked examples of the core,
 // and the ring-closure rule on equal atoms joined by single bonds, which make
 // regular graphs whose numbers are known (nauty: connected cubic and quartic
-// graphs).
+// graphs, `nauty-geng -c -q -d3 -D3 n | wc -l` and `-d4 -D4`).
 #include <gtest/gtest.h>
 
 #include "kernel/generator/gen_core.h"
