@@ -133,6 +133,28 @@ TEST_F(GenDriverTest, OnlyRestrictingSwitchesKeepStructuresFromTheFile) {
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
 }
 
+TEST_F(GenDriverTest, IsopointsOutsideThePassAreNoPositions) {
+  auto record = Record("C14H30");
+  record->gen_method = 2;
+  record->isopoints.ReAlloc(KPOS, 4);
+  record->isopoints.x1_used = 4;
+  const int16_t points[] = {-3, 0, 6, 500};
+  for (int k = 1; k <= 4; ++k) record->isopoints(KPOS, k) = points[k - 1];
+  EXPECT_EQ(RunJob(*driver, *record).accepted, 1858);
+  EXPECT_EQ(driver->isopoints.x1_used, 4);
+  EXPECT_TRUE(driver->core.checkPositions(KPOS, 6));
+  EXPECT_GE(driver->core.checkPositions.Dim(), 13);  // the bond orders of C14H30's carbons
+}
+
+TEST_F(GenDriverTest, ComputedIsopointsEverySixthBondUpToSixtyPercent) {
+  // C20H20 has 30 bond orders between its carbons: positions 6, 12, 18 (<= 18).
+  ASSERT_TRUE(driver->Init(*Record("C20H20"), true, nullptr));
+  ASSERT_TRUE(driver->Next());
+  ASSERT_TRUE(driver->Next());
+  ASSERT_EQ(driver->isopoints.x1_used, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(driver->isopoints(KPOS, k), 6 * k);
+}
+
 TEST_F(GenDriverTest, RecordsCarryDisplayCoordinates) {
   auto record = Record("C2H6O");
   record->save_max = 10;
