@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs; quiet and quick when all are present.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# locales: the tests check number formatting under a decimal-comma locale they build with localedef.
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -56,8 +56,8 @@ class KBF {
   KBF& getMolecule(unsigned long n, Molecule& m);
   // Appends the record as the last molecule. A record the format cannot hold
   // (no types, a type name beyond 15 characters or 13 in parentheses, a
-  // valence beyond a byte, more than 256 types, counts that disagree with the
-  // atoms and bonds) is refused with 1025; a store without write access, or a
+  // valence beyond a byte, more than 256 types, more than 4096 heavy atoms,
+  // counts that disagree with the atoms and bonds) is refused with 1025; a store without write access, or a
   // file of the older form, refuses with 1027; a failed write sets the fail
   // state and leaves the counts and offsets as they were.
   KBF& addMolecule(const Molecule& m);

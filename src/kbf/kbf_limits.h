@@ -15,6 +15,10 @@ constexpr int64_t kMinRecord = 24;
 // The record size of a block without records cannot be checked against the
 // file; this bounds the buffer it may ask for.
 constexpr int64_t kMaxEmptyBlockRecord = int64_t{1} << 24;
+// Heavy atoms of one record. The connection table grows with the square of
+// the atom count, so a few hundred kilobytes of file could otherwise demand
+// gigabytes; the writer refuses what the reader would.
+constexpr int64_t kMaxRecordAtoms = 4096;
 // The smallest type-list entry: empty name, its zero, a count byte, 3 bytes.
 constexpr int64_t kMinEntryBytes = 5;
 

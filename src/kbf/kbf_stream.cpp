@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kbf/kbf_limits.h"
 #include "kbf/kbf_type_list.h"
 
 namespace {
@@ -227,7 +228,7 @@ bool KbfStream::readTypeList(KbfTypeList& list, int entries) {
   if (!readBytes(skip, static_cast<size_t>(padding))) return false;
   list.setCount(entries);
   list.locateSpecial();
-  return list.heavyCount() <= 65535 && list.countH() + list.countFV() <= 65535;
+  return list.heavyCount() <= kbf_detail::kMaxRecordAtoms && list.countH() + list.countFV() <= 65535;
 }
 
 bool KbfStream::writeTypeList(const KbfTypeList& list) {

@@ -54,6 +54,7 @@ bool PlanRecord(const Molecule& m, int mode, RecordPlan& plan) {
   const int64_t count_fv = pos_fv < 0 ? 0 : m.atomType(pos_fv).count;
   const int atoms = static_cast<int>(m.atomC());
   if (heavy != atoms || count_h != m.hydrogenC() || count_fv != m.freeValC()) return false;
+  if (atoms > kbf_detail::kMaxRecordAtoms) return false;
   int64_t neighbours = 0;
   for (int i = 0; i < atoms; ++i) {
     const Atom& a = m.atom(i);

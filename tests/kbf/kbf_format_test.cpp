@@ -57,8 +57,8 @@ TEST_F(KbfFormatTest, MethaneFixtureReadsBack) {
 
 // Block 0: methanol with a box of x 0..2, y -1..1 and index bytes 5, 7, 9;
 // block 1: O bonded to "(X)" with one free valence.
-MolSpec Methanol() {
-  MolSpec s;
+MolDesc Methanol() {
+  MolDesc s;
   s.types = {{"C", 4}, {"O", 2}, {"H", 1}};
   s.atoms = {{0, 3, 0}, {1, 1, 0}};
   s.bonds = {{0, 1}};
@@ -67,8 +67,8 @@ MolSpec Methanol() {
   return s;
 }
 
-MolSpec OxWithFreeValence() {
-  MolSpec s;
+MolDesc OxWithFreeValence() {
+  MolDesc s;
   s.types = {{"O", 2}, {"(X)", 1, 1}, {"FV", 1}};
   s.atoms = {{0, 0, 1}, {1, 0, 0}};
   s.bonds = {{0, 1}};

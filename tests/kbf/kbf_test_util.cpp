@@ -56,50 +56,50 @@ void PutBE32(Bytes& b, size_t at, uint32_t v) {
   b.at(at + 3) = static_cast<uint8_t>(v);
 }
 
-void Build(const MolSpec& spec, Molecule& m) {
+void Build(const MolDesc& desc, Molecule& m) {
   int hydrogens = 0;
   int free_valences = 0;
-  std::vector<uint32_t> counts(spec.types.size(), 0);
-  for (const AtomSpec& a : spec.atoms) {
+  std::vector<uint32_t> counts(desc.types.size(), 0);
+  for (const AtomDesc& a : desc.atoms) {
     hydrogens += a.h;
     free_valences += a.fv;
     counts.at(static_cast<size_t>(a.type))++;
   }
-  for (size_t t = 0; t < spec.types.size(); ++t) {
-    const std::string& n = spec.types[t].name;
+  for (size_t t = 0; t < desc.types.size(); ++t) {
+    const std::string& n = desc.types[t].name;
     if (n == "H" || n == "(H)") counts[t] = static_cast<uint32_t>(hydrogens);
     if (n == "FV" || n == "(FV)") counts[t] = static_cast<uint32_t>(free_valences);
   }
-  const int types = static_cast<int>(spec.types.size());
-  const int atoms = static_cast<int>(spec.atoms.size());
+  const int types = static_cast<int>(desc.types.size());
+  const int atoms = static_cast<int>(desc.atoms.size());
   if (!m.allocate(types, atoms, hydrogens + free_valences) || !m.setTypeC(types) || !m.setAtomC(atoms) ||
       !m.setHC(hydrogens) || !m.setFVC(free_valences)) {
     throw std::runtime_error("cannot size the molecule");
   }
   for (int t = 0; t < types; ++t) {
-    const TypeSpec& ts = spec.types[static_cast<size_t>(t)];
+    const TypeDesc& ts = desc.types[static_cast<size_t>(t)];
     m.atomType(t).set(ts.name.c_str(), ts.valence, static_cast<uint32_t>(ts.bracket), counts[static_cast<size_t>(t)]);
   }
   m.clearCtab();
   for (int i = 0; i < atoms; ++i) {
-    const AtomSpec& a = spec.atoms[static_cast<size_t>(i)];
+    const AtomDesc& a = desc.atoms[static_cast<size_t>(i)];
     if (!m.atom(i).set(a.type, a.h, a.fv)) throw std::runtime_error("atom beyond a byte");
   }
-  for (const BondSpec& b : spec.bonds) m.Ctab(b.i, b.j).order += static_cast<uint32_t>(b.order);
-  m.setMolName(spec.name.c_str());
-  m.setEnergy(spec.energy);
+  for (const BondDesc& b : desc.bonds) m.Ctab(b.i, b.j).order += static_cast<uint32_t>(b.order);
+  m.setMolName(desc.name.c_str());
+  m.setEnergy(desc.energy);
 }
 
-MolSpec Methane() {
-  MolSpec s;
+MolDesc Methane() {
+  MolDesc s;
   s.types = {{"C", 4}, {"H", 1}};
   s.atoms = {{0, 4, 0}};
   s.name = "methane";
   return s;
 }
 
-MolSpec Ethanol() {
-  MolSpec s;
+MolDesc Ethanol() {
+  MolDesc s;
   s.types = {{"C", 4}, {"O", 2}, {"H", 1}};
   s.atoms = {{0, 3, 0}, {0, 2, 0}, {1, 1, 0}};
   s.bonds = {{0, 1}, {1, 2}};

@@ -23,36 +23,36 @@ std::filesystem::path DataDir();
 uint32_t BE32(const Bytes& b, size_t at);
 void PutBE32(Bytes& b, size_t at, uint32_t v);
 
-struct TypeSpec {
+struct TypeDesc {
   std::string name;
   int valence;
   int bracket = 0;
 };
-struct AtomSpec {
+struct AtomDesc {
   int type;
   int h = 0;
   int fv = 0;
 };
-struct BondSpec {
+struct BondDesc {
   int i;
   int j;
   int order = 1;
 };
-struct MolSpec {
-  std::vector<TypeSpec> types;
-  std::vector<AtomSpec> atoms;
-  std::vector<BondSpec> bonds;
+struct MolDesc {
+  std::vector<TypeDesc> types;
+  std::vector<AtomDesc> atoms;
+  std::vector<BondDesc> bonds;
   std::string name;
   float energy = -1.0f;
 };
 
 // The counts of the types come from the atoms: a heavy type counts its atoms,
 // "H" the hydrogens and "FV" the free valences of all atoms.
-void Build(const MolSpec& spec, Molecule& m);
+void Build(const MolDesc& desc, Molecule& m);
 
 // Methane, "C" then "H".
-MolSpec Methane();
-MolSpec Ethanol();
+MolDesc Methane();
+MolDesc Ethanol();
 
 // Everything a reader restores: counts, types, atoms, bonds, name, energy.
 // Empty when equal, else the first difference.

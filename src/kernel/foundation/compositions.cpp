@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
-#define UPOS "utilbase", __LINE__
+#include "kernel/foundation/enumerator_support.h"
 
-namespace {
+using kernel::enumerators::Fresh;
 
-// Releases v and sizes it afresh (zero-filled) for `count` entries, used length count.
-bool Fresh(VEK_1D<int16_t>& v, int count) {
-  v.FREE();
-  v.ReAlloc(UPOS, std::max(count, 0));
-  v.x1_used = std::max(count, 0);
-  return v.ok;
-}
-
-}  // namespace
 
 Zerlegung_Vek& Zerlegung_Vek::operator=(const Zerlegung_Vek& other) {
   if (this == &other) return *this;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#define UPOS "utilbase", __LINE__
+#include "kernel/foundation/enumerator_support.h"
 
 bool DEGREE_SEQUENCE::Init(int vertex_count, int simple_graph) {
   n = static_cast<int16_t>(std::max(vertex_count, 0));

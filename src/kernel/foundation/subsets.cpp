@@ -4,7 +4,7 @@
 
 #include "kernel/foundation/messages.h"
 
-#define UPOS "utilbase", __LINE__
+#include "kernel/foundation/enumerator_support.h"
 
 namespace {
 

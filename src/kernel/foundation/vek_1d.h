@@ -56,13 +56,17 @@ class VEK_1D {
     Release();
   }
 
+  // One unsigned comparison against a span that depends only on the fields:
+  // a loop over i keeps a single compare and branch per access.
   T& operator()(const char* file, int line, int i) {
-    if (!Valid(i)) [[unlikely]]
+    const int lo = LowestIndex();
+    if (static_cast<uint32_t>(i) - static_cast<uint32_t>(lo) >= Span(lo)) [[unlikely]]
       kernel::vek_detail::Vek1DAccessStop(file, line, x1_dim, i, ab0);
     return data[i];
   }
   const T& operator()(const char* file, int line, int i) const {
-    if (!Valid(i)) [[unlikely]]
+    const int lo = LowestIndex();
+    if (static_cast<uint32_t>(i) - static_cast<uint32_t>(lo) >= Span(lo)) [[unlikely]]
       kernel::vek_detail::Vek1DAccessStop(file, line, x1_dim, i, ab0);
     return data[i];
   }
@@ -218,8 +222,10 @@ class VEK_1D {
   // ab0 other than 0 and 1 never opens an index below 0.
   int LowestIndex() const { return ab0 > 1 ? 0 : 1 - ab0; }
 
-  bool Valid(int i) const {
-    return static_cast<uint32_t>(i) <= static_cast<uint32_t>(x1_dim) && i >= 1 - ab0 && data != nullptr;
+  // Number of valid indices from lo on; 0 without storage. Depends only on
+  // the fields, so a loop hoists it.
+  uint32_t Span(int lo) const {
+    return (data != nullptr && x1_dim >= lo) ? static_cast<uint32_t>(x1_dim) - static_cast<uint32_t>(lo) + 1u : 0u;
   }
 
   // Where the comparisons start: an index both vectors open, slot 0 only

@@ -64,9 +64,15 @@ class VEK_2D {
   template <class U>
   friend class VEK_3D;  // VEK_3D::SWAP hands row storage to and from a cell
 
-  T** rows = nullptr;          // rows[z]: block of x2_dim[z] + 1 elements, absent at capacity 0
-  int32_t x1_dim = 0;          // rows allocated
-  int32_t* x2_dim = nullptr;   // capacity of each row
+  // Without rows (x1_dim 0) the two tables the accessor reads point at a
+  // shared entry 0 (no storage, capacity 0) that is never written, so the
+  // accessor can read them before it tests anything.
+  static inline T* no_rows_[1] = {nullptr};
+  static inline int32_t no_dims_[1] = {0};
+
+  T** rows = no_rows_;         // rows[z]: block of x2_dim[z] + 1 elements, absent at capacity 0
+  int32_t x1_dim = 0;          // rows allocated; the tables exist exactly when it is positive
+  int32_t* x2_dim = no_dims_;  // capacity of each row; entry 0 stays 0
   int32_t x1_used = 0;         // rows in use; kept by the users
   int32_t* x2_used = nullptr;  // used length of each row; kept by the users
 
@@ -77,15 +83,22 @@ class VEK_2D {
   VEK_2D(const VEK_2D& v) { *this = v; }
   ~VEK_2D() { ReleaseAll(); }
 
+  // A bad row is read as row 0, whose capacity 0 fails the column test, so
+  // one comparison covers both indices; both loads come before the test, so a
+  // loop over s keeps them out of its body.
   T& operator()(const char* file, int line, int z, int s) {
-    if (!Valid(z, s)) [[unlikely]]
+    const int row = RowValid(z) ? z : 0;
+    T* const block = rows[row];
+    if (static_cast<uint32_t>(s) - 1u >= static_cast<uint32_t>(x2_dim[row])) [[unlikely]]
       kernel::vek_detail::Vek2DAccessStop(file, line, x1_dim, x2_dim, z, s);
-    return rows[z][s];
+    return block[s];
   }
   const T& operator()(const char* file, int line, int z, int s) const {
-    if (!Valid(z, s)) [[unlikely]]
+    const int row = RowValid(z) ? z : 0;
+    const T* const block = rows[row];
+    if (static_cast<uint32_t>(s) - 1u >= static_cast<uint32_t>(x2_dim[row])) [[unlikely]]
       kernel::vek_detail::Vek2DAccessStop(file, line, x1_dim, x2_dim, z, s);
-    return rows[z][s];
+    return block[s];
   }
 
   int32_t& X1Used() { return x1_used; }
@@ -112,7 +125,7 @@ class VEK_2D {
   void ReAlloc(const char* file, int line, int z) {
     if (z < 0) kernel::vek_detail::Stop(file, line, "VEK_2D-ReAlloc mit z < 0\n");
     if (z == 0) return;
-    if (rows == nullptr) {
+    if (x1_dim == 0) {
       FirstTables(file, line, z);
       return;
     }
@@ -326,7 +339,6 @@ class VEK_2D {
 
   bool RowValid(int z) const { return static_cast<uint32_t>(z) - 1u < static_cast<uint32_t>(x1_dim); }
   bool ColumnValid(int z, int s) const { return static_cast<uint32_t>(s) - 1u < static_cast<uint32_t>(x2_dim[z]); }
-  bool Valid(int z, int s) const { return RowValid(z) && ColumnValid(z, s); }
 
   static void CopyElements(T* dst, const T* src, int n) {
     if (n > 0) std::memcpy(static_cast<void*>(dst + 1), src + 1, static_cast<std::size_t>(n) * sizeof(T));
@@ -416,7 +428,7 @@ class VEK_2D {
 
   // Back to no tables; x1_used and ok stay.
   void ReleaseAll() {
-    if (rows == nullptr) return;
+    if (x1_dim == 0) return;
     for (int z = 1; z <= x1_dim; ++z) ReleaseRow(z);
     NoteMemoryUse(kernel::kMemVek2D, -Bytes(x1_dim, sizeof(T*)));
     kernel::RawFree(rows);
@@ -424,8 +436,8 @@ class VEK_2D {
     kernel::RawFree(x2_dim);
     NoteMemoryUse(kernel::kMemVek2D, -Bytes(x1_dim, sizeof(int32_t)));
     kernel::RawFree(x2_used);
-    rows = nullptr;
-    x2_dim = nullptr;
+    rows = no_rows_;
+    x2_dim = no_dims_;
     x2_used = nullptr;
     x1_dim = 0;
   }

@@ -198,6 +198,11 @@ TEST_F(Vek2DTest, AssignmentCopiesShapeElementsAndUsedCounts) {
   dst = none;
   EXPECT_EQ(dst.X1Dim(), 0);
   EXPECT_EQ(dst.X1Used(), 4);
+  EXPECT_EQ(StopText([&] { dst("e.cpp", 1, 1, 1); }), "Fehler bei VEK_2D-Zugriff\tmit x1_dim=0 z=1 s=1\nFILE = e.cpp, LINE = 1\n");
+  // emptied, it takes rows again
+  dst.REALLOC(KPOS, 2, 2);
+  dst(KPOS, 2, 2) = 6;
+  EXPECT_EQ(Elements(dst, 2, 2), (Row{0, 6}));
 }
 
 TEST_F(Vek2DTest, EqualityLooksAtUsedRowsAndUsedElementsOnly) {
