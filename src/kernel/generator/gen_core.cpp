@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int kPartialStoreBuckets = 20000;
 constexpr const char* kEqualAtomsApart = "GEN_CORE::Init mit nicht aufeinanderfolgenden gleichen Atomen !!\n";
 
 template <class T>
@@ -41,8 +42,12 @@ void GEN_CORE::Init() {
 
   CheckEqualAtomsConsecutive();
 
-  molecule.ReAlloc(static_cast<int16_t>(n + hydrogenCount), static_cast<int16_t>(hydrogenCount));
-  if (!molecule.ok) {
+  // Only canonical labelling reads the store, and emptying it costs a
+  // table of buckets, so orderly passes leave it alone.
+  if (method == 2) partialStore.Init(kPartialStoreBuckets);
+  if (partialStore.ok)
+    molecule.ReAlloc(static_cast<int16_t>(n + hydrogenCount), static_cast<int16_t>(hydrogenCount));
+  if (!partialStore.ok || !molecule.ok) {
     ok = false;
     return;
   }

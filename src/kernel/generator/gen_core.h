@@ -27,6 +27,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/foundation/vek_2d.h"
 #include "kernel/foundation/vek_3d.h"
+#include "kernel/molecule/can_hash.h"
 #include "kernel/molecule/labra.h"
 #include "kernel/molecule/molecule.h"
 
@@ -44,6 +45,7 @@ class GEN_CORE {
   int16_t totalOrders = 0;   // bond orders of a complete structure (driver)
   int16_t placedOrders = 0;  // bond orders placed so far
   bool ok = true;            // cleared by an allocation failure or a failed manager or store
+  CANHASH partialStore;      // partial structures met at the check positions (method 2)
   MOLECULE molecule;         // the structure last returned (bonds from FillMolecule)
   RESTR_MANAGER* manager = nullptr;
   Z_BESCHR* atomStates = nullptr;

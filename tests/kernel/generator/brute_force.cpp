@@ -76,27 +76,38 @@ std::vector<uint8_t> CanonicalForm(const Structure& s, const std::vector<int>& s
   Renumbering r(s, stateClass);
   std::vector<uint8_t> best;
   std::vector<uint8_t> current;
-  // A prefix smaller than the same prefix of the best form found ends its branch.
-  const auto behind = [&]() {
-    if (best.empty()) return false;
-    for (std::size_t t = 0; t < current.size(); ++t)
-      if (current[t] != best[t]) return current[t] < best[t];
-    return false;
-  };
+  std::size_t common = 0;  // length of the common prefix of current and best
+  long updates = 0;        // how often best was replaced
   std::function<void(int)> extend = [&](int p) {
     if (p > n) {
-      if (best.empty() || current > best) best = current;
+      if (best.empty() || (common < current.size() && current[common] > best[common])) {
+        best = current;
+        common = current.size();
+        ++updates;
+      }
       return;
     }
     for (int atom = 1; atom <= n; ++atom) {
       if (!r.Fits(p, atom)) continue;
       r.perm[static_cast<std::size_t>(p)] = atom;
       const std::size_t mark = current.size();
+      const std::size_t savedCommon = common;
       for (int q = 1; q < p; ++q) current.push_back(static_cast<uint8_t>(r.Image(p, q)));
-      if (!behind()) {
+      bool behind = false;
+      if (!best.empty() && common == mark) {
+        // Equal to best so far: the new row decides.
+        while (common < current.size() && current[common] == best[common]) ++common;
+        behind = common < current.size() && current[common] < best[common];
+      }
+      if (!behind) {
+        const long before = updates;
         r.used[static_cast<std::size_t>(atom)] = 1;
         extend(p + 1);
         r.used[static_cast<std::size_t>(atom)] = 0;
+        // A new best found below shares this whole prefix.
+        common = updates != before ? mark : savedCommon;
+      } else {
+        common = savedCommon;
       }
       current.resize(mark);
     }

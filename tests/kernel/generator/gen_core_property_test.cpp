@@ -38,13 +38,18 @@ TEST_F(GenCoreProperty, OrderlyOutputsAreTheIsomorphismClasses) {
   for (const RandomPass& pass : MakeRandomPasses(kSeed, kPasses)) {
     SCOPED_TRACE(pass.Describe());
     const std::vector<int> cls = StateClasses(pass.states);
+    // Each class has exactly one numbering whose upper triangle is largest.
     std::set<Form> expectedAll;
     std::set<Form> expectedConnected;
+    std::size_t representatives = 0;
     for (const Structure& s : AllLabelledStructures(pass.states, pass.maxBond)) {
+      if (!IsUpperMaximal(s, cls)) continue;
+      ++representatives;
       const Form f = CanonicalForm(s, cls);
       expectedAll.insert(f);
       if (IsConnected(s)) expectedConnected.insert(f);
     }
+    ASSERT_EQ(representatives, expectedAll.size());
 
     CorePass core;
     PassOptions options;
