@@ -38,6 +38,8 @@ void GEN_CORE::Init() {
   moved = 0;
   levelLimit = 1;
   interimCounter = 0;
+  candidatesTried = 0;
+  canonicityTests = 0;
   if (n < 1) return;
 
   CheckEqualAtomsConsecutive();
@@ -145,8 +147,14 @@ bool GEN_CORE::SizeCanonicityTables() {
     v->x1_used = n;
   }
   labelled.ReAlloc(KPOS, n);
-  if (!labelled.ok) return false;
-  SizeSquare(buckets, std::max<int>(n, maxBond) + 1, n);
+  matrix.ReAlloc(KPOS, (n + 1) * (n + 1));
+  if (!labelled.ok || !matrix.ok) return false;
+  const int bucketCount = std::max<int>(n, maxBond) + 1;
+  SizeSquare(buckets, bucketCount, n);
+  bucketUsed.ReAlloc(KPOS, bucketCount);
+  bucketRows.ReAlloc(KPOS, bucketCount);
+  if (!buckets.ok || !bucketUsed.ok || !bucketRows.ok) return false;
+  for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = &buckets(KPOS, h, 1) - 1;
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
   SizeSquare(rangeTable, n, n + 2);

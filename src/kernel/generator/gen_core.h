@@ -100,6 +100,11 @@ class GEN_CORE {
   // the core makes no interim returns (its sequence is the same either way).
   bool* interim = nullptr;
 
+  // Counts of the pass for the statistics: candidate bonds evaluated and
+  // canonicity tests run.
+  int64_t candidatesTried = 0;
+  int64_t canonicityTests = 0;
+
   // Returns complete structures without the canonicity test, so that the
   // class rule alone decides (orderly generation only; for measurements).
   bool skipCanonicity = false;
@@ -144,12 +149,7 @@ class GEN_CORE {
   bool SizeCanonicityTables();
   void FillFormulaPart();
 
-  // Canonicity test helpers.
   void PrepareCanonicity();
-  void ExchangePositions(int a, int b);
-  void UndoExchanges(int j);
-  void RecordExchange(int j, int column, int position);
-  void TakeFromBucket(int bucket, int atom);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair
@@ -157,5 +157,8 @@ class GEN_CORE {
   int16_t moved = 0;       // canonicity test: first position the search has left the identity at
   VEK_1D<int16_t> permPosition;  // position of each atom in perm
   VEK_1D<int16_t> bucketSlot;    // slot of each atom in its bucket
+  VEK_1D<int32_t> bucketUsed;    // atoms in each bucket
+  VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
+  VEK_1D<uint8_t> matrix;        // the structure's multiplicities, (n + 1) x (n + 1), for the test
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
 };

@@ -9,6 +9,11 @@
 // pass instead of a branch per permutation. A renumbering that keeps the
 // matrix is an automorphism; after one the search jumps back to the first
 // position it moved, since the rest of that coset gives nothing new.
+//
+// The test runs for every complete structure, so its inner loops work on
+// plain pointers into the tables that Init sized for n atoms; every index
+// they use is an atom or a position in 1..n by construction.
+#include <cstring>
 #include <utility>
 
 #include "kernel/generator/gen_core.h"
@@ -18,40 +23,12 @@ namespace {
 constexpr int16_t kNotMoved = 1000;  // the search has not left the identity yet
 }  // namespace
 
-void GEN_CORE::ExchangePositions(int a, int b) {
-  const int16_t atomA = perm(KPOS, a);
-  const int16_t atomB = perm(KPOS, b);
-  perm(KPOS, a) = atomB;
-  perm(KPOS, b) = atomA;
-  permPosition(KPOS, atomB) = static_cast<int16_t>(a);
-  permPosition(KPOS, atomA) = static_cast<int16_t>(b);
-}
-
-void GEN_CORE::RecordExchange(int j, int column, int position) {
-  const int t = ++swapColumns.X2Used(KPOS, j);
-  swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
-  swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
-  ExchangePositions(column, position);
-}
-
-void GEN_CORE::UndoExchanges(int j) {
-  int& used = swapColumns.X2Used(KPOS, j);
-  for (int t = used; t >= 1; --t) ExchangePositions(swapColumns(KPOS, j, t), swapPartners(KPOS, j, t));
-  used = 0;
-}
-
-// Takes an atom out of a bucket: the bucket's last entry fills its slot.
-void GEN_CORE::TakeFromBucket(int bucket, int atom) {
-  int& used = buckets.X2Used(KPOS, bucket);
-  const int slot = bucketSlot(KPOS, atom);
-  const int16_t last = buckets(KPOS, bucket, used);
-  buckets(KPOS, bucket, slot) = last;
-  bucketSlot(KPOS, last) = static_cast<int16_t>(slot);
-  --used;
-}
-
 void GEN_CORE::PrepareCanonicity() {
   const int n = atomCount;
+  const int stride = n + 1;
+  uint8_t* a = &matrix(KPOS, 1) - 1;
+  for (int row = 1; row <= n; ++row)
+    std::memcpy(a + row * stride + 1, &partial->multiplicity(KPOS, row, 1), static_cast<std::size_t>(n));
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
   for (int k = 1; k <= n; ++k) {
@@ -86,37 +63,80 @@ void GEN_CORE::PrepareCanonicity() {
 }
 
 bool GEN_CORE::IsCanonical() {
-  const int n = atomCount;
-  const auto A = [this](int a, int b) -> int { return partial->multiplicity(KPOS, a, b); };
   PrepareCanonicity();
+  const int n = atomCount;
+  const int stride = n + 1;
+  const int topBucket = maxBond + 1;
+  const uint8_t* const A = &matrix(KPOS, 1) - 1;
+  int16_t* const at = &perm(KPOS, 1) - 1;             // atom at each position
+  int16_t* const where = &permPosition(KPOS, 1) - 1;  // position of each atom
+  int16_t* const slotOf = &bucketSlot(KPOS, 1) - 1;
+  int16_t* const choices = &choice(KPOS, 1) - 1;
+  const int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
+  int32_t* const fill = &bucketUsed(KPOS, 1) - 1;
+  int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
+
+  const auto exchange = [at, where](int p, int q) {
+    const int16_t x = at[p];
+    const int16_t y = at[q];
+    at[p] = y;
+    at[q] = x;
+    where[y] = static_cast<int16_t>(p);
+    where[x] = static_cast<int16_t>(q);
+  };
+  // The exchanges made while row j was compared, undone in reverse order.
+  const auto undo = [this, &exchange](int j) {
+    int& used = swapColumns.X2Used(KPOS, j);
+    if (used == 0) return;
+    const int16_t* columns = &swapColumns(KPOS, j, 1) - 1;
+    const int16_t* partners = &swapPartners(KPOS, j, 1) - 1;
+    for (int t = used; t >= 1; --t) exchange(columns[t], partners[t]);
+    used = 0;
+  };
+  const auto record = [this, &exchange](int j, int column, int position) {
+    const int t = ++swapColumns.X2Used(KPOS, j);
+    swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
+    swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
+    exchange(column, position);
+  };
+  // Takes an atom out of its bucket: the bucket's last entry fills its slot.
+  const auto take = [bucket, fill, slotOf](int h, int atom) {
+    int16_t* row = bucket[h];
+    const int slot = slotOf[atom];
+    const int16_t last = row[fill[h]--];
+    row[slot] = last;
+    slotOf[last] = static_cast<int16_t>(slot);
+  };
 
   int j = 1;
   for (;;) {
-    const int cj = ++choice(KPOS, j);
+    const int cj = ++choices[j];
     swapColumns.X2Used(KPOS, j) = 0;
-    if (cj > lastChoice(KPOS, j)) {
+    if (cj > lastChoices[j]) {
       if (j == 1) {
         if (collectAutomorphisms) StoreAutomorphisms();
         return true;
       }
       --j;
-      UndoExchanges(j);
-      if (choice(KPOS, j) != j && choice(KPOS, j) <= n) ExchangePositions(j, choice(KPOS, j));
+      undo(j);
+      if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
       continue;
     }
     if (j < moved && cj != j) moved = static_cast<int16_t>(j);
-    if (cj != j) ExchangePositions(j, cj);
+    if (cj != j) exchange(j, cj);
 
-    // Compare row j of the renumbered matrix with row j of the structure.
-    const int pj = perm(KPOS, j);
-    const int ranges = rangeTable.X2Used(KPOS, j) / 2;
+    // Row j of the renumbered matrix against row j of the structure.
+    const uint8_t* const renumbered = A + at[j] * stride;
+    const uint8_t* const original = A + j * stride;
+    const int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
+    const int rangeCount = rangeTable.X2Used(KPOS, j) / 2;
     bool rejected = false;
     int k = j + 1;
     int r = 1;
     while (k <= n && !rejected) {
-      if (r > ranges || k < rangeTable(KPOS, j, 2 * r - 1)) {
-        const int a = A(pj, perm(KPOS, k));
-        const int b = A(j, k);
+      if (r > rangeCount || k < ranges[2 * r - 1]) {
+        const int a = renumbered[at[k]];
+        const int b = original[k];
         if (a > b) {
           SetBacktrackPair(j, k);
           return false;
@@ -125,48 +145,49 @@ bool GEN_CORE::IsCanonical() {
         ++k;
         continue;
       }
-      const int last = rangeTable(KPOS, j, 2 * r);
+      const int last = ranges[2 * r];
       ++r;
       if (last < k) continue;
       // The columns k..last hold one class: compare them as a multiset.
-      for (int h = 1; h <= maxBond + 1; ++h) buckets.X2Used(KPOS, h) = 0;
+      for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
       for (int e = k; e <= last; ++e) {
-        const int atom = perm(KPOS, e);
-        const int h = A(pj, atom) + 1;
-        const int slot = ++buckets.X2Used(KPOS, h);
-        buckets(KPOS, h, slot) = static_cast<int16_t>(atom);
-        bucketSlot(KPOS, atom) = static_cast<int16_t>(slot);
+        const int atom = at[e];
+        const int h = renumbered[atom] + 1;
+        const int slot = ++fill[h];
+        bucket[h][slot] = static_cast<int16_t>(atom);
+        slotOf[atom] = static_cast<int16_t>(slot);
       }
       for (; k <= last; ++k) {
-        const int e = A(j, k);
-        for (int h = e + 2; h <= maxBond + 1; ++h) {
-          if (buckets.X2Used(KPOS, h) == 0) continue;
-          const int u = buckets(KPOS, h, 1);
-          if (perm(KPOS, k) != u) RecordExchange(j, k, permPosition(KPOS, u));
+        const int e = original[k];
+        for (int h = e + 2; h <= topBucket; ++h) {
+          if (fill[h] == 0) continue;
+          // An atom of a larger multiplicity is left for this column.
+          const int u = bucket[h][1];
+          if (at[k] != u) record(j, k, where[u]);
           SetBacktrackPair(j, k);
           return false;
         }
-        if (buckets.X2Used(KPOS, e + 1) == 0) {
+        if (fill[e + 1] == 0) {
           rejected = true;
           break;
         }
-        if (A(pj, perm(KPOS, k)) == e) {
-          TakeFromBucket(e + 1, perm(KPOS, k));
+        if (renumbered[at[k]] == e) {
+          take(e + 1, at[k]);
         } else {
-          const int t = buckets(KPOS, e + 1, 1);
-          RecordExchange(j, k, permPosition(KPOS, t));
-          TakeFromBucket(e + 1, t);
+          const int t = bucket[e + 1][1];
+          record(j, k, where[t]);
+          take(e + 1, t);
         }
       }
     }
     if (rejected) {
-      UndoExchanges(j);
-      if (cj != j) ExchangePositions(j, cj);
+      undo(j);
+      if (cj != j) exchange(j, cj);
       continue;
     }
 
     if (j < n - 1) {
-      choice(KPOS, j + 1) = static_cast<int16_t>(j);
+      choices[j + 1] = static_cast<int16_t>(j);
       ++j;
       continue;
     }
@@ -174,18 +195,18 @@ bool GEN_CORE::IsCanonical() {
     if (moved == kNotMoved) continue;
     if (collectAutomorphisms) {
       // Only an automorphism that labels a new point enters the group.
-      const int point = perm(KPOS, moved);
+      const int point = at[moved];
       if (labelled(KPOS, point) == 0) {
         labelled(KPOS, point) = 1;
         const int row = ++foundAutomorphisms.X1Used();
-        for (int p = 1; p <= n; ++p) foundAutomorphisms(KPOS, row, p) = perm(KPOS, p);
+        for (int p = 1; p <= n; ++p) foundAutomorphisms(KPOS, row, p) = at[p];
         foundAutomorphisms.X2Used(KPOS, row) = n;
         firstMoved(KPOS, row) = moved;
       }
     }
     for (int m = n - 1; m >= moved; --m) {
-      UndoExchanges(m);
-      if (choice(KPOS, m) != m) ExchangePositions(m, choice(KPOS, m));
+      undo(m);
+      if (choices[m] != m) exchange(m, choices[m]);
     }
     j = moved;
   }

@@ -105,6 +105,7 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   const int j = candSecond;
   const int m = candMultiplicity;
   pushed = false;
+  ++candidatesTried;
   if (i == j || m < 1 || partial->bondOrderSum(KPOS, i) + m > atomStates->capacities(KPOS, i) ||
       partial->bondOrderSum(KPOS, j) + m > atomStates->capacities(KPOS, j) || !OrderlyBondAllowed())
     return Step::kAdvance;
@@ -216,6 +217,7 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     RefineClasses(candLevel + 1, candFirst);
     levelLimit = static_cast<int16_t>(candLevel + 1);
   }
+  if (method == 1 && !skipCanonicity) ++canonicityTests;
   if (method != 1 || skipCanonicity || IsCanonical()) {
     FillMolecule();
     done = true;

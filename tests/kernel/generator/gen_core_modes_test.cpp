@@ -138,7 +138,9 @@ TEST_P(GenCoreCanonicalLabelling, LosesNothing) {
     EXPECT_EQ(static_cast<std::size_t>(accepted), got.size());
   }
   // Sparse checks leave duplicates for the driver's store.
-  if (step > 1) EXPECT_GT(rejectedByStore, 0);
+  if (step > 1) {
+    EXPECT_GT(rejectedByStore, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckEvery, GenCoreCanonicalLabelling, testing::Values(1, 2, 3));
