@@ -1,0 +1,248 @@
+// Pass set-up of the generator core and the molecule record it fills.
+#include <algorithm>
+
+#include "kernel/foundation/messages.h"
+#include "kernel/generator/gen_core.h"
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
+
+namespace {
+
+constexpr int kPartialStoreBuckets = 20000;
+constexpr const char* kEqualAtomsApart = "GEN_CORE::Init mit nicht aufeinanderfolgenden gleichen Atomen !!\n";
+
+template <class T>
+void SizeSquare(VEK_2D<T>& t, int rows, int columns) {
+  t.REALLOC(KPOS, rows, columns);
+  if (!t.ok) return;
+  t.X1Used() = rows;
+  for (int z = 1; z <= rows; ++z) t.X2Used(KPOS, z) = 0;
+}
+
+}  // namespace
+
+int GEN_CORE::Free(int a) const {
+  return atomStates->capacities(KPOS, a) - partial->bondOrderSum(KPOS, a);
+}
+
+bool GEN_CORE::IsBlockPair(int a, int b) const { return sameBlock(KPOS, a, b) != 0; }
+
+void GEN_CORE::Init() {
+  const int n = atomCount;
+  ok = true;
+  passOver = false;
+  singlePending = true;
+  placedOrders = 0;
+  hasCandidate = false;
+  pushed = false;
+  moved = 0;
+  levelLimit = 1;
+  interimCounter = 0;
+  candidatesTried = 0;
+  canonicityTests = 0;
+  if (n < 1) return;
+
+  CheckEqualAtomsConsecutive();
+
+  // Only canonical labelling reads the store, and emptying it costs a
+  // table of buckets, so orderly passes leave it alone.
+  if (method == 2) partialStore.Init(kPartialStoreBuckets);
+  if (partialStore.ok)
+    molecule.ReAlloc(static_cast<int16_t>(n + hydrogenCount), static_cast<int16_t>(hydrogenCount));
+  if (!partialStore.ok || !molecule.ok) {
+    ok = false;
+    return;
+  }
+  if (!SizeTables()) {
+    ok = false;
+    return;
+  }
+  FillFormulaPart();
+  if (!ok) return;
+  if (method == 1) {
+    automorphisms.Init(n);
+    if (!automorphisms.ok || !SizeCanonicityTables()) ok = false;
+  }
+  // With an odd capacity sum no structure saturates every atom; the search
+  // would stop one order short and return unsaturated atoms as complete.
+  int capacitySum = 0;
+  for (int a = 1; a <= n; ++a) capacitySum += atomStates->capacities(KPOS, a);
+  if (n > 1 && capacitySum != 2 * totalOrders) passOver = true;
+}
+
+// Interchangeable atoms outside the blocks must form runs of consecutive
+// numbers; the classes and the canonicity test are built on that.
+void GEN_CORE::CheckEqualAtomsConsecutive() const {
+  int first = 1;
+  for (int k = 1; k <= blockSizes.x1_used; ++k) first += blockSizes(KPOS, k);
+  for (int a = first; a <= atomCount; ++a) {
+    // Once a run ends, no later atom may be equivalent to it again.
+    int b = a + 1;
+    while (b <= atomCount && IsEquivalent(a, b)) ++b;
+    for (int c = b + 1; c <= atomCount; ++c)
+      if (IsEquivalent(a, c)) FatalStop(KPOS, kEqualAtomsApart);
+  }
+}
+
+bool GEN_CORE::SizeTables() {
+  const int n = atomCount;
+  SizeSquare(sameBlock, n, n);
+  if (!sameBlock.ok) return false;
+  for (int z = 1; z <= n; ++z) sameBlock.Clear(KPOS, z);
+  firstPairFirst = 0;
+  firstPairSecond = 0;
+  if (blockSizes.x1_used > 0) {
+    SizeSquare(nextPairFirst, n, n);
+    SizeSquare(nextPairSecond, n, n);
+    if (!nextPairFirst.ok || !nextPairSecond.ok) return false;
+    for (int z = 1; z <= n; ++z) {
+      nextPairFirst.Clear(KPOS, z);
+      nextPairSecond.Clear(KPOS, z);
+    }
+    int lastFirst = 0;
+    int lastSecond = 0;
+    int start = 0;
+    for (int k = 1; k <= blockSizes.x1_used; ++k) {
+      const int size = blockSizes(KPOS, k);
+      for (int a = 1; a < size; ++a) {
+        for (int b = a + 1; b <= size; ++b) {
+          const int f = start + a;
+          const int s = start + b;
+          sameBlock(KPOS, f, s) = 1;
+          sameBlock(KPOS, s, f) = 1;
+          if (lastFirst == 0) {
+            firstPairFirst = f;
+            firstPairSecond = s;
+          } else {
+            nextPairFirst(KPOS, lastFirst, lastSecond) = static_cast<int16_t>(f);
+            nextPairSecond(KPOS, lastFirst, lastSecond) = static_cast<int16_t>(s);
+          }
+          lastFirst = f;
+          lastSecond = s;
+        }
+      }
+      start += size;
+    }
+  }
+
+  // Levels run up to n: one per atom that is filled, the first included.
+  classes.ReAlloc(KPOS, n + 1);
+  if (!classes.ok) return false;
+  classes.x1_used = n + 1;
+  for (int level = 1; level <= n + 1; ++level) {
+    classes.REALLOC_x1(KPOS, level, n / 2 + 1, n);
+    if (!classes.ok) return false;
+    classes.X2Used(KPOS, level) = 0;
+  }
+  SizeSquare(classOf, n + 1, n);
+  SizeSquare(classPosition, n + 1, n);
+  return classOf.ok && classPosition.ok;
+}
+
+bool GEN_CORE::SizeCanonicityTables() {
+  const int n = atomCount;
+  for (VEK_1D<int16_t>* v : {&choice, &lastChoice, &perm, &savedAtoms, &permPosition, &bucketSlot}) {
+    v->ReAlloc(KPOS, n + 1);
+    if (!v->ok) return false;
+    v->x1_used = n;
+  }
+  labelled.ReAlloc(KPOS, n);
+  matrix.ReAlloc(KPOS, (n + 1) * (n + 1));
+  if (!labelled.ok || !matrix.ok) return false;
+  const int bucketCount = std::max<int>(n, maxBond) + 1;
+  SizeSquare(buckets, bucketCount, n);
+  bucketUsed.ReAlloc(KPOS, bucketCount);
+  bucketRows.ReAlloc(KPOS, bucketCount);
+  if (!buckets.ok || !bucketUsed.ok || !bucketRows.ok) return false;
+  for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = &buckets(KPOS, h, 1) - 1;
+  SizeSquare(swapColumns, n, n);
+  SizeSquare(swapPartners, n, n);
+  SizeSquare(rangeTable, n, n + 2);
+  // An automorphism is kept only when it labels a point not labelled
+  // before, so a test keeps at most n - 1 of them.
+  const int rows = std::max(10, n);
+  SizeSquare(foundAutomorphisms, rows, n);
+  firstMoved.ReAlloc(KPOS, rows);
+  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !foundAutomorphisms.ok ||
+      !firstMoved.ok)
+    return false;
+  foundAutomorphisms.X1Used() = 0;
+  savedAtoms.Clear();
+  return true;
+}
+
+// The per-formula part of the molecule record: everything but the bonds.
+void GEN_CORE::FillFormulaPart() {
+  const int n = atomCount;
+  MOLECULE& mol = molecule;
+  mol.name = "";
+  int chargeSum = 0;
+  bool anyCharge = false;
+  bool anyRadical = false;
+  int maxCapacity = 0;
+  mol.radicals.Clear();
+  for (int a = 1; a <= n; ++a) {
+    mol.atom_names(KPOS, a) = atomStates->names(KPOS, a);
+    const int8_t charge = atomStates->charges(KPOS, a);
+    mol.charges(KPOS, a) = charge;
+    chargeSum += charge;
+    anyCharge = anyCharge || charge != 0;
+    if (atomStates->radicals(KPOS, a)) {
+      mol.radicals.Set(KPOS, a);
+      anyRadical = true;
+    }
+    const int capacity = atomStates->capacities(KPOS, a);
+    mol.valenz(KPOS, a) = static_cast<int8_t>(capacity);
+    maxCapacity = std::max(maxCapacity, capacity);
+    mol.hanz(KPOS, a) = static_cast<int8_t>(atomStates->hydrogens(KPOS, a));
+  }
+  if (!mol.name.ok || !mol.atom_names.ok) {
+    ok = false;
+    return;
+  }
+  mol.charge = static_cast<int8_t>(chargeSum);
+  mol.with_charges = anyCharge;
+  mol.with_radicals = anyRadical;
+  mol.max_valenz = static_cast<int16_t>(maxCapacity);
+  mol.max_bond = 0;
+  // Atoms per capacity, the hydrogens counted as atoms of capacity 1.
+  const int histSize = std::max(maxCapacity, 1);
+  mol.valence_hist.ReAlloc(KPOS, histSize);
+  if (!mol.valence_hist.ok) {
+    ok = false;
+    return;
+  }
+  mol.valence_hist.Clear();
+  mol.valence_hist.x1_used = histSize;
+  for (int a = 1; a <= n; ++a)
+    if (const int capacity = atomStates->capacities(KPOS, a); capacity > 0) ++mol.valence_hist(KPOS, capacity);
+  mol.valence_hist(KPOS, 1) = static_cast<int16_t>(mol.valence_hist(KPOS, 1) + hydrogenCount);
+  mol.with_2d = false;
+  mol.with_3d = false;
+  for (int a = 1; a <= n; ++a) {
+    mol.nb.X2Used(KPOS, a) = 0;
+    mol.mult.X2Used(KPOS, a) = 0;
+  }
+}
+
+void GEN_CORE::FillMolecule() {
+  MOLECULE& mol = molecule;
+  for (int a = 1; a <= atomCount; ++a) {
+    mol.nb.X2Used(KPOS, a) = 0;
+    mol.mult.X2Used(KPOS, a) = 0;
+  }
+  mol.extra_lists.X1Used() = 0;
+  int maxMultiplicity = 0;
+  for (int t = 1; t <= partial->bondCount; ++t) {
+    int a = partial->stackFirst(KPOS, t);
+    int b = partial->stackSecond(KPOS, t);
+    if (b < a) std::swap(a, b);
+    const int m = partial->stackMultiplicity(KPOS, t);
+    const int k = ++mol.nb.X2Used(KPOS, a);
+    mol.nb(KPOS, a, k) = static_cast<int16_t>(b);
+    ++mol.mult.X2Used(KPOS, a);
+    mol.mult(KPOS, a, k) = static_cast<int8_t>(m);
+    maxMultiplicity = std::max(maxMultiplicity, m);
+  }
+  mol.max_bond = static_cast<int16_t>(maxMultiplicity);
+}

@@ -1,0 +1,164 @@
+// GEN_CORE: enumerates the structures of one generation pass.
+//
+// A pass is one concrete formula with one assignment of atom states
+// (Z_BESCHR). The core builds every multigraph on the atoms 1..n whose
+// bond-order sums equal the capacities, bond by bond, in the partial
+// structure (ACTUAL_FILL), as a depth-first search whose whole state lives in
+// the members below and in the bond stack of the partial structure, so that
+// Next can return after every structure and every tenth bond and resume
+// exactly where it stopped.
+//
+// Orderly generation (method 1) fills the atoms in number order and keeps
+// only structures whose upper-triangle multiplicity matrix, read row by row,
+// is maximal under the exchanges of interchangeable atoms: one structure of
+// every isomorphism class. Canonical labelling (method 2) lets the
+// restriction manager choose the atoms to fill and returns every structure
+// for the caller's duplicate store, discarding partial structures met before
+// at the check positions.
+//
+// Interchangeable atoms (equal states and, when set, equal prescribed
+// hybridisation) must carry consecutive numbers: the classes of the search
+// are intervals of atom numbers, and the canonicity test depends on it.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/foundation/bitvek.h"
+#include "kernel/foundation/vek_1d.h"
+#include "kernel/foundation/vek_2d.h"
+#include "kernel/foundation/vek_3d.h"
+#include "kernel/molecule/can_hash.h"
+#include "kernel/molecule/labra.h"
+#include "kernel/molecule/molecule.h"
+
+class ACTUAL_FILL;
+class RESTR_MANAGER;
+class Z_BESCHR;
+
+class GEN_CORE {
+ public:
+  GEN_CORE() = default;
+  GEN_CORE(const GEN_CORE&) = delete;
+  GEN_CORE& operator=(const GEN_CORE&) = delete;
+  ~GEN_CORE() = default;
+
+  int16_t totalOrders = 0;   // bond orders of a complete structure (driver)
+  int16_t placedOrders = 0;  // bond orders placed so far
+  bool ok = true;            // cleared by an allocation failure or a failed manager or store
+  CANHASH partialStore;      // partial structures met at the check positions (method 2)
+  MOLECULE molecule;         // the structure last returned (bonds from FillMolecule)
+  RESTR_MANAGER* manager = nullptr;
+  Z_BESCHR* atomStates = nullptr;
+  ACTUAL_FILL* partial = nullptr;
+  int atomCount = 0;        // n (driver)
+  int hydrogenCount = 0;    // hydrogens of all atoms (driver)
+  VEK_1D<int16_t> blockSizes;  // sizes of the leading blocks; used count 0 without blocks (driver)
+  // For a pair (a, b) inside a block, the pair that follows it; (0, 0) after the last.
+  VEK_2D<int16_t> nextPairFirst;
+  VEK_2D<int16_t> nextPairSecond;
+  VEK_2D<uint8_t> sameBlock;  // 1 for two atoms of one block
+  // The candidate bond and where its second atom comes from.
+  int candFirst = 0;
+  int candSecond = 0;
+  int candMultiplicity = 0;
+  int candLevel = 0;
+  int candPosition = 0;
+  bool hasCandidate = false;
+  int16_t maxBond = 0;    // largest multiplicity (driver)
+  BITVEK checkPositions;  // bit k: test the partial structure before bond k (method 2; driver)
+  // Classes of interchangeable atoms by level: (level, class, member), members increasing.
+  VEK_3D<int16_t> classes;
+  VEK_2D<int16_t> classOf;        // (level, atom): class number, 0 in none
+  VEK_2D<int16_t> classPosition;  // (level, atom): 1-based position in its class
+  uint8_t method = 1;             // 1 orderly generation, 2 canonical labelling (driver)
+  bool accept = false;
+  bool pushed = false;
+  bool hybridMarks = false;               // compare prescribed hybridisations too (driver)
+  BITVEK* hybridAtoms = nullptr;          // atoms with a prescribed hybridisation (driver)
+  VEK_1D<int16_t>* hybridValues = nullptr;  // their prescribed values (driver)
+  LABRA_TG automorphisms;                 // group of the last canonical structure (method 1)
+  bool collectAutomorphisms = false;      // keep the groups (driver: the symmetry-class module is on)
+
+  // Work tables of the canonicity test (method 1).
+  VEK_1D<int16_t> choice;      // per position, the position whose atom is exchanged into it
+  VEK_1D<int16_t> lastChoice;  // per position, the last position that may be exchanged into it
+  VEK_1D<int16_t> perm;        // the renumbering under test: atom at each position
+  VEK_2D<int16_t> buckets;     // bucket h + 1: atoms of multiplicity h towards the row's atom
+  VEK_2D<int16_t> swapColumns;   // per position, exchanges made while its row was compared:
+  VEK_2D<int16_t> swapPartners;  // column swapColumns(j, t) with position swapPartners(j, t)
+  VEK_2D<int16_t> foundAutomorphisms;  // one renumbering per row
+  VEK_1D<int16_t> firstMoved;          // per automorphism, the first position it moves
+  int16_t levelLimit = 1;              // deepest level of classes of the current structure
+  VEK_1D<int16_t> savedAtoms;          // per level, the atom whose saturation made its classes
+  VEK_2D<int16_t> rangeTable;          // per position, (first, last) column ranges of free exchange
+  int16_t backtrackFirst = 0;          // set when the test fails: every structure that keeps the
+  int16_t backtrackSecond = 0;         // bonds up to this pair is not canonical either
+
+  bool singlePending = false;  // a one-atom pass has not yet returned its structure
+  int interimCounter = 0;      // bonds placed since the last interim return
+  // The driver's interim flag, raised after every tenth placed bond; null:
+  // the core makes no interim returns (its sequence is the same either way).
+  bool* interim = nullptr;
+
+  // Counts of the pass for the statistics: candidate bonds evaluated and
+  // canonicity tests run.
+  int64_t candidatesTried = 0;
+  int64_t canonicityTests = 0;
+
+  // Returns complete structures without the canonicity test, so that the
+  // class rule alone decides (orderly generation only; for measurements).
+  bool skipCanonicity = false;
+
+  // Prepares a pass once the inputs above are set. Clears ok when an
+  // allocation fails; equal atoms out of number order are a fatal stop.
+  void Init();
+
+  // True: a complete structure stands in molecule (interim flag clear), or
+  // an interim return (interim flag set). False: the pass is over, or ok was
+  // cleared. Further calls after false keep returning false until Init.
+  bool Next();
+
+  void PushBond();
+  void PopBond();
+  void FillMolecule();
+
+  bool IsEquivalent(int a, int b) const;
+  void InitClasses();
+  void RefineClasses(int level, int atom);
+  bool OrderlyBondAllowed() const;
+
+  bool IsCanonical();
+  void SetBacktrackPair(int j, int k);
+  void StoreAutomorphisms();
+
+ private:
+  enum class Step { kSeek, kEvaluate, kAfterPush, kAdvance, kNextPartner, kComplete };
+
+  int Free(int a) const;
+  bool IsBlockPair(int a, int b) const;
+  void StartPass();
+  bool TestPartialStore();
+  Step Evaluate(bool& result, bool& done);
+  Step Advance(bool& result, bool& done);
+  Step NextPartner();
+  Step Complete(bool& result, bool& done);
+  bool StepBlockPairs(int a, int b);
+  void OpenRowOne();
+  void CheckEqualAtomsConsecutive() const;
+  bool SizeTables();
+  bool SizeCanonicityTables();
+  void FillFormulaPart();
+
+  void PrepareCanonicity();
+
+  bool passOver = false;   // Next returned false: the pass is exhausted
+  int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair
+  int firstPairSecond = 0;
+  int16_t moved = 0;       // canonicity test: first position the search has left the identity at
+  VEK_1D<int16_t> permPosition;  // position of each atom in perm
+  VEK_1D<int16_t> bucketSlot;    // slot of each atom in its bucket
+  VEK_1D<int32_t> bucketUsed;    // atoms in each bucket
+  VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
+  VEK_1D<uint8_t> matrix;        // the structure's multiplicities, (n + 1) x (n + 1), for the test
+  VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
+};

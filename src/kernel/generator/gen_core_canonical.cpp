@@ -1,0 +1,249 @@
+// Canonicity test of orderly generation and the automorphisms it finds.
+//
+// A complete structure is canonical when its multiplicity matrix, read row
+// by row over the upper triangle, is maximal among the renumberings that
+// only exchange interchangeable atoms. The search fixes one position after
+// the other; the choices for a position are the members of its class at the
+// level the position lies in, and within a row the columns of one class are
+// matched at once by a bucket sort on multiplicities, so a class costs one
+// pass instead of a branch per permutation. A renumbering that keeps the
+// matrix is an automorphism; after one the search jumps back to the first
+// position it moved, since the rest of that coset gives nothing new.
+//
+// The test runs for every complete structure, so its inner loops work on
+// plain pointers into the tables that Init sized for n atoms; every index
+// they use is an atom or a position in 1..n by construction.
+#include <cstring>
+#include <utility>
+
+#include "kernel/generator/gen_core.h"
+#include "kernel/generator/partial/actual_fill.h"
+
+namespace {
+constexpr int16_t kNotMoved = 1000;  // the search has not left the identity yet
+}  // namespace
+
+void GEN_CORE::PrepareCanonicity() {
+  const int n = atomCount;
+  const int stride = n + 1;
+  uint8_t* a = &matrix(KPOS, 1) - 1;
+  for (int row = 1; row <= n; ++row)
+    std::memcpy(a + row * stride + 1, &partial->multiplicity(KPOS, row, 1), static_cast<std::size_t>(n));
+  foundAutomorphisms.X1Used() = 0;
+  moved = kNotMoved;
+  for (int k = 1; k <= n; ++k) {
+    perm(KPOS, k) = static_cast<int16_t>(k);
+    permPosition(KPOS, k) = static_cast<int16_t>(k);
+  }
+  choice(KPOS, 1) = 0;
+  if (collectAutomorphisms) labelled.Clear();
+  int level = 1;
+  for (int j = 1; j <= n; ++j) {
+    // Position j lies in the level of the classes made before atom j was reached.
+    if (level < levelLimit && savedAtoms(KPOS, level + 1) < j) ++level;
+    const int c = classOf(KPOS, level, j);
+    int& used = rangeTable.X2Used(KPOS, j);
+    used = 0;
+    if (c == 0) {
+      lastChoice(KPOS, j) = static_cast<int16_t>(j);
+    } else {
+      const int16_t last = classes(KPOS, level, c, classes.X3Used(KPOS, level, c));
+      lastChoice(KPOS, j) = last;
+      rangeTable(KPOS, j, ++used) = static_cast<int16_t>(j);
+      rangeTable(KPOS, j, ++used) = last;
+    }
+    const int count = classes.X2Used(KPOS, level);
+    for (int d = 1; d <= count; ++d) {
+      const int16_t first = classes(KPOS, level, d, 1);
+      if (first <= j) continue;
+      rangeTable(KPOS, j, ++used) = first;
+      rangeTable(KPOS, j, ++used) = classes(KPOS, level, d, classes.X3Used(KPOS, level, d));
+    }
+  }
+}
+
+bool GEN_CORE::IsCanonical() {
+  PrepareCanonicity();
+  const int n = atomCount;
+  const int stride = n + 1;
+  const int topBucket = maxBond + 1;
+  const uint8_t* const A = &matrix(KPOS, 1) - 1;
+  int16_t* const at = &perm(KPOS, 1) - 1;             // atom at each position
+  int16_t* const where = &permPosition(KPOS, 1) - 1;  // position of each atom
+  int16_t* const slotOf = &bucketSlot(KPOS, 1) - 1;
+  int16_t* const choices = &choice(KPOS, 1) - 1;
+  const int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
+  int32_t* const fill = &bucketUsed(KPOS, 1) - 1;
+  int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
+
+  const auto exchange = [at, where](int p, int q) {
+    const int16_t x = at[p];
+    const int16_t y = at[q];
+    at[p] = y;
+    at[q] = x;
+    where[y] = static_cast<int16_t>(p);
+    where[x] = static_cast<int16_t>(q);
+  };
+  // The exchanges made while row j was compared, undone in reverse order.
+  const auto undo = [this, &exchange](int j) {
+    int& used = swapColumns.X2Used(KPOS, j);
+    if (used == 0) return;
+    const int16_t* columns = &swapColumns(KPOS, j, 1) - 1;
+    const int16_t* partners = &swapPartners(KPOS, j, 1) - 1;
+    for (int t = used; t >= 1; --t) exchange(columns[t], partners[t]);
+    used = 0;
+  };
+  const auto record = [this, &exchange](int j, int column, int position) {
+    const int t = ++swapColumns.X2Used(KPOS, j);
+    swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
+    swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
+    exchange(column, position);
+  };
+  // Takes an atom out of its bucket: the bucket's last entry fills its slot.
+  const auto take = [bucket, fill, slotOf](int h, int atom) {
+    int16_t* row = bucket[h];
+    const int slot = slotOf[atom];
+    const int16_t last = row[fill[h]--];
+    row[slot] = last;
+    slotOf[last] = static_cast<int16_t>(slot);
+  };
+
+  int j = 1;
+  for (;;) {
+    const int cj = ++choices[j];
+    swapColumns.X2Used(KPOS, j) = 0;
+    if (cj > lastChoices[j]) {
+      if (j == 1) {
+        if (collectAutomorphisms) StoreAutomorphisms();
+        return true;
+      }
+      --j;
+      undo(j);
+      if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
+      continue;
+    }
+    if (j < moved && cj != j) moved = static_cast<int16_t>(j);
+    if (cj != j) exchange(j, cj);
+
+    // Row j of the renumbered matrix against row j of the structure.
+    const uint8_t* const renumbered = A + at[j] * stride;
+    const uint8_t* const original = A + j * stride;
+    const int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
+    const int rangeCount = rangeTable.X2Used(KPOS, j) / 2;
+    bool rejected = false;
+    int k = j + 1;
+    int r = 1;
+    while (k <= n && !rejected) {
+      if (r > rangeCount || k < ranges[2 * r - 1]) {
+        const int a = renumbered[at[k]];
+        const int b = original[k];
+        if (a > b) {
+          SetBacktrackPair(j, k);
+          return false;
+        }
+        if (a < b) rejected = true;
+        ++k;
+        continue;
+      }
+      const int last = ranges[2 * r];
+      ++r;
+      if (last < k) continue;
+      // The columns k..last hold one class: compare them as a multiset.
+      for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
+      for (int e = k; e <= last; ++e) {
+        const int atom = at[e];
+        const int h = renumbered[atom] + 1;
+        const int slot = ++fill[h];
+        bucket[h][slot] = static_cast<int16_t>(atom);
+        slotOf[atom] = static_cast<int16_t>(slot);
+      }
+      for (; k <= last; ++k) {
+        const int e = original[k];
+        for (int h = e + 2; h <= topBucket; ++h) {
+          if (fill[h] == 0) continue;
+          // An atom of a larger multiplicity is left for this column.
+          const int u = bucket[h][1];
+          if (at[k] != u) record(j, k, where[u]);
+          SetBacktrackPair(j, k);
+          return false;
+        }
+        if (fill[e + 1] == 0) {
+          rejected = true;
+          break;
+        }
+        if (renumbered[at[k]] == e) {
+          take(e + 1, at[k]);
+        } else {
+          const int t = bucket[e + 1][1];
+          record(j, k, where[t]);
+          take(e + 1, t);
+        }
+      }
+    }
+    if (rejected) {
+      undo(j);
+      if (cj != j) exchange(j, cj);
+      continue;
+    }
+
+    if (j < n - 1) {
+      choices[j + 1] = static_cast<int16_t>(j);
+      ++j;
+      continue;
+    }
+    // Rows 1..n-1 equal: perm is an automorphism.
+    if (moved == kNotMoved) continue;
+    if (collectAutomorphisms) {
+      // Only an automorphism that labels a new point enters the group.
+      const int point = at[moved];
+      if (labelled(KPOS, point) == 0) {
+        labelled(KPOS, point) = 1;
+        const int row = ++foundAutomorphisms.X1Used();
+        for (int p = 1; p <= n; ++p) foundAutomorphisms(KPOS, row, p) = at[p];
+        foundAutomorphisms.X2Used(KPOS, row) = n;
+        firstMoved(KPOS, row) = moved;
+      }
+    }
+    for (int m = n - 1; m >= moved; --m) {
+      undo(m);
+      if (choices[m] != m) exchange(m, choices[m]);
+    }
+    j = moved;
+  }
+}
+
+void GEN_CORE::SetBacktrackPair(int j, int k) {
+  int first = perm(KPOS, j);
+  int second = perm(KPOS, k);
+  if (first > second) std::swap(first, second);
+  const auto raise = [&first, &second](int a, int b) {
+    if (a > first || (a == first && b > second)) {
+      first = a;
+      second = b;
+    }
+  };
+  const int count = partial->bondCount;
+  int t = 1;
+  for (; t <= count; ++t) {
+    const int a = partial->stackFirst(KPOS, t);
+    const int b = partial->stackSecond(KPOS, t);
+    if (a > j || (a == j && b >= k)) break;
+    int x = perm(KPOS, a);
+    int y = perm(KPOS, b);
+    if (x > y) std::swap(x, y);
+    raise(x, y);
+  }
+  // The first bond at or after (j, k) fixes the entry (j, k) itself; a
+  // structure need not have one.
+  if (t <= count) raise(partial->stackFirst(KPOS, t), partial->stackSecond(KPOS, t));
+  backtrackFirst = static_cast<int16_t>(first);
+  backtrackSecond = static_cast<int16_t>(second);
+}
+
+void GEN_CORE::StoreAutomorphisms() {
+  automorphisms.Init(atomCount);
+  const int count = foundAutomorphisms.X1Used();
+  for (int row = 1; row <= count; ++row)
+    automorphisms.EnterAutomorphism(KPOS, firstMoved(KPOS, row), foundAutomorphisms, row);
+  automorphisms.Vervollstaendige();
+}

@@ -1,0 +1,93 @@
+// Classes of interchangeable atoms: the pruning both methods share.
+//
+// At level 1 a class holds equal atoms; each time an atom is saturated the
+// classes of the next level split off the runs whose members bond equally to
+// it. Members of a class cannot be told apart by anything placed so far, so
+// bonds of the current atom to one class need only be tried with
+// non-increasing multiplicities in class order.
+#include "kernel/generator/gen_core.h"
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
+
+bool GEN_CORE::IsEquivalent(int a, int b) const {
+  if (!atomStates->IsEqual(a, b)) return false;
+  if (!hybridMarks) return true;
+  const bool markedA = (*hybridAtoms)(KPOS, a);
+  const bool markedB = (*hybridAtoms)(KPOS, b);
+  if (markedA != markedB) return false;
+  return !markedA || (*hybridValues)(KPOS, a) == (*hybridValues)(KPOS, b);
+}
+
+void GEN_CORE::InitClasses() {
+  const int n = atomCount;
+  int first = 1;
+  for (int k = 1; k <= blockSizes.x1_used; ++k) first += blockSizes(KPOS, k);
+  classes.X2Used(KPOS, 1) = 0;
+  for (int a = 1; a <= n; ++a) {
+    classOf(KPOS, 1, a) = 0;
+    classPosition(KPOS, 1, a) = 0;
+  }
+  for (int a = first; a <= n; ++a) {
+    if (classOf(KPOS, 1, a) != 0 || a == n || !IsEquivalent(a, a + 1)) continue;
+    const int c = ++classes.X2Used(KPOS, 1);
+    int& size = classes.X3Used(KPOS, 1, c);
+    size = 0;
+    for (int b = a; b <= n; ++b) {
+      if (b != a && (classOf(KPOS, 1, b) != 0 || !IsEquivalent(a, b))) continue;
+      classes(KPOS, 1, c, ++size) = static_cast<int16_t>(b);
+      classOf(KPOS, 1, b) = static_cast<int16_t>(c);
+      classPosition(KPOS, 1, b) = static_cast<int16_t>(size);
+    }
+  }
+}
+
+void GEN_CORE::RefineClasses(int level, int atom) {
+  const int n = atomCount;
+  const int previous = level - 1;
+  classes.X2Used(KPOS, level) = 0;
+  for (int a = 1; a <= n; ++a) {
+    classOf(KPOS, level, a) = 0;
+    classPosition(KPOS, level, a) = 0;
+  }
+  const int count = classes.X2Used(KPOS, previous);
+  for (int c = 1; c <= count; ++c) {
+    const int size = classes.X3Used(KPOS, previous, c);
+    int t = 1;
+    while (t <= size) {
+      // The run of members bonding to `atom` like its first member.
+      const int runFirst = classes(KPOS, previous, c, t);
+      const int m = partial->multiplicity(KPOS, runFirst, atom);
+      int end = t + 1;
+      while (end <= size && partial->multiplicity(KPOS, classes(KPOS, previous, c, end), atom) == m) ++end;
+      int kept = 0;
+      for (int u = t; u < end; ++u) kept += classes(KPOS, previous, c, u) != atom ? 1 : 0;
+      if (kept >= 2) {
+        const int nc = ++classes.X2Used(KPOS, level);
+        int& members = classes.X3Used(KPOS, level, nc);
+        members = 0;
+        for (int u = t; u < end; ++u) {
+          const int b = classes(KPOS, previous, c, u);
+          if (b == atom) continue;
+          classes(KPOS, level, nc, ++members) = static_cast<int16_t>(b);
+          classOf(KPOS, level, b) = static_cast<int16_t>(nc);
+          classPosition(KPOS, level, b) = static_cast<int16_t>(members);
+        }
+      }
+      t = end;
+    }
+  }
+  if (method == 1) savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
+}
+
+bool GEN_CORE::OrderlyBondAllowed() const {
+  const int i = candFirst;
+  const int j = candSecond;
+  if (IsBlockPair(i, j)) return true;
+  const int level = candLevel;
+  const int c = classOf(KPOS, level, j);
+  if (c == 0) return true;
+  const int position = classPosition(KPOS, level, j);
+  if (position == 1) return true;
+  const int p = classes(KPOS, level, c, position - 1);
+  return p == i || partial->multiplicity(KPOS, i, p) >= candMultiplicity;
+}

@@ -1,0 +1,348 @@
+// The depth-first search of the generator core.
+//
+// Order of the search: the atoms in level order; for the current atom its
+// partners in the order of its open-atom row; for each partner the
+// multiplicities from min(maxBond, free valence) down to 1, then no bond.
+// Block pairs come first, in their pair order. Every step derives the next
+// candidate from the candidate or from the newest stack entry, so nothing
+// is searched from the beginning and nothing is allocated.
+#include <algorithm>
+
+#include "kernel/generator/gen_core.h"
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/generator/restr_manager.h"
+
+bool GEN_CORE::Next() {
+  if (passOver || !ok) return false;
+  const int n = atomCount;
+  if (n <= 1) {
+    if (n == 1 && singlePending) {
+      singlePending = false;
+      FillMolecule();
+      return true;
+    }
+    passOver = true;
+    return false;
+  }
+
+  Step step;
+  if (interim != nullptr && *interim) {
+    step = Step::kAfterPush;
+  } else if (placedOrders != 0) {
+    // The previous call returned a structure: go on from its newest bond.
+    hasCandidate = false;
+    step = Step::kSeek;
+  } else {
+    StartPass();
+    step = Step::kSeek;
+  }
+
+  bool result = false;
+  bool done = false;
+  for (;;) {
+    switch (step) {
+      case Step::kSeek:
+        while (!hasCandidate) {
+          if (partial->bondCount == 0) {
+            passOver = true;
+            return false;
+          }
+          PopBond();
+        }
+        step = Step::kEvaluate;
+        break;
+      case Step::kEvaluate:
+        step = Evaluate(result, done);
+        break;
+      case Step::kAfterPush:
+        if (interim != nullptr) *interim = false;
+        if (!ok) return false;
+        step = placedOrders == totalOrders ? Step::kComplete : Step::kAdvance;
+        break;
+      case Step::kAdvance:
+        step = Advance(result, done);
+        break;
+      case Step::kNextPartner:
+        step = NextPartner();
+        break;
+      case Step::kComplete:
+        step = Complete(result, done);
+        break;
+    }
+    if (done) return result;
+  }
+}
+
+void GEN_CORE::StartPass() {
+  hasCandidate = true;
+  candMultiplicity = maxBond;
+  if (blockSizes.x1_used > 0 || method == 1) {
+    if (firstPairFirst != 0) {
+      // The block pairs are decided first, from the first pair of the first
+      // block that has two atoms.
+      candFirst = firstPairFirst;
+      candSecond = firstPairSecond;
+      return;
+    }
+    candFirst = 1;
+    candSecond = 2;
+  } else {
+    candFirst = manager->ChooseStartAtom();
+    candSecond = candFirst == 1 ? 2 : 1;
+  }
+  int& used = partial->openAtoms.X2Used(KPOS, 1);
+  used = 0;
+  for (int a = 1; a <= atomCount; ++a)
+    if (a != candFirst) partial->openAtoms(KPOS, 1, ++used) = static_cast<int16_t>(a);
+  candLevel = 1;
+  candPosition = 1;
+  InitClasses();
+}
+
+GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
+  const int i = candFirst;
+  const int j = candSecond;
+  const int m = candMultiplicity;
+  pushed = false;
+  ++candidatesTried;
+  if (i == j || m < 1 || partial->bondOrderSum(KPOS, i) + m > atomStates->capacities(KPOS, i) ||
+      partial->bondOrderSum(KPOS, j) + m > atomStates->capacities(KPOS, j) || !OrderlyBondAllowed())
+    return Step::kAdvance;
+  const bool allowed = manager->TestBond(i, j, m);
+  if (!manager->ok) {
+    ok = false;
+    done = true;
+    result = false;
+    return Step::kSeek;
+  }
+  if (!allowed) return Step::kAdvance;
+  accept = true;
+  if (method == 2 && partial->bondCount < totalOrders && checkPositions(KPOS, partial->bondCount + 1)) {
+    if (!TestPartialStore()) {
+      done = true;
+      result = false;
+      return Step::kSeek;
+    }
+  }
+  if (!accept) return Step::kAdvance;
+  pushed = true;
+  PushBond();
+  if (interim != nullptr && *interim) {
+    done = true;
+    result = true;
+    return Step::kSeek;
+  }
+  if (!ok) {
+    done = true;
+    result = false;
+    return Step::kSeek;
+  }
+  return Step::kAfterPush;
+}
+
+GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
+  if (!manager->ok) {
+    ok = false;
+    done = true;
+    result = false;
+    return Step::kSeek;
+  }
+  const int i = candFirst;
+  const int j = candSecond;
+  if (!pushed && candMultiplicity > 1) {
+    --candMultiplicity;
+    hasCandidate = true;
+    return Step::kSeek;
+  }
+  if (IsBlockPair(i, j)) {
+    if (StepBlockPairs(i, j)) return Step::kSeek;
+    OpenRowOne();
+    InitClasses();
+    candLevel = 1;
+    candPosition = 0;
+    if (method == 1) {
+      candFirst = partial->openAtoms(KPOS, 1, 1);
+    } else {
+      manager->ChooseFirstAtom();
+      candFirst = manager->proposedAtom;
+    }
+    return Step::kNextPartner;
+  }
+  if (Free(i) == 0) {
+    RefineClasses(candLevel + 1, i);
+    levelLimit = static_cast<int16_t>(candLevel + 1);
+    ++candLevel;
+    candPosition = 0;
+    int next = -1;
+    if (method == 1) {
+      for (int a = i + 1; a <= atomCount; ++a) {
+        if (Free(a) > 0) {
+          next = a;
+          break;
+        }
+      }
+    } else {
+      next = manager->proposedAtom;
+    }
+    if (next < 1) {
+      // Nothing left to fill from here: only a complete structure could
+      // get here, and it does not; go back.
+      hasCandidate = false;
+      return Step::kSeek;
+    }
+    candFirst = next;
+  }
+  return Step::kNextPartner;
+}
+
+GEN_CORE::Step GEN_CORE::NextPartner() {
+  const int i = candFirst;
+  const int size = partial->openAtoms.X2Used(KPOS, candLevel);
+  while (candPosition < size) {
+    ++candPosition;
+    const int j = partial->openAtoms(KPOS, candLevel, candPosition);
+    if (j == i || IsBlockPair(i, j)) continue;
+    candSecond = j;
+    candMultiplicity = std::min<int>(maxBond, Free(i));
+    hasCandidate = true;
+    return Step::kSeek;
+  }
+  hasCandidate = false;
+  return Step::kSeek;
+}
+
+GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
+  if (method == 1) {
+    RefineClasses(candLevel + 1, candFirst);
+    levelLimit = static_cast<int16_t>(candLevel + 1);
+  }
+  if (method == 1 && !skipCanonicity) ++canonicityTests;
+  if (method != 1 || skipCanonicity || IsCanonical()) {
+    FillMolecule();
+    done = true;
+    result = true;
+    return Step::kSeek;
+  }
+  // Every structure that keeps the bonds up to the backtrack pair fails the
+  // same way: drop the bonds after it.
+  bool removed = false;
+  for (;;) {
+    const int top = partial->bondCount;
+    const int a = partial->stackFirst(KPOS, top);
+    const int b = partial->stackSecond(KPOS, top);
+    if (a < backtrackFirst || (a == backtrackFirst && b <= backtrackSecond)) break;
+    PopBond();
+    removed = true;
+    if (partial->bondCount == 0) {
+      passOver = true;
+      done = true;
+      result = false;
+      return Step::kSeek;
+    }
+  }
+  if (!removed) PopBond();
+  pushed = true;
+  return Step::kAdvance;
+}
+
+// Makes the first block pair after (a, b) that can still take a bond the
+// candidate; false when the pairs run out.
+bool GEN_CORE::StepBlockPairs(int a, int b) {
+  for (;;) {
+    const int f = nextPairFirst(KPOS, a, b);
+    const int s = nextPairSecond(KPOS, a, b);
+    if (f == 0) return false;
+    a = f;
+    b = s;
+    const int m = std::min<int>(maxBond, Free(a));
+    if (m > 0) {
+      candFirst = a;
+      candSecond = b;
+      candMultiplicity = m;
+      hasCandidate = true;
+      return true;
+    }
+  }
+}
+
+void GEN_CORE::OpenRowOne() {
+  int& used = partial->openAtoms.X2Used(KPOS, 1);
+  used = 0;
+  for (int a = 1; a <= atomCount; ++a)
+    if (Free(a) > 0) partial->openAtoms(KPOS, 1, ++used) = static_cast<int16_t>(a);
+}
+
+void GEN_CORE::PushBond() {
+  const int i = candFirst;
+  const int j = candSecond;
+  const int m = candMultiplicity;
+  const bool block = IsBlockPair(i, j);
+  if (block) {
+    partial->AddBond(i, j, m);
+  } else {
+    const int top = partial->bondCount;
+    int level = 1;
+    if (top > 0 && !IsBlockPair(partial->stackFirst(KPOS, top), partial->stackSecond(KPOS, top))) {
+      level = partial->stackLevel(KPOS, top);
+      if (partial->stackFirst(KPOS, top) != i) ++level;
+    }
+    partial->PushBond(i, j, m, level, candPosition);
+    if (Free(i) == 0) {
+      const int size = partial->openAtoms.X2Used(KPOS, level);
+      int& used = partial->openAtoms.X2Used(KPOS, level + 1);
+      used = 0;
+      for (int p = 1; p <= size; ++p) {
+        const int a = partial->openAtoms(KPOS, level, p);
+        if (Free(a) > 0) partial->openAtoms(KPOS, level + 1, ++used) = static_cast<int16_t>(a);
+      }
+    }
+  }
+  manager->AddBond(i, j, m, !block && method == 2);
+  placedOrders = static_cast<int16_t>(placedOrders + m);
+  if (++interimCounter == 10) {
+    interimCounter = 0;
+    if (interim != nullptr) *interim = true;
+  }
+}
+
+void GEN_CORE::PopBond() {
+  const int k = partial->bondCount;
+  const int a = partial->stackFirst(KPOS, k);
+  const int b = partial->stackSecond(KPOS, k);
+  const int m = partial->stackMultiplicity(KPOS, k);
+  placedOrders = static_cast<int16_t>(placedOrders - m);
+  const bool block = IsBlockPair(a, b);
+  if (m > 1) {
+    candFirst = a;
+    candMultiplicity = m - 1;
+    if (block) {
+      candSecond = b;
+    } else {
+      candLevel = partial->stackLevel(KPOS, k);
+      candPosition = partial->stackPosition(KPOS, k);
+      candSecond = partial->openAtoms(KPOS, candLevel, candPosition);
+    }
+    partial->RemoveBond(a, b);
+    hasCandidate = true;
+  } else if (block) {
+    partial->RemoveBond(a, b);
+    if (!StepBlockPairs(a, b)) {
+      OpenRowOne();
+      InitClasses();
+      candLevel = 1;
+      candFirst = partial->openAtoms(KPOS, 1, 1);
+      candPosition = 1;
+      NextPartner();
+      if (!hasCandidate) candSecond = candFirst;
+    }
+  } else {
+    candLevel = partial->stackLevel(KPOS, k);
+    candPosition = partial->stackPosition(KPOS, k);
+    candFirst = a;
+    partial->RemoveBond(a, b);
+    NextPartner();
+    if (!hasCandidate) candSecond = candFirst;
+  }
+  manager->RemoveBond(a, b, m);
+}
