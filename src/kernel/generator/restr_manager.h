@@ -54,6 +54,11 @@ class RESTR_MANAGER {
   Z_BESCHR* atomStates = nullptr;
   ACTUAL_FILL* partial = nullptr;
   CONNECT_TEST connectTest;
+  // The manager's own pruning rules (terminal pairs, counters, look-ahead,
+  // ring closure). Every run keeps them on; off, the manager accepts every
+  // bond its modules accept, which lets the core be checked against a
+  // brute-force enumeration of all multigraphs, connected or not.
+  bool ownRulesOn = true;
   bool ringClosureOn = false;
   RING_CLOSURE_TEST ringClosure;
 

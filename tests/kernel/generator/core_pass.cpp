@@ -62,6 +62,9 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   atoms.hydrogens.x1_used = n;
 
   manager.maxBond = static_cast<uint8_t>(options.maxBond);
+  // The bare search: the manager's own pruning would drop the disconnected
+  // structures that the brute-force comparisons count.
+  manager.ownRulesOn = false;
   manager.Init(&atoms, &partial, nullptr);
 
   const int bonds = capacitySum / 2;
