@@ -14,13 +14,15 @@
 // plain pointers into the tables that Init sized for n atoms; every index
 // they use is an atom or a position in 1..n by construction.
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "kernel/generator/gen_core.h"
 #include "kernel/generator/partial/actual_fill.h"
 
 namespace {
-constexpr int16_t kNotMoved = 1000;  // the search has not left the identity yet
+// The search has not left the identity yet: above every position.
+constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
 }  // namespace
 
 void GEN_CORE::PrepareCanonicity() {

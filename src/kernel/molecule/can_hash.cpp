@@ -12,24 +12,33 @@ void CANHASH::Init(int size) {
     ok = false;
     return;
   }
+  // A generator run empties its stores once per pass; keeping the storage of a
+  // table of the same size spares tens of thousands of allocations each time.
+  // Only capacities differ from a table made anew, and nothing reads them.
+  const bool reuse = ok && table_size_ == size && buckets_.X1Dim() == size && arena_.x1_dim > 0 &&
+                     ends_.x1_dim >= kListStep;
   table_size_ = size;
-  buckets_ = VEK_2D<int32_t>();
-  buckets_.REALLOC("can_hash", __LINE__, size, kBucketStart);
-  if (!buckets_.ok) {
-    ok = false;
-    return;
+  if (!reuse) {
+    buckets_ = VEK_2D<int32_t>();
+    buckets_.REALLOC("can_hash", __LINE__, size, kBucketStart);
+    if (!buckets_.ok) {
+      ok = false;
+      return;
+    }
   }
   buckets_.X1Used() = size;
   for (int h = 1; h <= size; ++h) buckets_.X2Used("can_hash", __LINE__, h) = 0;
-  arena_.FREE();
-  arena_.ab0 = 1;  // byte offsets count from 0
-  arena_.ReAlloc("can_hash", __LINE__, kBufferStart);
+  if (!reuse) {
+    arena_.FREE();
+    arena_.ab0 = 1;  // byte offsets count from 0
+    arena_.ReAlloc("can_hash", __LINE__, kBufferStart);
+    ends_.FREE();
+    ends_.ReAlloc("can_hash", __LINE__, kListStep);
+  }
+  capacity_ = kListStep;  // the list's room as the store reports it; kept storage beyond it is reused
   arena_.x1_used = 0;
-  ends_.FREE();
-  ends_.ReAlloc("can_hash", __LINE__, kListStep);
   ends_.x1_used = 0;
   count_ = 0;
-  capacity_ = kListStep;
   if (!arena_.ok || !ends_.ok) ok = false;
 }
 

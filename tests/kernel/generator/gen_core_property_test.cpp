@@ -7,6 +7,7 @@
 
 #include "brute_force.h"
 #include "core_pass.h"
+#include "kernel/molecule/can_hash.h"
 #include "random_passes.h"
 #include "support/temp_dir_test.h"
 
@@ -57,7 +58,11 @@ TEST_F(GenCoreProperty, OrderlyOutputsAreTheIsomorphismClasses) {
     ASSERT_TRUE(core.SetUp(pass.states, options));
     std::map<Form, std::string> seen;
     std::set<Form> connected;
+    CANHASH store;
+    store.Init(64);
     while (core.NextStructure()) {
+      // The kernel's own canonical forms see no output twice either.
+      ASSERT_TRUE(store.InsertIfNew(&core.core.molecule, false));
       const Structure s = core.FromMolecule();
       ASSERT_EQ(s, core.Current());
       ASSERT_TRUE(RespectsPass(s, pass)) << Describe(s);

@@ -193,6 +193,25 @@ TEST_F(CanHashTest, ListGrowsByFiveHundredWhenOneEntryIsLeft) {
   EXPECT_TRUE(store.ok);
 }
 
+TEST_F(CanHashTest, InitOfTheSameSizeAfterGrowthStartsOver) {
+  // A run re-initialises its store per pass with the same size; the kept
+  // storage must not let anything of the earlier pass through.
+  std::mt19937 rng(5);
+  std::vector<Spec> graphs = ReadGraph6("geng_c_D4_8.g6");
+  CANHASH store;
+  for (int round = 0; round < 3; ++round) {
+    store.Init(13);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.Capacity(), 500);
+    const int n = 520 - 10 * round;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(Insert(store, Relabeled(graphs[static_cast<size_t>(i)], rng))) << round;
+    for (int i = 0; i < n; ++i) ASSERT_FALSE(Insert(store, Relabeled(graphs[static_cast<size_t>(i)], rng))) << round;
+    EXPECT_EQ(store.Count(), n);
+    EXPECT_EQ(store.Capacity(), 1000);
+  }
+  EXPECT_TRUE(store.ok);
+}
+
 TEST_F(CanHashTest, MoleculesDifferingOnlyInChargeAreBothStored) {
   CANHASH store;
   store.Init(7);
