@@ -3,7 +3,9 @@
 set -euo pipefail
 
 # locales: the tests check number formatting under a decimal-comma locale they build with localedef.
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales)
+# python3-rdkit: an independent reader checks the generator's SD output.
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
+          python3-rdkit)
 
 missing=()
 for p in "${packages[@]}"; do
