@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -82,6 +83,13 @@ int RunIn(const char* dir, const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// A relative path as seen from this process's working folder.
+std::string AbsoluteHere(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.string();
+}
+
 void ShowWarnings() {
   std::ifstream in("karven.wrn");
   std::stringstream text;
@@ -119,12 +127,15 @@ int main(int argc, char** argv) {
       default: return Usage(nullptr);
     }
     rest.push_back(std::string("-") + static_cast<char>(opt));
-    if (optarg != nullptr && opt != 'a' && opt != 'q') rest.push_back(optarg);
+    // The run in another folder must still find the file the user named here.
+    if (opt == 'w') rest.push_back(AbsoluteHere(optarg));
+    else if (optarg != nullptr && opt != 'a' && opt != 'q') rest.push_back(optarg);
   }
   if (optind != argc - 1) return Usage("one formula or input file expected");
   const std::string job = argv[optind];
   if (dir != nullptr) {
-    rest.push_back(job);
+    std::error_code ec;
+    rest.push_back(std::filesystem::is_regular_file(job, ec) ? AbsoluteHere(job) : job);
     return RunIn(dir, rest);
   }
 
