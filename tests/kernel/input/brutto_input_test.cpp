@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formula_spec.h"
+#include "formula_case.h"
 #include "kernel/input/brutto_transfer.h"
 #include "kernel/input/brutto_weich.h"
 #include "support/temp_dir_test.h"

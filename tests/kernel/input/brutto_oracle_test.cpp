@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formula_oracle.h"
-#include "formula_spec.h"
+#include "formula_case.h"
 #include "kernel/input/brutto_transfer.h"
 #include "kernel/input/brutto_weich.h"
 #include "support/temp_dir_test.h"

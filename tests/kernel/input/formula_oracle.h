@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formula_spec.h"
+#include "formula_case.h"
 
 namespace input_testing {
 

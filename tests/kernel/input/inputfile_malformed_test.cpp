@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "formula_spec.h"
+#include "formula_case.h"
 #include "kernel/input/inputfile40.h"
 #include "support/temp_dir_test.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "formula_spec.h"
+#include "formula_case.h"
 #include "german_locale.h"
 #include "kernel/input/inputfile40.h"
 #include "support/temp_dir_test.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formula_spec.h"
+#include "formula_case.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/input/substr_loader.h"
 #include "support/temp_dir_test.h"

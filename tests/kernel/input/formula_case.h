@@ -67,7 +67,7 @@ struct FormulaSpec {
 };
 
 // Sets the formula items of `r` as a read of the matching file would (the
-// run settings too); items the spec leaves empty are switched off.
+// run settings too); items the description leaves empty are switched off.
 void FillInput(const FormulaSpec& spec, INPUTFILE40& r);
 
 // The record written into a string.

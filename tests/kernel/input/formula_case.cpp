@@ -1,4 +1,4 @@
-#include "formula_spec.h"
+#include "formula_case.h"
 
 #include <gtest/gtest.h>
 
