@@ -76,60 +76,60 @@ void Fill(const Graph& g, Z_BESCHR& atoms, ACTUAL_FILL& fill) {
 
 Graph Skeleton(int which) { return which == 20 ? Perylene() : Rhombus(); }
 
+// A skeleton as a partial structure with a search attached, and the two atom
+// sets the searches take: every atom, and none.
+struct SearchOnSkeleton {
+  Graph g;
+  Z_BESCHR atoms;
+  ACTUAL_FILL fill;
+  RING_CYCLE_SEARCH_GEN search;
+  BITVEK all, none;
+
+  explicit SearchOnSkeleton(int which) : g(Skeleton(which)) {
+    Fill(g, atoms, fill);
+    search.AttachGenerator(&fill, nullptr, &atoms);
+    all.ReAlloc(KPOS, g.n);
+    all.Clear();
+    all.Invert();
+    none.ReAlloc(KPOS, g.n);
+    none.Clear();
+  }
+
+  // What the searches through every atom find together.
+  long CountThroughEveryAtom(const BITVEK& first, const BITVEK& second, int bound) {
+    long found = 0;
+    for (int j = 1; j <= g.n; ++j) {
+      search.Start(first, second, j, bound, nullptr, true);
+      while (search.Next() > 0) ++found;
+    }
+    return found;
+  }
+};
+
 // Every ring of every size, each from its lowest atom: what the final test of
 // the ring-size restriction does for an entry over all sizes.
 void BM_RingsBySize(benchmark::State& state) {
-  const Graph g = Skeleton(static_cast<int>(state.range(0)));
-  Z_BESCHR atoms;
-  ACTUAL_FILL fill;
-  Fill(g, atoms, fill);
-  RING_CYCLE_SEARCH_GEN search;
-  search.AttachGenerator(&fill, nullptr, &atoms);
-  BITVEK all, none;
-  all.ReAlloc(KPOS, g.n);
-  all.Clear();
-  all.Invert();
-  none.ReAlloc(KPOS, g.n);
-  none.Clear();
+  SearchOnSkeleton s(static_cast<int>(state.range(0)));
   long found = 0;
   for (auto _ : state) {
-    found = 0;
-    for (int j = 1; j <= g.n; ++j) {
-      search.Start(all, none, j, g.n, nullptr, true);
-      while (search.Next() > 0) ++found;
-    }
+    found = s.CountThroughEveryAtom(s.all, s.none, s.g.n);
     benchmark::DoNotOptimize(found);
   }
-  state.counters["atoms"] = g.n;
+  state.counters["atoms"] = s.g.n;
   state.counters["rings"] = static_cast<double>(found);
 }
 BENCHMARK(BM_RingsBySize)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 // Every simple cycle up to the given size.
 void BM_CyclesUpTo(benchmark::State& state) {
-  const Graph g = Skeleton(static_cast<int>(state.range(0)));
+  SearchOnSkeleton s(static_cast<int>(state.range(0)));
   const int bound = static_cast<int>(state.range(1));
-  Z_BESCHR atoms;
-  ACTUAL_FILL fill;
-  Fill(g, atoms, fill);
-  RING_CYCLE_SEARCH_GEN search;
-  search.AttachGenerator(&fill, nullptr, &atoms);
-  BITVEK all, none;
-  all.ReAlloc(KPOS, g.n);
-  all.Clear();
-  all.Invert();
-  none.ReAlloc(KPOS, g.n);
-  none.Clear();
   long found = 0;
   for (auto _ : state) {
-    found = 0;
-    for (int j = 1; j <= g.n; ++j) {
-      search.Start(none, all, j, bound, nullptr, true);
-      while (search.Next() > 0) ++found;
-    }
+    found = s.CountThroughEveryAtom(s.none, s.all, bound);
     benchmark::DoNotOptimize(found);
   }
-  state.counters["atoms"] = g.n;
+  state.counters["atoms"] = s.g.n;
   state.counters["cycles"] = static_cast<double>(found);
 }
 BENCHMARK(BM_CyclesUpTo)->Args({20, 10})->Args({20, 20})->Args({30, 15})->Args({30, 30})->Unit(benchmark::kMicrosecond);
