@@ -21,12 +21,6 @@ void SizeSquare(VEK_2D<T>& t, int rows, int columns) {
 
 }  // namespace
 
-int GEN_CORE::Free(int a) const {
-  return atomStates->capacities(KPOS, a) - partial->bondOrderSum(KPOS, a);
-}
-
-bool GEN_CORE::IsBlockPair(int a, int b) const { return sameBlock(KPOS, a, b) != 0; }
-
 void GEN_CORE::Init() {
   const int n = atomCount;
   ok = true;

@@ -27,13 +27,13 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/foundation/vek_2d.h"
 #include "kernel/foundation/vek_3d.h"
+#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/generator/partial/z_beschr.h"
 #include "kernel/molecule/can_hash.h"
 #include "kernel/molecule/labra.h"
 #include "kernel/molecule/molecule.h"
 
-class ACTUAL_FILL;
 class RESTR_MANAGER;
-class Z_BESCHR;
 
 class GEN_CORE {
  public:
@@ -150,6 +150,8 @@ class GEN_CORE {
   void FillFormulaPart();
 
   void PrepareCanonicity();
+  void PrepareRow(int j);
+  bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) const;
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair
@@ -161,4 +163,15 @@ class GEN_CORE {
   VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
   VEK_1D<uint8_t> matrix;        // the structure's multiplicities, (n + 1) x (n + 1), for the test
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
+  // Preparing the rows of the canonicity test: the level of the last row
+  // prepared and the first class of that level starting after it.
+  int16_t prepLevel = 0;
+  int16_t prepFirstLater = 1;
 };
+
+// Asked at every step of the search: inline, so the search loop keeps them.
+inline int GEN_CORE::Free(int a) const {
+  return atomStates->capacities(KPOS, a) - partial->bondOrderSum(KPOS, a);
+}
+
+inline bool GEN_CORE::IsBlockPair(int a, int b) const { return sameBlock(KPOS, a, b) != 0; }

@@ -39,29 +39,61 @@ void GEN_CORE::PrepareCanonicity() {
   }
   choice(KPOS, 1) = 0;
   if (collectAutomorphisms) labelled.Clear();
-  int level = 1;
-  for (int j = 1; j <= n; ++j) {
-    // Position j lies in the level of the classes made before atom j was reached.
-    if (level < levelLimit && savedAtoms(KPOS, level + 1) < j) ++level;
-    const int c = classOf(KPOS, level, j);
-    int& used = rangeTable.X2Used(KPOS, j);
-    used = 0;
-    if (c == 0) {
-      lastChoice(KPOS, j) = static_cast<int16_t>(j);
-    } else {
-      const int16_t last = classes(KPOS, level, c, classes.X3Used(KPOS, level, c));
-      lastChoice(KPOS, j) = last;
-      rangeTable(KPOS, j, ++used) = static_cast<int16_t>(j);
-      rangeTable(KPOS, j, ++used) = last;
-    }
-    const int count = classes.X2Used(KPOS, level);
-    for (int d = 1; d <= count; ++d) {
-      const int16_t first = classes(KPOS, level, d, 1);
-      if (first <= j) continue;
-      rangeTable(KPOS, j, ++used) = first;
-      rangeTable(KPOS, j, ++used) = classes(KPOS, level, d, classes.X3Used(KPOS, level, d));
-    }
+  prepLevel = 0;
+  for (int j = 1; j <= n; ++j) PrepareRow(j);
+}
+
+// The choices and free-exchange ranges of position j; rows are prepared in
+// increasing order, which the level and class cursors rely on.
+void GEN_CORE::PrepareRow(int j) {
+  // Position j lies in the level of the classes made before atom j was reached.
+  if (prepLevel == 0 || (prepLevel < levelLimit && savedAtoms(KPOS, prepLevel + 1) < j)) {
+    ++prepLevel;
+    prepFirstLater = 1;
   }
+  const int level = prepLevel;
+  const int count = classes.X2Used(KPOS, level);
+  // The classes of a level are listed by their first member, so the ones
+  // after j are a suffix of the list that only shrinks as j grows.
+  while (prepFirstLater <= count && classes(KPOS, level, prepFirstLater, 1) <= j) ++prepFirstLater;
+  int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
+  int used = 0;
+  const int c = classOf(KPOS, level, j);
+  if (c == 0) {
+    lastChoice(KPOS, j) = static_cast<int16_t>(j);
+  } else {
+    const int16_t last = classes(KPOS, level, c, classes.X3Used(KPOS, level, c));
+    lastChoice(KPOS, j) = last;
+    ranges[++used] = static_cast<int16_t>(j);
+    ranges[++used] = last;
+  }
+  for (int d = prepFirstLater; d <= count; ++d) {
+    ranges[++used] = classes(KPOS, level, d, 1);
+    ranges[++used] = classes(KPOS, level, d, classes.X3Used(KPOS, level, d));
+  }
+  rangeTable.X2Used(KPOS, j) = used;
+}
+
+// Whether row j under the identity passes the comparison of IsCanonical:
+// walks the columns and ranges the same way and asks of each range's
+// columns that their multiplicities do not increase.
+bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) const {
+  const int n = atomCount;
+  int k = j + 1;
+  int r = 1;
+  while (k <= n) {
+    if (r > rangeCount || k < ranges[2 * r - 1]) {
+      ++k;
+      continue;
+    }
+    const int last = ranges[2 * r];
+    ++r;
+    if (last < k) continue;
+    for (; k < last; ++k)
+      if (original[k + 1] > original[k]) return false;
+    k = last + 1;
+  }
+  return true;
 }
 
 bool GEN_CORE::IsCanonical() {
@@ -132,6 +164,17 @@ bool GEN_CORE::IsCanonical() {
     const uint8_t* const original = A + j * stride;
     const int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
     const int rangeCount = rangeTable.X2Used(KPOS, j) / 2;
+    // Every test first walks down the identity. There the single columns
+    // compare equal and a class's columns pass when their multiplicities do
+    // not increase: the comparison below would then find exactly that and
+    // exchange nothing, so a row that passes this check skips it.
+    if (moved == kNotMoved && IdentityRowPasses(original, ranges, rangeCount, j)) {
+      if (j < n - 1) {
+        choices[j + 1] = static_cast<int16_t>(j);
+        ++j;
+      }
+      continue;
+    }
     bool rejected = false;
     int k = j + 1;
     int r = 1;

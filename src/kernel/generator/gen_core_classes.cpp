@@ -5,6 +5,8 @@
 // it. Members of a class cannot be told apart by anything placed so far, so
 // bonds of the current atom to one class need only be tried with
 // non-increasing multiplicities in class order.
+#include <algorithm>
+
 #include "kernel/generator/gen_core.h"
 #include "kernel/generator/partial/actual_fill.h"
 #include "kernel/generator/partial/z_beschr.h"
@@ -42,40 +44,46 @@ void GEN_CORE::InitClasses() {
 }
 
 void GEN_CORE::RefineClasses(int level, int atom) {
+  // Runs for every saturated atom of the search: it works on plain row
+  // pointers; every index is an atom in 1..n or a member slot of a class.
   const int n = atomCount;
   const int previous = level - 1;
-  classes.X2Used(KPOS, level) = 0;
-  for (int a = 1; a <= n; ++a) {
-    classOf(KPOS, level, a) = 0;
-    classPosition(KPOS, level, a) = 0;
-  }
+  int16_t* const classAt = &classOf(KPOS, level, 1) - 1;
+  int16_t* const positionAt = &classPosition(KPOS, level, 1) - 1;
+  std::fill(classAt + 1, classAt + n + 1, int16_t{0});
+  std::fill(positionAt + 1, positionAt + n + 1, int16_t{0});
+  // The multiplicities are symmetric: the row of `atom` holds every one asked for.
+  const uint8_t* const toAtom = &partial->multiplicity(KPOS, atom, 1) - 1;
+  int made = 0;
   const int count = classes.X2Used(KPOS, previous);
   for (int c = 1; c <= count; ++c) {
     const int size = classes.X3Used(KPOS, previous, c);
+    const int16_t* const members = &classes(KPOS, previous, c, 1) - 1;
     int t = 1;
     while (t <= size) {
       // The run of members bonding to `atom` like its first member.
-      const int runFirst = classes(KPOS, previous, c, t);
-      const int m = partial->multiplicity(KPOS, runFirst, atom);
+      const int m = toAtom[members[t]];
       int end = t + 1;
-      while (end <= size && partial->multiplicity(KPOS, classes(KPOS, previous, c, end), atom) == m) ++end;
+      while (end <= size && toAtom[members[end]] == m) ++end;
       int kept = 0;
-      for (int u = t; u < end; ++u) kept += classes(KPOS, previous, c, u) != atom ? 1 : 0;
+      for (int u = t; u < end; ++u) kept += members[u] != atom ? 1 : 0;
       if (kept >= 2) {
-        const int nc = ++classes.X2Used(KPOS, level);
-        int& members = classes.X3Used(KPOS, level, nc);
-        members = 0;
+        const int nc = ++made;
+        int16_t* const into = &classes(KPOS, level, nc, 1) - 1;
+        int size_nc = 0;
         for (int u = t; u < end; ++u) {
-          const int b = classes(KPOS, previous, c, u);
+          const int b = members[u];
           if (b == atom) continue;
-          classes(KPOS, level, nc, ++members) = static_cast<int16_t>(b);
-          classOf(KPOS, level, b) = static_cast<int16_t>(nc);
-          classPosition(KPOS, level, b) = static_cast<int16_t>(members);
+          into[++size_nc] = static_cast<int16_t>(b);
+          classAt[b] = static_cast<int16_t>(nc);
+          positionAt[b] = static_cast<int16_t>(size_nc);
         }
+        classes.X3Used(KPOS, level, nc) = size_nc;
       }
       t = end;
     }
   }
+  classes.X2Used(KPOS, level) = made;
   if (method == 1) savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
 
