@@ -130,7 +130,9 @@ bool GEN_CORE::SizeTables() {
   }
   SizeSquare(classOf, n + 1, n);
   SizeSquare(classPosition, n + 1, n);
-  return classOf.ok && classPosition.ok;
+  SizeSquare(classFirst, n + 1, n / 2 + 1);
+  SizeSquare(classLast, n + 1, n / 2 + 1);
+  return classOf.ok && classPosition.ok && classFirst.ok && classLast.ok;
 }
 
 bool GEN_CORE::SizeCanonicityTables() {
@@ -141,8 +143,8 @@ bool GEN_CORE::SizeCanonicityTables() {
     v->x1_used = n;
   }
   labelled.ReAlloc(KPOS, n);
-  matrix.ReAlloc(KPOS, (n + 1) * (n + 1));
-  if (!labelled.ok || !matrix.ok) return false;
+  matrixRows.ReAlloc(KPOS, n);
+  if (!labelled.ok || !matrixRows.ok) return false;
   const int bucketCount = std::max<int>(n, maxBond) + 1;
   SizeSquare(buckets, bucketCount, n);
   bucketUsed.ReAlloc(KPOS, bucketCount);

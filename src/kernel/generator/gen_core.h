@@ -70,6 +70,8 @@ class GEN_CORE {
   VEK_3D<int16_t> classes;
   VEK_2D<int16_t> classOf;        // (level, atom): class number, 0 in none
   VEK_2D<int16_t> classPosition;  // (level, atom): 1-based position in its class
+  VEK_2D<int16_t> classFirst;     // (level, class): its first member, for the canonicity test
+  VEK_2D<int16_t> classLast;      // (level, class): its last member
   uint8_t method = 1;             // 1 orderly generation, 2 canonical labelling (driver)
   bool accept = false;
   bool pushed = false;
@@ -150,7 +152,6 @@ class GEN_CORE {
   void FillFormulaPart();
 
   void PrepareCanonicity();
-  void PrepareRow(int j);
   bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) const;
 
   bool passOver = false;   // Next returned false: the pass is exhausted
@@ -161,12 +162,8 @@ class GEN_CORE {
   VEK_1D<int16_t> bucketSlot;    // slot of each atom in its bucket
   VEK_1D<int32_t> bucketUsed;    // atoms in each bucket
   VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
-  VEK_1D<uint8_t> matrix;        // the structure's multiplicities, (n + 1) x (n + 1), for the test
+  VEK_1D<const uint8_t*> matrixRows;  // per atom, its row of the structure's multiplicities, 1-based
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
-  // Preparing the rows of the canonicity test: the level of the last row
-  // prepared and the first class of that level starting after it.
-  int16_t prepLevel = 0;
-  int16_t prepFirstLater = 1;
 };
 
 // Asked at every step of the search: inline, so the search loop keeps them.

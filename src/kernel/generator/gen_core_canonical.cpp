@@ -13,7 +13,6 @@
 // The test runs for every complete structure, so its inner loops work on
 // plain pointers into the tables that Init sized for n atoms; every index
 // they use is an atom or a position in 1..n by construction.
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,10 +26,8 @@ constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
 
 void GEN_CORE::PrepareCanonicity() {
   const int n = atomCount;
-  const int stride = n + 1;
-  uint8_t* a = &matrix(KPOS, 1) - 1;
-  for (int row = 1; row <= n; ++row)
-    std::memcpy(a + row * stride + 1, &partial->multiplicity(KPOS, row, 1), static_cast<std::size_t>(n));
+  // The test reads the structure's rows where they stand: no copy.
+  for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = &partial->multiplicity(KPOS, row, 1) - 1;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
   for (int k = 1; k <= n; ++k) {
@@ -39,39 +36,45 @@ void GEN_CORE::PrepareCanonicity() {
   }
   choice(KPOS, 1) = 0;
   if (collectAutomorphisms) labelled.Clear();
-  prepLevel = 0;
-  for (int j = 1; j <= n; ++j) PrepareRow(j);
-}
-
-// The choices and free-exchange ranges of position j; rows are prepared in
-// increasing order, which the level and class cursors rely on.
-void GEN_CORE::PrepareRow(int j) {
-  // Position j lies in the level of the classes made before atom j was reached.
-  if (prepLevel == 0 || (prepLevel < levelLimit && savedAtoms(KPOS, prepLevel + 1) < j)) {
-    ++prepLevel;
-    prepFirstLater = 1;
+  // Per position: the last position whose atom may be exchanged into it,
+  // and the column ranges of free exchange, its own class's first.
+  const int16_t* const saved = &savedAtoms(KPOS, 1) - 1;
+  int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
+  int level = 0;
+  const int16_t* classAt = nullptr;
+  const int16_t* firsts = nullptr;
+  const int16_t* lasts = nullptr;
+  int count = 0;
+  int later = 1;  // the first class of the level that starts after position j
+  for (int j = 1; j <= n; ++j) {
+    // Position j lies in the level of the classes made before atom j was reached.
+    if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
+      ++level;
+      classAt = &classOf(KPOS, level, 1) - 1;
+      firsts = &classFirst(KPOS, level, 1) - 1;
+      lasts = &classLast(KPOS, level, 1) - 1;
+      count = classes.X2Used(KPOS, level);
+      later = 1;
+    }
+    // The classes of a level are listed by their first member, so the ones
+    // after j are a suffix of the list that only shrinks as j grows.
+    while (later <= count && firsts[later] <= j) ++later;
+    int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
+    int used = 0;
+    const int c = classAt[j];
+    if (c == 0) {
+      lastChoices[j] = static_cast<int16_t>(j);
+    } else {
+      lastChoices[j] = lasts[c];
+      ranges[++used] = static_cast<int16_t>(j);
+      ranges[++used] = lasts[c];
+    }
+    for (int d = later; d <= count; ++d) {
+      ranges[++used] = firsts[d];
+      ranges[++used] = lasts[d];
+    }
+    rangeTable.X2Used(KPOS, j) = used;
   }
-  const int level = prepLevel;
-  const int count = classes.X2Used(KPOS, level);
-  // The classes of a level are listed by their first member, so the ones
-  // after j are a suffix of the list that only shrinks as j grows.
-  while (prepFirstLater <= count && classes(KPOS, level, prepFirstLater, 1) <= j) ++prepFirstLater;
-  int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
-  int used = 0;
-  const int c = classOf(KPOS, level, j);
-  if (c == 0) {
-    lastChoice(KPOS, j) = static_cast<int16_t>(j);
-  } else {
-    const int16_t last = classes(KPOS, level, c, classes.X3Used(KPOS, level, c));
-    lastChoice(KPOS, j) = last;
-    ranges[++used] = static_cast<int16_t>(j);
-    ranges[++used] = last;
-  }
-  for (int d = prepFirstLater; d <= count; ++d) {
-    ranges[++used] = classes(KPOS, level, d, 1);
-    ranges[++used] = classes(KPOS, level, d, classes.X3Used(KPOS, level, d));
-  }
-  rangeTable.X2Used(KPOS, j) = used;
 }
 
 // Whether row j under the identity passes the comparison of IsCanonical:
@@ -99,9 +102,8 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges,
 bool GEN_CORE::IsCanonical() {
   PrepareCanonicity();
   const int n = atomCount;
-  const int stride = n + 1;
   const int topBucket = maxBond + 1;
-  const uint8_t* const A = &matrix(KPOS, 1) - 1;
+  const uint8_t* const* const A = &matrixRows(KPOS, 1) - 1;
   int16_t* const at = &perm(KPOS, 1) - 1;             // atom at each position
   int16_t* const where = &permPosition(KPOS, 1) - 1;  // position of each atom
   int16_t* const slotOf = &bucketSlot(KPOS, 1) - 1;
@@ -160,8 +162,8 @@ bool GEN_CORE::IsCanonical() {
     if (cj != j) exchange(j, cj);
 
     // Row j of the renumbered matrix against row j of the structure.
-    const uint8_t* const renumbered = A + at[j] * stride;
-    const uint8_t* const original = A + j * stride;
+    const uint8_t* const renumbered = A[at[j]];
+    const uint8_t* const original = A[j];
     const int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
     const int rangeCount = rangeTable.X2Used(KPOS, j) / 2;
     // Every test first walks down the identity. There the single columns

@@ -289,13 +289,19 @@ void GEN_CORE::PushBond() {
     }
     partial->PushBond(i, j, m, level, candPosition);
     if (Free(i) == 0) {
+      // The next level's row keeps the atoms that still have free valence;
+      // done at every saturation, so on plain row pointers.
       const int size = partial->openAtoms.X2Used(KPOS, level);
-      int& used = partial->openAtoms.X2Used(KPOS, level + 1);
-      used = 0;
+      const int16_t* const open = &partial->openAtoms(KPOS, level, 1) - 1;
+      int16_t* const next = &partial->openAtoms(KPOS, level + 1, 1) - 1;
+      const uint8_t* const capacity = &atomStates->capacities(KPOS, 1) - 1;
+      const uint8_t* const orders = &partial->bondOrderSum(KPOS, 1) - 1;
+      int used = 0;
       for (int p = 1; p <= size; ++p) {
-        const int a = partial->openAtoms(KPOS, level, p);
-        if (Free(a) > 0) partial->openAtoms(KPOS, level + 1, ++used) = static_cast<int16_t>(a);
+        const int a = open[p];
+        if (capacity[a] > orders[a]) next[++used] = static_cast<int16_t>(a);
       }
+      partial->openAtoms.X2Used(KPOS, level + 1) = used;
     }
   }
   manager->AddBond(i, j, m, !block && method == 2);
