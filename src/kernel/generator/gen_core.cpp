@@ -153,13 +153,15 @@ bool GEN_CORE::SizeCanonicityTables() {
   for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = &buckets(KPOS, h, 1) - 1;
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
-  SizeSquare(rangeTable, n, n + 2);
+  rangeStride = n + 2;
+  rangeTable.ReAlloc(KPOS, n * rangeStride);
+  rangeCounts.ReAlloc(KPOS, n);
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.
   const int rows = std::max(10, n);
   SizeSquare(foundAutomorphisms, rows, n);
   firstMoved.ReAlloc(KPOS, rows);
-  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !foundAutomorphisms.ok ||
+  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !rangeCounts.ok || !foundAutomorphisms.ok ||
       !firstMoved.ok)
     return false;
   foundAutomorphisms.X1Used() = 0;

@@ -92,7 +92,11 @@ class GEN_CORE {
   VEK_1D<int16_t> firstMoved;          // per automorphism, the first position it moves
   int16_t levelLimit = 1;              // deepest level of classes of the current structure
   VEK_1D<int16_t> savedAtoms;          // per level, the atom whose saturation made its classes
-  VEK_2D<int16_t> rangeTable;          // per position, (first, last) column ranges of free exchange
+  // Per position j, (first, last) column ranges of free exchange: rangeCounts(j)
+  // pairs from rangeTable((j - 1) * rangeStride + 1) on; flat for the test's plain pointers.
+  VEK_1D<int16_t> rangeTable;
+  VEK_1D<int16_t> rangeCounts;
+  int rangeStride = 0;
   int16_t backtrackFirst = 0;          // set when the test fails: every structure that keeps the
   int16_t backtrackSecond = 0;         // bonds up to this pair is not canonical either
 

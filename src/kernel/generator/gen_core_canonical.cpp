@@ -30,9 +30,11 @@ void GEN_CORE::PrepareCanonicity() {
   for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = &partial->multiplicity(KPOS, row, 1) - 1;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
+  int16_t* const at = &perm(KPOS, 1) - 1;
+  int16_t* const where = &permPosition(KPOS, 1) - 1;
   for (int k = 1; k <= n; ++k) {
-    perm(KPOS, k) = static_cast<int16_t>(k);
-    permPosition(KPOS, k) = static_cast<int16_t>(k);
+    at[k] = static_cast<int16_t>(k);
+    where[k] = static_cast<int16_t>(k);
   }
   choice(KPOS, 1) = 0;
   if (collectAutomorphisms) labelled.Clear();
@@ -40,6 +42,8 @@ void GEN_CORE::PrepareCanonicity() {
   // and the column ranges of free exchange, its own class's first.
   const int16_t* const saved = &savedAtoms(KPOS, 1) - 1;
   int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
+  int16_t* const pairsOf = &rangeCounts(KPOS, 1) - 1;
+  int16_t* ranges = &rangeTable(KPOS, 1) - 1 - rangeStride;
   int level = 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
@@ -59,7 +63,7 @@ void GEN_CORE::PrepareCanonicity() {
     // The classes of a level are listed by their first member, so the ones
     // after j are a suffix of the list that only shrinks as j grows.
     while (later <= count && firsts[later] <= j) ++later;
-    int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
+    ranges += rangeStride;  // row j's ranges
     int used = 0;
     const int c = classAt[j];
     if (c == 0) {
@@ -73,7 +77,7 @@ void GEN_CORE::PrepareCanonicity() {
       ranges[++used] = firsts[d];
       ranges[++used] = lasts[d];
     }
-    rangeTable.X2Used(KPOS, j) = used;
+    pairsOf[j] = static_cast<int16_t>(used / 2);
   }
 }
 
@@ -111,6 +115,8 @@ bool GEN_CORE::IsCanonical() {
   const int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
   int32_t* const fill = &bucketUsed(KPOS, 1) - 1;
   int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
+  const int16_t* const rangeRows = &rangeTable(KPOS, 1) - 1;
+  const int16_t* const pairsOf = &rangeCounts(KPOS, 1) - 1;
 
   const auto exchange = [at, where](int p, int q) {
     const int16_t x = at[p];
@@ -164,8 +170,8 @@ bool GEN_CORE::IsCanonical() {
     // Row j of the renumbered matrix against row j of the structure.
     const uint8_t* const renumbered = A[at[j]];
     const uint8_t* const original = A[j];
-    const int16_t* const ranges = &rangeTable(KPOS, j, 1) - 1;
-    const int rangeCount = rangeTable.X2Used(KPOS, j) / 2;
+    const int16_t* const ranges = rangeRows + (j - 1) * rangeStride;
+    const int rangeCount = pairsOf[j];
     // Every test first walks down the identity. There the single columns
     // compare equal and a class's columns pass when their multiplicities do
     // not increase: the comparison below would then find exactly that and
