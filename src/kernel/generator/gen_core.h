@@ -156,7 +156,7 @@ class GEN_CORE {
   void FillFormulaPart();
 
   void PrepareCanonicity();
-  bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) const;
+  static bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair

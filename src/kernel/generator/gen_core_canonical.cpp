@@ -82,19 +82,15 @@ void GEN_CORE::PrepareCanonicity() {
 }
 
 // Whether row j under the identity passes the comparison of IsCanonical:
-// walks the columns and ranges the same way and asks of each range's
+// takes the ranges in the order that comparison meets them (single columns
+// compare equal and only move k on) and asks of each range's remaining
 // columns that their multiplicities do not increase.
-bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) const {
-  const int n = atomCount;
+bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) {
   int k = j + 1;
-  int r = 1;
-  while (k <= n) {
-    if (r > rangeCount || k < ranges[2 * r - 1]) {
-      ++k;
-      continue;
-    }
+  for (int r = 1; r <= rangeCount; ++r) {
+    const int first = ranges[2 * r - 1];
     const int last = ranges[2 * r];
-    ++r;
+    if (k < first) k = first;
     if (last < k) continue;
     for (; k < last; ++k)
       if (original[k + 1] > original[k]) return false;
@@ -117,6 +113,7 @@ bool GEN_CORE::IsCanonical() {
   int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
   const int16_t* const rangeRows = &rangeTable(KPOS, 1) - 1;
   const int16_t* const pairsOf = &rangeCounts(KPOS, 1) - 1;
+  for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
 
   const auto exchange = [at, where](int p, int q) {
     const int16_t x = at[p];
@@ -202,7 +199,9 @@ bool GEN_CORE::IsCanonical() {
       ++r;
       if (last < k) continue;
       // The columns k..last hold one class: compare them as a multiset.
-      for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
+      // The buckets start empty: a range that is compared to its end takes
+      // every atom out again, and the one exit that leaves atoms in them
+      // (a rejected row) empties them.
       for (int e = k; e <= last; ++e) {
         const int atom = at[e];
         const int h = renumbered[atom] + 1;
@@ -221,6 +220,7 @@ bool GEN_CORE::IsCanonical() {
           return false;
         }
         if (fill[e + 1] == 0) {
+          for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
           rejected = true;
           break;
         }
