@@ -59,6 +59,16 @@ Molecule Make(const MolDesc& s) {
   return m;
 }
 
+// "list.kbf" holding methane alone, written in mode 15 and closed; its bytes.
+Bytes WriteMethaneList() {
+  {
+    KBF store;
+    store.open("list.kbf", 15);
+    store.addMolecule(Make(Methane()));
+  }
+  return ReadBytes("list.kbf");
+}
+
 TEST_F(KbfAppendTest, SameTypesStayInOneBlock) {
   KBF store;
   store.open("list.kbf", 15);
@@ -516,12 +526,7 @@ TEST_F(KbfAppendTest, RecordsTheFormatCannotHoldAreRefused) {
          m = big;
        }},
   };
-  {
-    KBF store;
-    store.open("list.kbf", 15);
-    store.addMolecule(Make(Methane()));
-  }
-  const Bytes before = ReadBytes("list.kbf");
+  const Bytes before = WriteMethaneList();
   for (const Case& c : cases) {
     MolDesc s = Ethanol();
     s.bonds = {{0, 1}, {1, 2}};
@@ -543,12 +548,7 @@ TEST_F(KbfAppendTest, RecordsTheFormatCannotHoldAreRefused) {
 }
 
 TEST_F(KbfAppendTest, FailedWriteLeavesCountsAndFileAsTheyWere) {
-  {
-    KBF store;
-    store.open("list.kbf", 15);
-    store.addMolecule(Make(Methane()));
-  }
-  const Bytes before = ReadBytes("list.kbf");
+  const Bytes before = WriteMethaneList();
   std::ostringstream log;
   KBF store;
   store.setLOG(log);
@@ -590,12 +590,7 @@ TEST_F(KbfAppendTest, FailedWriteLeavesCountsAndFileAsTheyWere) {
 }
 
 TEST_F(KbfAppendTest, StoreWithoutWriteAccessRefusesToAppend) {
-  {
-    KBF store;
-    store.open("list.kbf", 15);
-    store.addMolecule(Make(Methane()));
-  }
-  const Bytes before = ReadBytes("list.kbf");
+  const Bytes before = WriteMethaneList();
   std::ostringstream log;
   KBF store;
   store.setLOG(log);
