@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "support/german_locale.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -80,31 +81,18 @@ TEST(FormatFractionE, EqualsFortranE114OnRandomFloats) {
   EXPECT_EQ(wrong, 0);
 }
 
-// A user locale with a decimal comma must not reach the text. When none is installed, one is built into
-// the test's folder.
+// A user locale with a decimal comma must not reach the text.
 class FormatFractionLocaleTest : public testing_support::TempDirTest {
  protected:
   void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    ::unsetenv("LOCPATH");
+    testing_support::LeaveGermanCLocale();
     TempDirTest::TearDown();
   }
 };
 
 TEST_F(FormatFractionLocaleTest, IgnoresTheUserLocale) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-  const char* set = nullptr;
-  for (const char* n : names)
-    if ((set = std::setlocale(LC_ALL, n)) != nullptr) break;
-  if (set == nullptr) {
-    const std::string here = dir().string();
-    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + here + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) {
-      ::setenv("LOCPATH", here.c_str(), 1);
-      set = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-  }
-  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma available";
+  std::string why;
+  if (!testing_support::EnterGermanCLocale(&why)) GTEST_SKIP() << "no locale with a decimal comma: " << why;
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   ASSERT_STREQ(probe, "2,5") << "the locale in force does not use a decimal comma";

@@ -1,25 +1,21 @@
 // Switches the program to a German locale (decimal comma) for a test, so that
 // text records can be shown to come out and read back in the C form anyway.
-// The locale is generated into a private folder with localedef when the
-// system has none installed.
 #pragma once
 
-#include <clocale>
 #include <string>
+
+#include "support/german_locale.h"
 
 namespace molecule_test {
 
-// True when the C library's LC_ALL is now de_DE.UTF-8; `why` tells what
-// failed otherwise.
-bool EnterGermanLocale(std::string* why);
-// Back to the C locale.
-void LeaveGermanLocale();
+using testing_support::EnterGermanCLocale;
+using testing_support::LeaveGermanCLocale;
 
 class GermanLocale {
  public:
-  GermanLocale() { active_ = EnterGermanLocale(&why_); }
+  GermanLocale() { active_ = EnterGermanCLocale(&why_); }
   ~GermanLocale() {
-    if (active_) LeaveGermanLocale();
+    if (active_) LeaveGermanCLocale();
   }
   bool active() const { return active_; }
   const std::string& why() const { return why_; }

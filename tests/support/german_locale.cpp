@@ -1,10 +1,12 @@
-#include "test_locale.h"
+#include "support/german_locale.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
-namespace molecule_test {
+namespace testing_support {
 namespace {
 
 constexpr const char* kName = "de_DE.UTF-8";
@@ -13,9 +15,8 @@ constexpr const char* kName = "de_DE.UTF-8";
 // named C++ locale would also make LeakSanitizer report libstdc++'s cache.)
 bool TrySet() { return std::setlocale(LC_ALL, kName) != nullptr; }
 
-// Compiles the locale once per machine into a shared folder under the temp
-// directory and points LOCPATH there. Parallel test processes build into
-// private folders and move the result into place; the first one wins.
+// Parallel test processes build into private folders and move the result into
+// place; the first one wins.
 bool GenerateLocale(std::string* why) {
   static bool tried = false;
   static bool made = false;
@@ -52,7 +53,7 @@ bool GenerateLocale(std::string* why) {
 
 }  // namespace
 
-bool EnterGermanLocale(std::string* why) {
+bool EnterGermanCLocale(std::string* why) {
   if (TrySet()) return true;
   if (!GenerateLocale(why)) return false;
   if (TrySet()) return true;
@@ -60,6 +61,6 @@ bool EnterGermanLocale(std::string* why) {
   return false;
 }
 
-void LeaveGermanLocale() { std::setlocale(LC_ALL, "C"); }
+void LeaveGermanCLocale() { std::setlocale(LC_ALL, "C"); }
 
-}  // namespace molecule_test
+}  // namespace testing_support
