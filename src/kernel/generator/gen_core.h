@@ -27,6 +27,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/foundation/vek_2d.h"
 #include "kernel/foundation/vek_3d.h"
+#include "kernel/generator/component_tracker.h"
 #include "kernel/generator/partial/actual_fill.h"
 #include "kernel/generator/partial/z_beschr.h"
 #include "kernel/molecule/can_hash.h"
@@ -110,6 +111,12 @@ class GEN_CORE {
   // canonicity tests run.
   int64_t candidatesTried = 0;
   int64_t canonicityTests = 0;
+
+  // The caller accepts connected structures only (the driver): bonds after
+  // which no completion is connected are not tried, and complete structures
+  // come out connected. Off, every multigraph of the pass comes out.
+  bool connectedOnly = false;
+  COMPONENT_TRACKER components;  // components of the placed bonds (connectedOnly)
 
   // Returns complete structures without the canonicity test, so that the
   // class rule alone decides (orderly generation only; for measurements).

@@ -75,6 +75,7 @@ bool GEN_CORE::Next() {
 }
 
 void GEN_CORE::StartPass() {
+  if (connectedOnly) components.Reset(&atomStates->capacities(KPOS, 1) - 1, atomCount);
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -107,7 +108,8 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   pushed = false;
   ++candidatesTried;
   if (i == j || m < 1 || partial->bondOrderSum(KPOS, i) + m > atomStates->capacities(KPOS, i) ||
-      partial->bondOrderSum(KPOS, j) + m > atomStates->capacities(KPOS, j) || !OrderlyBondAllowed())
+      partial->bondOrderSum(KPOS, j) + m > atomStates->capacities(KPOS, j) || !OrderlyBondAllowed() ||
+      (connectedOnly && components.Strands(i, j, m)))
     return Step::kAdvance;
   const bool allowed = manager->TestBond(i, j, m);
   if (!manager->ok) {
@@ -304,6 +306,7 @@ void GEN_CORE::PushBond() {
       partial->openAtoms.X2Used(KPOS, level + 1) = used;
     }
   }
+  if (connectedOnly) components.AddBond(i, j, m);
   manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
@@ -350,5 +353,6 @@ void GEN_CORE::PopBond() {
     NextPartner();
     if (!hasCandidate) candSecond = candFirst;
   }
+  if (connectedOnly) components.RemoveBond(m);
   manager->RemoveBond(a, b, m);
 }

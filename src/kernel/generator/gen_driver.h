@@ -37,7 +37,6 @@
 #include "kernel/molecule/access/aromat_base.h"
 #include "kernel/molecule/can_hash.h"
 #include "kernel/molecule/can_num.h"
-#include "kernel/molecule/connect_test.h"
 #include "kernel/molecule/molecule.h"
 
 class INPUTFILE40;
@@ -89,7 +88,6 @@ class GEN_DRIVER {
   bool new_dup_store = true;
   MOL_READ mol_read;
   BRUTTO_WEICH brutto;
-  CONNECT_TEST connect_test;
   VEK_1D<int16_t> isopoints_in;  // ISOPOINTS of the input
   VEK_1D<int16_t> isopoints;     // check positions of the current pass
   uint8_t gen_method = 1;        // 1 orderly generation, 2 canonical labelling

@@ -17,12 +17,8 @@ bool GEN_DRIVER::FinalTest() {
   if (filter_mode) return FilterFinalTest();
   if (z_beschr.atomCount == 1) return true;
 
-  const bool connected = connect_test.IsConnected(actual_fill.neighbours);
-  if (!connect_test.ok) {
-    ok = false;
-    return false;
-  }
-  if (!connected) return false;
+  // The core keeps the components of its structure: no search needed.
+  if (!core.components.Connected()) return false;
 
   bool checked = false;
   if (restr.aromaticFilterOn) {

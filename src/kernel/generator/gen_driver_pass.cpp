@@ -132,6 +132,8 @@ void GEN_DRIVER::SetUpCore() {
   // store of canonical forms there.
   core.method = (!restr.fixedOn && n <= 13) ? 1 : gen_method;
   core.collectAutomorphisms = restr.spruneOn;
+  // The final test refuses every disconnected structure.
+  core.connectedOnly = true;
   core.blockSizes.x1_used = 0;
   core.maxBond = brutto.max_bond;
   const int b = BondOrders();

@@ -76,6 +76,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.method = static_cast<uint8_t>(options.method);
   core.collectAutomorphisms = options.collectAutomorphisms;
   core.skipCanonicity = options.skipCanonicity;
+  core.connectedOnly = options.connectedOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());
   for (std::size_t k = 0; k < options.blockSizes.size(); ++k)

@@ -44,6 +44,7 @@ struct PassOptions {
   bool interimReturns = false;       // hand the core an interim flag, as the driver does
   bool collectAutomorphisms = false;
   bool skipCanonicity = false;
+  bool connectedOnly = false;
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
   std::vector<int> blockSizes;
 };

@@ -1,0 +1,18 @@
+#include "kernel/generator/component_tracker.h"
+
+void COMPONENT_TRACKER::Reset(const uint8_t* capacity, int n) {
+  atomCount_ = n;
+  components_ = n;
+  depth_ = 0;
+  totalFree_ = 0;
+  parent_.assign(static_cast<std::size_t>(n + 1), 0);
+  size_.assign(static_cast<std::size_t>(n + 1), 1);
+  free_.assign(static_cast<std::size_t>(n + 1), 0);
+  // A pair of atoms holds one bond at most.
+  joined_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) / 2 + 1, 0);
+  for (int a = 1; a <= n; ++a) {
+    parent_[static_cast<std::size_t>(a)] = static_cast<int16_t>(a);
+    free_[static_cast<std::size_t>(a)] = capacity[a];
+    totalFree_ += capacity[a];
+  }
+}

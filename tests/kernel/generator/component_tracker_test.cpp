@@ -1,0 +1,163 @@
+// The component tracker against components recomputed from scratch, and the
+// core's connected-only search against its full output.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core_pass.h"
+#include "kernel/generator/component_tracker.h"
+#include "random_passes.h"
+#include "support/temp_dir_test.h"
+
+namespace core_test {
+namespace {
+
+// A multigraph built and torn down last in, first out, with its components
+// found by a fresh search every time they are asked for.
+struct Graph {
+  int n = 0;
+  std::vector<int> capacity;  // 1-based
+  std::vector<std::vector<int>> mult;
+  struct Bond {
+    int i, j, m;
+  };
+  std::vector<Bond> bonds;
+
+  int Free(int a) const {
+    int used = 0;
+    for (int b = 1; b <= n; ++b) used += mult[a][b];
+    return capacity[a] - used;
+  }
+  std::vector<int> Components(int& count) const {
+    std::vector<int> comp(n + 1, 0);
+    count = 0;
+    for (int s = 1; s <= n; ++s) {
+      if (comp[s] != 0) continue;
+      ++count;
+      std::vector<int> stack{s};
+      comp[s] = count;
+      while (!stack.empty()) {
+        const int a = stack.back();
+        stack.pop_back();
+        for (int b = 1; b <= n; ++b)
+          if (mult[a][b] > 0 && comp[b] == 0) {
+            comp[b] = count;
+            stack.push_back(b);
+          }
+      }
+    }
+    return comp;
+  }
+  // Whether adding i-j=m leaves a saturated component short of all atoms,
+  // or too few bond orders to join what is left apart.
+  bool Strands(int i, int j, int m) const {
+    int count = 0;
+    const std::vector<int> comp = Components(count);
+    int free = -2 * m;
+    int size = 0;
+    int total = -2 * m;
+    for (int a = 1; a <= n; ++a) {
+      total += Free(a);
+      if (comp[a] == comp[i] || comp[a] == comp[j]) {
+        free += Free(a);
+        ++size;
+      }
+    }
+    const int after = count - (comp[i] == comp[j] ? 0 : 1);
+    return (free == 0 && size < n) || total / 2 < after - 1;
+  }
+};
+
+TEST(ComponentTracker, AgreesWithFreshComponentsThroughRandomBuilds) {
+  std::mt19937 rng(20261216);
+  int strandedSeen = 0;
+  int keptSeen = 0;
+  for (int round = 0; round < 300; ++round) {
+    Graph g;
+    g.n = 2 + static_cast<int>(rng() % 9);
+    g.capacity.assign(g.n + 1, 0);
+    std::vector<uint8_t> capacity(g.n + 1, 0);
+    for (int a = 1; a <= g.n; ++a) {
+      g.capacity[a] = 1 + static_cast<int>(rng() % 4);
+      capacity[a] = static_cast<uint8_t>(g.capacity[a]);
+    }
+    g.mult.assign(g.n + 1, std::vector<int>(g.n + 1, 0));
+    COMPONENT_TRACKER t;
+    t.Reset(capacity.data(), g.n);
+    for (int step = 0; step < 60; ++step) {
+      int count = 0;
+      g.Components(count);
+      ASSERT_EQ(t.Connected(), count == 1) << "round " << round << " step " << step;
+      // Every bond that fits is asked about before one is placed or the newest removed.
+      std::vector<Graph::Bond> fits;
+      for (int i = 1; i <= g.n; ++i)
+        for (int j = i + 1; j <= g.n; ++j)
+          for (int m = 1; m <= 3; ++m)
+            if (g.mult[i][j] == 0 && g.Free(i) >= m && g.Free(j) >= m) {
+              fits.push_back({i, j, m});
+              const bool expected = g.Strands(i, j, m);
+              ASSERT_EQ(t.Strands(i, j, m), expected) << i << "-" << j << "=" << m << " round " << round;
+              ++(expected ? strandedSeen : keptSeen);
+            }
+      if (!fits.empty() && (g.bonds.empty() || rng() % 3 != 0)) {
+        const Graph::Bond b = fits[rng() % fits.size()];
+        g.mult[b.i][b.j] = g.mult[b.j][b.i] = b.m;
+        g.bonds.push_back(b);
+        t.AddBond(b.i, b.j, b.m);
+      } else if (!g.bonds.empty()) {
+        const Graph::Bond b = g.bonds.back();
+        g.bonds.pop_back();
+        g.mult[b.i][b.j] = g.mult[b.j][b.i] = 0;
+        t.RemoveBond(b.m);
+      }
+    }
+  }
+  // Both answers were met often enough to mean something.
+  EXPECT_GT(strandedSeen, 1000);
+  EXPECT_GT(keptSeen, 1000);
+}
+
+class ConnectedOnly : public testing_support::TempDirTest {};
+
+// Pruning changes how the search gets there, never what it finds: the
+// connected structures of the full search, in the same order.
+TEST_F(ConnectedOnly, GivesTheConnectedStructuresOfTheFullSearchInOrder) {
+  int connectedTotal = 0;
+  int droppedTotal = 0;
+  for (const RandomPass& pass : MakeRandomPasses(7, 150)) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(pass.Describe() + " method " + std::to_string(method));
+      PassOptions options;
+      options.maxBond = pass.maxBond;
+      options.method = method;
+      if (method == 2) options.checkPositions = {2, 3, 5};
+      CorePass full;
+      ASSERT_TRUE(full.SetUp(pass.states, options));
+      std::vector<Structure> expected;
+      for (const Structure& s : full.RunAll()) {
+        if (IsConnected(s))
+          expected.push_back(s);
+        else
+          ++droppedTotal;
+      }
+      options.connectedOnly = true;
+      CorePass pruned;
+      ASSERT_TRUE(pruned.SetUp(pass.states, options));
+      std::vector<Structure> got;
+      while (pruned.NextStructure()) {
+        got.push_back(pruned.FromMolecule());
+        // The driver's connectivity verdict comes from the core's tracker.
+        EXPECT_TRUE(pruned.core.components.Connected()) << Describe(got.back());
+      }
+      ASSERT_EQ(got, expected);
+      connectedTotal += static_cast<int>(got.size());
+    }
+  }
+  EXPECT_GT(connectedTotal, 500);
+  EXPECT_GT(droppedTotal, 500);
+}
+
+}  // namespace
+}  // namespace core_test
