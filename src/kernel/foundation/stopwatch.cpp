@@ -41,3 +41,12 @@ void STOPWATCH::Stop() {
   stop_s = r.seconds;
   total_s += stop_s - start_s;
 }
+
+void STOPWATCH::Lap() {
+  const Reading r = ReadClock();
+  stop_ticks = r.ticks;
+  stop_s = r.seconds;
+  total_s += stop_s - start_s;
+  start_ticks = r.ticks;
+  start_s = r.seconds;
+}

@@ -2,8 +2,7 @@
 //
 // Times are read from a steady clock counted from the start of the process
 // (the C library's clock() would give CPU time on Linux, which stands still
-// while a run waits). A caller that wants the time so far calls Stop and then
-// Start again.
+// while a run waits). A caller that wants the time so far calls Lap.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,9 @@ struct STOPWATCH {
   // Records the stop time and adds the span since the last Start to total_s;
   // a second Stop without a new Start adds the span since that Start again.
   void Stop();
+  // Stop and Start at one reading of the clock: the time so far is in
+  // total_s and the next span starts now.
+  void Lap();
 
   // Seconds. The owner may reset total_s to 0 before the first Start.
   double total_s = 0.0;

@@ -1,5 +1,13 @@
 #include "kernel/generator/component_tracker.h"
 
+void COMPONENT_TRACKER::Size(int n) {
+  const std::size_t atoms = static_cast<std::size_t>(n) + 1;
+  parent_.reserve(atoms);
+  size_.reserve(atoms);
+  free_.reserve(atoms);
+  joined_.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) / 2 + 1);
+}
+
 void COMPONENT_TRACKER::Reset(const uint8_t* capacity, int n) {
   atomCount_ = n;
   components_ = n;

@@ -15,6 +15,8 @@
 
 class COMPONENT_TRACKER {
  public:
+  // Room for n atoms, so that Reset allocates nothing up to that size.
+  void Size(int n);
   // Atoms 1..n with their free valences (capacity[a] for atom a), no bonds.
   void Reset(const uint8_t* capacity, int n);
 

@@ -1,5 +1,6 @@
 // Pass set-up of the generator core and the molecule record it fills.
 #include <algorithm>
+#include <string>
 
 #include "kernel/foundation/messages.h"
 #include "kernel/generator/gen_core.h"
@@ -34,9 +35,17 @@ void GEN_CORE::Init() {
   interimCounter = 0;
   candidatesTried = 0;
   canonicityTests = 0;
+  viewsTaken_ = false;
   if (n < 1) return;
 
   CheckEqualAtomsConsecutive();
+  // The views and the component forest are sized here, so that a pass
+  // allocates nothing once it runs.
+  const std::size_t levels = static_cast<std::size_t>(n) + 2;
+  openRows_.assign(levels, nullptr);
+  classOfRows_.assign(levels, nullptr);
+  classPositionRows_.assign(levels, nullptr);
+  components.Size(n);
 
   // Only canonical labelling reads the store, and emptying it costs a
   // table of buckets, so orderly passes leave it alone.
@@ -62,6 +71,44 @@ void GEN_CORE::Init() {
   int capacitySum = 0;
   for (int a = 1; a <= n; ++a) capacitySum += atomStates->capacities(KPOS, a);
   if (n > 1 && capacitySum != 2 * totalOrders) passOver = true;
+}
+
+void GEN_CORE::TakeViews() {
+  const int n = atomCount;
+  const std::size_t levels = static_cast<std::size_t>(n) + 2;
+  blocks_ = blockSizes.x1_used > 0;
+  capacity_ = &atomStates->capacities(KPOS, 1) - 1;
+  orders_ = &partial->bondOrderSum(KPOS, 1) - 1;
+  if (openRows_.size() < levels) {
+    openRows_.assign(levels, nullptr);
+    classOfRows_.assign(levels, nullptr);
+    classPositionRows_.assign(levels, nullptr);
+  }
+  for (int level = 1; level <= n + 1; ++level) {
+    const std::size_t l = static_cast<std::size_t>(level);
+    openRows_[l] = &partial->openAtoms(KPOS, level, 1) - 1;
+    classOfRows_[l] = &classOf(KPOS, level, 1) - 1;
+    classPositionRows_[l] = &classPosition(KPOS, level, 1) - 1;
+  }
+  openCounts_ = &partial->openAtoms.X2Used(KPOS, 1) - 1;
+  const bool stack = partial->stackCapacity > 0;
+  stackFirst_ = stack ? &partial->stackFirst(KPOS, 1) - 1 : nullptr;
+  stackSecond_ = stack ? &partial->stackSecond(KPOS, 1) - 1 : nullptr;
+  stackMultiplicity_ = stack ? &partial->stackMultiplicity(KPOS, 1) - 1 : nullptr;
+  stackLevel_ = stack ? &partial->stackLevel(KPOS, 1) - 1 : nullptr;
+  stackPosition_ = stack ? &partial->stackPosition(KPOS, 1) - 1 : nullptr;
+  // The canonicity test reads the structure's rows where they stand.
+  if (matrixRows.x1_dim >= n)
+    for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = &partial->multiplicity(KPOS, row, 1) - 1;
+  partialGeneration_ = partial->generation;
+  statesGeneration_ = atomStates->generation;
+  viewsTaken_ = true;
+}
+
+void GEN_CORE::AtomOutOfRangeStop(int i, int j) const {
+  const std::string text = "GEN_CORE: Atom " + std::to_string(i) + " oder " + std::to_string(j) + " nicht in 1.." +
+                           std::to_string(atomCount) + " !!\n";
+  FatalStop(KPOS, text.c_str());
 }
 
 // Interchangeable atoms outside the blocks must form runs of consecutive

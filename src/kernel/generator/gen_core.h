@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/bitvek.h"
 #include "kernel/foundation/vek_1d.h"
@@ -175,11 +176,37 @@ class GEN_CORE {
   VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
   VEK_1D<const uint8_t*> matrixRows;  // per atom, its row of the structure's multiplicities, 1-based
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
+
+  // Plain views of the tables the search reads at every step. The search
+  // only ever uses atoms, levels and stack positions that are in range by
+  // construction, so after one check of the atoms it is handed it works on
+  // these. They are taken at the first use after Init, and again when the
+  // partial structure or the atom states have been sized anew.
+  void EnsureViews() {
+    if (!viewsTaken_ || partial->generation != partialGeneration_ || atomStates->generation != statesGeneration_)
+        [[unlikely]]
+      TakeViews();
+  }
+  void TakeViews();
+  [[noreturn, gnu::cold, gnu::noinline]] void AtomOutOfRangeStop(int i, int j) const;
+  bool viewsTaken_ = false;
+  uint32_t partialGeneration_ = 0;
+  uint32_t statesGeneration_ = 0;
+  bool blocks_ = false;                  // the pass has blocks: pairs of atoms can be block pairs
+  const uint8_t* capacity_ = nullptr;    // [a]: capacity of atom a
+  const uint8_t* orders_ = nullptr;      // [a]: bond orders placed on atom a
+  std::vector<int16_t*> openRows_;       // [level][position]: the open-atom rows
+  int32_t* openCounts_ = nullptr;        // [level]: used length of each open-atom row
+  std::vector<int16_t*> classOfRows_;    // [level][atom]
+  std::vector<int16_t*> classPositionRows_;
+  const int16_t* stackFirst_ = nullptr;  // [k]: the bond stack of the partial structure
+  const int16_t* stackSecond_ = nullptr;
+  const uint8_t* stackMultiplicity_ = nullptr;
+  const int16_t* stackLevel_ = nullptr;
+  const int16_t* stackPosition_ = nullptr;
 };
 
 // Asked at every step of the search: inline, so the search loop keeps them.
-inline int GEN_CORE::Free(int a) const {
-  return atomStates->capacities(KPOS, a) - partial->bondOrderSum(KPOS, a);
-}
+inline int GEN_CORE::Free(int a) const { return capacity_[a] - orders_[a]; }
 
-inline bool GEN_CORE::IsBlockPair(int a, int b) const { return sameBlock(KPOS, a, b) != 0; }
+inline bool GEN_CORE::IsBlockPair(int a, int b) const { return blocks_ && sameBlock(KPOS, a, b) != 0; }

@@ -26,8 +26,6 @@ constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
 
 void GEN_CORE::PrepareCanonicity() {
   const int n = atomCount;
-  // The test reads the structure's rows where they stand: no copy.
-  for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = &partial->multiplicity(KPOS, row, 1) - 1;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
   int16_t* const at = &perm(KPOS, 1) - 1;
@@ -100,6 +98,7 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges,
 }
 
 bool GEN_CORE::IsCanonical() {
+  EnsureViews();
   PrepareCanonicity();
   const int n = atomCount;
   const int topBucket = maxBond + 1;

@@ -96,9 +96,9 @@ bool GEN_CORE::OrderlyBondAllowed() const {
   const int j = candSecond;
   if (IsBlockPair(i, j)) return true;
   const int level = candLevel;
-  const int c = classOf(KPOS, level, j);
+  const int c = classOfRows_[level][j];
   if (c == 0) return true;
-  const int position = classPosition(KPOS, level, j);
+  const int position = classPositionRows_[level][j];
   if (position == 1) return true;
   const int p = classes(KPOS, level, c, position - 1);
   return p == i || partial->multiplicity(KPOS, i, p) >= candMultiplicity;

@@ -25,6 +25,7 @@ bool GEN_CORE::Next() {
     passOver = true;
     return false;
   }
+  EnsureViews();
 
   Step step;
   if (interim != nullptr && *interim) {
@@ -92,10 +93,11 @@ void GEN_CORE::StartPass() {
     candFirst = manager->ChooseStartAtom();
     candSecond = candFirst == 1 ? 2 : 1;
   }
-  int& used = partial->openAtoms.X2Used(KPOS, 1);
+  int32_t& used = openCounts_[1];
+  int16_t* const open = openRows_[1];
   used = 0;
   for (int a = 1; a <= atomCount; ++a)
-    if (a != candFirst) partial->openAtoms(KPOS, 1, ++used) = static_cast<int16_t>(a);
+    if (a != candFirst) open[++used] = static_cast<int16_t>(a);
   candLevel = 1;
   candPosition = 1;
   InitClasses();
@@ -107,8 +109,12 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   const int m = candMultiplicity;
   pushed = false;
   ++candidatesTried;
-  if (i == j || m < 1 || partial->bondOrderSum(KPOS, i) + m > atomStates->capacities(KPOS, i) ||
-      partial->bondOrderSum(KPOS, j) + m > atomStates->capacities(KPOS, j) || !OrderlyBondAllowed() ||
+  // The partners come from the open-atom rows, the first atom also from the
+  // manager's proposals: checked once here, they index the plain views.
+  if (static_cast<uint32_t>(i) - 1u >= static_cast<uint32_t>(atomCount) ||
+      static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
+    AtomOutOfRangeStop(i, j);
+  if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] || !OrderlyBondAllowed() ||
       (connectedOnly && components.Strands(i, j, m)))
     return Step::kAdvance;
   const bool allowed = manager->TestBond(i, j, m);
@@ -164,7 +170,7 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
     candLevel = 1;
     candPosition = 0;
     if (method == 1) {
-      candFirst = partial->openAtoms(KPOS, 1, 1);
+      candFirst = openRows_[1][1];
     } else {
       manager->ChooseFirstAtom();
       candFirst = manager->proposedAtom;
@@ -200,10 +206,11 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
 
 GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
-  const int size = partial->openAtoms.X2Used(KPOS, candLevel);
+  const int size = openCounts_[candLevel];
+  const int16_t* const open = openRows_[candLevel];
   while (candPosition < size) {
     ++candPosition;
-    const int j = partial->openAtoms(KPOS, candLevel, candPosition);
+    const int j = open[candPosition];
     if (j == i || IsBlockPair(i, j)) continue;
     candSecond = j;
     candMultiplicity = std::min<int>(maxBond, Free(i));
@@ -231,8 +238,8 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
   bool removed = false;
   for (;;) {
     const int top = partial->bondCount;
-    const int a = partial->stackFirst(KPOS, top);
-    const int b = partial->stackSecond(KPOS, top);
+    const int a = stackFirst_[top];
+    const int b = stackSecond_[top];
     if (a < backtrackFirst || (a == backtrackFirst && b <= backtrackSecond)) break;
     PopBond();
     removed = true;
@@ -269,10 +276,11 @@ bool GEN_CORE::StepBlockPairs(int a, int b) {
 }
 
 void GEN_CORE::OpenRowOne() {
-  int& used = partial->openAtoms.X2Used(KPOS, 1);
+  int32_t& used = openCounts_[1];
+  int16_t* const open = openRows_[1];
   used = 0;
   for (int a = 1; a <= atomCount; ++a)
-    if (Free(a) > 0) partial->openAtoms(KPOS, 1, ++used) = static_cast<int16_t>(a);
+    if (Free(a) > 0) open[++used] = static_cast<int16_t>(a);
 }
 
 void GEN_CORE::PushBond() {
@@ -285,25 +293,22 @@ void GEN_CORE::PushBond() {
   } else {
     const int top = partial->bondCount;
     int level = 1;
-    if (top > 0 && !IsBlockPair(partial->stackFirst(KPOS, top), partial->stackSecond(KPOS, top))) {
-      level = partial->stackLevel(KPOS, top);
-      if (partial->stackFirst(KPOS, top) != i) ++level;
+    if (top > 0 && !IsBlockPair(stackFirst_[top], stackSecond_[top])) {
+      level = stackLevel_[top];
+      if (stackFirst_[top] != i) ++level;
     }
     partial->PushBond(i, j, m, level, candPosition);
     if (Free(i) == 0) {
-      // The next level's row keeps the atoms that still have free valence;
-      // done at every saturation, so on plain row pointers.
-      const int size = partial->openAtoms.X2Used(KPOS, level);
-      const int16_t* const open = &partial->openAtoms(KPOS, level, 1) - 1;
-      int16_t* const next = &partial->openAtoms(KPOS, level + 1, 1) - 1;
-      const uint8_t* const capacity = &atomStates->capacities(KPOS, 1) - 1;
-      const uint8_t* const orders = &partial->bondOrderSum(KPOS, 1) - 1;
+      // The next level's row keeps the atoms that still have free valence.
+      const int size = openCounts_[level];
+      const int16_t* const open = openRows_[level];
+      int16_t* const next = openRows_[level + 1];
       int used = 0;
       for (int p = 1; p <= size; ++p) {
         const int a = open[p];
-        if (capacity[a] > orders[a]) next[++used] = static_cast<int16_t>(a);
+        if (capacity_[a] > orders_[a]) next[++used] = static_cast<int16_t>(a);
       }
-      partial->openAtoms.X2Used(KPOS, level + 1) = used;
+      openCounts_[level + 1] = used;
     }
   }
   if (connectedOnly) components.AddBond(i, j, m);
@@ -317,9 +322,9 @@ void GEN_CORE::PushBond() {
 
 void GEN_CORE::PopBond() {
   const int k = partial->bondCount;
-  const int a = partial->stackFirst(KPOS, k);
-  const int b = partial->stackSecond(KPOS, k);
-  const int m = partial->stackMultiplicity(KPOS, k);
+  const int a = stackFirst_[k];
+  const int b = stackSecond_[k];
+  const int m = stackMultiplicity_[k];
   placedOrders = static_cast<int16_t>(placedOrders - m);
   const bool block = IsBlockPair(a, b);
   if (m > 1) {
@@ -328,9 +333,9 @@ void GEN_CORE::PopBond() {
     if (block) {
       candSecond = b;
     } else {
-      candLevel = partial->stackLevel(KPOS, k);
-      candPosition = partial->stackPosition(KPOS, k);
-      candSecond = partial->openAtoms(KPOS, candLevel, candPosition);
+      candLevel = stackLevel_[k];
+      candPosition = stackPosition_[k];
+      candSecond = openRows_[candLevel][candPosition];
     }
     partial->RemoveBond(a, b);
     hasCandidate = true;
@@ -340,14 +345,14 @@ void GEN_CORE::PopBond() {
       OpenRowOne();
       InitClasses();
       candLevel = 1;
-      candFirst = partial->openAtoms(KPOS, 1, 1);
+      candFirst = openRows_[1][1];
       candPosition = 1;
       NextPartner();
       if (!hasCandidate) candSecond = candFirst;
     }
   } else {
-    candLevel = partial->stackLevel(KPOS, k);
-    candPosition = partial->stackPosition(KPOS, k);
+    candLevel = stackLevel_[k];
+    candPosition = stackPosition_[k];
     candFirst = a;
     partial->RemoveBond(a, b);
     NextPartner();

@@ -91,10 +91,9 @@ bool GEN_DRIVER::TesteInput() {
 }
 
 bool GEN_DRIVER::TimerDue(double interval) {
-  watch.Stop();
+  watch.Lap();
   const bool due = watch.total_s >= static_cast<double>(last_mark) + interval;
   if (due) last_mark = static_cast<float>(watch.total_s);
-  watch.Start();
   return due;
 }
 
@@ -118,10 +117,7 @@ void GEN_DRIVER::Statistics(int32_t* count, float* seconds) {
 }
 
 double GEN_DRIVER::Seconds() {
-  if (watch_running_) {
-    watch.Stop();
-    watch.Start();
-  }
+  if (watch_running_) watch.Lap();
   return watch.total_s;
 }
 

@@ -39,6 +39,25 @@ TEST(Stopwatch, StopWithoutNewStartAddsTheSpanSinceTheOldStartAgain) {
   EXPECT_GE(w.total_s, 2 * 0.020 + 0.020);
 }
 
+// A lap loses no time between the spans: the next span starts at the very
+// reading that ended the last one.
+TEST(Stopwatch, LapsAddUpToTheWholeSpanWithoutGaps) {
+  STOPWATCH w;
+  w.Start();
+  const double begin = w.start_s;
+  for (int k = 0; k < 3; ++k) {
+    Sleep(10);
+    w.Lap();
+    EXPECT_DOUBLE_EQ(w.start_s, w.stop_s);
+    EXPECT_EQ(w.start_ticks, w.stop_ticks);
+  }
+  EXPECT_NEAR(w.total_s, w.stop_s - begin, 1e-9);
+  EXPECT_GE(w.total_s, 0.030);
+  Sleep(10);
+  w.Stop();
+  EXPECT_NEAR(w.total_s, w.stop_s - begin, 1e-9);
+}
+
 TEST(Stopwatch, TicksAreMillisecondsOfTheSameInstant) {
   STOPWATCH w;
   w.Start();

@@ -156,6 +156,24 @@ TEST_F(GenCoreEdge, NothingIsAllocatedWhileAPassRuns) {
   }
 }
 
+// The core keeps plain pointers into the partial structure; tables sized
+// anew between passes must not leave it reading the old ones.
+TEST_F(GenCoreEdge, PartialStructureSizedAnewAfterTheCoreLookedAtIt) {
+  CorePass fresh;
+  ASSERT_TRUE(fresh.SetUp(EqualAtoms(6, 3), MaxBond(2)));
+  const std::vector<std::string> expected = Bonds(fresh);
+  ASSERT_GT(expected.size(), 5u);
+
+  CorePass pass;
+  ASSERT_TRUE(pass.SetUp(EqualAtoms(6, 3), MaxBond(2)));
+  pass.core.IsCanonical();  // takes the pointers (the empty structure passes)
+  // A larger structure, then the pass's size again: every table is new.
+  pass.partial.Init(11, 30);
+  pass.partial.Init(6, 9);
+  ASSERT_TRUE(pass.partial.ok);
+  EXPECT_EQ(Bonds(pass), expected);
+}
+
 TEST_F(GenCoreEdge, EqualAtomsApartAreAFatalStop) {
   const std::vector<AtomState> states = {State("C", 2, 2), State("N", 2, 1), State("C", 2, 2)};
   EXPECT_EXIT(

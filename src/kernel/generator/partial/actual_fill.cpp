@@ -24,8 +24,66 @@ void ACTUAL_FILL::OutOfOrderStop(int i, int j) {
   FatalStop(KPOS, text.c_str());
 }
 
+void ACTUAL_FILL::AddBondChecked(int i, int j, int m) {
+  AppendNeighbour(i, j);
+  AppendNeighbour(j, i);
+  multiplicity(KPOS, i, j) = static_cast<uint8_t>(m);
+  multiplicity(KPOS, j, i) = static_cast<uint8_t>(m);
+  bondOrderSum(KPOS, i) = static_cast<uint8_t>(bondOrderSum(KPOS, i) + m);
+  bondOrderSum(KPOS, j) = static_cast<uint8_t>(bondOrderSum(KPOS, j) + m);
+  ++bondCount;
+  multiplicitySum += m;
+  stackFirst(KPOS, bondCount) = static_cast<int16_t>(i);
+  stackSecond(KPOS, bondCount) = static_cast<int16_t>(j);
+  stackMultiplicity(KPOS, bondCount) = static_cast<uint8_t>(m);
+}
+
+void ACTUAL_FILL::PushBondChecked(int i, int j, int m, int level, int position) {
+  AddBondChecked(i, j, m);
+  stackLevel(KPOS, bondCount) = static_cast<int16_t>(level);
+  stackPosition(KPOS, bondCount) = static_cast<int16_t>(position);
+}
+
+int ACTUAL_FILL::RemoveBondChecked(int i, int j) {
+  int32_t& used_i = neighbours.X2Used(KPOS, i);
+  int32_t& used_j = neighbours.X2Used(KPOS, j);
+  if (used_i < 1 || used_j < 1 || neighbours(KPOS, i, used_i) != j || neighbours(KPOS, j, used_j) != i)
+    OutOfOrderStop(i, j);
+  --used_i;
+  --used_j;
+  const int m = multiplicity(KPOS, j, i);
+  bondOrderSum(KPOS, i) = static_cast<uint8_t>(bondOrderSum(KPOS, i) - m);
+  bondOrderSum(KPOS, j) = static_cast<uint8_t>(bondOrderSum(KPOS, j) - m);
+  multiplicitySum -= m;
+  multiplicity(KPOS, i, j) = 0;
+  multiplicity(KPOS, j, i) = 0;
+  return --bondCount;
+}
+
+void ACTUAL_FILL::TakeViews() {
+  const int n = atomCount;
+  multiplicityRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
+  neighbourRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
+  for (int a = 1; a <= n; ++a) {
+    multiplicityRows_[static_cast<std::size_t>(a)] = &multiplicity(KPOS, a, 1) - 1;
+    neighbourRows_[static_cast<std::size_t>(a)] = &neighbours(KPOS, a, 1) - 1;
+  }
+  neighbourCounts_ = &neighbours.X2Used(KPOS, 1) - 1;
+  orderSums_ = &bondOrderSum(KPOS, 1) - 1;
+  if (stackCapacity > 0) {
+    firsts_ = &stackFirst(KPOS, 1) - 1;
+    seconds_ = &stackSecond(KPOS, 1) - 1;
+    multiplicities_ = &stackMultiplicity(KPOS, 1) - 1;
+    levels_ = &stackLevel(KPOS, 1) - 1;
+    positions_ = &stackPosition(KPOS, 1) - 1;
+  }
+  fastAtoms_ = static_cast<uint32_t>(n);
+}
+
 void ACTUAL_FILL::Init(int n, int stack_capacity) {
   if (n < 1) FatalStop(KPOS, "ACTUAL_FILL::Init mit dimension < 1 !!");
+  ++generation;
+  fastAtoms_ = 0;
   atomCount = n;
   stackCapacity = stack_capacity;
 
@@ -56,6 +114,9 @@ void ACTUAL_FILL::Init(int n, int stack_capacity) {
 
   if (!Size(stackFirst, stack_capacity) || !Size(stackSecond, stack_capacity) ||
       !Size(stackMultiplicity, stack_capacity) || !Size(stackLevel, stack_capacity, true) ||
-      !Size(stackPosition, stack_capacity))
+      !Size(stackPosition, stack_capacity)) {
     ok = false;
+    return;
+  }
+  if (ok) TakeViews();
 }

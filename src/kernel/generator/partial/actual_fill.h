@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/foundation/vek_2d.h"
@@ -37,53 +38,97 @@ class ACTUAL_FILL {
   // clears `ok`.
   void Init(int n, int stack_capacity);
 
+  ACTUAL_FILL() = default;
+  // The plain views below point into this object's own tables.
+  ACTUAL_FILL(const ACTUAL_FILL&) = delete;
+  ACTUAL_FILL& operator=(const ACTUAL_FILL&) = delete;
+
+  // Counts the calls of Init: a reader that keeps plain pointers into the
+  // tables takes them again when it changes.
+  uint32_t generation = 0;
+
   // Places a bond of multiplicity m between i and j.
   void AddBond(int i, int j, int m) {
-    AppendNeighbour(i, j);
-    AppendNeighbour(j, i);
-    multiplicity(KPOS, i, j) = static_cast<uint8_t>(m);
-    multiplicity(KPOS, j, i) = static_cast<uint8_t>(m);
-    bondOrderSum(KPOS, i) = static_cast<uint8_t>(bondOrderSum(KPOS, i) + m);
-    bondOrderSum(KPOS, j) = static_cast<uint8_t>(bondOrderSum(KPOS, j) + m);
-    ++bondCount;
-    multiplicitySum += m;
-    stackFirst(KPOS, bondCount) = static_cast<int16_t>(i);
-    stackSecond(KPOS, bondCount) = static_cast<int16_t>(j);
-    stackMultiplicity(KPOS, bondCount) = static_cast<uint8_t>(m);
+    if (!FitsFast(i, j)) [[unlikely]]
+      return AddBondChecked(i, j, m);
+    AddBondFast(i, j, m);
   }
 
   // AddBond, and records where the core took the second atom from.
   void PushBond(int i, int j, int m, int level, int position) {
-    AddBond(i, j, m);
-    stackLevel(KPOS, bondCount) = static_cast<int16_t>(level);
-    stackPosition(KPOS, bondCount) = static_cast<int16_t>(position);
+    if (!FitsFast(i, j)) [[unlikely]]
+      return PushBondChecked(i, j, m, level, position);
+    AddBondFast(i, j, m);
+    levels_[bondCount] = static_cast<int16_t>(level);
+    positions_[bondCount] = static_cast<int16_t>(position);
   }
 
   // Removes the bond i-j, which must be the most recent bond still present,
   // and returns the new bond count. A bond that is not the last entry of both
   // neighbour rows is a fatal stop: removing it would corrupt the lists.
   int RemoveBond(int i, int j) {
-    int32_t& used_i = neighbours.X2Used(KPOS, i);
-    int32_t& used_j = neighbours.X2Used(KPOS, j);
-    if (used_i < 1 || used_j < 1 || neighbours(KPOS, i, used_i) != j || neighbours(KPOS, j, used_j) != i)
-        [[unlikely]]
+    if (!AtomFast(i) || !AtomFast(j)) [[unlikely]]
+      return RemoveBondChecked(i, j);
+    int32_t& used_i = neighbourCounts_[i];
+    int32_t& used_j = neighbourCounts_[j];
+    if (used_i < 1 || used_j < 1 || neighbourRows_[i][used_i] != j || neighbourRows_[j][used_j] != i) [[unlikely]]
       OutOfOrderStop(i, j);
     --used_i;
     --used_j;
-    const int m = multiplicity(KPOS, j, i);
-    bondOrderSum(KPOS, i) = static_cast<uint8_t>(bondOrderSum(KPOS, i) - m);
-    bondOrderSum(KPOS, j) = static_cast<uint8_t>(bondOrderSum(KPOS, j) - m);
+    uint8_t* const row_i = multiplicityRows_[i];
+    const int m = row_i[j];
+    orderSums_[i] = static_cast<uint8_t>(orderSums_[i] - m);
+    orderSums_[j] = static_cast<uint8_t>(orderSums_[j] - m);
     multiplicitySum -= m;
-    multiplicity(KPOS, i, j) = 0;
-    multiplicity(KPOS, j, i) = 0;
+    row_i[j] = 0;
+    multiplicityRows_[j][i] = 0;
     return --bondCount;
   }
 
  private:
+  // The bonds are placed and removed millions of times a run. Once the atoms
+  // are known to lie in 1..n, the stack to have room and both neighbour rows
+  // to have a free slot, every other index is in range, so the work is done
+  // on plain views of the tables that Init takes. Anything else goes the
+  // checked way, which reports it.
+  bool AtomFast(int a) const { return static_cast<uint32_t>(a) - 1u < fastAtoms_; }
+  bool FitsFast(int i, int j) const {
+    return AtomFast(i) && AtomFast(j) && i != j && bondCount < stackCapacity &&
+           static_cast<uint32_t>(neighbourCounts_[i]) < fastAtoms_ &&
+           static_cast<uint32_t>(neighbourCounts_[j]) < fastAtoms_;
+  }
+  void AddBondFast(int i, int j, int m) {
+    neighbourRows_[i][++neighbourCounts_[i]] = static_cast<int16_t>(j);
+    neighbourRows_[j][++neighbourCounts_[j]] = static_cast<int16_t>(i);
+    multiplicityRows_[i][j] = static_cast<uint8_t>(m);
+    multiplicityRows_[j][i] = static_cast<uint8_t>(m);
+    orderSums_[i] = static_cast<uint8_t>(orderSums_[i] + m);
+    orderSums_[j] = static_cast<uint8_t>(orderSums_[j] + m);
+    ++bondCount;
+    multiplicitySum += m;
+    firsts_[bondCount] = static_cast<int16_t>(i);
+    seconds_[bondCount] = static_cast<int16_t>(j);
+    multiplicities_[bondCount] = static_cast<uint8_t>(m);
+  }
+  [[gnu::noinline]] void AddBondChecked(int i, int j, int m);
+  [[gnu::noinline]] void PushBondChecked(int i, int j, int m, int level, int position);
+  [[gnu::noinline]] int RemoveBondChecked(int i, int j);
   void AppendNeighbour(int i, int j) {
     int32_t& used = neighbours.X2Used(KPOS, i);
     neighbours(KPOS, i, used + 1) = static_cast<int16_t>(j);
     ++used;
   }
+  void TakeViews();
   [[noreturn, gnu::cold, gnu::noinline]] static void OutOfOrderStop(int i, int j);
+
+  uint32_t fastAtoms_ = 0;  // n once Init has succeeded, else 0: every call goes the checked way
+  std::vector<uint8_t*> multiplicityRows_;  // [i][j], 1-based
+  std::vector<int16_t*> neighbourRows_;     // [i][k], 1-based
+  int32_t* neighbourCounts_ = nullptr;      // [i]
+  uint8_t* orderSums_ = nullptr;            // [i]
+  int16_t* firsts_ = nullptr;               // [k], 1-based, for k up to stackCapacity
+  int16_t* seconds_ = nullptr;
+  uint8_t* multiplicities_ = nullptr;
+  int16_t* levels_ = nullptr;
+  int16_t* positions_ = nullptr;
 };

@@ -14,6 +14,7 @@ bool Size(VEK_1D<T>& v, int n) {
 
 void Z_BESCHR::Init(int n) {
   atomCount = n;
+  ++generation;
   if (names.x1_dim > n) names.FREE();
   names.ReAlloc(KPOS, n);
   names.x1_used = n;

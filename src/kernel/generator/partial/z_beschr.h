@@ -18,6 +18,9 @@ class Z_BESCHR {
  public:
   bool ok = true;  // cleared for good by a failed allocation in Init
   int atomCount = 0;
+  // Counts the calls of Init: a reader that keeps plain pointers into the
+  // members takes them again when it changes.
+  uint32_t generation = 0;
   ARRAY<STRING_TG> names;
   VEK_1D<int8_t> charges;      // -3..3
   BITVEK radicals;             // bit i: atom i is a radical

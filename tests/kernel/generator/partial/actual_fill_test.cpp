@@ -200,6 +200,18 @@ TEST_F(ActualFillStops, MoreBondsThanTheStackHoldsIsAFatalStop) {
   EXPECT_NE(ErrFile().find("Fehler bei VEK_1D-Zugriff"), std::string::npos) << ErrFile();
 }
 
+TEST_F(ActualFillStops, AtomsOutsideTheStructureAreAFatalStop) {
+  ACTUAL_FILL f;
+  f.Init(4, 4);
+  f.AddBond(1, 2, 1);
+  EXPECT_EXIT(f.AddBond(5, 1, 1), ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ErrFile().rfind("VEK_2D<T>::X2Used(5) mit x1_dim =\t4\n", 0), 0u) << ErrFile();
+  EXPECT_EXIT(f.PushBond(2, 0, 1, 1, 1), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(f.RemoveBond(2, -1), ::testing::ExitedWithCode(2), "");
+  f.RemoveBond(2, 1);
+  ExpectEmpty(f);
+}
+
 TEST(ActualFill, InitAgainGivesAnEmptyStructureOfTheNewSize) {
   ACTUAL_FILL f;
   f.Init(8, 12);
@@ -217,7 +229,22 @@ TEST(ActualFill, InitAgainGivesAnEmptyStructureOfTheNewSize) {
   EXPECT_EQ(f.stackPosition.x1_dim, 6);
   EXPECT_EQ(f.stackLevel.x1_dim, 12);  // keeps its larger storage
   ExpectEmpty(f);
+  // Bonds go into the new tables, read back through the checked accessors.
+  f.PushBond(4, 5, 2, 1, 1);
+  f.AddBond(1, 4, 1);
+  EXPECT_EQ(f.multiplicity(KPOS, 5, 4), 2);
+  EXPECT_EQ(f.bondOrderSum(KPOS, 4), 3);
+  EXPECT_EQ(f.neighbours(KPOS, 4, 2), 1);
+  EXPECT_EQ(f.stackLevel(KPOS, 1), 1);
+  f.RemoveBond(1, 4);
+  f.RemoveBond(4, 5);
+  ExpectEmpty(f);
   f.Init(9, 12);  // and growing again
+  ExpectEmpty(f);
+  f.AddBond(9, 8, 3);
+  EXPECT_EQ(f.multiplicity(KPOS, 8, 9), 3);
+  EXPECT_EQ(f.stackFirst(KPOS, 1), 9);
+  f.RemoveBond(8, 9);
   ExpectEmpty(f);
 }
 
