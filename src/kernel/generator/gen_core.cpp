@@ -271,21 +271,26 @@ void GEN_CORE::FillFormulaPart() {
 }
 
 void GEN_CORE::FillMolecule() {
+  // Runs for every structure the core returns: the used counts and the
+  // stack are read on plain pointers.
   MOLECULE& mol = molecule;
-  for (int a = 1; a <= atomCount; ++a) {
-    mol.nb.X2Used(KPOS, a) = 0;
-    mol.mult.X2Used(KPOS, a) = 0;
-  }
+  const int n = atomCount;
+  int32_t* const neighbourCounts = &mol.nb.X2Used(KPOS, 1) - 1;
+  int32_t* const multiplicityCounts = &mol.mult.X2Used(KPOS, 1) - 1;
+  std::fill(neighbourCounts + 1, neighbourCounts + n + 1, 0);
+  std::fill(multiplicityCounts + 1, multiplicityCounts + n + 1, 0);
   mol.extra_lists.X1Used() = 0;
   int maxMultiplicity = 0;
-  for (int t = 1; t <= partial->bondCount; ++t) {
-    int a = partial->stackFirst(KPOS, t);
-    int b = partial->stackSecond(KPOS, t);
+  const int count = partial->bondCount;
+  if (count > 0) EnsureViews();
+  for (int t = 1; t <= count; ++t) {
+    int a = stackFirst_[t];
+    int b = stackSecond_[t];
     if (b < a) std::swap(a, b);
-    const int m = partial->stackMultiplicity(KPOS, t);
-    const int k = ++mol.nb.X2Used(KPOS, a);
+    const int m = stackMultiplicity_[t];
+    const int k = ++neighbourCounts[a];
+    multiplicityCounts[a] = k;
     mol.nb(KPOS, a, k) = static_cast<int16_t>(b);
-    ++mol.mult.X2Used(KPOS, a);
     mol.mult(KPOS, a, k) = static_cast<int8_t>(m);
     maxMultiplicity = std::max(maxMultiplicity, m);
   }

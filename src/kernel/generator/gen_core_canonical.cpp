@@ -198,6 +198,17 @@ bool GEN_CORE::IsCanonical() {
       ++r;
       if (last < k) continue;
       // The columns k..last hold one class: compare them as a multiset.
+      // Most often the renumbered columns already stand as the structure's
+      // do and those do not increase: then the bucket pass below would take
+      // every atom where it stands, and it is skipped.
+      {
+        int e = k;
+        while (e <= last && renumbered[at[e]] == original[e] && (e == k || original[e] <= original[e - 1])) ++e;
+        if (e > last) {
+          k = last + 1;
+          continue;
+        }
+      }
       // The buckets start empty: a range that is compared to its end takes
       // every atom out again, and the one exit that leaves atoms in them
       // (a rejected row) empties them.
@@ -265,8 +276,10 @@ bool GEN_CORE::IsCanonical() {
 }
 
 void GEN_CORE::SetBacktrackPair(int j, int k) {
-  int first = perm(KPOS, j);
-  int second = perm(KPOS, k);
+  EnsureViews();
+  const int16_t* const at = &perm(KPOS, 1) - 1;
+  int first = at[j];
+  int second = at[k];
   if (first > second) std::swap(first, second);
   const auto raise = [&first, &second](int a, int b) {
     if (a > first || (a == first && b > second)) {
@@ -277,17 +290,17 @@ void GEN_CORE::SetBacktrackPair(int j, int k) {
   const int count = partial->bondCount;
   int t = 1;
   for (; t <= count; ++t) {
-    const int a = partial->stackFirst(KPOS, t);
-    const int b = partial->stackSecond(KPOS, t);
+    const int a = stackFirst_[t];
+    const int b = stackSecond_[t];
     if (a > j || (a == j && b >= k)) break;
-    int x = perm(KPOS, a);
-    int y = perm(KPOS, b);
+    int x = at[a];
+    int y = at[b];
     if (x > y) std::swap(x, y);
     raise(x, y);
   }
   // The first bond at or after (j, k) fixes the entry (j, k) itself; a
   // structure need not have one.
-  if (t <= count) raise(partial->stackFirst(KPOS, t), partial->stackSecond(KPOS, t));
+  if (t <= count) raise(stackFirst_[t], stackSecond_[t]);
   backtrackFirst = static_cast<int16_t>(first);
   backtrackSecond = static_cast<int16_t>(second);
 }
