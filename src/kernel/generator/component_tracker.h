@@ -5,8 +5,9 @@
 // component can take no further bond, or after which fewer bond orders remain
 // than are needed to join the components, leads to nothing. The generator
 // asks before every bond, so both answers must cost a few loads: the
-// components are a union-find forest without path compression, which lets a
-// removed bond undo its union exactly (bonds come and go last in, first out).
+// components are a union-find forest, joined by size and never compressed,
+// so that a removed bond undoes its union exactly (bonds come and go last in,
+// first out) and every search stays within log2(n) steps.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ class COMPONENT_TRACKER {
   // Atoms 1..n with their free valences (capacity[a] for atom a), no bonds.
   void Reset(const uint8_t* capacity, int n);
 
-  // Whether every completion of the structure with the bond i-j of
-  // multiplicity m added is disconnected.
+  // True when no completion of the structure with the bond i-j of
+  // multiplicity m added can be connected: a component would be saturated
+  // short of all atoms, or too few bond orders would be left to join them.
   bool Strands(int i, int j, int m) const {
     const int ri = Find(i);
     const int rj = Find(j);
