@@ -111,6 +111,12 @@ void GEN_CORE::AtomOutOfRangeStop(int i, int j) const {
   FatalStop(KPOS, text.c_str());
 }
 
+void GEN_CORE::LevelOverflowStop(int level) const {
+  const std::string text =
+      "GEN_CORE: Ebene " + std::to_string(level) + " bei " + std::to_string(atomCount) + " Atomen !!\n";
+  FatalStop(KPOS, text.c_str());
+}
+
 // Interchangeable atoms outside the blocks must form runs of consecutive
 // numbers; the classes and the canonicity test are built on that.
 void GEN_CORE::CheckEqualAtomsConsecutive() const {

@@ -189,6 +189,7 @@ class GEN_CORE {
   }
   void TakeViews();
   [[noreturn, gnu::cold, gnu::noinline]] void AtomOutOfRangeStop(int i, int j) const;
+  [[noreturn, gnu::cold, gnu::noinline]] void LevelOverflowStop(int level) const;
   bool viewsTaken_ = false;
   uint32_t partialGeneration_ = 0;
   uint32_t statesGeneration_ = 0;

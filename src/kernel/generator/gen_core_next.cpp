@@ -297,6 +297,10 @@ void GEN_CORE::PushBond() {
       level = stackLevel_[top];
       if (stackFirst_[top] != i) ++level;
     }
+    // A level is opened per atom that is filled: n of them, and the row
+    // after the last. More would mean an atom was filled twice.
+    if (level > atomCount) [[unlikely]]
+      LevelOverflowStop(level);
     partial->PushBond(i, j, m, level, candPosition);
     if (Free(i) == 0) {
       // The next level's row keeps the atoms that still have free valence.
