@@ -9,6 +9,7 @@
 #include "brute_force.h"
 #include "core_pass.h"
 #include "kernel/foundation/raw_memory.h"
+#include "kernel/generator/restr_module.h"
 #include "support/temp_dir_test.h"
 
 namespace core_test {
@@ -172,6 +173,37 @@ TEST_F(GenCoreEdge, PartialStructureSizedAnewAfterTheCoreLookedAtIt) {
   pass.partial.Init(6, 9);
   ASSERT_TRUE(pass.partial.ok);
   EXPECT_EQ(Bonds(pass), expected);
+}
+
+// A module that wants every structure to start from one atom.
+struct StartAtomModule : RESTR_MODULE {
+  explicit StartAtomModule(int atom) : atom(atom) {}
+  void SetRefs(ACTUAL_FILL*, BRUTTO_WEICH*, Z_BESCHR*) override {}
+  bool TesteInput() override { return true; }
+  bool TestFormula() override { return true; }
+  void Init(int, bool) override {}
+  bool TestPartial(int, int, int) override { return true; }
+  int ChooseAtom() override {
+    chosenWeight = 5;
+    return atom;
+  }
+  bool TestFinal(LABRA_TG*) override { return true; }
+  int atom;
+};
+
+// The search indexes its tables with the atoms it is handed once they are
+// checked: an atom a module proposes outside the structure stops the run
+// before any table is read with it.
+TEST_F(GenCoreEdge, StartAtomOutsideTheStructureIsAFatalStop) {
+  CorePass pass;
+  PassOptions options = MaxBond(2);
+  options.method = 2;
+  ASSERT_TRUE(pass.SetUp(EqualAtoms(6, 2), options));
+  StartAtomModule module(7);
+  pass.manager.hybrid = &module;
+  pass.manager.hybridOn = true;
+  EXPECT_EXIT(pass.core.Next(), ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ErrFile().rfind("GEN_CORE: Atom 7 oder 1 nicht in 1..6 !!\n", 0), 0u) << ErrFile();
 }
 
 TEST_F(GenCoreEdge, EqualAtomsApartAreAFatalStop) {
