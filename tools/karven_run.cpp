@@ -9,23 +9,30 @@
 //   -C DIR   run in DIR (the kernel files and "karven.out" go there)
 //   -m 1|2   GEN_METHOD: 1 orderly generation, 2 canonical labelling
 //   -s N     SAVE_MAX: write up to N structures to "karven.out"
-//   -c N     COMP_MAX: stop after N structures
+//   -c N     COMP_MAX: stop after N structures (N >= 1, as in an input file)
 //   -a       FILTER_AROMATIC_DOUBLETTES
 //   -b N     MAX_BOND
 //   -q       no progress lines
 //   -w FILE  write the record as an input file to FILE instead of running it
 //
-// Progress goes to the standard error stream at interim returns (at most
-// every 0.2 s); at the end the standard output gets "structures: N" and
-// "seconds: S". The exit code is 0 for a run that ended normally, 1 when the
-// input was refused (the reasons from "karven.wrn" are shown) or the run
-// failed, 3 for a usage error.
+// The job is an input file when it holds a '/' or ends in ".inp", else a
+// formula. Progress goes to the standard error stream at interim returns (at
+// most every 0.2 s), also while the end of the run waits for the reader of
+// "karven.out"; at the end the standard output gets "structures: N" and
+// "seconds: S", and "stopped at COMP_MAX" when the run stopped there. The
+// exit code is 0 for a run that ended normally, 1 when the input was refused
+// (the reasons this run left in "karven.wrn" are shown), the run failed or was
+// interrupted (SIGINT, SIGTERM: the run ends through its failure path), 3 for
+// a usage error.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +52,60 @@ extern char** environ;
 namespace {
 
 constexpr int kUsageError = 3;
+
+volatile std::sig_atomic_t g_signal = 0;
+volatile pid_t g_child = 0;
+
+void OnSignal(int sig) {
+  g_signal = sig;
+  if (g_child > 0) kill(g_child, sig);  // the run in the other folder ends itself
+}
+
+// Without SA_RESTART: a wait or sleep in progress returns at once.
+void CatchTerminationSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// A job names an input file only by its form, never because a file of that
+// name happens to lie in the working folder.
+bool IsInputPath(const std::string& job) {
+  return job.find('/') != std::string::npos ||
+         (job.size() >= 4 && job.compare(job.size() - 4, 4, ".inp") == 0);
+}
+
+// The whole input file; refuses what is no regular file (a FIFO would block).
+bool ReadInputFile(const std::string& path, std::string& text, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = "no regular file";
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
 
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "karven_run: %s\n", message);
@@ -72,14 +133,21 @@ int RunIn(const char* dir, const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
+  CatchTerminationSignals();
   const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     std::fprintf(stderr, "karven_run: cannot run in %s: %s\n", dir, std::strerror(rc));
     return 1;
   }
+  g_child = pid;
+  if (g_signal != 0) kill(pid, g_signal);  // a signal that came before the child was known
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return 1;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return 1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -90,8 +158,20 @@ std::string AbsoluteHere(const std::string& path) {
   return ec ? path : abs.string();
 }
 
-void ShowWarnings() {
-  std::ifstream in("karven.wrn");
+std::uintmax_t WarningsSize() {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size("karven.wrn", ec);
+  return ec ? 0 : size;
+}
+
+// The warnings this run added to "karven.wrn" behind the first `from` bytes
+// (earlier refused runs leave theirs in the file).
+void ShowWarnings(std::uintmax_t from) {
+  std::ifstream in("karven.wrn", std::ios::binary);
+  if (!in) return;
+  // A successful start drops the earlier runs' part of the file.
+  if (WarningsSize() < from) from = 0;
+  in.seekg(static_cast<std::streamoff>(from));
   std::stringstream text;
   text << in.rdbuf();
   if (!text.str().empty()) std::fprintf(stderr, "%s%s", text.str().c_str(), text.str().back() == '\n' ? "" : "\n");
@@ -116,7 +196,8 @@ int main(int argc, char** argv) {
         if (!ParseInt(optarg, 0, INT32_MAX, save_max)) return Usage("-s takes a count");
         break;
       case 'c':
-        if (!ParseInt(optarg, 0, INT32_MAX, comp_max)) return Usage("-c takes a count");
+        // COMP_MAX 0 is no limit to the kernel, and an input file refuses it.
+        if (!ParseInt(optarg, 1, INT32_MAX, comp_max)) return Usage("-c takes a count of at least 1");
         break;
       case 'b':
         if (!ParseInt(optarg, 1, 3, max_bond)) return Usage("-b takes 1, 2 or 3");
@@ -134,15 +215,21 @@ int main(int argc, char** argv) {
   if (optind != argc - 1) return Usage("one formula or input file expected");
   const std::string job = argv[optind];
   if (dir != nullptr) {
-    std::error_code ec;
-    rest.push_back(std::filesystem::is_regular_file(job, ec) ? AbsoluteHere(job) : job);
+    rest.push_back(IsInputPath(job) ? AbsoluteHere(job) : job);
     return RunIn(dir, rest);
   }
 
+  const std::uintmax_t old_warnings = WarningsSize();
   auto record = std::make_unique<INPUTFILE40>();
-  if (std::ifstream in(job); in) {
+  if (IsInputPath(job)) {
+    std::string text, error;
+    if (!ReadInputFile(job, text, error)) {
+      std::fprintf(stderr, "karven_run: cannot read %s: %s\n", job.c_str(), error.c_str());
+      return 1;
+    }
+    std::istringstream in(text);
     if (!INPUTFILE40::LeseFile(in, *record)) {
-      ShowWarnings();
+      ShowWarnings(old_warnings);
       std::fprintf(stderr, "karven_run: %s is no readable input file\n", job.c_str());
       return 1;
     }
@@ -163,9 +250,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  CatchTerminationSignals();
   auto driver = std::make_unique<GEN_DRIVER>();
   if (!driver->Init(*record, true, nullptr)) {
-    ShowWarnings();
+    ShowWarnings(old_warnings);
     std::fputs("karven_run: the input was refused\n", stderr);
     return 1;
   }
@@ -173,19 +261,44 @@ int main(int argc, char** argv) {
   float shown_seconds = 0.0f;
   int32_t count = 0;
   float seconds = 0.0f;
+  bool waiting_shown = false;
+  bool line_open = false;
+  int32_t unwritten = 0;
+  bool interrupted = false;
   while (driver->Next()) {
+    if (g_signal != 0) {
+      unwritten = driver->Cancel();
+      interrupted = true;
+      break;
+    }
     if (!driver->interim || quiet) continue;
+    if (driver->waiting_for_reader) {
+      if (!waiting_shown) {
+        std::fprintf(stderr, "%swaiting for the reader of karven.out (.karvenr is not 0): %d structures to write",
+                     line_open ? "\n" : "", static_cast<int>(driver->out.Buffered()));
+        waiting_shown = line_open = true;
+      }
+      continue;
+    }
     driver->Statistics(&count, &seconds);
     if (count != shown_count || seconds != shown_seconds) {
       std::fprintf(stderr, "\r%d structures, %.1f s", static_cast<int>(count), static_cast<double>(seconds));
       shown_count = count;
       shown_seconds = seconds;
+      line_open = true;
     }
   }
-  if (!quiet && shown_count >= 0) std::fputc('\n', stderr);
+  if (!quiet && line_open) std::fputc('\n', stderr);
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
+  if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
+  if (interrupted) {
+    ShowWarnings(0);
+    std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n",
+                 static_cast<int>(unwritten));
+    return 1;
+  }
   if (!driver->ok) {
-    ShowWarnings();
+    ShowWarnings(0);
     std::fputs("karven_run: the run failed\n", stderr);
     return 1;
   }

@@ -1,15 +1,57 @@
 #include "kernel/generator/gen_driver.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "kernel/foundation/messages.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/molecule/molfile.h"
 
+namespace {
+
+constexpr const char* kReportFiles[] = {"karven.err", "karven.wrn"};
+constexpr const char* kRunFiles[] = {"karven.vrb", "karven.stc", "karven.out"};
+
+std::uintmax_t SizeOf(const char* path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// Keeps what was appended to `path` behind its first `keep_from` bytes: the
+// reports of the run that starts, without those of the runs before it.
+void DropReportHead(const char* path, std::uintmax_t keep_from) {
+  if (keep_from == 0) return;
+  std::string tail;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    in.seekg(static_cast<std::streamoff>(keep_from));
+    tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (tail.empty()) {
+    std::remove(path);
+    return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << tail;
+}
+
+}  // namespace
+
 bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
   interim = false;
   new_formula = false;
   watch_running_ = false;
+  waiting_for_reader = false;
+  ending_ = Ending::kNone;
+  // The files of the previous run stay until this one really starts: a
+  // refused input must not cost the user the last results.
+  std::uintmax_t report_sizes[2];
+  for (int k = 0; k < 2; ++k) report_sizes[k] = SizeOf(kReportFiles[k]);
   if (sdPath != nullptr) {
     filter_mode = true;
     sd_path = sdPath;
@@ -36,7 +78,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
 
   accepted = 0;
   saved = 0;
-  for (const char* f : {"karven.err", "karven.wrn", "karven.vrb", "karven.stc", "karven.out"}) std::remove(f);
+  stopped_at_comp_max = false;
   out.Reset(1000);
   if (!out.ok) {
     ok = false;
@@ -59,6 +101,8 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     ok = false;
     return false;
   }
+  for (int k = 0; k < 2; ++k) DropReportHead(kReportFiles[k], report_sizes[k]);
+  for (const char* f : kRunFiles) std::remove(f);
   return true;
 }
 
@@ -123,22 +167,68 @@ double GEN_DRIVER::Seconds() {
 
 void GEN_DRIVER::AbortRun() {
   FlushOutput();
-  AppendWarningFile("Computation interrupted: insufficient system resources !");
+  // A failed write of "karven.out" has its own report; it is no shortage.
+  if (out.ok) AppendWarningFile("Computation interrupted: insufficient system resources !");
 }
 
 bool GEN_DRIVER::Fail() {
   StopWatch();
-  AbortRun();
-  return false;
+  return FinishRun(Ending::kFail);
 }
 
 bool GEN_DRIVER::End() {
   StopWatch();
-  FlushOutput();
+  return FinishRun(Ending::kEnd);
+}
+
+bool GEN_DRIVER::FinishRun(Ending how) {
+  // Every record counted as saved reaches the file before the run is over:
+  // while the reader holds "karven.out" the run keeps returning interim
+  // points, so that its caller can show the wait and may cancel it.
+  if (out.ok && out.Buffered() > 0) {
+    out.Flush(kFinalReaderPoll);
+    if (out.ok && out.Buffered() > 0) {
+      ending_ = how;
+      waiting_for_reader = true;
+      interim = true;
+      new_formula = false;
+      return true;
+    }
+  }
+  ending_ = Ending::kNone;
+  waiting_for_reader = false;
+  interim = false;
+  if (!out.ok) ok = false;
+  if (how == Ending::kFail) AbortRun();
+  if (how == Ending::kEnd && ok && stopped_at_comp_max) {
+    char text[120];
+    std::snprintf(text, sizeof text, "Computation stopped at COMP_MAX = %d structures !\n", static_cast<int>(comp_max));
+    AppendWarningFile(text);
+  }
   return false;
 }
 
+int32_t GEN_DRIVER::Cancel() {
+  StopWatch();
+  ending_ = Ending::kNone;
+  waiting_for_reader = false;
+  interim = false;
+  if (out.ok && out.Buffered() > 0) out.Flush(0.0);
+  const int32_t unwritten = out.Buffered();
+  char text[160];
+  std::snprintf(text, sizeof text, "Computation interrupted by the caller !\n");
+  AppendWarningFile(text);
+  if (unwritten > 0) {
+    std::snprintf(text, sizeof text, "%d structures counted as saved were not written to\tkarven.out !\n",
+                  static_cast<int>(unwritten));
+    AppendWarningFile(text);
+  }
+  ok = false;
+  return unwritten;
+}
+
 bool GEN_DRIVER::Next() {
+  if (ending_ != Ending::kNone) return FinishRun(ending_);
   if (!ok) return false;
   if (filter_mode) return NextFiltered();
 
@@ -159,6 +249,7 @@ bool GEN_DRIVER::Next() {
   } else if (first_call) {
     step = Step::kFormula;
   } else if (accepted == comp_max) {
+    stopped_at_comp_max = true;
     return End();
   } else {
     step = Step::kCore;

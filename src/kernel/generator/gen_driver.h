@@ -12,7 +12,10 @@
 // bonds placed by the core: time to show progress and to test an abort flag)
 // from an accepted structure, which then stands in core.molecule. After the
 // last call `ok` tells a failure from a normal end, and `accepted` counts the
-// structures. A run can be abandoned between any two calls, and Init starts a
+// structures. A run does not end while records counted as saved are still
+// unwritten because the reader of "karven.out" holds its flag: it returns
+// interim points with `waiting_for_reader` set until the reader lets go or
+// the caller calls Cancel. A run can be abandoned between any two calls, and Init starts a
 // new one on the same object.
 //
 // The object is large (the core, the restriction manager, several molecule
@@ -65,6 +68,12 @@ class GEN_DRIVER {
   // Writes the buffer and reports the interrupted run in "./karven.wrn".
   void AbortRun();
 
+  // Ends the run at the caller's request (an abort, a signal) as a failure:
+  // writes what the reader lets it write at once, reports the interruption
+  // and how many records counted as saved were not written in
+  // "./karven.wrn", and returns that number. Next returns false afterwards.
+  int32_t Cancel();
+
   // Seconds since Init (up to the end of the run once it is over).
   double Seconds();
 
@@ -106,6 +115,11 @@ class GEN_DRIVER {
   bool new_formula = false;
   bool output_all = false;
   bool interim = false;
+  // Set at the interim points of a finished run whose last records wait for
+  // the reader of "karven.out" (Next polls until it lets go).
+  bool waiting_for_reader = false;
+  // The run ended because COMP_MAX structures were accepted (not a total).
+  bool stopped_at_comp_max = false;
 
   // ---- Pass set-up and final test.
   bool TestFormulaRings();
@@ -130,9 +144,15 @@ class GEN_DRIVER {
 
  private:
   enum class Step : uint8_t { kCore, kHybrid, kAssignment, kPassChecks, kVariant, kGroupMember, kFormula };
+  enum class Ending : uint8_t { kNone, kEnd, kFail };
+  // How long one call of Next waits for the reader at the end of a run.
+  static constexpr double kFinalReaderPoll = 0.1;
 
   bool Fail();
   bool End();
+  // The end of a run: false once every saved record is written, true (an
+  // interim point) while the reader still holds the file.
+  bool FinishRun(Ending how);
   bool NextFiltered();
   // Stops the watch, tests `last_mark` + `interval` and starts it again.
   bool TimerDue(double interval);
@@ -146,4 +166,5 @@ class GEN_DRIVER {
   void StopWatch();
 
   bool watch_running_ = false;
+  Ending ending_ = Ending::kNone;
 };

@@ -1,6 +1,7 @@
 #include "kernel/generator/sd_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,23 @@ constexpr const char* kCannotLower = "Please make sure\tthat you have writing \n
 constexpr std::size_t kBlockStart = 1000000;
 constexpr std::size_t kBlockStep = 500000;
 
+// The reason given for a path that is no regular file.
+constexpr int kNotRegular = EINVAL;
+
+// Opens `path` without blocking on a FIFO and without following a symbolic
+// link; anything but a regular file is refused (-1, errno set).
+int OpenRegular(const char* path, int flags, mode_t mode = 0) {
+  const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = kNotRegular;
+    return -1;
+  }
+  return fd;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
@@ -41,7 +59,7 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
 }  // namespace
 
 int32_t ReadFlagFile(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return 0;
   char buf[64];
   ssize_t n;
@@ -64,8 +82,13 @@ int32_t ReadFlagFile(const char* path) {
 }
 
 bool WriteFlagFile(const char* path, const char* text) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // The size check comes before the truncation: a FIFO or device keeps its contents.
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
   const bool written = WriteAll(fd, text, std::strlen(text));
   return (::close(fd) == 0) && written;
 }
@@ -102,9 +125,9 @@ int32_t SD_OUTPUT::Append(const MOLECULE& mol, bool coordinates) {
   return n;
 }
 
-bool SD_OUTPUT::WaitForReader() const {
+bool SD_OUTPUT::WaitForReader(double wait_s) const {
   using Clock = std::chrono::steady_clock;
-  const auto limit = Clock::now() + std::chrono::duration<double>(reader_wait_s);
+  const auto limit = Clock::now() + std::chrono::duration<double>(wait_s);
   while (ReadFlagFile(kReaderFlag) != 0) {
     if (Clock::now() >= limit) return false;
     std::this_thread::sleep_for(std::chrono::duration<double>(reader_poll_s));
@@ -144,22 +167,52 @@ bool SD_OUTPUT::Fail(const char* message) {
   return false;
 }
 
-bool SD_OUTPUT::Flush() {
+bool SD_OUTPUT::FailWith(const char* what, int error) {
+  // Permission problems keep the long-standing advice; anything else (a full
+  // disk, a file-size limit, an I/O error) is named as the system names it.
+  if (error == EACCES || error == EPERM || error == EROFS) return Fail(kCannotWrite);
+  char message[300];
+  std::snprintf(message, sizeof message, "Couldn't write\t%s: %s !\n", what,
+                error == kNotRegular ? "no regular file" : std::strerror(error));
+  return Fail(message);
+}
+
+bool SD_OUTPUT::Flush() { return Flush(reader_wait_s); }
+
+bool SD_OUTPUT::Flush(double wait_s) {
   if (buffer.x1_used == 0) return true;
-  if (!WaitForReader()) return true;  // the reader still holds the file: try again at the next flush
-  if (!WriteFlagFile(kWriterFlag, "1\n")) return Fail(kCannotWrite);
+  if (!WaitForReader(wait_s)) return true;  // the reader still holds the file: try again at the next flush
+  if (!WriteFlagFile(kWriterFlag, "1\n")) return FailWith(".karvenw", errno);
 
   const int64_t written_before = written;
   const int32_t skipped_before = skipped;
   RenderBlock();
-  const int fd = ::open(kOutFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  bool appended = fd >= 0 && WriteAll(fd, block_.data(), block_.size());
-  if (fd >= 0 && ::close(fd) != 0) appended = false;  // a failed close may hide a failed write
-  if (!appended) {
+  int error = 0;
+  const int fd = OpenRegular(kOutFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  struct stat st;
+  off_t size_before = -1;
+  if (fd < 0) {
+    error = errno;
+  } else if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else {
+    size_before = st.st_size;
+    if (!WriteAll(fd, block_.data(), block_.size())) error = errno;
+  }
+  if (fd >= 0) {
+    // A write cut short leaves part of a record: the file goes back to its
+    // last whole record, so a reader never meets a broken one.
+    if (error != 0 && size_before >= 0) (void)::ftruncate(fd, size_before);
+    if (::close(fd) != 0 && error == 0) {
+      error = errno;  // a failed close may hide a failed write
+      if (size_before >= 0) (void)::truncate(kOutFile, size_before);
+    }
+  }
+  if (error != 0) {
     written = written_before;
     skipped = skipped_before;
     WriteFlagFile(kWriterFlag, "0\n");  // never leave the reader locked out
-    return Fail(kCannotWrite);
+    return FailWith(kOutFile, error);
   }
   // Release the block's storage when it grew beyond its first size.
   if (block_.capacity() > kBlockStart) std::string().swap(block_);

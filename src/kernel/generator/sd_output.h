@@ -10,8 +10,11 @@
 // `reader_wait_s`; the records then stay buffered for the next flush, so a
 // reader that never lets go slows the output down but loses nothing. A file
 // that cannot be written is no reason to end the program: Flush clears `ok`,
-// keeps the buffer, and leaves the reason in "./karven.err" (and on the
-// standard error stream) for the run to end through its failure path.
+// keeps the buffer, cuts "karven.out" back to its last whole record, and
+// leaves the reason (the system's, for anything but a permission problem) in
+// "./karven.err" and on the standard error stream for the run to end through
+// its failure path. Only regular files are opened, never through a link, and
+// never so that a FIFO could block the run.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +45,15 @@ class SD_OUTPUT {
   // written (`ok` cleared, buffer kept). A reader that keeps its flag up past
   // the wait bound leaves the buffer as it is, with the result true.
   bool Flush();
+  // As Flush, waiting at most `wait_s` for the reader.
+  bool Flush(double wait_s);
 
   bool ok = true;
   ARRAY_BASE<MOLECULE> buffer;  // x1_used records wait for the next flush
-  // How long a flush waits for the reader, and the pause between two reads.
-  double reader_wait_s = 30.0;
+  // How long a flush during the run waits for the reader (short, so that the
+  // run stays responsive; the records wait in the buffer), and the pause
+  // between two reads.
+  double reader_wait_s = 0.2;
   double reader_poll_s = 0.005;
   // Flushes that wrote, records written and records skipped (not renderable)
   // since Reset.
@@ -56,12 +63,14 @@ class SD_OUTPUT {
 
  private:
   // Waits until "./.karvenr" reads 0; false when the bound ran out.
-  bool WaitForReader() const;
+  bool WaitForReader(double wait_s) const;
   // Renders the buffered records in order; a record that cannot be rendered
   // is skipped with a warning.
   void RenderBlock();
   // Reports a file that cannot be written; clears ok.
   [[gnu::cold]] bool Fail(const char* message);
+  // Reports the failed write of `what` with the system's reason `error`.
+  [[gnu::cold]] bool FailWith(const char* what, int error);
 
   std::string block_;
 };

@@ -198,6 +198,7 @@ TEST_F(GenDriverTest, ReaderFlagDelaysTheFlushUntilReleased) {
   });
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  driver->out.reader_wait_s = 2.0;
   ASSERT_TRUE(driver->Next());  // the formula
   ASSERT_TRUE(driver->Next());  // the first structure, written under the handshake
   const auto waited = std::chrono::steady_clock::now() - start;
@@ -215,14 +216,17 @@ TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
   Write(".karvenr", "1\n");
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
   driver->out.reader_wait_s = 0.05;
-  while (driver->Next()) {
+  // The run does not end while the reader holds the records back.
+  while (driver->Next() && !driver->waiting_for_reader) {
   }
   EXPECT_TRUE(driver->ok);
   EXPECT_EQ(driver->accepted, 217);
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
   EXPECT_EQ(driver->out.Buffered(), 3);
   Write(".karvenr", "0\n");
-  driver->FlushOutput();
+  while (driver->Next()) {
+  }
+  EXPECT_TRUE(driver->ok);
   EXPECT_EQ(CountRecords(OutFile()), 3);
 }
 

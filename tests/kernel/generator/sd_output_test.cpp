@@ -1,6 +1,8 @@
 #include "kernel/generator/sd_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,7 +148,7 @@ TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.Buffered(), 1);
   EXPECT_EQ(ReadFileBytes(dir() / "victim"), "keep");
-  EXPECT_EQ(ErrFile(), "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n");
+  EXPECT_EQ(ErrFile(), "Couldn't write\t.karvenw: Too many levels of symbolic links !\n");
 }
 
 TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag) {
@@ -156,7 +158,41 @@ TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag)
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.Buffered(), 1);
   EXPECT_EQ(WriterFlag(), "0\n");
-  EXPECT_EQ(ErrFile(), "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n");
+  EXPECT_EQ(ErrFile(), "Couldn't write\tkarven.out: Is a directory !\n");
+}
+
+TEST_F(SdOutputTest, FilesThatAreNoRegularFilesNeverBlock) {
+  // Opening a FIFO without a peer blocks; each check runs in a child that an
+  // alarm ends when it hangs.
+  const auto within_two_seconds = [](auto check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(2);
+      _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  ASSERT_EQ(mkfifo(".karvenr", 0644), 0);
+  EXPECT_TRUE(within_two_seconds([] { return ReadFlagFile("./.karvenr") == 0; }));
+  EXPECT_TRUE(within_two_seconds([this] {
+    out.Append(Ethanol(1), false);
+    return out.Flush() && CountRecords(OutFile()) == 1;
+  }));
+  fs::remove(".karvenw");
+  ASSERT_EQ(mkfifo(".karvenw", 0644), 0);
+  EXPECT_TRUE(within_two_seconds([] { return !WriteFlagFile("./.karvenw", "1\n"); }));
+  fs::remove(".karvenw");
+  fs::remove("karven.out");
+  ASSERT_EQ(mkfifo("karven.out", 0644), 0);
+  EXPECT_TRUE(within_two_seconds([this] {
+    out.Append(Ethanol(1), false);
+    return !out.Flush() && out.Buffered() == 1;
+  }));
+  // A FIFO without a reader refuses the open for writing (ENXIO) before its kind is known.
+  EXPECT_EQ(ErrFile().rfind("Couldn't write\tkarven.out: ", 0), 0u) << ErrFile();
+  EXPECT_EQ(WriterFlag(), "0\n");
 }
 
 TEST_F(SdOutputTest, VanishedRunDirectoryFailsWithoutEndingTheProcess) {

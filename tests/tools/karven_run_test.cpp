@@ -1,0 +1,185 @@
+// The command-line runner as a user meets it: what it runs, what it says and
+// how it ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir_test.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;  // exit code; -1 when the runner did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Runs karven_run with `args` in the current folder. An alarm ends a runner
+// that hangs; `signal_after` sends `sig` once that much time has passed.
+Outcome RunTool(const std::vector<std::string>& args, int sig = 0, std::chrono::milliseconds signal_after = {}) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    alarm(20);
+    std::vector<char*> argv{const_cast<char*>(KARVEN_RUN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KARVEN_RUN, argv.data());
+    _exit(127);
+  }
+  if (sig != 0) {
+    std::this_thread::sleep_for(signal_after);
+    kill(pid, sig);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome o;
+  if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
+  o.out = ReadFileBytes("run.stdout");
+  o.err = ReadFileBytes("run.stderr");
+  return o;
+}
+
+int CountRecords(const std::string& sd) {
+  int n = 0;
+  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
+  return n;
+}
+
+class KarvenRunTest : public testing_support::TempDirTest {};
+
+TEST_F(KarvenRunTest, CompMaxZeroIsRefusedAndAReachedCompMaxIsSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* structures;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {{"-c", "0", "C6H6"}, 3, nullptr, false},
+      {{"-c", "-1", "C6H6"}, 3, nullptr, false},
+      {{"-q", "-c", "5", "C6H6"}, 0, "structures: 5\n", true},
+      {{"-q", "-c", "1000", "C6H6"}, 0, "structures: 217\n", false},
+      {{"-q", "C6H6"}, 0, "structures: 217\n", false},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTool(c.args);
+    EXPECT_EQ(o.code, c.code) << c.args[c.args.size() - 2] << o.err;
+    if (c.structures != nullptr) {
+      EXPECT_TRUE(Contains(o.out, c.structures)) << o.out;
+    }
+    EXPECT_EQ(Contains(o.out, "stopped at COMP_MAX"), c.stopped) << o.out;
+    if (c.stopped) {
+      EXPECT_TRUE(Contains(ReadFileBytes("karven.wrn"), "COMP_MAX"));
+    }
+  }
+}
+
+TEST_F(KarvenRunTest, JobIsAFileOnlyByItsForm) {
+  // A file named like the formula does not take the formula's place.
+  Write("C6H6", "no input file\n");
+  Outcome o = RunTool({"-q", "C6H6"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "structures: 217\n")) << o.out;
+
+  struct Case {
+    const char* job;
+    const char* said;
+  };
+  ASSERT_EQ(mkfifo("fifo.inp", 0644), 0);
+  fs::create_directory("folder.inp");
+  for (const Case& c : {Case{"missing.inp", "cannot read missing.inp: No such file or directory"},
+                        Case{"./missing", "cannot read ./missing: No such file or directory"},
+                        Case{"fifo.inp", "cannot read fifo.inp: no regular file"},
+                        Case{"folder.inp", "cannot read folder.inp: no regular file"}}) {
+    o = RunTool({c.job});
+    EXPECT_EQ(o.code, 1) << c.job;
+    EXPECT_TRUE(Contains(o.err, c.said)) << o.err;
+    EXPECT_FALSE(Contains(o.err, "formula")) << o.err;
+  }
+}
+
+TEST_F(KarvenRunTest, RefusedInputShowsOnlyItsOwnWarnings) {
+  ASSERT_EQ(RunTool({"-w", "good.inp", "C6H6"}).code, 0);
+  const std::string good = ReadFileBytes("good.inp");
+  // Two inputs refused for different reasons, one after the other.
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t p = text.find(from);
+    EXPECT_NE(p, std::string::npos) << from;
+    return p == std::string::npos ? text : text.replace(p, from.size(), to);
+  };
+  Write("first.inp", replace("COMP_MAX", "COMP_MIX"));
+  Write("second.inp", replace("SAVE_MAX", "SAVE_MIX"));
+  const Outcome first = RunTool({"first.inp"});
+  EXPECT_EQ(first.code, 1);
+  EXPECT_TRUE(Contains(first.err, "COMP_MAX")) << first.err;
+  const Outcome second = RunTool({"second.inp"});
+  EXPECT_EQ(second.code, 1);
+  EXPECT_TRUE(Contains(second.err, "SAVE_MAX")) << second.err;
+  EXPECT_FALSE(Contains(second.err, "COMP_MAX")) << second.err;
+  // Both refusals are still on file, and a good run starts with an empty one.
+  EXPECT_TRUE(Contains(ReadFileBytes("karven.wrn"), "COMP_MAX"));
+  EXPECT_EQ(RunTool({"-q", "good.inp"}).code, 0);
+  EXPECT_FALSE(fs::exists("karven.wrn"));
+}
+
+TEST_F(KarvenRunTest, SignalEndsTheRunThroughItsFailurePath) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    for (const char* f : {"karven.out", ".karvenw", "karven.wrn"}) fs::remove(f);
+    const Outcome o = RunTool({"-s", "100000000", "C20H42"}, sig, std::chrono::milliseconds(1500));
+    EXPECT_EQ(o.code, 1) << sig << o.err;
+    EXPECT_TRUE(Contains(o.err, "interrupted")) << o.err;
+    EXPECT_TRUE(Contains(ReadFileBytes("karven.wrn"), "interrupted"));
+    EXPECT_EQ(ReadFileBytes(".karvenw"), "0\n");
+    const std::string sd = ReadFileBytes("karven.out");
+    EXPECT_GT(CountRecords(sd), 10);
+    EXPECT_EQ(sd.compare(sd.size() - 5, 5, "$$$$\n"), 0);
+  }
+}
+
+TEST_F(KarvenRunTest, SignalReachesARunInAnotherFolder) {
+  fs::create_directory("run");
+  const Outcome o = RunTool({"-C", "run", "-s", "100000000", "C20H42"}, SIGTERM, std::chrono::milliseconds(1500));
+  EXPECT_EQ(o.code, 1) << o.err;
+  EXPECT_EQ(ReadFileBytes("run/.karvenw"), "0\n");
+  EXPECT_TRUE(Contains(ReadFileBytes("run/karven.wrn"), "interrupted"));
+}
+
+TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {
+  Write(".karvenr", "1\n");
+  std::thread reader([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Write(".karvenr", "0\n");
+  });
+  const Outcome o = RunTool({"-s", "3", "C6H6"});
+  reader.join();
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Contains(o.err, "waiting for the reader of karven.out")) << o.err;
+  EXPECT_EQ(CountRecords(ReadFileBytes("karven.out")), 3);
+}
+
+}  // namespace
