@@ -87,9 +87,7 @@ bool BRANCH_SEARCH::CanBelong(int atom) {
   return false;
 }
 
-bool BRANCH_SEARCH::IsStartAtom(int atom) {
-  return start_entry >= 1 && Fits(atom, start_entry) && CanBelong(atom);
-}
+bool BRANCH_SEARCH::IsStartAtom(int atom) { return start_entry >= 1 && Fits(atom, start_entry) && CanBelong(atom); }
 
 bool BRANCH_SEARCH::Qualifies(int atom) {
   return IsStartAtom(atom) && allowed_starts_[atom] != 0 && !excluded_starts(KPOS, atom) &&

@@ -37,9 +37,9 @@ class BRANCH_SEARCH : public MOL_ACCESS_GEN {
   BITVEK limited;          // atoms whose number in a branch is bounded
   int32_t limited_min = 0;
   int32_t limited_max = 0;
-  bool restart = true;      // set by the caller before the first Next of a pass
+  bool restart = true;  // set by the caller before the first Next of a pass
   int32_t start_entry = -1;
-  int32_t total = 0;        // sum of the entry counts
+  int32_t total = 0;             // sum of the entry counts
   VEK_1D<int16_t> branch_atoms;  // atoms of the branch last returned, level by level
 
   BRANCH_SEARCH() = default;
@@ -89,11 +89,11 @@ class BRANCH_SEARCH : public MOL_ACCESS_GEN {
 
   int n_ = 0;
   int entries_ = 0;
-  std::vector<int> counts_;         // per entry
-  std::vector<int> deficit_;        // per entry
-  std::vector<int> entry_of_;       // per atom: first entry it fits, 0 none
-  std::vector<int> hanz_;           // per atom
-  std::vector<int16_t> work_;       // hydrogen counts to sort
+  std::vector<int> counts_;    // per entry
+  std::vector<int> deficit_;   // per entry
+  std::vector<int> entry_of_;  // per atom: first entry it fits, 0 none
+  std::vector<int> hanz_;      // per atom
+  std::vector<int16_t> work_;  // hydrogen counts to sort
   std::vector<k1_bis_k2_aus_n_Vek> level_enumerators_;
   std::vector<std::vector<int16_t>> level_atoms_;
   std::vector<std::vector<uint8_t>> level_sets_;

@@ -55,9 +55,13 @@ bool SameList(const ARRAY<T>& a, const VEK_1D<int16_t>& ca, const ARRAY<T>& b, c
 template <class T>
 bool IsHydrogen(const T& entry);
 template <>
-bool IsHydrogen(const STRING_TG& entry) { return entry == "H"; }
+bool IsHydrogen(const STRING_TG& entry) {
+  return entry == "H";
+}
 template <>
-bool IsHydrogen(const ATOMTYP& entry) { return entry.name == "H"; }
+bool IsHydrogen(const ATOMTYP& entry) {
+  return entry.name == "H";
+}
 
 // Moves the first hydrogen entry's count into h_anz and the last entry into its place.
 template <class T>

@@ -132,8 +132,7 @@ bool EdgeRestrictions(const SUBSTR_DATA& d) {
       for (int l = 1; l <= values; ++l) ++possible[CellValue(d, p.x, p.y, l)];
       if (values == 1) ++fixed[CellValue(d, p.x, p.y, 1)];
     }
-    if (possible[1] < d.edge1_min(KPOS, k) || possible[2] < d.edge2_min(KPOS, k) ||
-        possible[3] < d.edge3_min(KPOS, k))
+    if (possible[1] < d.edge1_min(KPOS, k) || possible[2] < d.edge2_min(KPOS, k) || possible[3] < d.edge3_min(KPOS, k))
       return Warn(P1(d) + "Widerspruch mit edgex_min(" + N(k) + ") !\n");
     if (fixed[1] > d.edge1_max(KPOS, k) || fixed[2] > d.edge2_max(KPOS, k) || fixed[3] > d.edge3_max(KPOS, k))
       return Warn(P1(d) + "Widerspruch mit edgex_max(" + N(k) + ") !\n");

@@ -25,14 +25,14 @@ class SUBSTR_DATA {
  public:
   // ---- base part ----
   STRING_TG name;
-  MATRIX<ATOMTYP> atoms;        // row i: alternative types of atom i
-  VEK_3D<int8_t> adj;           // cell (i, j): allowed multiplicities, 0 = not bonded
-  VEK_2D<int16_t> neighbours;   // built by BuildNeighbours; ascending rows
+  MATRIX<ATOMTYP> atoms;       // row i: alternative types of atom i
+  VEK_3D<int8_t> adj;          // cell (i, j): allowed multiplicities, 0 = not bonded
+  VEK_2D<int16_t> neighbours;  // built by BuildNeighbours; ascending rows
   VEK_2D<int16_t> typ_sets;
   MATRIX<ATOMTYP> typ_types;
   VEK_1D<int16_t> typ_min;
   VEK_1D<int16_t> typ_max;
-  MATRIX<INT_PAIR> edge_sets;   // (1,2) and (2,1) are different pairs
+  MATRIX<INT_PAIR> edge_sets;  // (1,2) and (2,1) are different pairs
   VEK_1D<int16_t> edge1_min;
   VEK_1D<int16_t> edge1_max;
   VEK_1D<int16_t> edge2_min;
@@ -53,7 +53,7 @@ class SUBSTR_DATA {
   VEK_1D<int8_t> on_ring_arom_flag;  // 1 aromatic, 0 non-aromatic, 2 any
   VEK_1D<int16_t> ring_l_min;
   VEK_1D<int16_t> ring_l_max;
-  VEK_2D<int16_t> sub_sets;          // atom sets; every per-set member has one row per set
+  VEK_2D<int16_t> sub_sets;  // atom sets; every per-set member has one row per set
   MATRIX<VEK_2D<int8_t>> hybr;
   VEK_2D<int32_t> hybr_min;
   VEK_2D<int32_t> hybr_max;
@@ -61,7 +61,7 @@ class SUBSTR_DATA {
   MATRIX<VEK_2D<int8_t>> ext_hybr;
   MATRIX<ARRAY<ATOMTYP_H>> dock_types;
   MATRIX<VEK_2D<int8_t>> dock_hybr;
-  MATRIX<BITVEK> ext_bonds;          // bit triples: bit m allows multiplicity m
+  MATRIX<BITVEK> ext_bonds;  // bit triples: bit m allows multiplicity m
   VEK_2D<int16_t> ext_dist_min;
   VEK_2D<int16_t> ext_dist_max;
   VEK_2D<int32_t> ext_anz_min;

@@ -19,7 +19,7 @@
 
 class SUBSTR_INP_BASE : public virtual SUBSTR_DATA {
  public:
-  uint8_t closed = 0;  // 1: pattern atoms the pattern does not bond may not map onto bonded atoms
+  uint8_t closed = 0;                  // 1: pattern atoms the pattern does not bond may not map onto bonded atoms
   MATRIX<DIR_ENTRY_TG> sub_res_files;  // (i, j): file of nested substructure j of set i
   MATRIX<SUBSTR_DATA> sub_res_data;    // (i, j): the nested substructure read from it
   VEK_1D<int32_t> sub_anz_min;
@@ -38,8 +38,8 @@ class SUBSTR_INP_BASE : public virtual SUBSTR_DATA {
   VEK_1D<int16_t> branch_ovlap_min;
   VEK_1D<int16_t> branch_ovlap_max;
   STRING_TG symmetry_group;
-  int32_t substr_min = 0;          // set from the generator input
-  int32_t substr_max = 10000000;   // 10000000: unbounded; 0: must not occur
+  int32_t substr_min = 0;         // set from the generator input
+  int32_t substr_max = 10000000;  // 10000000: unbounded; 0: must not occur
   int32_t substr_test_abst = 0;
   uint8_t with_2d_coords = 0;
   VEK_2D<int16_t> coords_2D;  // row i: x, y of atom i

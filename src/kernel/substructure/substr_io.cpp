@@ -119,8 +119,7 @@ bool ExtendedReader::AromaticRings() {
     d_.aromatic_ring_sets.X1Used() = 0;
     return true;
   }
-  if (!ReadKeyword(in_, "AROMATIC_RING_RESTR"))
-    return Fail("Couldn't read\tthe keyword 'AROMATIC_RING_RESTR' !\n");
+  if (!ReadKeyword(in_, "AROMATIC_RING_RESTR")) return Fail("Couldn't read\tthe keyword 'AROMATIC_RING_RESTR' !\n");
   long long a = 0;
   if (!Int(0, kMaxListCount, a)) return Fail("Couldn't read\taromatic_ring_sets.X1Used() !\n");
   const int count = static_cast<int>(a);
@@ -188,8 +187,7 @@ bool ExtendedReader::AtomSets() {
   if (s_ > 0) d_.sub_sets.ReAlloc(KPOS, s_);
   d_.sub_sets.X1Used() = s_;
   for (int i = 1; i <= s_; ++i)
-    if (!AtomRow(d_.sub_sets, i, kMaxListCount, "Couldn't read\tsub_sets.X2Used(", "Couldn't read sub_sets(",
-                 ") !\n"))
+    if (!AtomRow(d_.sub_sets, i, kMaxListCount, "Couldn't read\tsub_sets.X2Used(", "Couldn't read sub_sets(", ") !\n"))
       return false;
   return true;
 }
@@ -264,7 +262,8 @@ bool ExtendedReader::OutsideNeighbours() {
     d_.ext_types.X2Used(KPOS, i) = count;
     any = any || count > 0;
     for (int j = 1; j <= count; ++j)
-      if (!ReadTYPS(d_.ext_types(KPOS, i, j), in_)) return Fail("Couldn't read\text_types(" + N(i) + "," + N(j) + ") !\n");
+      if (!ReadTYPS(d_.ext_types(KPOS, i, j), in_))
+        return Fail("Couldn't read\text_types(" + N(i) + "," + N(j) + ") !\n");
   }
   if (!any) return true;
   const MATRIX<ARRAY<ATOMTYP_H>>& shape = d_.ext_types;
@@ -325,13 +324,19 @@ bool ExtendedReader::OutsideNeighbours() {
     }
     return true;
   };
-  if (!read_table(dist_min, d_.ext_dist_min, [](int, int) { return 1LL; }, kInt16Max)) return false;
-  if (!read_table(dist_max, d_.ext_dist_max, [&](int i, int j) { return static_cast<long long>(d_.ext_dist_min(KPOS, i, j)); },
-                  kInt16Max))
+  if (!read_table(
+          dist_min, d_.ext_dist_min, [](int, int) { return 1LL; }, kInt16Max))
     return false;
-  if (!read_table(anz_min, d_.ext_anz_min, [](int, int) { return 0LL; }, INT32_MAX)) return false;
-  return read_table(anz_max, d_.ext_anz_max,
-                    [&](int i, int j) { return static_cast<long long>(d_.ext_anz_min(KPOS, i, j)); }, INT32_MAX);
+  if (!read_table(
+          dist_max, d_.ext_dist_max, [&](int i, int j) { return static_cast<long long>(d_.ext_dist_min(KPOS, i, j)); },
+          kInt16Max))
+    return false;
+  if (!read_table(
+          anz_min, d_.ext_anz_min, [](int, int) { return 0LL; }, INT32_MAX))
+    return false;
+  return read_table(
+      anz_max, d_.ext_anz_max, [&](int i, int j) { return static_cast<long long>(d_.ext_anz_min(KPOS, i, j)); },
+      INT32_MAX);
 }
 
 bool ExtendedReader::BondConditions() {
@@ -436,8 +441,8 @@ bool ExtendedReader::NestedSubstructures() {
   o.sub_bonds.x1_used = s_;
   o.sub_overlap_min.x1_used = s_;
   o.sub_overlap_max.x1_used = s_;
-  static const char* const kTexts[6] = {"Couldn't read sub_anz_min(",  "Couldn't read sub_anz_max(",
-                                        "Couldn't read sub_dist_min(", "Couldn't read sub_dist_max(",
+  static const char* const kTexts[6] = {"Couldn't read sub_anz_min(",     "Couldn't read sub_anz_max(",
+                                        "Couldn't read sub_dist_min(",    "Couldn't read sub_dist_max(",
                                         "Couldn't read sub_overlap_min(", "Couldn't read sub_overlap_max("};
   for (int i = 1; i <= s_; ++i) {
     long long r = 0;
@@ -484,8 +489,8 @@ bool ExtendedReader::Branches() {
   o.branch_bonds.x1_used = s_;
   o.branch_ovlap_min.x1_used = s_;
   o.branch_ovlap_max.x1_used = s_;
-  static const char* const kTexts[6] = {"Couldn't read branch_anz_min(",  "Couldn't read branch_anz_max(",
-                                        "Couldn't read branch_dist_min(", "Couldn't read branch_dist_max(",
+  static const char* const kTexts[6] = {"Couldn't read branch_anz_min(",   "Couldn't read branch_anz_max(",
+                                        "Couldn't read branch_dist_min(",  "Couldn't read branch_dist_max(",
                                         "Couldn't read branch_ovlap_min(", "Couldn't read branch_ovlap_max("};
   for (int i = 1; i <= s_; ++i) {
     long long c = 0;

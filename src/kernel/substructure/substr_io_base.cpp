@@ -158,12 +158,10 @@ bool BaseReader::EdgeBounds(int k) {
     const char* text;
     bool is_max;
   };
-  const Bound bounds[6] = {{&d_.edge1_min, "Couldn't read\tedge1_min(", false},
-                           {&d_.edge1_max, "Couldn't read\tedge1_max(", true},
-                           {&d_.edge2_min, "Couldn't read\tedge2_min(", false},
-                           {&d_.edge2_max, "Couldn't read\tedge2_max(", true},
-                           {&d_.edge3_min, "Couldn't read\tedge3_min(", false},
-                           {&d_.edge3_max, "Couldn't read\tedge3_max(", true}};
+  const Bound bounds[6] = {
+      {&d_.edge1_min, "Couldn't read\tedge1_min(", false}, {&d_.edge1_max, "Couldn't read\tedge1_max(", true},
+      {&d_.edge2_min, "Couldn't read\tedge2_min(", false}, {&d_.edge2_max, "Couldn't read\tedge2_max(", true},
+      {&d_.edge3_min, "Couldn't read\tedge3_min(", false}, {&d_.edge3_max, "Couldn't read\tedge3_max(", true}};
   long long lo = 0;
   for (const Bound& b : bounds) {
     long long v = 0;

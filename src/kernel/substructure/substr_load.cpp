@@ -7,8 +7,8 @@
 
 #include "kbf/kbf.h"
 #include "kbf/molecule.h"
-#include "kernel/molecule/convert/kbf_convert.h"
 #include "kernel/foundation/messages.h"
+#include "kernel/molecule/convert/kbf_convert.h"
 #include "kernel/molecule/molfile.h"
 #include "kernel/substructure/lese_util.h"
 #include "kernel/substructure/substr_inp.h"
@@ -74,14 +74,25 @@ bool FromMolfile(SUBSTR_INP& target, const std::string& path, int n, int64_t pos
   return Konvert_MOLECULE_to_SUBSTR_INP(mol, target);
 }
 
-bool FromKbf(SUBSTR_INP& target, const std::string& path, int n) {
+// Molecule n (from 1) of the list; false when the store refuses it.
+bool ReadKbfRecord(const std::string& path, int mode, int n, Molecule& record) {
   KBF store;
-  store.open(path, KBF::kRead | KBF::k2D);
+  store.open(path, mode);
   if (store.fail() != 0) return false;
   if (store.molC() < static_cast<unsigned long>(n)) return false;
-  Molecule record;
   store.getMolecule(static_cast<unsigned long>(n - 1), record);
-  if (store.fail() != 0) return false;
+  return store.fail() == 0;
+}
+
+bool FromKbf(SUBSTR_INP& target, const std::string& path, int n) {
+  Molecule record;
+  // A list written without positions still holds its molecules: read it
+  // without coordinates rather than refuse it.
+  if (!ReadKbfRecord(path, KBF::kRead | KBF::k2D, n, record)) {
+    Molecule plain;
+    if (!ReadKbfRecord(path, KBF::kRead, n, plain)) return false;
+    record = plain;
+  }
   MOLECULE mol;
   if (!Konvert_Molecule_to_MOLECULE(record, mol) || !FitsPattern(mol)) return false;
   Konvert_MOLECULE_to_SUBSTR_INP(mol, target);

@@ -1,6 +1,8 @@
 // The branch search against brute force: every connected set of heavy atoms
 // with exactly the entry list's composition, weighted by the number of ways
 // to pick the hydrogens, found by enumerating all atom subsets.
+#include "kernel/restrictions/branch_search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "kernel/molecule/access/access_fixtures.h"
 #include "kernel/molecule/molecule_builder.h"
-#include "kernel/restrictions/branch_search.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -26,11 +27,13 @@ struct Mol {
 };
 
 Mol Hexane() {
-  return {"hexane", {{"C", 3}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 3}},
+  return {"hexane",
+          {{"C", 3}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 3}},
           {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}}};
 }
 Mol Neopentane() {
-  return {"neopentane", {{"C", 3}, {"C", 0}, {"C", 3}, {"C", 3}, {"C", 3}}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 1}}};
+  return {
+      "neopentane", {{"C", 3}, {"C", 0}, {"C", 3}, {"C", 3}, {"C", 3}}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 1}}};
 }
 Mol Isobutane() { return {"isobutane", {{"C", 1}, {"C", 3}, {"C", 3}, {"C", 3}}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}}; }
 Mol Cyclopropane() { return {"cyclopropane", {{"C", 2}, {"C", 2}, {"C", 2}}, {{1, 2, 1}, {2, 3, 1}, {1, 3, 1}}}; }
@@ -74,9 +77,12 @@ Found BruteForce(const Mol& m, const std::vector<Entry>& entries, int h_anz) {
       if (!(mask & (1u << (a - 1)))) continue;
       atoms.insert(a);
       hydrogens += m.atoms[a - 1].hydrogens;
-      auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == m.atoms[a - 1].name; });
-      if (it == entries.end()) fits = false;
-      else ++counts[it - entries.begin()];
+      auto it =
+          std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == m.atoms[a - 1].name; });
+      if (it == entries.end())
+        fits = false;
+      else
+        ++counts[it - entries.begin()];
     }
     for (std::size_t e = 0; e < entries.size() && fits; ++e) fits = counts[e] == entries[e].count;
     if (!fits) continue;
@@ -143,12 +149,15 @@ struct Case {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {Hexane, {{"C", 2}}, 0, 5},       {Hexane, {{"C", 3}}, 0, 4},       {Neopentane, {{"C", 3}}, 0, 6},
-      {Neopentane, {{"C", 2}}, 0, 4},   {Isobutane, {{"C", 3}}, 0, 3},    {Cyclopropane, {{"C", 3}}, 0, 1},
-      {Ethane, {{"C", 2}}, 5, 1},       {Ethane, {{"C", 2}}, 7, 0},       {Hexane, {{"C", 1}}, 0, 6},
-      {Hexane, {{"C", 4}}, 3, -1},      {Neopentane, {{"C", 4}}, 9, -1},  {Mixed, {{"C", 2}, {"O", 1}}, 0, -1},
-      {Mixed, {{"C", 3}, {"N", 1}}, 2, -1}, {Mixed, {{"O", 2}, {"C", 2}}, 0, -1}, {Mixed, {{"C", 2}}, 4, -1},
-      {Mixed, {{"C", 5}, {"N", 1}, {"O", 2}}, 0, -1}, {Cyclopropane, {{"C", 2}}, 3, -1},
+      {Hexane, {{"C", 2}}, 0, 5},           {Hexane, {{"C", 3}}, 0, 4},
+      {Neopentane, {{"C", 3}}, 0, 6},       {Neopentane, {{"C", 2}}, 0, 4},
+      {Isobutane, {{"C", 3}}, 0, 3},        {Cyclopropane, {{"C", 3}}, 0, 1},
+      {Ethane, {{"C", 2}}, 5, 1},           {Ethane, {{"C", 2}}, 7, 0},
+      {Hexane, {{"C", 1}}, 0, 6},           {Hexane, {{"C", 4}}, 3, -1},
+      {Neopentane, {{"C", 4}}, 9, -1},      {Mixed, {{"C", 2}, {"O", 1}}, 0, -1},
+      {Mixed, {{"C", 3}, {"N", 1}}, 2, -1}, {Mixed, {{"O", 2}, {"C", 2}}, 0, -1},
+      {Mixed, {{"C", 2}}, 4, -1},           {Mixed, {{"C", 5}, {"N", 1}, {"O", 2}}, 0, -1},
+      {Cyclopropane, {{"C", 2}}, 3, -1},
   };
   return cases;
 }
@@ -226,8 +235,8 @@ TEST_F(BranchSearchTest, MasksNarrowTheBranchesAsTheOracleFiltersThem) {
     int lo, hi;
   };
   const std::vector<MaskCase> masks = {
-      {{8}, {}, {}, 0, 0},   {{3, 5}, {}, {}, 0, 0},    {{}, {1}, {}, 0, 0},     {{}, {1, 4}, {}, 0, 0},
-      {{}, {}, {2}, 0, 0},   {{}, {}, {2, 4}, 1, 1},    {{}, {}, {1, 2, 4}, 2, 2}, {{6}, {4}, {3, 7}, 1, 1},
+      {{8}, {}, {}, 0, 0}, {{3, 5}, {}, {}, 0, 0}, {{}, {1}, {}, 0, 0},       {{}, {1, 4}, {}, 0, 0},
+      {{}, {}, {2}, 0, 0}, {{}, {}, {2, 4}, 1, 1}, {{}, {}, {1, 2, 4}, 2, 2}, {{6}, {4}, {3, 7}, 1, 1},
   };
   for (const MaskCase& mc : masks) {
     SCOPED_TRACE(testing::Message() << "required " << mc.required.size() << " excluded " << mc.excluded.size()

@@ -1,12 +1,13 @@
 // Sub-formula records: hydrogen split, refusals with their exact warnings,
 // normal form and equality.
+#include "kernel/restrictions/subf_inp.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "kernel/restrictions/subf_inp.h"
 #include "support/temp_dir_test.h"
 
 namespace {

@@ -58,8 +58,8 @@ TEST_F(SubstrBaseReaderTest, HeaderGivesTheVersion) {
     std::string head;
     int version;
   };
-  for (const Case& c : std::vector<Case>{{"KARVEN_SUBSTR_FILE 401\ncarbonyl", 401}, {"carbonyl", 400},
-                                         {"KARVEN_SUBSTR_FILE 17\ncarbonyl", 17}}) {
+  for (const Case& c : std::vector<Case>{
+           {"KARVEN_SUBSTR_FILE 401\ncarbonyl", 401}, {"carbonyl", 400}, {"KARVEN_SUBSTR_FILE 17\ncarbonyl", 17}}) {
     SCOPED_TRACE(c.head);
     SUBSTR_DATA d;
     std::istringstream in(ThreeAtoms(c.head));
@@ -125,7 +125,9 @@ TEST_F(SubstrBaseReaderTest, IntegersAreWholeDecimalTokens) {
     } else {
       EXPECT_EQ(s.AtomCount(), c.atoms);
       EXPECT_EQ(ok, c.atoms == 3);
-      if (c.atoms != 3) EXPECT_EQ(WrnFile(), "Lese_SUBSTR_INP_BASE(carbonyl):\nCouldn't read\tatoms.X2Used(4) !\n");
+      const std::string expected =
+          c.atoms == 3 ? "" : "Lese_SUBSTR_INP_BASE(carbonyl):\nCouldn't read\tatoms.X2Used(4) !\n";
+      EXPECT_EQ(WrnFile(), expected);
     }
   }
 }
@@ -149,7 +151,8 @@ TEST_F(SubstrBaseReaderTest, TokenRecordReaders) {
   };
   for (const TypsCase& c : std::vector<TypsCase>{
            {"TYP_ANZ 2 C no NO 4 3 O no NO 2 0", true, ""},
-           {"TYP_ANZ 1 C no NO 4 4", false, "ReadTYPS: couldn't read\tthe number of hydrogens\n     of\tthe atomtype Nr.1 !\n"},
+           {"TYP_ANZ 1 C no NO 4 4", false,
+            "ReadTYPS: couldn't read\tthe number of hydrogens\n     of\tthe atomtype Nr.1 !\n"},
            {"TYP 1", false, "ReadTYPS: couldn't read the\tkeyword\t'TYP_ANZ' !\n"},
            {"TYP_ANZ -1", false, "ReadTYPS:\tcouldn't read the number of atomtypes \n"},
        }) {

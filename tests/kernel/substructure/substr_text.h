@@ -9,8 +9,7 @@ namespace substr_test {
 // atom; no conditions. `head` replaces the header line, `count` the atom count.
 inline std::string ThreeAtoms(const std::string& head = "KARVEN_SUBSTR_FILE 401\ncarbonyl",
                               const std::string& count = "3") {
-  return head +
-         "\nATOMANZ " + count +
+  return head + "\nATOMANZ " + count +
          "\nATOMLIST\n1 C no NO 4\n1 O no NO 2\n2 C no NO 4 N no NO 3\n"
          "ADJLIST\n1 2\n1 1\n1 0\n"
          "TYPE_RESTR 0\nEDGE_RESTR 0\n";

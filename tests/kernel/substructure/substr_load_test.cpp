@@ -1,0 +1,228 @@
+// Loading a substructure from a substructure file, an SD file or molfile, and
+// a KBF list; the molecule as a pattern with explicit hydrogens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kbf/kbf.h"
+#include "kernel/molecule/convert/kbf_convert.h"
+#include "kernel/molecule/molecule_builder.h"
+#include "kernel/substructure/substr_inp.h"
+#include "kernel/substructure/substr_text.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kData = KARVEN_TEST_DATA;
+
+// RDKit's hydrogen count per heavy atom of SD record `record` (data field H_PER_HEAVY).
+std::vector<int> HydrogensPerHeavy(int record) {
+  std::ifstream in(kData + "/three.sdf");
+  std::string line;
+  int seen = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind(">  <H_PER_HEAVY>", 0) != 0 || ++seen != record) continue;
+    std::getline(in, line);
+    std::istringstream values(line);
+    std::vector<int> out;
+    for (int h; values >> h;) out.push_back(h);
+    return out;
+  }
+  ADD_FAILURE() << "record " << record << " has no H_PER_HEAVY";
+  return {};
+}
+
+class SubstrLoadTest : public testing_support::TempDirTest {
+ protected:
+  // The pattern of a molecule: heavy atoms first, then the hydrogens of each
+  // heavy atom in turn, each bonded by 1; one value per cell.
+  static void ExpectMoleculePattern(const SUBSTR_INP& s, const std::vector<const char*>& heavy_names,
+                                    const std::vector<int>& hydrogens) {
+    const int heavy = static_cast<int>(heavy_names.size());
+    int total = heavy;
+    for (int h : hydrogens) total += h;
+    ASSERT_EQ(s.AtomCount(), total);
+    for (int i = 1; i <= total; ++i) {
+      ASSERT_EQ(s.atoms.X2Used(KPOS, i), 1);
+      EXPECT_EQ(s.atoms(KPOS, i, 1).name, i <= heavy ? heavy_names[i - 1] : "H") << "atom " << i;
+      for (int j = 1; j <= total; ++j) ASSERT_EQ(s.adj.X3Used(KPOS, i, j), 1) << i << "," << j;
+    }
+    int next = heavy + 1;
+    for (int a = 1; a <= heavy; ++a)
+      for (int k = 0; k < hydrogens[a - 1]; ++k, ++next) {
+        EXPECT_EQ(s.adj(KPOS, a, next, 1), 1) << "hydrogen " << next << " on " << a;
+        EXPECT_EQ(s.adj(KPOS, next, a, 1), 1);
+        EXPECT_EQ(s.atoms(KPOS, next, 1).valence, 1);
+      }
+    EXPECT_EQ(s.typ_sets.X1Used(), 0);
+    EXPECT_EQ(s.edge_sets.X1Used(), 0);
+    EXPECT_EQ(s.sub_sets.X1Used(), 0);
+  }
+};
+
+TEST_F(SubstrLoadTest, SecondRecordOfAnSdFileWithAnyKind) {
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileAny;
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/three.sdf").c_str()), kind, 2, -1));
+  EXPECT_EQ(kind, kSubstrFileMolfile);
+  EXPECT_EQ(s.name, "ethanol");
+  ExpectMoleculePattern(s, {"C", "C", "O"}, HydrogensPerHeavy(2));
+  EXPECT_EQ(s.AtomCount(), 9);
+  EXPECT_EQ(s.adj(KPOS, 1, 2, 1), 1);
+  EXPECT_EQ(s.adj(KPOS, 2, 3, 1), 1);
+  EXPECT_EQ(s.adj(KPOS, 1, 3, 1), 0);
+  EXPECT_EQ(s.atoms(KPOS, 1, 1).valence, 4);
+  EXPECT_EQ(s.atoms(KPOS, 3, 1).valence, 2);
+  // The failed substructure-file attempt left its warning.
+  EXPECT_EQ(WrnFile().rfind("Lese_SUBSTR_INP_BASE(", 0), 0u) << WrnFile();
+  // The pattern passes the check.
+  EXPECT_TRUE(s.TesteInput()) << WrnFile();
+}
+
+TEST_F(SubstrLoadTest, MolfileKindWritesNoSubstructureWarning) {
+  for (int record = 1; record <= 3; ++record) {
+    SCOPED_TRACE(record);
+    SUBSTR_INP s;
+    int8_t kind = kSubstrFileMolfile;
+    ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/three.sdf").c_str()), kind, record, -1));
+    EXPECT_EQ(kind, kSubstrFileMolfile);
+    EXPECT_EQ(
+        static_cast<int>(HydrogensPerHeavy(record).size()) +
+            [&] {
+              int t = 0;
+              for (int h : HydrogensPerHeavy(record)) t += h;
+              return t;
+            }(),
+        s.AtomCount());
+  }
+  EXPECT_EQ(WrnFile(), "");
+  SUBSTR_INP beyond;
+  int8_t kind = kSubstrFileMolfile;
+  EXPECT_FALSE(Lese_SUBSTR(beyond, STRING_TG((kData + "/three.sdf").c_str()), kind, 4, -1));
+  EXPECT_EQ(kind, kSubstrFileAny);
+}
+
+TEST_F(SubstrLoadTest, SingleMolfileWithoutSeparator) {
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileAny;
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/ethanol.mol").c_str()), kind, 1, -1));
+  EXPECT_EQ(kind, kSubstrFileMolfile);
+  ExpectMoleculePattern(s, {"C", "C", "O"}, {3, 2, 1});
+}
+
+TEST_F(SubstrLoadTest, KbfListWithKbfKindAndAnyKind) {
+  // Written with 2D positions, as the editor writes its lists, and without.
+  for (int write_mode : {KBF::kRead | KBF::kReadWrite | KBF::kCreate | KBF::k2D,
+                         KBF::kRead | KBF::kReadWrite | KBF::kCreate | KBF::kNoPositions}) {
+    SCOPED_TRACE(write_mode);
+    fs::remove("list.kbf");
+    {
+      KBF store;
+      store.open("list.kbf", write_mode);
+      for (const char* name : {"methanol", "ethanol"}) {
+        MOLECULE mol;
+        if (std::string(name) == "methanol")
+          molecule_test::Build(mol, name, {{"C", 3}, {"O", 1}}, {{1, 2, 1}});
+        else
+          molecule_test::Build(mol, name, {{"C", 3}, {"C", 2}, {"O", 1}}, {{1, 2, 1}, {2, 3, 1}});
+        Molecule record;
+        ASSERT_TRUE(Konvert_MOLECULE_to_Molecule(mol, record));
+        store.addMolecule(record);
+      }
+      ASSERT_EQ(store.fail(), 0);
+    }
+    for (int8_t start_kind : {kSubstrFileKbf, kSubstrFileAny}) {
+      SCOPED_TRACE(static_cast<int>(start_kind));
+      SUBSTR_INP s;
+      int8_t kind = start_kind;
+      ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG("list.kbf"), kind, 2, -1)) << WrnFile();
+      EXPECT_EQ(kind, kSubstrFileKbf);
+      EXPECT_EQ(s.name, "ethanol");
+      ExpectMoleculePattern(s, {"C", "C", "O"}, {3, 2, 1});
+      EXPECT_EQ(s.symmetry_group, "");
+    }
+    SUBSTR_INP s;
+    int8_t kind = kSubstrFileKbf;
+    EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("list.kbf"), kind, 3, -1));
+    EXPECT_EQ(kind, kSubstrFileAny);
+  }
+}
+
+TEST_F(SubstrLoadTest, MissingFileKeepsTheKind) {
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileMolfile;
+  EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("no/such.sub"), kind, 1, -1));
+  EXPECT_EQ(kind, kSubstrFileMolfile);
+  EXPECT_EQ(WrnFile(), "Couldn't open no/such.sub !\n");
+}
+
+TEST_F(SubstrLoadTest, FileOfNoKindIsRefused) {
+  {
+    std::ofstream out("notes.txt");
+    out << "this is no structure at all\n";
+  }
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileAny;
+  EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("notes.txt"), kind, 1, -1));
+  EXPECT_EQ(kind, kSubstrFileAny);
+  EXPECT_NE(WrnFile(), "");
+  EXPECT_EQ(ErrFile(), "");
+}
+
+TEST_F(SubstrLoadTest, SubstructureFileStructureNumber) {
+  {
+    std::ofstream out("two.sub");
+    out << substr_test::ThreeAtoms("KARVEN_SUBSTR_FILE 401\nfirst") << substr_test::NoConditions()
+        << substr_test::ThreeAtoms("KARVEN_SUBSTR_FILE 401\nsecond") << substr_test::NoConditions();
+  }
+  for (int n = 1; n <= 2; ++n) {
+    SUBSTR_INP s;
+    int8_t kind = kSubstrFileSubstr;
+    ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG("two.sub"), kind, n, -1));
+    EXPECT_EQ(kind, kSubstrFileSubstr);
+    EXPECT_EQ(s.name, n == 1 ? "first" : "second");
+  }
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileSubstr;
+  EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("two.sub"), kind, 3, -1));
+  EXPECT_EQ(kind, kSubstrFileAny);
+}
+
+TEST_F(SubstrLoadTest, MoleculeWithChargesRadicalsAnd2DCoordinates) {
+  MOLECULE mol;
+  molecule_test::Build(mol, "ion", {{"N", 3, 1}, {"C", 2, 0, true}}, {{1, 2, 1}});
+  mol.with_charges = true;
+  mol.with_radicals = true;
+  mol.with_2d = true;
+  mol.xy.REALLOC(KPOS, 2, 2);
+  mol.xy.X1Used() = 2;
+  mol.xy(KPOS, 1, 1) = 10;
+  mol.xy(KPOS, 1, 2) = 20;
+  mol.xy(KPOS, 2, 1) = 30;
+  mol.xy(KPOS, 2, 2) = 40;
+  mol.h_xy.REALLOC(KPOS, 5, 2);
+  mol.h_xy.X1Used() = 5;
+  for (int r = 1; r <= 5; ++r) {
+    mol.h_xy.X2Used(KPOS, r) = 2;
+    mol.h_xy(KPOS, r, 1) = static_cast<int16_t>(100 + r);
+    mol.h_xy(KPOS, r, 2) = static_cast<int16_t>(-r);
+  }
+  mol.symmetry_group = "C3v";
+  SUBSTR_INP s;
+  ASSERT_TRUE(Konvert_MOLECULE_to_SUBSTR_INP(mol, s));
+  ExpectMoleculePattern(s, {"N", "C"}, {3, 2});
+  EXPECT_EQ(s.atoms(KPOS, 1, 1).charge, 1);
+  EXPECT_EQ(s.atoms(KPOS, 2, 1).radical, 1);
+  EXPECT_EQ(s.atoms(KPOS, 1, 1).valence, 4);
+  EXPECT_EQ(s.symmetry_group, "C3v");
+  ASSERT_EQ(s.with_2d_coords, 1);
+  EXPECT_EQ(s.coords_2D(KPOS, 2, 1), 30);
+  for (int h = 3; h <= 7; ++h) EXPECT_EQ(s.coords_2D(KPOS, h, 1), 100 + (h - 2)) << h;
+}
+
+}  // namespace
