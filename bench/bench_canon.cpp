@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/molecule/can_hash.h"
-#include "kernel/molecule/can_num.h"
+#include "kernel/symmetry/can_hash.h"
+#include "kernel/symmetry/can_num.h"
 #include "kernel/molecule/molecule.h"
 
 // --- heap calls -------------------------------------------------------------

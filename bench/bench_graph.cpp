@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/molecule/connect_test.h"
-#include "kernel/molecule/cycle_test.h"
+#include "kernel/molecule/connectivity.h"
+#include "kernel/molecule/cycle_search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bonds in stack order.
 #include <benchmark/benchmark.h>
 
-#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/partial/actual_fill.h"
 
 namespace {
 

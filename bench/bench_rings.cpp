@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
-#include "kernel/molecule/access/aromat_base.h"
-#include "kernel/molecule/access/ring_cycle_anz.h"
-#include "kernel/molecule/access/ring_cycle_search_gen.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
+#include "kernel/access/aromat_base.h"
+#include "kernel/access/ring_cycle_anz.h"
+#include "kernel/access/ring_cycle_search_gen.h"
 #include "kernel/molecule/molecule.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/generator/default_record.h"
+#include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/input/inputfile40.h"
 

@@ -18,7 +18,7 @@
 
 #include "kbf/kbf_stream.h"
 #include "kbf/kbf_type_list.h"
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 
 class KBF {
  public:

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kbf/kbf_stream.h"
 #include "kbf/kbf_type_list.h"
 #include "kbf/kbf_test_util.h"
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 
 namespace {
 

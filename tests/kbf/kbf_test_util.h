@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 
 namespace kbf_test {
 

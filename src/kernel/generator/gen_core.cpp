@@ -4,8 +4,8 @@
 
 #include "kernel/foundation/messages.h"
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 
 namespace {
 

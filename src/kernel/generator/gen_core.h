@@ -29,10 +29,10 @@
 #include "kernel/foundation/vek_2d.h"
 #include "kernel/foundation/vek_3d.h"
 #include "kernel/generator/component_tracker.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
-#include "kernel/molecule/can_hash.h"
-#include "kernel/molecule/labra.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
+#include "kernel/symmetry/can_hash.h"
+#include "kernel/symmetry/labra.h"
 #include "kernel/molecule/molecule.h"
 
 class RESTR_MANAGER;

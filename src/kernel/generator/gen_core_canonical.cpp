@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/partial/actual_fill.h"
 
 namespace {
 // The search has not left the identity yet: above every position.

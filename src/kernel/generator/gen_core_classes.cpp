@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 
 bool GEN_CORE::IsEquivalent(int a, int b) const {
   if (!atomStates->IsEqual(a, b)) return false;

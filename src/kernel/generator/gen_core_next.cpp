@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
 
 bool GEN_CORE::Next() {

@@ -6,7 +6,7 @@
 // taken back. A partial structure that the store already holds in another
 // numbering has been extended before.
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/partial/actual_fill.h"
 
 bool GEN_CORE::TestPartialStore() {
   const int k = partial->bondCount + 1;

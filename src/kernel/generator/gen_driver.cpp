@@ -8,7 +8,7 @@
 
 #include "kernel/foundation/messages.h"
 #include "kernel/input/inputfile40.h"
-#include "kernel/molecule/molfile.h"
+#include "kernel/files/molfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kernel/generator/gen_driver.h"
-#include "kernel/molecule/molfile.h"
+#include "kernel/files/molfile.h"
 
 void GEN_DRIVER::FlushOutput() {
   if (!out.ok) return;  // the reason is on record; the run is ending

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 
 void FillPassMolecule(MOLECULE& mol, const Z_BESCHR& atoms, const ACTUAL_FILL& partial) {
   const int n = atoms.atomCount;

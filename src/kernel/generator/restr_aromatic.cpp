@@ -1,5 +1,5 @@
 // The aromatic-bond count of the restriction manager.
-#include "kernel/generator/partial/actual_fill.h"
+#include "kernel/partial/actual_fill.h"
 #include "kernel/generator/pass_molecule.h"
 #include "kernel/generator/restr_manager.h"
 

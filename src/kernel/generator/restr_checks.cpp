@@ -1,7 +1,7 @@
 // The check entries of the restriction manager: mode 0 tests the candidate
 // standing as a trial bond, mode 1 lets the module propose the next atom.
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
 
 bool RESTR_MANAGER::Call(CheckEntry entry, int mode, int i, int j, int m, bool want) {

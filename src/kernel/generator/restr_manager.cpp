@@ -1,7 +1,7 @@
 #include "kernel/generator/restr_manager.h"
 
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 
 bool RESTR_MANAGER::IsTerminal(int a) const { return atomStates->capacities(KPOS, a) == 1; }
 bool RESTR_MANAGER::IsSkeleton(int a) const { return atomStates->capacities(KPOS, a) > 1; }

@@ -25,11 +25,11 @@
 #include "kernel/foundation/bitvek.h"
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/restr_module.h"
-#include "kernel/generator/ring_closure_test.h"
-#include "kernel/molecule/access/aromat_base.h"
-#include "kernel/molecule/access/ring_cycle_anz.h"
+#include "kernel/generator/ring_closure_rule.h"
+#include "kernel/access/aromat_base.h"
+#include "kernel/access/ring_cycle_anz.h"
 #include "kernel/molecule/atom_spheres.h"
-#include "kernel/molecule/connect_test.h"
+#include "kernel/molecule/connectivity.h"
 #include "kernel/molecule/molecule.h"
 
 class ACTUAL_FILL;

@@ -12,7 +12,7 @@
 
 #include "kernel/foundation/messages.h"
 #include "kernel/foundation/string_tg.h"
-#include "kernel/molecule/molfile.h"
+#include "kernel/files/molfile.h"
 
 namespace {
 

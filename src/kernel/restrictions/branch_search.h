@@ -20,7 +20,7 @@
 #include "kernel/foundation/subsets.h"
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/foundation/vek_2d.h"
-#include "kernel/molecule/access/mol_access_gen.h"
+#include "kernel/access/mol_access_gen.h"
 #include "kernel/molecule/atomtyp.h"
 
 class BRANCH_SEARCH : public MOL_ACCESS_GEN {

@@ -1,7 +1,7 @@
 // Molecules from molfiles, SD files and KBF lists as substructures.
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 #include "kernel/foundation/messages.h"
-#include "kernel/molecule/convert/kbf_convert.h"
+#include "kernel/convert/kbf_convert.h"
 #include "kernel/substructure/substr_inp.h"
 
 namespace {

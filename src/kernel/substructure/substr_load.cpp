@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "kbf/kbf.h"
-#include "kbf/molecule.h"
+#include "kbf/kbf_molecule.h"
 #include "kernel/foundation/messages.h"
-#include "kernel/molecule/convert/kbf_convert.h"
-#include "kernel/molecule/molfile.h"
+#include "kernel/convert/kbf_convert.h"
+#include "kernel/files/molfile.h"
 #include "kernel/substructure/lese_util.h"
 #include "kernel/substructure/substr_inp.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
 
 namespace core_test {

@@ -8,7 +8,7 @@
 
 #include "brute_force.h"
 #include "core_pass.h"
-#include "kernel/molecule/can_hash.h"
+#include "kernel/symmetry/can_hash.h"
 #include "random_passes.h"
 #include "support/temp_dir_test.h"
 

@@ -13,7 +13,7 @@
 
 #include "kernel/generator/gen_driver.h"
 #include "kernel/generator/run_support.h"
-#include "kernel/molecule/molfile.h"
+#include "kernel/files/molfile.h"
 #include "support/temp_dir_test.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "kernel/generator/gen_core.h"
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
-#include "kernel/molecule/connect_test.h"
+#include "kernel/molecule/connectivity.h"
 #include "support/temp_dir_test.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/generator/partial/actual_fill.h"
-#include "kernel/generator/partial/z_beschr.h"
+#include "kernel/partial/actual_fill.h"
+#include "kernel/partial/z_beschr.h"
 #include "support/temp_dir_test.h"
 
 namespace {

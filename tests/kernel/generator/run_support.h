@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/generator/default_record.h"
+#include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/input/inputfile40.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/molecule/access/access_fixtures.h"
+#include "kernel/access/access_fixtures.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "support/temp_dir_test.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kbf/kbf.h"
-#include "kernel/molecule/convert/kbf_convert.h"
+#include "kernel/convert/kbf_convert.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "kernel/substructure/substr_inp.h"
 #include "kernel/substructure/substr_text.h"
