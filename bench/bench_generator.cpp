@@ -86,8 +86,8 @@ class Pass {
       ++totals.structures;
       if (Connected(partial_, n, seen_, stack_)) ++totals.connected;
     }
-    totals.tests += core_.canonicityTests;
-    totals.candidates += core_.candidatesTried;
+    totals.tests += core_.statistics.canonicityTests;
+    totals.candidates += core_.statistics.candidatesTried;
   }
 
  private:

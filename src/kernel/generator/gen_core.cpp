@@ -33,8 +33,8 @@ void GEN_CORE::Init() {
   moved = 0;
   levelLimit = 1;
   interimCounter = 0;
-  candidatesTried = 0;
-  canonicityTests = 0;
+  statistics.candidatesTried = 0;
+  statistics.canonicityTests = 0;
   viewsTaken_ = false;
   if (n < 1) return;
 
@@ -45,7 +45,7 @@ void GEN_CORE::Init() {
   openRows_.assign(levels, nullptr);
   classOfRows_.assign(levels, nullptr);
   classPositionRows_.assign(levels, nullptr);
-  components.Size(n);
+  components_.Size(n);
 
   // Only canonical labelling reads the store, and emptying it costs a
   // table of buckets, so orderly passes leave it alone.
@@ -183,9 +183,9 @@ bool GEN_CORE::SizeTables() {
   }
   SizeSquare(classOf, n + 1, n);
   SizeSquare(classPosition, n + 1, n);
-  SizeSquare(classFirst, n + 1, n / 2 + 1);
-  SizeSquare(classLast, n + 1, n / 2 + 1);
-  return classOf.ok && classPosition.ok && classFirst.ok && classLast.ok;
+  SizeSquare(classFirst_, n + 1, n / 2 + 1);
+  SizeSquare(classLast_, n + 1, n / 2 + 1);
+  return classOf.ok && classPosition.ok && classFirst_.ok && classLast_.ok;
 }
 
 bool GEN_CORE::SizeCanonicityTables() {
@@ -206,15 +206,15 @@ bool GEN_CORE::SizeCanonicityTables() {
   for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = &buckets(KPOS, h, 1) - 1;
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
-  rangeStride = n + 2;
-  rangeTable.ReAlloc(KPOS, n * rangeStride);
-  rangeCounts.ReAlloc(KPOS, n);
+  rangeStride_ = n + 2;
+  rangeTable.ReAlloc(KPOS, n * rangeStride_);
+  rangeCounts_.ReAlloc(KPOS, n);
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.
   const int rows = std::max(10, n);
   SizeSquare(foundAutomorphisms, rows, n);
   firstMoved.ReAlloc(KPOS, rows);
-  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !rangeCounts.ok || !foundAutomorphisms.ok ||
+  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !rangeCounts_.ok || !foundAutomorphisms.ok ||
       !firstMoved.ok)
     return false;
   foundAutomorphisms.X1Used() = 0;

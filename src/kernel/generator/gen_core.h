@@ -37,6 +37,23 @@
 
 class RESTR_MANAGER;
 
+// How a pass runs beyond what the driver's inputs say; set before Init.
+struct GEN_CORE_OPTIONS {
+  // The caller accepts connected structures only (the driver): bonds after
+  // which no completion is connected are not tried, and complete structures
+  // come out connected. Off, every multigraph of the pass comes out.
+  bool connectedOnly = false;
+  // Returns complete structures without the canonicity test, so that the
+  // class rule alone decides (orderly generation only; for measurements).
+  bool skipCanonicity = false;
+};
+
+// Counts of a pass for the statistics; zeroed by Init.
+struct GEN_CORE_STATISTICS {
+  int64_t candidatesTried = 0;  // candidate bonds evaluated
+  int64_t canonicityTests = 0;  // canonicity tests run (method 1)
+};
+
 class GEN_CORE {
  public:
   GEN_CORE() = default;
@@ -72,8 +89,6 @@ class GEN_CORE {
   VEK_3D<int16_t> classes;
   VEK_2D<int16_t> classOf;        // (level, atom): class number, 0 in none
   VEK_2D<int16_t> classPosition;  // (level, atom): 1-based position in its class
-  VEK_2D<int16_t> classFirst;     // (level, class): its first member, for the canonicity test
-  VEK_2D<int16_t> classLast;      // (level, class): its last member
   uint8_t method = 1;             // 1 orderly generation, 2 canonical labelling (driver)
   bool accept = false;
   bool pushed = false;
@@ -94,11 +109,9 @@ class GEN_CORE {
   VEK_1D<int16_t> firstMoved;          // per automorphism, the first position it moves
   int16_t levelLimit = 1;              // deepest level of classes of the current structure
   VEK_1D<int16_t> savedAtoms;          // per level, the atom whose saturation made its classes
-  // Per position j, (first, last) column ranges of free exchange: rangeCounts(j)
-  // pairs from rangeTable((j - 1) * rangeStride + 1) on; flat for the test's plain pointers.
+  // Per position j, (first, last) column ranges of free exchange: rangeCounts_(j)
+  // pairs from rangeTable((j - 1) * rangeStride_ + 1) on; flat for the test's plain pointers.
   VEK_1D<int16_t> rangeTable;
-  VEK_1D<int16_t> rangeCounts;
-  int rangeStride = 0;
   int16_t backtrackFirst = 0;          // set when the test fails: every structure that keeps the
   int16_t backtrackSecond = 0;         // bonds up to this pair is not canonical either
 
@@ -108,20 +121,12 @@ class GEN_CORE {
   // the core makes no interim returns (its sequence is the same either way).
   bool* interim = nullptr;
 
-  // Counts of the pass for the statistics: candidate bonds evaluated and
-  // canonicity tests run.
-  int64_t candidatesTried = 0;
-  int64_t canonicityTests = 0;
+  GEN_CORE_OPTIONS options;
+  GEN_CORE_STATISTICS statistics;
 
-  // The caller accepts connected structures only (the driver): bonds after
-  // which no completion is connected are not tried, and complete structures
-  // come out connected. Off, every multigraph of the pass comes out.
-  bool connectedOnly = false;
-  COMPONENT_TRACKER components;  // components of the placed bonds (connectedOnly)
-
-  // Returns complete structures without the canonicity test, so that the
-  // class rule alone decides (orderly generation only; for measurements).
-  bool skipCanonicity = false;
+  // Components of the placed bonds (options.connectedOnly): whether a
+  // complete structure is connected needs no search.
+  const COMPONENT_TRACKER& Components() const { return components_; }
 
   // Prepares a pass once the inputs above are set. Clears ok when an
   // allocation fails; equal atoms out of number order are a fatal stop.
@@ -176,6 +181,11 @@ class GEN_CORE {
   VEK_1D<int16_t*> bucketRows;   // storage of each bucket row
   VEK_1D<const uint8_t*> matrixRows;  // per atom, its row of the structure's multiplicities, 1-based
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
+  VEK_2D<int16_t> classFirst_;   // (level, class): its first member, for the canonicity test
+  VEK_2D<int16_t> classLast_;    // (level, class): its last member
+  VEK_1D<int16_t> rangeCounts_;  // per position, its column ranges in rangeTable
+  int rangeStride_ = 0;          // room per position in rangeTable
+  COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search
   // only ever uses atoms, levels and stack positions that are in range by

@@ -40,8 +40,8 @@ void GEN_CORE::PrepareCanonicity() {
   // and the column ranges of free exchange, its own class's first.
   const int16_t* const saved = &savedAtoms(KPOS, 1) - 1;
   int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
-  int16_t* const pairsOf = &rangeCounts(KPOS, 1) - 1;
-  int16_t* ranges = &rangeTable(KPOS, 1) - 1 - rangeStride;
+  int16_t* const pairsOf = &rangeCounts_(KPOS, 1) - 1;
+  int16_t* ranges = &rangeTable(KPOS, 1) - 1 - rangeStride_;
   int level = 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
@@ -53,15 +53,15 @@ void GEN_CORE::PrepareCanonicity() {
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
       classAt = &classOf(KPOS, level, 1) - 1;
-      firsts = &classFirst(KPOS, level, 1) - 1;
-      lasts = &classLast(KPOS, level, 1) - 1;
+      firsts = &classFirst_(KPOS, level, 1) - 1;
+      lasts = &classLast_(KPOS, level, 1) - 1;
       count = classes.X2Used(KPOS, level);
       later = 1;
     }
     // The classes of a level are listed by their first member, so the ones
     // after j are a suffix of the list that only shrinks as j grows.
     while (later <= count && firsts[later] <= j) ++later;
-    ranges += rangeStride;  // row j's ranges
+    ranges += rangeStride_;  // row j's ranges
     int used = 0;
     const int c = classAt[j];
     if (c == 0) {
@@ -111,7 +111,7 @@ bool GEN_CORE::IsCanonical() {
   int32_t* const fill = &bucketUsed(KPOS, 1) - 1;
   int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
   const int16_t* const rangeRows = &rangeTable(KPOS, 1) - 1;
-  const int16_t* const pairsOf = &rangeCounts(KPOS, 1) - 1;
+  const int16_t* const pairsOf = &rangeCounts_(KPOS, 1) - 1;
   for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
 
   const auto exchange = [at, where](int p, int q) {
@@ -166,7 +166,7 @@ bool GEN_CORE::IsCanonical() {
     // Row j of the renumbered matrix against row j of the structure.
     const uint8_t* const renumbered = A[at[j]];
     const uint8_t* const original = A[j];
-    const int16_t* const ranges = rangeRows + (j - 1) * rangeStride;
+    const int16_t* const ranges = rangeRows + (j - 1) * rangeStride_;
     const int rangeCount = pairsOf[j];
     // Every test first walks down the identity. There the single columns
     // compare equal and a class's columns pass when their multiplicities do

@@ -40,8 +40,8 @@ void GEN_CORE::InitClasses() {
       classOf(KPOS, 1, b) = static_cast<int16_t>(c);
       classPosition(KPOS, 1, b) = static_cast<int16_t>(size);
     }
-    classFirst(KPOS, 1, c) = classes(KPOS, 1, c, 1);
-    classLast(KPOS, 1, c) = classes(KPOS, 1, c, size);
+    classFirst_(KPOS, 1, c) = classes(KPOS, 1, c, 1);
+    classLast_(KPOS, 1, c) = classes(KPOS, 1, c, size);
   }
 }
 
@@ -81,8 +81,8 @@ void GEN_CORE::RefineClasses(int level, int atom) {
           positionAt[b] = static_cast<int16_t>(size_nc);
         }
         classes.X3Used(KPOS, level, nc) = size_nc;
-        classFirst(KPOS, level, nc) = into[1];
-        classLast(KPOS, level, nc) = into[size_nc];
+        classFirst_(KPOS, level, nc) = into[1];
+        classLast_(KPOS, level, nc) = into[size_nc];
       }
       t = end;
     }

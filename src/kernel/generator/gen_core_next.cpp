@@ -76,7 +76,7 @@ bool GEN_CORE::Next() {
 }
 
 void GEN_CORE::StartPass() {
-  if (connectedOnly) components.Reset(&atomStates->capacities(KPOS, 1) - 1, atomCount);
+  if (options.connectedOnly) components_.Reset(&atomStates->capacities(KPOS, 1) - 1, atomCount);
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -108,14 +108,14 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   const int j = candSecond;
   const int m = candMultiplicity;
   pushed = false;
-  ++candidatesTried;
+  ++statistics.candidatesTried;
   // The partners come from the open-atom rows, the first atom also from the
   // manager's proposals: checked once here, they index the plain views.
   if (static_cast<uint32_t>(i) - 1u >= static_cast<uint32_t>(atomCount) ||
       static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
     AtomOutOfRangeStop(i, j);
   if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] || !OrderlyBondAllowed() ||
-      (connectedOnly && components.Strands(i, j, m)))
+      (options.connectedOnly && components_.Strands(i, j, m)))
     return Step::kAdvance;
   const bool allowed = manager->TestBond(i, j, m);
   if (!manager->ok) {
@@ -226,8 +226,8 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     RefineClasses(candLevel + 1, candFirst);
     levelLimit = static_cast<int16_t>(candLevel + 1);
   }
-  if (method == 1 && !skipCanonicity) ++canonicityTests;
-  if (method != 1 || skipCanonicity || IsCanonical()) {
+  if (method == 1 && !options.skipCanonicity) ++statistics.canonicityTests;
+  if (method != 1 || options.skipCanonicity || IsCanonical()) {
     FillMolecule();
     done = true;
     result = true;
@@ -315,7 +315,7 @@ void GEN_CORE::PushBond() {
       openCounts_[level + 1] = used;
     }
   }
-  if (connectedOnly) components.AddBond(i, j, m);
+  if (options.connectedOnly) components_.AddBond(i, j, m);
   manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
@@ -362,6 +362,6 @@ void GEN_CORE::PopBond() {
     NextPartner();
     if (!hasCandidate) candSecond = candFirst;
   }
-  if (connectedOnly) components.RemoveBond(m);
+  if (options.connectedOnly) components_.RemoveBond(m);
   manager->RemoveBond(a, b, m);
 }

@@ -93,7 +93,6 @@ class GEN_DRIVER {
   CAN_NUM can_num;
   CANHASH dup_store;  // canonical forms accepted in the current formula
   MOLECULE arom_mol;  // aromatic form of a structure for the duplicate test
-  AROMAT_BASE aromaticity;
   bool new_dup_store = true;
   MOL_READ mol_read;
   BRUTTO_WEICH brutto;
@@ -167,4 +166,5 @@ class GEN_DRIVER {
 
   bool watch_running_ = false;
   Ending ending_ = Ending::kNone;
+  AROMAT_BASE aromaticity_;  // marks the aromatic systems of arom_mol
 };

@@ -18,7 +18,7 @@ bool GEN_DRIVER::FinalTest() {
   if (z_beschr.atomCount == 1) return true;
 
   // The core keeps the components of its structure: no search needed.
-  if (!core.components.Connected()) return false;
+  if (!core.Components().Connected()) return false;
 
   bool checked = false;
   if (restr.aromaticFilterOn) {
@@ -29,8 +29,8 @@ bool GEN_DRIVER::FinalTest() {
       ok = false;
       return false;
     }
-    aromaticity.Init(&arom_mol);
-    if (aromaticity.MarkiereAromaten(arom_mol.mult, arom_mol.nb)) {
+    aromaticity_.Init(&arom_mol);
+    if (aromaticity_.MarkiereAromaten(arom_mol.mult, arom_mol.nb)) {
       // The aromatic form: bonds of aromatic systems all 7, so that the
       // Kekule structures of one system share one canonical form.
       arom_mol.max_bond = 7;

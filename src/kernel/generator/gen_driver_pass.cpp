@@ -133,7 +133,7 @@ void GEN_DRIVER::SetUpCore() {
   core.method = (!restr.fixedOn && n <= 13) ? 1 : gen_method;
   core.collectAutomorphisms = restr.spruneOn;
   // The final test refuses every disconnected structure.
-  core.connectedOnly = true;
+  core.options.connectedOnly = true;
   core.blockSizes.x1_used = 0;
   core.maxBond = brutto.max_bond;
   const int b = BondOrders();

@@ -16,7 +16,7 @@ void RESTR_MANAGER::Init(Z_BESCHR* atoms, ACTUAL_FILL* partialStructure, BRUTTO_
   const int n = atoms->atomCount;
 
   // Equal atoms, single bonds, nothing else to respect: the ring-closure rule.
-  if (ownRulesOn && !aromaticFilterOn && !chargeSplittingOn && !fixedOn && !spruneOn && !ringCountsOn && !bondRestrOn &&
+  if (options.ownRules && !aromaticFilterOn && !chargeSplittingOn && !fixedOn && !spruneOn && !ringCountsOn && !bondRestrOn &&
       !substrListOn && !subformelOn && maxBond == 1) {
     bool equal = true;
     for (int a = 2; a <= n && equal; ++a) equal = atoms->IsEqual(a, 1);
@@ -45,7 +45,7 @@ void RESTR_MANAGER::Init(Z_BESCHR* atoms, ACTUAL_FILL* partialStructure, BRUTTO_
   if (subformelOn) Register(CheckEntry::kSubformel);
 
   InitCounters();
-  if (!ownRulesOn) connectivityOn = false;
+  if (!options.ownRules) connectivityOn = false;
   // The work storage of the look-ahead, sized here so that a pass allocates nothing.
   spheres.Init(partialStructure->neighbours, n);
   openMarks_.ReAlloc(KPOS, n);
@@ -88,7 +88,7 @@ bool RESTR_MANAGER::RunChecks(int i, int j, int m) {
 
 bool RESTR_MANAGER::TestBond(int i, int j, int m) {
   fixedConflict = false;
-  if (ownRulesOn && atomStates->atomCount > 2 && IsTerminal(i) && IsTerminal(j)) return false;
+  if (options.ownRules && atomStates->atomCount > 2 && IsTerminal(i) && IsTerminal(j)) return false;
   if (connectivityOn && (openTerminals > terminalPlaces || unsaturationUsed > unsaturation)) return false;
   if (ringClosureOn && !ringClosure.TestBond(i, j)) return false;
   if (ringCountsOn && !ringCounts.TesteBindung(i, j)) return false;
@@ -108,7 +108,7 @@ bool RESTR_MANAGER::TestBond(int i, int j, int m) {
   // least six bond orders remain after it.
   const int bonds = p.bondCount + (trial ? 0 : 1);
   const int orders = p.multiplicitySum + (trial ? 0 : m);
-  if (ownRulesOn && bonds % 3 == 0 && p.stackCapacity - 6 >= orders) {
+  if (options.ownRules && bonds % 3 == 0 && p.stackCapacity - 6 >= orders) {
     if (!trial) {
       p.AddBond(i, j, m);
       trial = true;

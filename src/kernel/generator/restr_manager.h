@@ -37,6 +37,15 @@ class BRUTTO_WEICH;
 class LABRA_TG;
 class Z_BESCHR;
 
+// What the manager applies beyond the run's restriction switches.
+struct RESTR_MANAGER_OPTIONS {
+  // The manager's own pruning rules (terminal pairs, counters, look-ahead,
+  // ring closure). Every run keeps them on; off, the manager accepts every
+  // bond its modules accept, which lets the core be checked against a
+  // brute-force enumeration of all multigraphs, connected or not.
+  bool ownRules = true;
+};
+
 class RESTR_MANAGER {
  public:
   // The check entries: each is a member operation (CheckAromatic ...) with
@@ -54,11 +63,7 @@ class RESTR_MANAGER {
   Z_BESCHR* atomStates = nullptr;
   ACTUAL_FILL* partial = nullptr;
   CONNECT_TEST connectTest;
-  // The manager's own pruning rules (terminal pairs, counters, look-ahead,
-  // ring closure). Every run keeps them on; off, the manager accepts every
-  // bond its modules accept, which lets the core be checked against a
-  // brute-force enumeration of all multigraphs, connected or not.
-  bool ownRulesOn = true;
+  RESTR_MANAGER_OPTIONS options;
   bool ringClosureOn = false;
   RING_CLOSURE_TEST ringClosure;
 

@@ -149,7 +149,7 @@ TEST_F(ConnectedOnly, GivesTheConnectedStructuresOfTheFullSearchInOrder) {
       while (pruned.NextStructure()) {
         got.push_back(pruned.FromMolecule());
         // The driver's connectivity verdict comes from the core's tracker.
-        EXPECT_TRUE(pruned.core.components.Connected()) << Describe(got.back());
+        EXPECT_TRUE(pruned.core.Components().Connected()) << Describe(got.back());
       }
       ASSERT_EQ(got, expected);
       connectedTotal += static_cast<int>(got.size());

@@ -64,7 +64,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   manager.maxBond = static_cast<uint8_t>(options.maxBond);
   // The bare search: the manager's own pruning would drop the disconnected
   // structures that the brute-force comparisons count.
-  manager.ownRulesOn = false;
+  manager.options.ownRules = false;
   manager.Init(&atoms, &partial, nullptr);
 
   const int bonds = capacitySum / 2;
@@ -75,8 +75,8 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.hydrogenCount = hydrogenSum;
   core.method = static_cast<uint8_t>(options.method);
   core.collectAutomorphisms = options.collectAutomorphisms;
-  core.skipCanonicity = options.skipCanonicity;
-  core.connectedOnly = options.connectedOnly;
+  core.options.skipCanonicity = options.skipCanonicity;
+  core.options.connectedOnly = options.connectedOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());
   for (std::size_t k = 0; k < options.blockSizes.size(); ++k)
