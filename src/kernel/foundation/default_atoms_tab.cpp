@@ -1,5 +1,6 @@
 #include "kernel/foundation/default_atoms_tab.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -37,4 +38,27 @@ bool WriteDefaultAtomsTab() {
   if (written && closed) return true;
   FatalError("cannot\twrite atomfile");
   return false;
+}
+
+int DefaultAtomValence(std::string_view symbol) {
+  if (symbol.empty()) return 0;
+  const std::string_view table(kDefaultAtoms);
+  // The first line holds the element count; each further line starts with its symbol.
+  std::size_t line = table.find('\n');
+  while (line != std::string_view::npos && line + 1 < table.size()) {
+    const std::size_t start = line + 1;
+    const std::size_t end = std::min(table.find('\n', start), table.size());
+    const std::string_view row = table.substr(start, end - start);
+    const std::size_t gap = row.find_first_of(" \t");
+    if (row.substr(0, gap) == symbol) {
+      // The states follow as "(valence,...)"; the first is the neutral one.
+      const std::size_t open = row.find('(');
+      int valence = 0;
+      for (std::size_t i = open + 1; open != std::string_view::npos && i < row.size() && row[i] >= '0' && row[i] <= '9'; ++i)
+        valence = valence * 10 + (row[i] - '0');
+      return valence;
+    }
+    line = end < table.size() ? end : std::string_view::npos;
+  }
+  return 0;
 }

@@ -5,24 +5,12 @@
 #include <vector>
 
 #include "kernel/foundation/array.h"
+#include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/matrix.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/molecule/atomtyp.h"
-
-namespace {
-
-struct Element {
-  const char* symbol;
-  int valence;
-};
-
-// The first (neutral) type of every element of the default atom table.
-constexpr Element kStandardValences[] = {{"C", 4}, {"H", 1}, {"Br", 1}, {"Cl", 1}, {"F", 1}, {"I", 1},
-                                         {"N", 3}, {"O", 2}, {"P", 3},  {"S", 2},  {"Si", 4}};
-
-}  // namespace
 
 bool DefaultRecord(const std::string& formula, INPUTFILE40& record, std::string& error) {
   std::vector<std::pair<std::string, int>> parts;
@@ -49,9 +37,7 @@ bool DefaultRecord(const std::string& formula, INPUTFILE40& record, std::string&
         error = "element " + symbol + " given twice in " + formula;
         return false;
       }
-    bool known = false;
-    for (const Element& e : kStandardValences) known |= symbol == e.symbol;
-    if (!known) {
+    if (DefaultAtomValence(symbol) == 0) {
       error = "no standard valence for element " + symbol;
       return false;
     }
@@ -74,9 +60,7 @@ bool DefaultRecord(const std::string& formula, INPUTFILE40& record, std::string&
   types.X1Used() = n;
   for (int i = 1; i <= n; ++i) {
     const auto& [symbol, count] = parts[static_cast<std::size_t>(i - 1)];
-    int valence = 0;
-    for (const Element& e : kStandardValences)
-      if (symbol == e.symbol) valence = e.valence;
+    const int valence = DefaultAtomValence(symbol);
     names(KPOS, i) = symbol.c_str();
     counts(KPOS, i) = static_cast<int16_t>(count);
     types.ReAlloc(KPOS, i, 1);

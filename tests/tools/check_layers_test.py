@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The include-graph check on small trees with one known offence each, then on
+this repository. Usage: check_layers_test.py <repository root>"""
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = sys.argv[1]
+CHECK = os.path.join(ROOT, "tools", "check_layers.py")
+
+CMAKE = """karven_library(low a/low)
+karven_library(mid a/mid DEPS low)
+karven_library(side a/side DEPS low)
+karven_library(top a/top DEPS mid)
+"""
+
+
+def run(tree):
+    """(exit code, output) of the check on a tree {path: text}."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in tree.items():
+            full = os.path.join(root, "src", path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        r = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        return r.returncode, r.stdout
+
+
+def base():
+    return {
+        "CMakeLists.txt": CMAKE,
+        "a/low/l.h": "#include <vector>\n",
+        "a/mid/m.h": '#include "a/low/l.h"\n',
+        "a/side/s.h": '#include "a/low/l.h"\n',
+        # Reaches low only through mid: links are followed transitively.
+        "a/top/t.cpp": '#include "a/top/t.h"\n#include "a/mid/m.h"\n#include "a/low/l.h"\n',
+        "a/top/t.h": "",
+    }
+
+
+CASES = [
+    ("clean", {}, 0, []),
+    ("up", {"a/low/l.h": '#include "a/mid/m.h"\n'}, 1, ["src/a/low/l.h: a/mid/m.h (low does not link mid)"]),
+    ("sideways", {"a/mid/m.h": '  #  include "a/side/s.h"\n'}, 1, ["src/a/mid/m.h: a/side/s.h (mid does not link side)"]),
+    ("unowned folder", {"a/loose/x.h": "", "a/mid/m.h": '#include "a/loose/x.h"\n'}, 1,
+     ["src/a/mid/m.h: a/loose/x.h (folder of no library)"]),
+    ("nested", {"CMakeLists.txt": CMAKE + "karven_library(inner a/mid/inner DEPS low)\n", "a/mid/inner/i.h": ""}, 1,
+     ["src/a/mid/inner: library folder inside the folder of mid"]),
+    # System headers and headers outside src/ folders are no concern of the check.
+    ("outside", {"a/low/l.h": '#include <map>\n#include "gtest/gtest.h"\n'}, 0, []),
+]
+
+failures = 0
+for name, change, code, lines in CASES:
+    tree = base()
+    tree.update(change)
+    got_code, out = run(tree)
+    if got_code != code or out.splitlines() != lines:
+        failures += 1
+        print(f"{name}: exit {got_code}, output {out.splitlines()!r}; expected exit {code}, {lines!r}")
+
+r = subprocess.run([sys.executable, CHECK, ROOT], capture_output=True, text=True)
+if r.returncode != 0:
+    failures += 1
+    print("this repository:\n" + r.stdout)
+
+sys.exit(1 if failures else 0)

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Checks that every include in src/ stays inside the library graph.
+
+Each `karven_library(<name> <folder> DEPS ...)` line of src/CMakeLists.txt
+makes a folder one library. A file may include from its own folder and from
+the folders of the libraries its library links, directly or through others;
+an include from any other folder of src/ runs up the graph (or sideways) and
+is reported, as is a library folder nested inside another library's folder. Prints each offence as "file: include" and exits 1 when there
+is one. Usage: check_layers.py [repository root]
+"""
+import os
+import re
+import sys
+
+
+def libraries(cmake_text):
+    """{name: (folder, [deps])} from the karven_library calls."""
+    libs = {}
+    for m in re.finditer(r"^\s*karven_library\(\s*([^\s)]+)\s+([^\s)]+)([^)]*)\)", cmake_text, re.M):
+        name, folder, rest = m.group(1), m.group(2), m.group(3)
+        deps = rest.split()
+        deps = deps[deps.index("DEPS") + 1:] if "DEPS" in deps else []
+        libs[name] = (folder, deps)
+    return libs
+
+
+def closure(libs):
+    """{name: every library it links, itself included}."""
+    out = {}
+
+    def visit(name, seen):
+        if name in out:
+            return out[name]
+        if name in seen:
+            raise SystemExit("dependency cycle through " + name)
+        reach = {name}
+        for d in libs.get(name, ("", []))[1]:
+            if d in libs:
+                reach |= visit(d, seen | {name})
+        out[name] = reach
+        return reach
+
+    for name in libs:
+        visit(name, set())
+    return out
+
+
+def offences(root):
+    src = os.path.join(root, "src")
+    with open(os.path.join(src, "CMakeLists.txt")) as f:
+        libs = libraries(f.read())
+    reach = closure(libs)
+    by_folder = {folder: name for name, (folder, _) in libs.items()}
+    found = []
+    # A library folder inside another's would put it at the other's level
+    # whatever the links say.
+    for folder in sorted(by_folder):
+        for outer in sorted(by_folder):
+            if folder.startswith(outer + "/"):
+                found.append(f"src/{folder}: library folder inside the folder of {by_folder[outer]}")
+    for name, (folder, _) in sorted(libs.items()):
+        path = os.path.join(src, folder)
+        for file in sorted(os.listdir(path)):
+            if not file.endswith((".h", ".cpp")):
+                continue
+            with open(os.path.join(path, file), encoding="utf-8") as f:
+                for line in f:
+                    m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+                    if not m:
+                        continue
+                    target = os.path.dirname(m.group(1))
+                    owner = by_folder.get(target)
+                    if owner is None:
+                        if os.path.isdir(os.path.join(src, target)):
+                            found.append(f"src/{folder}/{file}: {m.group(1)} (folder of no library)")
+                        continue
+                    if owner not in reach[name]:
+                        found.append(f"src/{folder}/{file}: {m.group(1)} ({name} does not link {owner})")
+    return found
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    found = offences(root)
+    for o in found:
+        print(o)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
