@@ -14,6 +14,7 @@
 //   -b N     MAX_BOND
 //   -q       no progress lines
 //   -w FILE  write the record as an input file to FILE instead of running it
+//   -h, --help  the option list on the standard output, exit code 0
 //
 // The job is an input file when it holds a '/' or ends in ".inp", else a
 // formula. Progress goes to the standard error stream at interim returns (at
@@ -25,6 +26,7 @@
 // interrupted (SIGINT, SIGTERM: the run ends through its failure path), 3 for
 // a usage error.
 #include <fcntl.h>
+#include <getopt.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,12 +109,36 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
+constexpr const char* kUsageLine =
+    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-w FILE] "
+    "(FORMULA | karven.inp)\n";
+
+// Asked for: the whole option list on the standard output.
+int Help() {
+  std::fputs(kUsageLine, stdout);
+  std::fputs(
+      "\n"
+      "Runs the structure generator once. A formula such as C6H6 runs the default record (every element\n"
+      "with its standard valence, exact counts); a path holding '/' or ending in \".inp\" reads that input file.\n"
+      "\n"
+      "  -C DIR     run in DIR (the kernel files and \"karven.out\" go there)\n"
+      "  -m 1|2     GEN_METHOD: 1 orderly generation, 2 canonical labelling\n"
+      "  -s N       SAVE_MAX: write up to N structures to \"karven.out\"\n"
+      "  -c N       COMP_MAX: stop after N structures (N >= 1)\n"
+      "  -a         FILTER_AROMATIC_DOUBLETTES\n"
+      "  -b N       MAX_BOND (1, 2 or 3)\n"
+      "  -q         no progress lines\n"
+      "  -w FILE    write the record as an input file to FILE instead of running it\n"
+      "  -h, --help this text\n"
+      "\n"
+      "Exit code: 0 a run that ended normally, 1 refused input, a failed or interrupted run, 3 a usage error.\n",
+      stdout);
+  return 0;
+}
+
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "karven_run: %s\n", message);
-  std::fputs(
-      "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-w FILE] "
-      "(FORMULA | karven.inp)\n",
-      stderr);
+  std::fputs(kUsageLine, stderr);
   return kUsageError;
 }
 
@@ -186,8 +212,10 @@ int main(int argc, char** argv) {
   bool aromatic = false, quiet = false;
   std::vector<std::string> rest{argv[0]};
   int opt;
-  while ((opt = getopt(argc, argv, "C:m:s:c:ab:qw:")) != -1) {
+  const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qw:h", long_options, nullptr)) != -1) {
     switch (opt) {
+      case 'h': return Help();
       case 'C': dir = optarg; continue;
       case 'm':
         if (!ParseInt(optarg, 1, 2, method)) return Usage("-m takes 1 or 2");

@@ -183,3 +183,41 @@ TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help is asked for, so it goes to the standard output with exit code 0 and
+// runs nothing; an unknown option stays a usage error on the error stream.
+TEST_F(KarvenRunTest, HelpListsTheOptionsAndRunsNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"-h"}, true},
+      {{"--help"}, true},
+      {{"-q", "--help", "C6H6"}, true},
+      {{"-h", "C6H6"}, true},
+      {{"-x", "C6H6"}, false},
+      {{"--helpme", "C6H6"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args[0];
+    const Outcome o = RunTool(c.args);
+    if (c.help) {
+      EXPECT_EQ(o.code, 0) << what;
+      EXPECT_EQ(o.out.rfind("usage: karven_run ", 0), 0u) << what << ": " << o.out;
+      for (const char* option : {"-C DIR", "-m 1|2", "-s N", "-c N", "-a ", "-b N", "-q ", "-w FILE", "--help"})
+        EXPECT_TRUE(Contains(o.out, option)) << what << ": " << option;
+      EXPECT_EQ(o.err, "") << what;
+    } else {
+      EXPECT_EQ(o.code, 3) << what;
+      EXPECT_EQ(o.out, "") << what;
+      EXPECT_TRUE(Contains(o.err, "usage: karven_run ")) << what << ": " << o.err;
+    }
+    EXPECT_FALSE(fs::exists("karven.out")) << what;
+    EXPECT_FALSE(fs::exists("karven.wrn")) << what;
+  }
+}
+
+}  // namespace
