@@ -31,6 +31,7 @@ bool Lese_ATOMNAMES(std::istream& in, INPUTFILE40& r) {
   for (int32_t i = 1; i <= n; ++i) {
     STRING_TG name;
     if (!ReadWord(in, name)) return Fail({"Couldn't read the atomname Nr.", i, " !\n"});
+    NormaliseAtomName(name);
     r.atomnamen(KPOS, i) = name;
     int16_t& lo = r.atom_min_anz(KPOS, i);
     if (!ReadInto(in, 0, lo)) return Fail({"Couldn't read atom_min_anz(", i, ") !\n"});

@@ -63,3 +63,9 @@ class ATOMTYP_H : public ATOMTYP {
 // ./karven.wrn and gives false; fields stored before it stay stored. The
 // hydrogen count of an ATOMTYP_H is not touched.
 bool ReadAT(ATOMTYP& t, std::istream& in);
+
+// The stored form of an atom name read from a file: a name of exactly two
+// characters gets its first in upper and its second in lower case ("CL" and
+// "cl" become "Cl"), others stay as read. Every reader of atom names applies
+// it, so that a name compares equal wherever it was read.
+void NormaliseAtomName(STRING_TG& name);

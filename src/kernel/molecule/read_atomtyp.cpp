@@ -60,19 +60,6 @@ bool ReadYesNo(std::istream& in, bool& yes) {
   return true;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Element symbols of two characters are kept as "Cl", whatever case the file uses.
-void StoreName(ATOMTYP& t, const STRING_TG& word) {
-  if (word.Length() == 2) {
-    const char normal[3] = {AsciiUpper(word.Text()[0]), AsciiLower(word.Text()[1]), '\0'};
-    t.name = normal;
-  } else {
-    t.name = word;
-  }
-}
-
 bool Fail(const char* message) {
   AppendWarningFile(message);
   return false;
@@ -86,7 +73,8 @@ constexpr long long kMaxCount = std::numeric_limits<int32_t>::max();
 bool ReadAT(ATOMTYP& t, std::istream& in) {
   STRING_TG word;
   if (!ReadWord(in, word)) return Fail("ReadAT: couldn't read name !\n");
-  StoreName(t, word);
+  NormaliseAtomName(word);
+  t.name = word;
 
   const bool got = ReadWord(in, word);
   int8_t charge = 0;
@@ -116,4 +104,13 @@ bool ReadAT(ATOMTYP& t, std::istream& in) {
   if (!ReadInteger(in, 1, kMaxValence, valence)) return Fail("ReadAT: couldn't read valency !\n");
   t.valence = static_cast<int8_t>(valence);
   return true;
+}
+
+void NormaliseAtomName(STRING_TG& name) {
+  if (name.Length() != 2) return;
+  const char* text = name.Text();
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char normal[3] = {upper(text[0]), lower(text[1]), '\0'};
+  if (normal[0] != text[0] || normal[1] != text[1]) name = normal;
 }

@@ -3,12 +3,14 @@
 // layout of the words.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formula_case.h"
 #include "german_locale.h"
@@ -236,6 +238,47 @@ TEST_F(InputRoundTrip, RelativePathsAreWrittenFromTheWritersFolder) {
   std::filesystem::current_path("..");
   EXPECT_NE(text.find("\"../sub dir/ring a.mol\"  M"), std::string::npos) << text;
   EXPECT_NE(text.find("\"../b.sdf\"  S"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Every whole-word "N" of `text` in turn replaced by the next of `spellings`.
+std::string ReplaceNameN(const std::string& text, const std::vector<std::string>& spellings) {
+  std::string out;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts = i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1]));
+    const bool ends = i + 1 == text.size() || std::isspace(static_cast<unsigned char>(text[i + 1]));
+    if (text[i] == 'N' && starts && ends) {
+      out += spellings[k++ % spellings.size()];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A two-letter name compares equal wherever it was read: in ATOMNAMES as in
+// ATOMTYPES, HYBRID, the sub-formulae, the sprune lists and the substructure
+// types, whatever case each place writes it in.
+TEST_F(InputRoundTrip, TwoLetterNamesReadTheSameInEveryCaseAndEverySection) {
+  const std::string golden = Golden();
+  const std::string canonical = ReplaceNameN(golden, {"Si"});
+  ASSERT_NE(canonical, golden);
+  INPUTFILE40 expected;
+  ASSERT_TRUE(ReadFromString(canonical, expected)) << WrnFile();
+  EXPECT_EQ(std::string(expected.atomnamen(KPOS, 3).c_str()), "Si");
+
+  for (const std::vector<std::string>& spellings :
+       std::vector<std::vector<std::string>>{{"SI"}, {"si"}, {"sI"}, {"SI", "si", "sI", "Si"}}) {
+    INPUTFILE40 r;
+    ASSERT_TRUE(ReadFromString(ReplaceNameN(golden, spellings), r)) << WrnFile();
+    ExpectSameRecord(expected, r);
+    EXPECT_EQ(WriteToString(r), canonical) << spellings[0];
+  }
+  EXPECT_EQ(WrnFile(), "");
 }
 
 }  // namespace

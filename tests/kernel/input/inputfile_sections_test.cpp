@@ -126,12 +126,14 @@ TEST_F(InputSections, BondFactorIsWrittenWithSixSignificantDigits) {
   }
 }
 
-TEST_F(InputSections, NamesKeepTheirCase) {
+// As in the atom types: two characters become upper then lower case, other
+// lengths keep the case they were written in.
+TEST_F(InputSections, AtomNamesOfTwoCharactersAreStoredAsTheAtomTypesStoreThem) {
   std::string text = Edit(Golden(), "          C  4  6\n          H  6  14\n          N  1  2\n",
                           "          CL  4  6\n          H  6  14\n          c  1  2\n");
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(text, r)) << WrnFile();
-  EXPECT_STREQ(r.atomnamen(KPOS, 1).Text(), "CL");
+  EXPECT_STREQ(r.atomnamen(KPOS, 1).Text(), "Cl");
   EXPECT_STREQ(r.atomnamen(KPOS, 3).Text(), "c");
 }
 

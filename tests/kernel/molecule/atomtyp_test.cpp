@@ -158,6 +158,22 @@ TEST(AtomTypeH, HydrogenCountTakesPartInEquality) {
 
 // ---------------------------------------------------------------- ReadAT
 
+TEST(AtomName, ExactlyTwoCharactersGetUpperThenLowerCase) {
+  const struct {
+    const char* read;
+    const char* stored;
+  } cases[] = {
+      {"CL", "Cl"}, {"cl", "Cl"}, {"cL", "Cl"}, {"Cl", "Cl"}, {"SI", "Si"}, {"H2", "H2"}, {"2h", "2h"},
+      {"C", "C"},   {"c", "c"},   {"", ""},     {"CLX", "CLX"}, {"xyz", "xyz"},
+  };
+  for (const auto& c : cases) {
+    STRING_TG name;
+    name = c.read;
+    NormaliseAtomName(name);
+    EXPECT_STREQ(name.Text(), c.stored) << '"' << c.read << '"';
+  }
+}
+
 class ReadATTest : public TempDirTest {
  protected:
   // Reads `text` into a fresh type; the warning file tells what failed.
