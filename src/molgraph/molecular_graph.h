@@ -295,6 +295,9 @@ class MolecularGraph : public Serializable {
     return count;
   }
 
+  // Every neighbour row ascending by index, the bonds moved along.
+  void SortNeighbourLists() { nghbHood_.SortNeighbours(); }
+
   int AtomCount() const { return static_cast<int>(atoms_.size()); }
   A& GetAtom(int i) const { return *atoms_[static_cast<size_t>(i)]; }
   bool HasAtom(int i) const { return static_cast<bool>(atoms_[static_cast<size_t>(i)]); }
