@@ -9,6 +9,8 @@ void CanonicalLabellingTopol<A, Comp, B>::ResizeLevels(int count) {
   const int heavy = atomCount_ - hydrogenCount_;
   cells_.resize(static_cast<size_t>(count));
   labelled_.resize(static_cast<size_t>(count));
+  comparedVersion_.resize(static_cast<size_t>(count), -1);
+  comparedResult_.resize(static_cast<size_t>(count), 0);
   for (int level = 0; level < count; ++level) {
     cells_[static_cast<size_t>(level)].Reserve(heavy / 2);
     labelled_[static_cast<size_t>(level)].Reserve(atomCount_);
@@ -23,6 +25,8 @@ void CanonicalLabellingTopol<A, Comp, B>::Compute(const Graph& graph) {
   if (n > 0) automorphisms_.Init(n);
   haveBest_ = false;
   divergence_ = INT_MAX;
+  ++bestVersion_;
+  comparedVersion_.assign(comparedVersion_.size(), -1);
 
   hydrogenCount_ = 0;
   looseHydrogens_.clear();
@@ -100,6 +104,18 @@ void CanonicalLabellingTopol<A, Comp, B>::Refine(int level) {
     int j = 0;
     while (j <= i) {
       const int size = cells[j].Size();
+      // A cell whose members all have the same bond value towards x is not
+      // split: it would come back whole and in order at the same place.
+      {
+        const IndexSet& cell = cells[j];
+        const int first = BondValue(x, cell[0]);
+        int m = 1;
+        while (m < size && BondValue(x, cell[m]) == first) ++m;
+        if (m == size) {
+          ++j;
+          continue;
+        }
+      }
       int placed = 0;
       for (size_t k = 0; k < bondKinds_.size() && placed < size; ++k) {
         const int kind = bondKinds_[k].Value();
@@ -172,7 +188,7 @@ bool CanonicalLabellingTopol<A, Comp, B>::Search(int a) {
     if (cells_[next].Size() > 0) {
       if (!haveBest_) {
         Search(a + 1);
-      } else if (Compare(labelled_[next]) != 0) {
+      } else if (CompareLevel(a + 1) != 0) {
         if (Search(a + 1) && a > divergence_) return true;
       }
     } else {
@@ -180,6 +196,7 @@ bool CanonicalLabellingTopol<A, Comp, B>::Search(int a) {
       if (!haveBest_) {
         best_ = labelled_[next];
         haveBest_ = true;
+        ++bestVersion_;
       } else if (CompareLeaf(a)) {
         return true;
       }
@@ -189,9 +206,48 @@ bool CanonicalLabellingTopol<A, Comp, B>::Search(int a) {
 }
 
 template <class A, class Comp, class B>
-int CanonicalLabellingTopol<A, Comp, B>::Compare(const Permutation& p) const {
+int CanonicalLabellingTopol<A, Comp, B>::CompareLevel(int level) {
+  const auto l = static_cast<size_t>(level);
+  int start = 0;
+  int result = -1;
+  // A parent compared with the same best: larger stays larger, and an equal
+  // prefix need not be compared again.
+  if (level > 0 && comparedVersion_[l - 1] == bestVersion_) {
+    if (comparedResult_[l - 1] == 2) result = 2;
+    if (comparedResult_[l - 1] == 1) start = labelled_[l - 1].Size();
+  }
+  if (result < 0) result = Compare(labelled_[l], start);
+  comparedVersion_[l] = bestVersion_;
+  comparedResult_[l] = result;
+  return result;
+}
+
+template <class A, class Comp, class B>
+bool CanonicalLabellingTopol<A, Comp, B>::IsAutomorphicLeaf(const Permutation& p) {
+  const int n = atomCount_;
+  image_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (graph_->GetAtom(p[i]).Packed() != graph_->GetAtom(best_[i]).Packed()) return false;
+    image_[static_cast<size_t>(best_[i])] = p[i];
+  }
+  for (int x = 0; x < n; ++x) {
+    const std::vector<int>& row = graph_->Neighbours(x);
+    const std::vector<B>& bonds = graph_->NeighbourBonds(x);
+    const int imageX = image_[static_cast<size_t>(x)];
+    for (size_t k = 0; k < row.size(); ++k) {
+      if (row[k] > x && BondValue(imageX, image_[static_cast<size_t>(row[k])]) != bonds[k].Value()) return false;
+    }
+  }
+  return true;
+}
+
+template <class A, class Comp, class B>
+int CanonicalLabellingTopol<A, Comp, B>::Compare(const Permutation& p, int start) {
+  // Leaves of symmetric graphs are mostly automorphic to the best: that is
+  // cheaper to confirm over the bonds than position by position.
+  if (p.Size() == atomCount_ && best_.Size() == atomCount_ && IsAutomorphicLeaf(p)) return 1;
   const int length = std::min(p.Size(), best_.Size());
-  for (int i = 0; i < length; ++i) {
+  for (int i = start; i < length; ++i) {
     const int32_t atomP = graph_->GetAtom(p[i]).Packed();
     const int32_t atomB = graph_->GetAtom(best_[i]).Packed();
     if (atomP != atomB) return atomP > atomB ? 2 : 0;
@@ -209,9 +265,10 @@ int CanonicalLabellingTopol<A, Comp, B>::Compare(const Permutation& p) const {
 template <class A, class Comp, class B>
 bool CanonicalLabellingTopol<A, Comp, B>::CompareLeaf(int a) {
   const Permutation& p = labelled_[static_cast<size_t>(a) + 1];
-  const int result = Compare(p);
+  const int result = CompareLevel(a + 1);
   if (result == 2) {
     best_ = p;
+    ++bestVersion_;
     divergence_ = INT_MAX;
     automorphisms_.Init(atomCount_);
     return false;

@@ -69,8 +69,15 @@ class CanonicalLabellingTopol : public CanonicalLabelling<A, B> {
   void ResizeLevels(int count);
   void Refine(int level);
   bool Search(int level);
-  // 0 p smaller than the best, 2 larger, 1 equal up to p's length.
-  int Compare(const Permutation& p) const;
+  // 0 p smaller than the best, 2 larger, 1 equal up to p's length; positions
+  // below `start` are known to be equal.
+  int Compare(const Permutation& p, int start = 0);
+  // For two complete labellings: whether best[i] -> p[i] maps the graph onto
+  // itself, which is what "equal" means, checked over the bonds only.
+  bool IsAutomorphicLeaf(const Permutation& p);
+  // Compare for the labelled list of `level`, starting from what is known of
+  // the level above it (its list is a prefix of this one's).
+  int CompareLevel(int level);
   bool CompareLeaf(int level);
   void AppendHydrogens(Permutation& labelled);
 
@@ -86,12 +93,17 @@ class CanonicalLabellingTopol : public CanonicalLabelling<A, B> {
   std::vector<int> queue_;
   bool haveBest_ = false;
   Permutation best_;
+  // Per level: the best it was compared with (by version) and the result.
+  int bestVersion_ = 0;
+  std::vector<int> comparedVersion_;
+  std::vector<int> comparedResult_;
 
   int atomCount_ = 0;
   int hydrogenCount_ = 0;
   // Hydrogens without a heavy neighbour, placed after all other atoms.
   std::vector<int> looseHydrogens_;
   std::vector<char> placed_;
+  std::vector<int> image_;
 };
 
 extern template class CanonicalLabellingTopol<Atom, AtomComp, Bond>;
