@@ -48,6 +48,7 @@
 #include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/input/inputfile40.h"
+#include "kernel/substructure/substr_test_loader.h"
 
 extern char** environ;
 
@@ -206,6 +207,8 @@ void ShowWarnings(std::uintmax_t from) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files of the input's substructure list must load, not merely open.
+  InstallSubstrTestLoader();
   const char* dir = nullptr;
   const char* write_to = nullptr;
   long method = 0, save_max = -1, comp_max = -1, max_bond = -1;

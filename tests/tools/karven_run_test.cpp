@@ -147,6 +147,26 @@ TEST_F(KarvenRunTest, RefusedInputShowsOnlyItsOwnWarnings) {
   EXPECT_FALSE(fs::exists("karven.wrn"));
 }
 
+TEST_F(KarvenRunTest, SubstructureListNamingNoSubstructureIsRefused) {
+  ASSERT_EQ(RunTool({"-w", "good.inp", "C6H6"}).code, 0);
+  std::string text = ReadFileBytes("good.inp");
+  const std::string off = "WITH_SUBSTR_LIST                                  NO\n";
+  const std::size_t p = text.find(off);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, off.size(),
+               "WITH_SUBSTR_LIST                                  YES\n"
+               "CLOSED_SUBSTRUCTURES                              NO\n"
+               "SUBSTR_LIST                                       1\n"
+               "     1\t\"notes.txt\"  S  1  1  1\t  1  1\n");
+  Write("list.inp", text);
+  Write("notes.txt", "a note and no structure\n");
+  const Outcome o = RunTool({"list.inp"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(Contains(o.err, "list.inp is no readable input file")) << o.err;
+  EXPECT_TRUE(Contains(ReadFileBytes("karven.wrn"), "Lese_SUBSTR_INP_BASE(a):\nCouldn't read the keyword 'ATOMANZ'"))
+      << ReadFileBytes("karven.wrn");
+}
+
 TEST_F(KarvenRunTest, SignalEndsTheRunThroughItsFailurePath) {
   for (const int sig : {SIGINT, SIGTERM}) {
     for (const char* f : {"karven.out", ".karvenw", "karven.wrn"}) fs::remove(f);
