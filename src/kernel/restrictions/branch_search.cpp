@@ -13,7 +13,7 @@ BRANCH_SEARCH& BRANCH_SEARCH::operator=(const BRANCH_SEARCH& other) {
   return *this;
 }
 
-bool BRANCH_SEARCH::Fits(int atom, int entry) {
+bool BRANCH_SEARCH::FitsEntry(int atom, int entry) {
   if (name_flag) return AtomName(KPOS, atom) == namen(KPOS, entry);
   return AtomtypesKomp(KPOS, atom, typen(KPOS, entry));
 }
@@ -164,10 +164,16 @@ void BRANCH_SEARCH::Init(ACTUAL_FILL* fill_in, BRUTTO_WEICH* formula_in, Z_BESCH
   for (int e = 1; e <= entries_; ++e) counts_[e] = e <= counts.x1_used ? counts(KPOS, e) : 0;
   hanz_.assign(atoms, 0);
   entry_of_.assign(atoms, 0);
+  // Names, types and hydrogens stay fixed while bonds come and go, so the
+  // fits are taken once here instead of through the access queries per test.
+  fits_.assign(atoms * (static_cast<std::size_t>(entries_) + 1), 0);
   for (int i = 1; i <= n_; ++i) {
     hanz_[i] = HANZ(KPOS, i);
-    for (int e = 1; e <= entries_ && entry_of_[i] == 0; ++e)
-      if (Fits(i, e)) entry_of_[i] = e;
+    for (int e = 1; e <= entries_; ++e) {
+      if (!FitsEntry(i, e)) continue;
+      fits_[static_cast<std::size_t>(i) * (entries_ + 1) + e] = 1;
+      if (entry_of_[i] == 0) entry_of_[i] = e;
+    }
   }
   work_.reserve(atoms);
 

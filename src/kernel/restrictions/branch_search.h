@@ -65,7 +65,8 @@ class BRANCH_SEARCH : public MOL_ACCESS_GEN {
   int EntryCount() const { return entries_; }
 
  private:
-  bool Fits(int atom, int entry);
+  bool FitsEntry(int atom, int entry);
+  bool Fits(int atom, int entry) const { return fits_[static_cast<std::size_t>(atom) * (entries_ + 1) + entry] != 0; }
   int EntryOf(int atom) const { return entry_of_[atom]; }
   int Count(int entry) const { return counts_[entry]; }
   int HydrogenDeficit(int entry);
@@ -92,6 +93,7 @@ class BRANCH_SEARCH : public MOL_ACCESS_GEN {
   std::vector<int> counts_;    // per entry
   std::vector<int> deficit_;   // per entry
   std::vector<int> entry_of_;  // per atom: first entry it fits, 0 none
+  std::vector<uint8_t> fits_;  // atom x entry: the atom fits the entry
   std::vector<int> hanz_;      // per atom
   std::vector<int16_t> work_;  // hydrogen counts to sort
   std::vector<k1_bis_k2_aus_n_Vek> level_enumerators_;
