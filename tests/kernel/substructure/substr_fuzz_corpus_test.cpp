@@ -44,7 +44,9 @@ TEST_F(SubstrFuzzCorpusTest, EveryKeptInputIsReadOrRefused) {
     int8_t kind = kSubstrFileAny;
     const bool ok = Lese_SUBSTR(loaded, STRING_TG(p.string().c_str()), kind, 1, -1);
     EXPECT_EQ(ok, kind != kSubstrFileAny);
-    if (s.read_ok) EXPECT_TRUE(ok);
+    if (s.read_ok) {
+      EXPECT_TRUE(ok);
+    }
   }
   // The corpus reaches past the base sections for a good share of its inputs.
   EXPECT_GT(read, 0);
