@@ -308,3 +308,62 @@ TEST_F(BranchSearchTest, CopiesAreUnpreparedAndNeverStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BranchSearchTest, OutputsTellWhichAtomsCanCarryTheHydrogens) {
+  const Mol m = Ethane();
+  MOLECULE mol;
+  molecule_test::Build(mol, m.name, m.atoms, m.bonds);
+  struct Case {
+    int h_anz;
+    int deficit;  // 7 - 3: the other carbon gives at most 3
+    bool candidates;
+  };
+  for (const Case& c : {Case{5, 2, true}, Case{6, 3, true}, Case{7, 4, false}, Case{0, 0, true}}) {
+    SCOPED_TRACE(c.h_anz);
+    ARRAY<STRING_TG> names;
+    names.ReAlloc(KPOS, 1);
+    names.x1_used = 1;
+    names(KPOS, 1) = "C";
+    VEK_1D<int16_t> counts;
+    counts.ReAlloc(KPOS, 1);
+    counts.x1_used = 1;
+    counts(KPOS, 1) = 2;
+    BITVEK candidates;
+    VEK_1D<int16_t> deficits;
+    int start_entry = 0;
+    BRANCH_SEARCH search;
+    search.Init(nullptr, nullptr, nullptr, &mol, &names, nullptr, counts, c.h_anz, &candidates, &deficits,
+                &start_entry, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(start_entry, 1);
+    ASSERT_EQ(deficits.x1_used, 1);
+    EXPECT_EQ(deficits(KPOS, 1), c.deficit);
+    EXPECT_EQ(candidates(KPOS, 1), c.candidates);
+    EXPECT_EQ(candidates(KPOS, 2), c.candidates);
+  }
+}
+
+TEST_F(BranchSearchTest, OpenWhenAPartialBranchEndsInAnAtomThatCanStillBond) {
+  // Propane's carbons with only the bond 1-2 placed: the branches of two
+  // carbons grow over atoms that still take bonds.
+  Z_BESCHR atoms;
+  ACTUAL_FILL fill;
+  access_test::BuildPartial(atoms, fill, {{"C", 1, 3}, {"C", 2, 2}, {"C", 1, 3}}, {{1, 2, 1}});
+  BRANCH_SEARCH search;
+  InitNames(search, nullptr, &fill, &atoms, {{"C", 3}}, 0);
+  search.restart = true;
+  bool open = false;
+  EXPECT_EQ(search.Next(open), 0);  // the third carbon is not bonded yet
+  EXPECT_TRUE(open);
+
+  fill.AddBond(2, 3, 1);
+  InitNames(search, nullptr, &fill, &atoms, {{"C", 3}}, 0);
+  search.restart = true;
+  open = false;
+  EXPECT_EQ(search.Next(open), 1);
+  EXPECT_EQ(search.Next(open), 0);
+  EXPECT_FALSE(open);  // every atom is saturated
+}
+
+}  // namespace
