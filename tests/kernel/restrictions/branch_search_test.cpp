@@ -334,8 +334,8 @@ TEST_F(BranchSearchTest, OutputsTellWhichAtomsCanCarryTheHydrogens) {
     VEK_1D<int16_t> deficits;
     int start_entry = 0;
     BRANCH_SEARCH search;
-    search.Init(nullptr, nullptr, nullptr, &mol, &names, nullptr, counts, c.h_anz, &candidates, &deficits,
-                &start_entry, nullptr, nullptr, nullptr, 0, 0);
+    search.Init(nullptr, nullptr, nullptr, &mol, &names, nullptr, counts, c.h_anz, &candidates, &deficits, &start_entry,
+                nullptr, nullptr, nullptr, 0, 0);
     EXPECT_EQ(start_entry, 1);
     ASSERT_EQ(deficits.x1_used, 1);
     EXPECT_EQ(deficits(KPOS, 1), c.deficit);

@@ -257,3 +257,52 @@ TEST_F(SubstrExtendedTest, ExtendedFaultsLeaveOneExactWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubstrExtendedTest, ClearResetsUsedCountsAndKeepsCapacities) {
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileAny;
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/ester.sub").c_str()), kind, 1, -1));
+  ASSERT_TRUE(s.TesteInput()) << WrnFile();
+  const int atom_rows = s.atoms.X1Dim();
+  s.Clear();
+  EXPECT_EQ(s.AtomCount(), 0);
+  EXPECT_EQ(s.adj.x1_used, 0);
+  EXPECT_EQ(s.typ_sets.X1Used(), 0);
+  EXPECT_EQ(s.edge_sets.X1Used(), 0);
+  EXPECT_EQ(s.dist_sets_x.X1Used(), 0);
+  EXPECT_EQ(s.sub_sets.X1Used(), 0);
+  EXPECT_EQ(s.with_2d_coords, 0);
+  // What Clear does not reset stays.
+  EXPECT_EQ(s.name, "ester");
+  EXPECT_EQ(s.neighbours.X1Used(), 4);
+  EXPECT_EQ(s.hybr.X1Used(), 2);
+  EXPECT_TRUE(s.possible);
+  EXPECT_TRUE(s.read_ok);
+  // A smaller substructure read into the same object keeps the capacities.
+  std::istringstream in(ThreeAtoms() + NoConditions());
+  in >> s;
+  ASSERT_TRUE(s.read_ok) << WrnFile();
+  EXPECT_EQ(s.AtomCount(), 3);
+  EXPECT_EQ(s.atoms.X1Dim(), atom_rows);
+}
+
+TEST_F(SubstrExtendedTest, AssignBaseTakesPossibleButNotReadOk) {
+  SUBSTR_DATA source;
+  std::istringstream in(ThreeAtoms());
+  int version = 0;
+  ASSERT_TRUE(Lese_SUBSTR_INP_BASE(source, in, version));
+  source.read_ok = false;
+  SUBSTR_DATA target;
+  target.read_ok = true;
+  target.possible = false;
+  target.AssignBase(source);
+  EXPECT_TRUE(target.read_ok);
+  EXPECT_TRUE(target.possible);
+  EXPECT_EQ(target.name, "carbonyl");
+  EXPECT_EQ(target.AtomCount(), 3);
+  EXPECT_EQ(target.adj(KPOS, 1, 2, 1), 2);
+}
+
+}  // namespace

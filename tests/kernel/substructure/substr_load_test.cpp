@@ -10,6 +10,7 @@
 
 #include "kbf/kbf.h"
 #include "kernel/convert/kbf_convert.h"
+#include "kernel/files/molfile.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "kernel/substructure/substr_inp.h"
 #include "kernel/substructure/substr_text.h"
@@ -223,6 +224,23 @@ TEST_F(SubstrLoadTest, MoleculeWithChargesRadicalsAnd2DCoordinates) {
   ASSERT_EQ(s.with_2d_coords, 1);
   EXPECT_EQ(s.coords_2D(KPOS, 2, 1), 30);
   for (int h = 3; h <= 7; ++h) EXPECT_EQ(s.coords_2D(KPOS, h, 1), 100 + (h - 2)) << h;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubstrLoadTest, GivenPositionReadsThatRecord) {
+  const std::string path = kData + "/three.sdf";
+  VEK_1D<int32_t> positions;
+  ASSERT_EQ(IndexSDFile(path.c_str(), positions), 3);
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileMolfile;
+  // Structure number 1 with the position of record 3: the position decides.
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG(path.c_str()), kind, 1, positions(KPOS, 3)));
+  EXPECT_EQ(kind, kSubstrFileMolfile);
+  EXPECT_EQ(s.name, "acetone");
+  ExpectMoleculePattern(s, {"C", "C", "C", "O"}, HydrogensPerHeavy(3));
 }
 
 }  // namespace
