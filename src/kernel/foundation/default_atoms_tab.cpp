@@ -26,6 +26,8 @@ constexpr const char* kDefaultAtoms =
 
 }  // namespace
 
+const char* DefaultAtomsTabText() { return kDefaultAtoms; }
+
 bool WriteDefaultAtomsTab() {
   const std::string path = ms_paths.bin_dir + "atoms2.tab";
   std::FILE* f = std::fopen(path.c_str(), "w");

@@ -10,3 +10,6 @@ bool WriteDefaultAtomsTab();
 // The valence of the first (neutral) state of element `symbol` in the built-in table, so that a record made
 // without an element table agrees with the table the program writes; 0 for an element the table lacks.
 int DefaultAtomValence(std::string_view symbol);
+
+// The text that WriteDefaultAtomsTab writes, for readers that cannot write the bin folder.
+const char* DefaultAtomsTabText();
