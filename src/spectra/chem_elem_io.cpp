@@ -10,7 +10,6 @@
 
 using spectra_text::AppendRight;
 using spectra_text::Decimal;
-using spectra_text::Fixed;
 
 namespace {
 
@@ -48,9 +47,9 @@ std::ostream& operator<<(std::ostream& out, ChElemInfo& e) {
   Header(text, "/E_ISO ", n, 2LL * n);
   for (int i = 1; i <= n; ++i) {
     text.push_back(' ');
-    AppendRight(text, Fixed(e.isoMass(KPOS, i), 6), 10, true);
+    AppendRight(text, spectra_text::FixedPositive(e.isoMass(KPOS, i), 6), 10, true);
     text.push_back(' ');
-    AppendRight(text, Fixed(e.isoAbund(KPOS, i), 3), 7, true);
+    AppendRight(text, spectra_text::FixedPositive(e.isoAbund(KPOS, i), 3), 7, true);
     text.push_back('\n');
   }
   Header(text, "/E_GRP ", 1, 1);

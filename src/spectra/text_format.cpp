@@ -29,6 +29,16 @@ std::string Fixed(double value, int decimals) {
   return std::string(buf, r.ptr);
 }
 
+std::string FixedPositive(double value, int decimals) {
+  std::string text = Fixed(value, decimals);
+  if (value > 0.0 && text.find_first_not_of("0.") == std::string::npos) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    text.assign(buf, r.ptr);
+  }
+  return text;
+}
+
 namespace {
 
 bool ReadRanged(std::istream& in, long long lo, long long hi, long long& value) {
@@ -70,13 +80,14 @@ bool ReadRestOfLine(std::istream& in, std::string& text) {
     }
     took = true;
     if (c == '\n') break;
-    if (text.size() > kMaxReadLength) {
+    if (text.size() >= kMaxReadLength) {
       in.setstate(std::ios::failbit);
       return false;
     }
     text.push_back(static_cast<char>(c));
   }
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  // Carriage returns before the line feed never belong to the text, however many a copy added.
+  while (!text.empty() && text.back() == '\r') text.pop_back();
   return took;
 }
 

@@ -17,6 +17,9 @@ void AppendRight(std::string& out, std::string_view text, int width, bool first 
 std::string Decimal(long long value);
 // Fixed-point with `decimals` digits after the point, as "%.*f" writes it in the C locale.
 std::string Fixed(double value, int decimals);
+// Fixed, except that a positive value the decimals would round to zero is written in the shortest fixed-point
+// form that reads back exactly, so that it does not come back as 0.
+std::string FixedPositive(double value, int decimals);
 
 // Reads a decimal integer that fits the type. A negative or too large number, or no number, sets the
 // stream's failbit and gives false.
@@ -26,7 +29,7 @@ bool ReadI32(std::istream& in, int32_t& value);
 // Longest token or line the readers take.
 inline constexpr std::size_t kMaxReadLength = 1000;
 
-// Reads the characters of the rest of the line into `text`; the line feed is consumed, a carriage return
+// Reads the characters of the rest of the line into `text`; the line feed is consumed, carriage returns
 // before it dropped. False when the stream ended before any character was taken or the line is longer
 // than kMaxReadLength.
 bool ReadRestOfLine(std::istream& in, std::string& text);

@@ -200,6 +200,20 @@ TEST_F(ChemElemTest, RecordsReadBackEqual) {
   EXPECT_FALSE(ms_paths.HasWarningLog());
 }
 
+// A positive value that three decimals would write as 0 keeps its digits, so the record reads back.
+TEST_F(ChemElemTest, TinyIsotopeValuesStillReadBack) {
+  ChElemInfo w = Element("W", 6, {{179.946704, 0.0004}, {183.950931, 30.64}}, {{6, 0, 0, 0}});
+  std::ostringstream out;
+  out << w;
+  EXPECT_NE(out.str().find(" 179.946704  0.0004\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(" 183.950931  30.640\n"), std::string::npos);
+  std::istringstream in(out.str());
+  ChElemInfo back;
+  in >> back;
+  EXPECT_TRUE(back.IsValid());
+  EXPECT_EQ(back.isoAbund(KPOS, 1), 0.0004);
+}
+
 TEST_F(ChemElemTest, BrokenRecordsAreInvalidWithTheirMessage) {
   const std::string head = "/E_SYM 1 1 C /E_NAM 1 1\n C\n/E_NUM 1 1 6 /E_GRP 1 1 14 /E_VAL 1 1 4 ";
   const std::string iso = "/E_ISO 1 2 12.0 99.0 ";

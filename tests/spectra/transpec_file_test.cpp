@@ -84,6 +84,10 @@ TEST_F(TranspecFileTest, CrlfCopyReadsIdentically) {
   TranSpec crlf = ReadOne(ToCrlf(kGolden));
   ASSERT_TRUE(crlf.IsValid());
   EXPECT_EQ(Describe(crlf), Describe(lf));
+  // A copy that went through two conversions carries two carriage returns per line.
+  TranSpec twice = ReadOne(ToCrlf(ToCrlf(kGolden)));
+  ASSERT_TRUE(twice.IsValid());
+  EXPECT_EQ(Describe(twice), Describe(lf));
 }
 
 TEST_F(TranspecFileTest, RecordsComeBackInFileOrder) {

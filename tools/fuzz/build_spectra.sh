@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the spectra readers (Transpec records, element info files) with clang's
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (Debian: apt-get install -y clang). Not part
+# of the CMake build.
+#
+#   tools/fuzz/build_spectra.sh                    -> build/fuzz/{transpec,cei}_reader_fuzz
+#   tools/fuzz/build_spectra.sh run transpec 300   -> build, then fuzz one target for 300 s
+#
+# Seeds are the spectra test fixtures and the kept corpus in tests/spectra/data/fuzz_<target>/; new
+# inputs go to build/fuzz/corpus_<target>/ (copy the interesting ones into the kept corpus).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out="$root/build/fuzz"
+mkdir -p "$out"
+for target in transpec cei; do
+  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$root/src" "$root"/src/kernel/foundation/*.cpp "$root"/src/spectra/*.cpp \
+    "$root/tools/fuzz/${target}_reader_fuzz.cpp" -o "$out/${target}_reader_fuzz"
+done
+[ "${1:-}" = run ] || { echo "$out/transpec_reader_fuzz $out/cei_reader_fuzz"; exit 0; }
+
+target=${2:?transpec or cei}
+seeds="$out/seeds_$target" corpus="$out/corpus_$target" work="$out/work_$target"
+mkdir -p "$seeds" "$corpus" "$work"
+case "$target" in
+  transpec) cp "$root"/tests/spectra/data/*.tra "$seeds"/ ;;
+  cei) cp "$root"/tests/spectra/data/*.cei "$seeds"/ ;;
+esac
+cp "$root"/tests/spectra/data/fuzz_"$target"/* "$seeds"/ 2>/dev/null || true
+# The reader writes "tra.err" into the working folder.
+cd "$work"
+"$out/${target}_reader_fuzz" -max_total_time="${3:-60}" -max_len=4096 -print_final_stats=1 "$corpus" "$seeds"
