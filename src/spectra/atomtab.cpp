@@ -96,8 +96,9 @@ bool atomtab::Parse(std::istream& in) {
     exactMass[e] = exact;
     nominalMass[e] = nominal;
     auto pattern = std::make_unique<cluster>(first, last);
-    for (unsigned m = first; m <= last; ++m)
-      if (!(in >> pattern->values[m - first])) return corrupted(kCorrupted);
+    // Counted by offset: a range that ends at the largest mass must not wrap around.
+    for (unsigned i = 0; i <= last - first; ++i)
+      if (!(in >> pattern->values[i])) return corrupted(kCorrupted);
     elemPattern[e] = std::move(pattern);
     auto st = std::make_unique<atomstates>();
     const char* message = nullptr;
@@ -202,7 +203,7 @@ bool atomtab::atomsinit(ChElemSet& set, sfrestrictions* restr) {
     built.nominalMass[e] = elem.MainMass();
     auto pattern = std::make_unique<cluster>(lo, hi);
     if (pattern->values != nullptr)
-      for (unsigned m = lo; m <= hi; ++m) pattern->values[m - lo] = static_cast<float>(elem.AbundanceAt(m));
+      for (unsigned i = 0; i <= hi - lo; ++i) pattern->values[i] = static_cast<float>(elem.AbundanceAt(lo + i));
     built.elemPattern[e] = std::move(pattern);
     const int n = elem.StateCount();
     const int def = elem.DefaultState();

@@ -55,7 +55,8 @@ int ChElemInfo::DefaultState() const {
 }
 
 bool ChElemInfo::CheckValid() {
-  valid = number != 0 && valence != 0 && IsotopeCount() > 0 && StateCount() > 0 && minCount <= maxCount;
+  // A record without a symbol could be neither found nor written so that it reads back.
+  valid = symbol.Length() > 0 && number != 0 && valence != 0 && IsotopeCount() > 0 && StateCount() > 0 && minCount <= maxCount;
   if (!valid) return false;
   if (DefaultState() == 0) {
     ms_paths.LogWarning(KPOS, "No default atom state");

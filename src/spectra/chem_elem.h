@@ -38,7 +38,7 @@ class ChElemInfo {
   ChElemInfo& operator=(const ChElemInfo& other);
 
   bool IsValid() const { return valid; }
-  // Valid when number, valence, an isotope, a state and minCount <= maxCount are there and one state is a
+  // Valid when symbol, number, valence, an isotope, a state and minCount <= maxCount are there and one state is a
   // default atom state (bonds = valence, no unpaired electrons, no charge); else "No default atom state".
   bool CheckValid();
 

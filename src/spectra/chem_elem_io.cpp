@@ -52,8 +52,11 @@ std::ostream& operator<<(std::ostream& out, ChElemInfo& e) {
     AppendRight(text, spectra_text::FixedPositive(e.isoAbund(KPOS, i), 3), 7, true);
     text.push_back('\n');
   }
-  Header(text, "/E_GRP ", 1, 1);
-  W3Line(text, {e.group});
+  // Group 0 is the reset value the reader refuses; without the block the record reads back with it.
+  if (e.group != 0) {
+    Header(text, "/E_GRP ", 1, 1);
+    W3Line(text, {e.group});
+  }
   Header(text, "/E_VAL ", 1, 1);
   W3Line(text, {e.valence});
   const int k = e.StateCount();
@@ -92,7 +95,8 @@ bool Resize(VEK_1D<T>& v, int n) {
 bool ESym(std::istream& in, ChElemInfo& e) {
   uint32_t a = 0, b = 0;
   std::string word;
-  if (!ReadCounts(in, a, b) || !spectra_text::ReadToken(in, word)) return Fail("read error in e_sym");
+  if (!ReadCounts(in, a, b) || !spectra_text::ReadToken(in, word) || word.find('\0') != std::string::npos)
+    return Fail("read error in e_sym");
   e.symbol = word.c_str();
   return e.symbol.ok;
 }

@@ -148,7 +148,7 @@ int cluster::add_multiple(const cluster& other, float x) {
     spectra_text::ErrorLine("out of memory (add_multiple)");
     return rectify(kTrim);
   }
-  for (unsigned m = lo; m <= hi; ++m) sum[m - lo] = value(m) + x * other.value(m);
+  for (unsigned i = 0; i <= hi - lo; ++i) sum[i] = value(lo + i) + x * other.value(lo + i);
   delete[] values;
   values = sum;
   first = lo;
@@ -200,7 +200,7 @@ void cluster::copy(const cluster& other) {
 std::ostream& operator<<(std::ostream& out, const cluster& c) {
   out << '[' << c.first << ',' << c.last << "] ";
   if (!c.empty())
-    for (unsigned m = c.first; m <= c.last; ++m) out << m << ':' << c.value(m) << ' ';
+    for (unsigned i = 0; i <= c.last - c.first; ++i) out << c.first + i << ':' << c.value(c.first + i) << ' ';
   out << '\n';
   return out;
 }

@@ -39,7 +39,12 @@ ConTab& ConTab::operator=(const ConTab& other) {
 namespace {
 
 std::string Position(std::string_view file, int line) {
-  return "(" + std::string(file) + ", line:" + std::to_string(line) + ")\n";
+  std::string text(1, '(');
+  text.append(file);
+  text.append(", line:");
+  text.append(std::to_string(line));
+  text.append(")\n");
+  return text;
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ bool ReadRestOfLine(std::istream& in, std::string& text) {
     }
     text.push_back(static_cast<char>(c));
   }
-  // Carriage returns before the line feed never belong to the text, however many a copy added.
+  // A text ends at a NUL byte; carriage returns before its end never belong to it, however many a copy
+  // added.
+  if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   while (!text.empty() && text.back() == '\r') text.pop_back();
   return took;
 }

@@ -29,8 +29,8 @@ bool ReadI32(std::istream& in, int32_t& value);
 // Longest token or line the readers take.
 inline constexpr std::size_t kMaxReadLength = 1000;
 
-// Reads the characters of the rest of the line into `text`; the line feed is consumed, carriage returns
-// before it dropped. False when the stream ended before any character was taken or the line is longer
+// Reads the characters of the rest of the line into `text`, up to a NUL byte; the line feed is consumed,
+// carriage returns before the text's end dropped. False when the stream ended before any character was taken or the line is longer
 // than kMaxReadLength.
 bool ReadRestOfLine(std::istream& in, std::string& text);
 

@@ -166,9 +166,14 @@ bool ReadTruncated(std::istream& in, int32_t& v) {
   return true;
 }
 
+// A word holding a NUL byte would be cut short in the record and no longer write back as one word.
 bool ReadWord(std::istream& in, STRING_TG& s) {
   std::string token;
   if (!spectra_text::ReadToken(in, token)) return false;
+  if (token.find('\0') != std::string::npos) {
+    in.setstate(std::ios::failbit);
+    return false;
+  }
   s = token.c_str();
   return s.ok;
 }
@@ -212,6 +217,9 @@ bool TranSpec::t_name(std::istream& in) {
   for (uint32_t i = 0; i < lines; ++i) {
     if (i == 0 && !spectra_text::SkipToBlank(in)) return ReadFail("Lesefehler in t_name");
     if (!spectra_text::ReadRestOfLine(in, line)) return ReadFail("Lesefehler in t_name");
+    // The name is written back on one line, which must not outgrow what a reader takes.
+    if (static_cast<std::size_t>(name.Length()) + line.size() > spectra_text::kMaxReadLength)
+      return ReadFail("Lesefehler in t_name");
     name += line.c_str();
   }
   return true;

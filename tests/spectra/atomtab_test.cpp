@@ -136,6 +136,8 @@ TEST_F(AtomTabTest, CorruptedAtomFilesFail) {
       {"first above last", "1\nC 2 12.0 12 13 12 100.0 1 (4,0,0,0)\n", "atomfile corrupted\n"},
       {"symbol too long", "1\nCar 2 12.0 12 12 12 100.0 1 (4,0,0,0)\n", "atomfile corrupted\n"},
       {"huge pattern", "1\nC 2 12.0 12 1 4000000000 100.0 1 (4,0,0,0)\n", "atomfile corrupted\n"},
+      {"pattern at the top of the mass scale, abundance missing", "1\nC 2 12.0 12 4294967295 4294967295\n",
+       "atomfile corrupted\n"},
       {"state count missing", "1\nC 2 12.0 12 12 12 100.0 x\n", "atomfile corrupted: wrong number of atomstates\n"},
       {"state tuple short", "1\nC 2 12.0 12 12 12 100.0 1 (4,0,0)\n", "atomfile\tcorrupted: wrong atomstates\n"},
   };

@@ -214,6 +214,33 @@ TEST_F(ChemElemTest, TinyIsotopeValuesStillReadBack) {
   EXPECT_EQ(back.isoAbund(KPOS, 1), 0.0004);
 }
 
+// Records the reader takes must write so that they read back: a missing group is left out rather than
+// written as the 0 the reader refuses, and a record without symbol is no element.
+TEST_F(ChemElemTest, RecordsWithoutGroupOrSymbol) {
+  const std::string body = "/E_NUM 1 1 6 /E_VAL 1 1 4 /E_ISO 1 2 12.0 99.0 /E_STAT 1 4 4 0 0 0 /E_END 0 0\n";
+  std::istringstream noGroup("/E_SYM 1 1 C " + body);
+  ChElemInfo c;
+  noGroup >> c;
+  ASSERT_TRUE(c.IsValid());
+  EXPECT_EQ(c.group, 0u);
+  std::ostringstream out;
+  out << c;
+  EXPECT_EQ(out.str().find("/E_GRP"), std::string::npos);
+  std::istringstream again(out.str());
+  ChElemInfo back;
+  again >> back;
+  EXPECT_TRUE(back.IsValid());
+
+  std::istringstream noSymbol(body);
+  ChElemInfo none;
+  noSymbol >> none;
+  EXPECT_FALSE(none.IsValid());
+  std::istringstream nulSymbol(std::string("/E_SYM 1 1 \0C ", 14) + body);
+  nulSymbol >> none;
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(ErrorLog().rfind("read error in e_sym(", 0), 0u);
+}
+
 TEST_F(ChemElemTest, BrokenRecordsAreInvalidWithTheirMessage) {
   const std::string head = "/E_SYM 1 1 C /E_NAM 1 1\n C\n/E_NUM 1 1 6 /E_GRP 1 1 14 /E_VAL 1 1 4 ";
   const std::string iso = "/E_ISO 1 2 12.0 99.0 ";

@@ -31,7 +31,7 @@ cluster Make(unsigned first, std::vector<float> v) {
 std::vector<float> Values(const cluster& c) {
   std::vector<float> out;
   if (!c.empty())
-    for (unsigned m = c.first; m <= c.last; ++m) out.push_back(c.value(m));
+    for (unsigned i = 0; i <= c.last - c.first; ++i) out.push_back(c.value(c.first + i));
   return out;
 }
 
@@ -126,6 +126,18 @@ TEST_F(ClusterTest, QueriesAndOutput) {
   copied.copy(Make(3, {0.0f, 5.0f}));
   EXPECT_EQ(copied.first, 4u);
   EXPECT_EQ(Values(copied), std::vector<float>{5.0f});
+}
+
+// Ranges that end at the largest mass are walked by offset, never by a wrapping mass counter.
+TEST_F(ClusterTest, RangeAtTheTopOfTheMassScale) {
+  const unsigned top = 0xFFFFFFFFu;
+  cluster k = Make(top - 1, {1.0f, 2.0f});
+  std::ostringstream out;
+  out << k;
+  EXPECT_EQ(out.str(), "[4294967294,4294967295] 4294967294:1 4294967295:2 \n");
+  cluster sum;
+  EXPECT_EQ(sum.add_multiple(k, 1.0f), 1);
+  EXPECT_EQ(Values(sum), (std::vector<float>{1.0f, 2.0f}));
 }
 
 // Patterns of whole formulas against numpy's convolution of the same element table.

@@ -175,6 +175,7 @@ TEST_F(TranspecFileTest, ReaderAcceptsOlderAndLooserForms) {
       {"old formula form", kId + "/FORMUL 1 2\n C 12 6 H 1 6\n" + peaks + "/EOR 0 0\n", "formula C6 H6"},
       {"no final line feed", kId + peaks + "/EOR    0    0", "ident 5 [              x]"},
       {"two-line name", kId + "/NAME 2 0\n first\nsecond\n" + peaks + "/EOR 0 0\n", "name [firstsecond]"},
+      {"name ends at a NUL byte", kId + std::string("/NAME 1 0\n abc\r\0def\r\n", 21) + peaks + "/EOR 0 0\n", "name [abc]"},
       {"contab with zero atoms", kId + "/CONTAB 0 0\n" + peaks + "/EOR 0 0\n", "contab 0"},
   };
   for (const auto& c : cases) {
@@ -211,6 +212,11 @@ TEST_F(TranspecFileTest, BrokenRecordsReadInvalidWithTheirMessage) {
       {"ion number negative", id + "/IONS 1 0\n 1.0 2.0 -4 x\n" + peaks + "/EOR 0 0\n", "Lesefehler in t_ions("},
       {"molweight is a word", id + "/MOLGEW 1 0\n heavy\n" + peaks + "/EOR 0 0\n", "Lesefehler in t_molgew("},
       {"GC values missing", id + "/GC_DAT 2 6\n 1 2 3\n", "Lesefehler in t_gcdata("},
+      {"word with a NUL byte", id + std::string("/DERIV 1 0\n 1 2 a\0b\n", 20) + peaks + "/EOR 0 0\n",
+       "Lesefehler in t_deriv("},
+      {"name over several lines longer than one line may be",
+       id + "/NAME 2 0\n " + std::string(600, 'a') + "\n" + std::string(600, 'b') + "\n" + peaks + "/EOR 0 0\n",
+       "Lesefehler in t_name("},
       {"end header missing", id + peaks + "/EOR x", "Lesefehler in t_end("},
   };
   for (const auto& c : cases) {

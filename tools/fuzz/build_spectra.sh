@@ -5,6 +5,7 @@
 #
 #   tools/fuzz/build_spectra.sh                    -> build/fuzz/{transpec,cei}_reader_fuzz
 #   tools/fuzz/build_spectra.sh run transpec 300   -> build, then fuzz one target for 300 s
+#   tools/fuzz/build_spectra.sh fuzz cei 300       -> fuzz an already built target (two can run at once)
 #
 # Seeds are the spectra test fixtures and the kept corpus in tests/spectra/data/fuzz_<target>/; new
 # inputs go to build/fuzz/corpus_<target>/ (copy the interesting ones into the kept corpus).
@@ -12,12 +13,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/fuzz"
 mkdir -p "$out"
-for target in transpec cei; do
+[ "${1:-}" = fuzz ] || for target in transpec cei; do
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root/src" "$root"/src/kernel/foundation/*.cpp "$root"/src/spectra/*.cpp \
     "$root/tools/fuzz/${target}_reader_fuzz.cpp" -o "$out/${target}_reader_fuzz"
 done
-[ "${1:-}" = run ] || { echo "$out/transpec_reader_fuzz $out/cei_reader_fuzz"; exit 0; }
+[ "${1:-}" = run ] || [ "${1:-}" = fuzz ] || { echo "$out/transpec_reader_fuzz $out/cei_reader_fuzz"; exit 0; }
 
 target=${2:?transpec or cei}
 seeds="$out/seeds_$target" corpus="$out/corpus_$target" work="$out/work_$target"
