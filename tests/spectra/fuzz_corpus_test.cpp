@@ -71,7 +71,9 @@ TEST_F(FuzzCorpusTest, ElementInfoInputsRoundTrip) {
     EXPECT_EQ(back.count(), set.count()) << entry.path();
     EXPECT_EQ(Write(back), first) << entry.path();
     atomtab tab;
-    if (tab.atomsinit(back, nullptr)) EXPECT_EQ(tab.count, back.count()) << entry.path();
+    if (tab.atomsinit(back, nullptr)) {
+      EXPECT_EQ(tab.count, back.count()) << entry.path();
+    }
   }
   EXPECT_GE(files, 20);
   EXPECT_GE(sets, 5);
