@@ -121,10 +121,11 @@ int LayoutRun::layout_resolve_overlaps(uint32_t points) {
 namespace layout {
 
 namespace {
-// Closer than this, two atoms read as one; moved atoms end at least this far
-// from every other.
-constexpr double kMinApart = 0.3;
-constexpr double kPushTo = 0.4;
+// Closer than about a third of a bond, two atoms read as one: moved atoms end
+// at least this far from every other, with room for rounding to the integer
+// coordinates of structure files.
+constexpr double kMinApart = 0.36;
+constexpr double kPushTo = 0.45;
 constexpr int kRounds = 4;
 }  // namespace
 

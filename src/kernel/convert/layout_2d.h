@@ -5,9 +5,10 @@ class Molecule;
 
 // Given a KBF record of one component (types named "<atom name>_<total
 // valence>", atoms with their type, hydrogen and free-valence counts, the
-// bond table, no 2D points), a layout fills its 2D points, atoms first, then
-// per atom its hydrogens and free valences, in -5000..5000. This system has
-// no layout of its own: the step places nothing, the record keeps no points
-// and every component is drawn at the centre of its cell. Returns 1; the
-// caller does not use the result.
+// bond table, no 2D points), fills its 2D points, atoms first, then per atom
+// its hydrogens and free valences, from the 2D structure layout: one scale
+// for x and y (y upwards), centred on 0, the longer side of the drawing
+// spanning -4999..4999. When the layout gives up, the record keeps no points
+// and the component is drawn at the centre of its cell. Returns 1; the caller
+// does not use the result.
 int layout2D(Molecule& component);

@@ -3,7 +3,8 @@
 // Each connected component is handed to the layout step as a KBF record; its
 // positions (-5000..5000) come back scaled into a 0..1000 cell with y growing
 // downwards. Components of two or more atoms get a cell each of a grid over
-// the whole box; all single atoms share its last cell, inside which they form
+// the whole box, shrunk alike in x and y so that their drawings keep their
+// shape; all single atoms share its last cell, inside which they form
 // a grid of their own with their hydrogens on a circle around them. Any
 // number of components fits: the grids only grow finer.
 #include <cmath>
@@ -45,6 +46,11 @@ struct Cell {
   int columns, rows, u, v;
   int16_t X(int x) const { return static_cast<int16_t>(x / columns + u * (kBoxSide / columns)); }
   int16_t Y(int y) const { return static_cast<int16_t>(y / rows + v * (kBoxSide / rows)); }
+  // y shrunk as much as x about the cell's middle, so that a drawing keeps
+  // its shape; a grid never has more rows than columns, so it still fits.
+  int16_t YAsX(int y) const {
+    return static_cast<int16_t>((y - kCellCentre) / columns + kCellCentre / rows + v * (kBoxSide / rows));
+  }
 };
 
 Cell GridCell(int items, int number) {
@@ -259,14 +265,16 @@ void MOLECULE::Calc2DCoordinates() {
   // all single atoms.
   const int cells = lay.ComponentCount() - singles + 1;
   for (int c = 0, next = 0; c < lay.ComponentCount(); ++c) {
-    const Cell cell = GridCell(cells, lay.ComponentSize(c) == 1 ? cells - 1 : next++);
+    const bool single = lay.ComponentSize(c) == 1;
+    const Cell cell = GridCell(cells, single ? cells - 1 : next++);
+    const auto y_in_cell = [&](int y) { return single ? cell.Y(y) : cell.YAsX(y); };
     for (int i = lay.comp_start[c]; i < lay.comp_start[c + 1]; ++i) {
       const int a = lay.order[static_cast<size_t>(i)];
       lay.x[a] = cell.X(lay.x[a]);
-      lay.y[a] = cell.Y(lay.y[a]);
+      lay.y[a] = y_in_cell(lay.y[a]);
       for (int t = lay.h_first[a]; t < lay.h_first[a] + lay.h_count[a]; ++t) {
         lay.hx[static_cast<size_t>(t)] = cell.X(lay.hx[static_cast<size_t>(t)]);
-        lay.hy[static_cast<size_t>(t)] = cell.Y(lay.hy[static_cast<size_t>(t)]);
+        lay.hy[static_cast<size_t>(t)] = y_in_cell(lay.hy[static_cast<size_t>(t)]);
       }
     }
   }

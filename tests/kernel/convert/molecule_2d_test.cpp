@@ -1,8 +1,9 @@
-// Display coordinates: with a layout step that places nothing, every
-// component of two or more atoms sits at the centre of its grid cell and the
-// single atoms form a grid of their own inside the last cell.
+// Display coordinates: every component of two or more atoms is drawn by the
+// 2D layout inside its grid cell; the single atoms form a grid of their own
+// inside the last cell.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,21 @@ using molecule_test::Build;
 using Point = std::pair<int, int>;
 
 Point Xy(const MOLECULE& mol, int i) { return {mol.xy(KPOS, i, 1), mol.xy(KPOS, i, 2)}; }
+
+double Dist(Point a, Point b) { return std::hypot(a.first - b.first, a.second - b.second); }
+
+// The angle at b between a and c, in degrees.
+double AngleAt(Point a, Point b, Point c) {
+  const double ux = a.first - b.first;
+  const double uy = a.second - b.second;
+  const double vx = c.first - b.first;
+  const double vy = c.second - b.second;
+  return std::acos((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy))) * 180.0 / 3.141592653589793;
+}
+
+bool InBox(Point p, int x0, int y0, int x1, int y1) {
+  return p.first >= x0 && p.first < x1 && p.second >= y0 && p.second < y1;
+}
 
 std::vector<Point> HydrogenPoints(const MOLECULE& mol) {
   std::vector<Point> out;
@@ -82,16 +98,58 @@ TEST(DisplayGrid, MatchesTheTableUpTo64AndGrowsBeyond) {
   }
 }
 
-TEST(LayoutHook, PlacesNothing) {
+TEST(LayoutHook, DrawsTheComponentWithEvenBondsInTheRecordsRange) {
+  // Propane with its hydrogens: C1-C2-C3.
   Molecule record;
-  ASSERT_EQ(record.allocate(1, 2, 0), 1);
-  record.setTypeC(1);
-  record.setAtomC(2);
+  ASSERT_EQ(record.allocate(2, 3, 8), 1);
+  record.setTypeC(2);
+  record.setAtomC(3);
+  record.setHC(8);
+  record.atom(0).set(0, 3, 0);
+  record.atom(1).set(1, 2, 0);
+  record.atom(2).set(0, 3, 0);
+  record.Ctab(0, 1).order = 1;
+  record.Ctab(1, 2).order = 1;
   EXPECT_EQ(layout2D(record), 1);
-  EXPECT_FALSE(record.has2D());
+  ASSERT_TRUE(record.has2D());
+  const auto at = [&](int i) { return Point(record.atom2D(i).x, record.atom2D(i).y); };
+  const auto h = [&](int k) { return Point(record.HFV2D(k).x, record.HFV2D(k).y); };
+  const double bond = Dist(at(0), at(1));
+  EXPECT_NEAR(Dist(at(1), at(2)), bond, 1.5);
+  EXPECT_NEAR(AngleAt(at(0), at(1), at(2)), 150.0, 0.5);
+  // The hydrogen points of each atom, in atom order, one bond from it.
+  const int owner[8] = {0, 0, 0, 1, 1, 2, 2, 2};
+  int low = 0;
+  int high = 0;
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_NEAR(Dist(h(k), at(owner[k])), bond, 1.5) << k;
+    for (const Point& p : {h(k), at(k % 3)}) {
+      EXPECT_LE(std::abs(p.first), 5000);
+      EXPECT_LE(std::abs(p.second), 5000);
+      low = std::min({low, p.first, p.second});
+      high = std::max({high, p.first, p.second});
+    }
+  }
+  // The longer side of the drawing fills the range.
+  EXPECT_GT(high - low, 9900);
 }
 
-TEST(Calc2DCoordinates, ConnectedMoleculeSitsAtItsCellCentre) {
+TEST(LayoutHook, ComponentWithoutBondsKeepsOneAtomAtTheCentre) {
+  Molecule record;
+  ASSERT_EQ(record.allocate(1, 1, 4), 1);
+  record.setTypeC(1);
+  record.setAtomC(1);
+  record.setHC(4);
+  record.atom(0).set(0, 4, 0);
+  EXPECT_EQ(layout2D(record), 1);
+  ASSERT_TRUE(record.has2D());
+  for (int k = 0; k < 4; ++k) {
+    const double d = Dist(Point(record.HFV2D(k).x, record.HFV2D(k).y), Point(record.atom2D(0).x, record.atom2D(0).y));
+    EXPECT_GT(d, 1000.0) << k;
+  }
+}
+
+TEST(Calc2DCoordinates, ConnectedMoleculeIsDrawnInItsCell) {
   // Ethanol: one component and the empty cell of the single atoms (2 x 1).
   MOLECULE mol;
   Build(mol, "ethanol", {{"C", 3}, {"C", 2}, {"O", 1}}, {{1, 2, 1}, {2, 3, 1}});
@@ -100,9 +158,23 @@ TEST(Calc2DCoordinates, ConnectedMoleculeSitsAtItsCellCentre) {
   ASSERT_EQ(mol.xy.X1Used(), 3);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(mol.xy.X2Used(KPOS, i), 2);
-    EXPECT_EQ(Xy(mol, i), Point(250, 500)) << i;
+    EXPECT_TRUE(InBox(Xy(mol, i), 0, 0, 500, 1000)) << i;
   }
-  EXPECT_EQ(HydrogenPoints(mol), std::vector<Point>(6, Point(250, 500)));
+  EXPECT_NEAR(Dist(Xy(mol, 1), Xy(mol, 2)), Dist(Xy(mol, 2), Xy(mol, 3)), 1.5);
+  EXPECT_GT(Dist(Xy(mol, 1), Xy(mol, 2)), 30.0);
+  EXPECT_NEAR(AngleAt(Xy(mol, 1), Xy(mol, 2), Xy(mol, 3)), 150.0, 2.0);
+  // Each hydrogen point between its atom and where the layout put it: nearer
+  // its own atom than any other.
+  const std::vector<Point> h = HydrogenPoints(mol);
+  ASSERT_EQ(h.size(), 6u);
+  const int owner[6] = {1, 1, 1, 2, 2, 3};
+  for (size_t r = 0; r < 6; ++r) {
+    for (int i = 1; i <= 3; ++i) {
+      if (i != owner[r]) {
+        EXPECT_LT(Dist(h[r], Xy(mol, owner[r])), Dist(h[r], Xy(mol, i))) << r;
+      }
+    }
+  }
 }
 
 TEST(Calc2DCoordinates, MethaneHydrogensOnAPulledInCircle) {
@@ -118,18 +190,21 @@ TEST(Calc2DCoordinates, TwoComponentsFillTheFirstRowOfATwoByTwoGrid) {
   MOLECULE mol;
   Components(mol, 2, 0);
   mol.Calc2DCoordinates();
-  EXPECT_EQ(Xy(mol, 1), Point(250, 250));
-  EXPECT_EQ(Xy(mol, 2), Point(250, 250));
-  EXPECT_EQ(Xy(mol, 3), Point(750, 250));
-  EXPECT_EQ(Xy(mol, 4), Point(750, 250));
+  EXPECT_TRUE(InBox(Xy(mol, 1), 0, 0, 500, 500));
+  EXPECT_TRUE(InBox(Xy(mol, 2), 0, 0, 500, 500));
+  EXPECT_TRUE(InBox(Xy(mol, 3), 500, 0, 1000, 500));
+  EXPECT_TRUE(InBox(Xy(mol, 4), 500, 0, 1000, 500));
+  EXPECT_NE(Xy(mol, 1), Xy(mol, 2));
   const std::vector<Point> h = HydrogenPoints(mol);
   ASSERT_EQ(h.size(), 12u);
-  for (size_t r = 0; r < 6; ++r) EXPECT_EQ(h[r], Point(250, 250)) << r;
-  for (size_t r = 6; r < 12; ++r) EXPECT_EQ(h[r], Point(750, 250)) << r;
+  for (size_t r = 0; r < 6; ++r) EXPECT_TRUE(InBox(h[r], 0, 0, 500, 500)) << r;
+  for (size_t r = 6; r < 12; ++r) EXPECT_TRUE(InBox(h[r], 500, 0, 1000, 500)) << r;
 }
 
 TEST(Calc2DCoordinates, ComponentCellsFollowTheGrid) {
   // j components and the cell of the (absent) single atoms: K = j + 1 cells.
+  // Each ethane is drawn symmetric about the middle of its bond, which lands
+  // on the centre of its cell.
   for (int j = 1; j <= 63; ++j) {
     MOLECULE mol;
     Components(mol, j, 0);
@@ -137,8 +212,11 @@ TEST(Calc2DCoordinates, ComponentCellsFollowTheGrid) {
     const int k = j + 1;
     for (int c = 0; c < j; ++c) {
       const Point want = CellCentre(TableColumns(k), TableRows(k), c);
-      ASSERT_EQ(Xy(mol, 2 * c + 1), want) << "K = " << k << ", component " << c;
-      ASSERT_EQ(Xy(mol, 2 * c + 2), want) << "K = " << k << ", component " << c;
+      const Point a = Xy(mol, 2 * c + 1);
+      const Point b = Xy(mol, 2 * c + 2);
+      ASSERT_NE(a, b) << "K = " << k << ", component " << c;
+      ASSERT_LE(std::abs(a.first + b.first - 2 * want.first), 2) << "K = " << k << ", component " << c;
+      ASSERT_LE(std::abs(a.second + b.second - 2 * want.second), 2) << "K = " << k << ", component " << c;
     }
   }
 }
@@ -149,7 +227,7 @@ TEST(Calc2DCoordinates, SingleAtomsShareTheLastCell) {
   MOLECULE mol;
   Components(mol, 1, 1);
   mol.Calc2DCoordinates();
-  EXPECT_EQ(Xy(mol, 1), Point(250, 500));
+  EXPECT_TRUE(InBox(Xy(mol, 1), 0, 0, 500, 1000));
   EXPECT_EQ(Xy(mol, 3), Point(750, 500));
   EXPECT_EQ(mol.h_xy.X1Used(), 6);
 }
@@ -171,11 +249,15 @@ TEST(Calc2DCoordinates, HydrogenRowsFollowAtomOrderNotComponentOrder) {
   MOLECULE mol;
   Build(mol, "methanol and water", {{"C", 3}, {"O", 2}, {"O", 1}}, {{1, 3, 1}});
   mol.Calc2DCoordinates();
-  EXPECT_EQ(Xy(mol, 1), Point(250, 500));
+  EXPECT_TRUE(InBox(Xy(mol, 1), 0, 0, 500, 1000));
   EXPECT_EQ(Xy(mol, 2), Point(750, 500));
-  EXPECT_EQ(Xy(mol, 3), Point(250, 500));
-  EXPECT_EQ(HydrogenPoints(mol),
-            (std::vector<Point>{{250, 500}, {250, 500}, {250, 500}, {850, 500}, {650, 500}, {250, 500}}));
+  EXPECT_TRUE(InBox(Xy(mol, 3), 0, 0, 500, 1000));
+  const std::vector<Point> h = HydrogenPoints(mol);
+  ASSERT_EQ(h.size(), 6u);
+  for (size_t r : {0u, 1u, 2u}) EXPECT_LT(Dist(h[r], Xy(mol, 1)), Dist(h[r], Xy(mol, 3))) << r;
+  EXPECT_EQ(h[3], Point(850, 500));
+  EXPECT_EQ(h[4], Point(650, 500));
+  EXPECT_LT(Dist(h[5], Xy(mol, 3)), Dist(h[5], Xy(mol, 1)));
 }
 
 TEST(Calc2DCoordinates, OpenValencesGetPointsAfterTheHydrogens) {
@@ -194,7 +276,10 @@ TEST(Calc2DCoordinates, OpenValencesGetPointsAfterTheHydrogens) {
   Build(chain, "chain", {{"C", 1}, {"C", 3}}, {{1, 2, 1}});
   chain.valenz(KPOS, 1) = 3;
   chain.Calc2DCoordinates();
-  EXPECT_EQ(HydrogenPoints(chain), std::vector<Point>(6, Point(250, 500)));
+  const std::vector<Point> h = HydrogenPoints(chain);
+  ASSERT_EQ(h.size(), 6u);
+  for (size_t r : {0u, 1u, 2u}) EXPECT_LT(Dist(h[r], Xy(chain, 1)), Dist(h[r], Xy(chain, 2))) << r;
+  for (size_t r : {3u, 4u, 5u}) EXPECT_LT(Dist(h[r], Xy(chain, 2)), Dist(h[r], Xy(chain, 1))) << r;
 }
 
 TEST(Calc2DCoordinates, NoHeavyAtoms) {
@@ -265,7 +350,13 @@ TEST(Calc2DCoordinates, ThirtySevenCellsLayOut) {
   MOLECULE mol;
   Components(mol, 36, 64);
   mol.Calc2DCoordinates();
-  for (int c = 0; c < 36; ++c) ASSERT_EQ(Xy(mol, 2 * c + 1), CellCentre(7, 6, c)) << c;
+  for (int c = 0; c < 36; ++c) {
+    const Point want = CellCentre(7, 6, c);
+    const Point a = Xy(mol, 2 * c + 1);
+    const Point b = Xy(mol, 2 * c + 2);
+    ASSERT_LE(std::abs(a.first + b.first - 2 * want.first), 2) << c;
+    ASSERT_LE(std::abs(a.second + b.second - 2 * want.second), 2) << c;
+  }
   for (int j = 0; j < 64; ++j) {
     const Point sub = CellCentre(8, 8, j);
     const Point want(sub.first / 7 + 1 * 142, sub.second / 6 + 5 * 166);
@@ -278,7 +369,13 @@ TEST(Calc2DCoordinates, ThirtySevenCellsLayOut) {
   MOLECULE more;
   Components(more, 37, 0);
   more.Calc2DCoordinates();
-  for (int c = 0; c < 37; ++c) ASSERT_EQ(Xy(more, 2 * c + 1), CellCentre(7, 6, c)) << c;
+  for (int c = 0; c < 37; ++c) {
+    const Point want = CellCentre(7, 6, c);
+    const Point a = Xy(more, 2 * c + 1);
+    const Point b = Xy(more, 2 * c + 2);
+    ASSERT_LE(std::abs(a.first + b.first - 2 * want.first), 2) << c;
+    ASSERT_LE(std::abs(a.second + b.second - 2 * want.second), 2) << c;
+  }
 }
 
 class Calc2DCoordinatesStop : public testing_support::TempDirTest {};
