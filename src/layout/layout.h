@@ -45,6 +45,24 @@ class PlainGraph final : public LayoutSource {
   std::vector<uint32_t> hydrogens_;
 };
 
+// A graph in the layout's compact form: the hydrogen count of each heavy
+// atom, and the neighbour index (entries 0..n are the offsets of each atom's
+// list within the index itself, the lists of heavy neighbours follow from
+// entry n + 1). Both vectors must outlive the view.
+class CompactGraph final : public LayoutSource {
+ public:
+  CompactGraph(const std::vector<uint32_t>& index, const std::vector<uint32_t>& counts)
+      : index_(index), counts_(counts) {}
+  uint32_t HeavyAtoms() const override { return static_cast<uint32_t>(counts_.size()); }
+  uint32_t Hydrogens(uint32_t atom) const override { return counts_[atom]; }
+  uint32_t Degree(uint32_t atom) const override { return index_[atom + 1] - index_[atom]; }
+  uint32_t Neighbour(uint32_t atom, uint32_t k) const override { return index_[index_[atom] + k]; }
+
+ private:
+  const std::vector<uint32_t>& index_;
+  const std::vector<uint32_t>& counts_;
+};
+
 // Coordinates of one run: the heavy atoms first, then the hydrogen points
 // of each heavy atom in ascending atom order.
 struct LayoutPoints {

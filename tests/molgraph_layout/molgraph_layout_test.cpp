@@ -50,6 +50,23 @@ TEST(LayoutMolGraph, HeavyAtomsAsInTheCompactGraphHydrogensBesideTheirOwnAtom) {
   }
 }
 
+TEST(LayoutMolGraph, IndexIsTheCompactFormOfTheHeavyAtoms) {
+  // H-C(=O)-N with a hydrogen on N listed first: heavy atoms C = 0, O = 1, N = 2.
+  MolecularGraph<Atom, Bond> g;
+  for (const char* s : {"H", "C", "O", "H", "N"}) g.AddAtom(Atom(s, 0, 0));
+  g.AddBond(4, 3, Bond(1));
+  g.AddBond(1, 2, Bond(2));
+  g.AddBond(0, 1, Bond(1));
+  g.AddBond(1, 4, Bond(1));
+  std::vector<uint32_t> index;
+  std::vector<uint32_t> counts;
+  EXPECT_EQ(layout::LayoutMolGraphIndex(g, index, counts), 1);
+  EXPECT_EQ(counts, (std::vector<uint32_t>{1, 0, 1}));
+  // n + 1 = 4 offsets, then C: O, N; O: C; N: C. Entry 0 is n + 1, entry n
+  // is n + 1 + 2B.
+  EXPECT_EQ(index, (std::vector<uint32_t>{4, 6, 7, 8, 1, 2, 0, 0}));
+}
+
 TEST(LayoutMolGraph, PatternGraphOfAtomTypesIsLaidOutAlike) {
   MolecularGraph<AtomType, BondType> g;
   for (int i = 0; i < 6; ++i) g.AddAtom(AtomTypeStd("C", 0, 0));
