@@ -4,8 +4,9 @@ set -euo pipefail
 
 # locales: the tests check number formatting under a decimal-comma locale they build with localedef.
 # python3-rdkit: an independent reader checks the generator's SD output.
+# libeigen3-dev: an independent oracle for the optimizer's factor update in the tests.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-          python3-rdkit)
+          python3-rdkit libeigen3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,651 @@
+#include "spectra/optimize/ql.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "spectra/optimize/index1.h"
+
+namespace optimize {
+
+namespace {
+
+// s is significant beside the absolute size a when adding f1*|s| changes a
+// and adding f2*|s| changes it further: a test that needs no machine epsilon
+// and scales with the data.
+inline bool significant(double a, double s, double f1, double f2) {
+  const double b1 = a + f1 * std::fabs(s);
+  const double b2 = a + f2 * std::fabs(s);
+  return a < b1 && b1 < b2;
+}
+
+// Rotation (c, s) that maps (a, b) to (h, 0); h is stored into a.
+inline bool givens(double& a, double& b, double& c, double& s) {
+  const double h = std::hypot(a, b);
+  if (h == 0.0) {
+    c = 1.0;
+    s = 0.0;
+    return false;
+  }
+  c = a / h;
+  s = b / h;
+  a = h;
+  b = 0.0;
+  return true;
+}
+
+// Working state of one solve; every array lives in the caller's workspace.
+struct Core {
+  int n, m, me, nmax;
+  bool lql;
+  double tolq;
+  Mat1<const double> A;  // A(j,i), leading dimension MMAX
+  Vec1<const double> D, XL, XU;
+  Mat1<double> C;  // leading dimension NMAX
+  Mat1<double> Z;  // n x n, leading dimension n
+  double* rp;      // active R, packed upper triangle by columns
+  Vec1<double> diag0, x, g, y, v, x0, lam, work, fac, rhs;
+  Vec1<int> act;  // active constraint numbers in order of addition
+  int q = 0;
+  double xmagr = 0.0;
+
+  double& R(int i, int k) const { return rp[(k - 1) * k / 2 + i - 1]; }
+
+  // Constraint k: general rows, then lower bounds (+e_i), then upper bounds (-e_i).
+  int fac_index(int k) const { return k <= m + n ? k : k - n; }
+  bool equality(int k) const { return k <= me; }
+  double rhs_of(int k) const { return k <= m ? rhs(k) : (k <= m + n ? XL(k - m) : -XU(k - m - n)); }
+  double normal_at(int k, int i) const {
+    if (k <= m) return A(k, i);
+    if (k <= m + n) return k - m == i ? 1.0 : 0.0;
+    return k - m - n == i ? -1.0 : 0.0;
+  }
+  double dot_normal(int k, const Vec1<double>& w) const {
+    if (k <= m) {
+      double s = 0.0;
+      for (int i = 1; i <= n; ++i) s += A(k, i) * w(i);
+      return s;
+    }
+    if (k <= m + n) return w(k - m);
+    return -w(k - m - n);
+  }
+  void add_normal(int k, double alpha, const Vec1<double>& w) const {
+    if (k <= m) {
+      for (int i = 1; i <= n; ++i) w(i) += alpha * A(k, i);
+    } else if (k <= m + n) {
+      w(k - m) += alpha;
+    } else {
+      w(k - m - n) -= alpha;
+    }
+  }
+  double norm_of(int k) const {
+    if (k > m) return 1.0;
+    double s = 0.0;
+    for (int i = 1; i <= n; ++i) s += A(k, i) * A(k, i);
+    return std::sqrt(s);
+  }
+
+  // Matrix entry; with the factor form computed from R.
+  double c_entry(int i, int k) const {
+    if (lql) return C(i, k);
+    double s = 0.0;
+    for (int l = 1; l <= std::min(i, k); ++l) s += C(l, i) * C(l, k);
+    return s;
+  }
+  // out = C * w (out and w distinct). The factor form uses diag0 as scratch.
+  void mult_c(const Vec1<double>& w, const Vec1<double>& out) const {
+    if (lql) {
+      for (int i = 1; i <= n; ++i) {
+        double s = 0.0;
+        for (int k = 1; k <= n; ++k) s += C(i, k) * w(k);
+        out(i) = s;
+      }
+      return;
+    }
+    for (int l = 1; l <= n; ++l) {
+      double s = 0.0;
+      for (int k = l; k <= n; ++k) s += C(l, k) * w(k);
+      diag0(l) = s;
+    }
+    for (int i = 1; i <= n; ++i) {
+      double s = 0.0;
+      for (int l = 1; l <= i; ++l) s += C(l, i) * diag0(l);
+      out(i) = s;
+    }
+  }
+
+  // v(1..q) = R^-1 y(1..q).
+  void solve_r() const {
+    for (int k = q; k >= 1; --k) {
+      double s = y(k);
+      for (int l = k + 1; l <= q; ++l) s -= R(k, l) * v(l);
+      v(k) = s / R(k, k);
+    }
+  }
+  // work(1..q) = R'^-1 work(1..q), forward substitution in place.
+  void solve_rt_work() const {
+    for (int k = 1; k <= q; ++k) {
+      double s = work(k);
+      for (int l = 1; l < k; ++l) s -= R(l, k) * work(l);
+      work(k) = s / R(k, k);
+    }
+  }
+
+  void magnitude() {
+    double s = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      const double cii = lql ? C(i, i) : c_entry(i, i);
+      s += std::fabs(x(i)) * (std::fabs(D(i)) + std::fabs(cii * x(i)));
+    }
+    last_magnitude = s;
+    xmagr = std::max(xmagr, s);
+  }
+  double last_magnitude = 0.0;
+
+  // Gradient of the Lagrangian of the active set at x into g.
+  void lagrangian_gradient() const {
+    mult_c(x, g);
+    for (int i = 1; i <= n; ++i) g(i) += D(i);
+    for (int p = 1; p <= q; ++p) add_normal(act(p), -lam(p), g);
+  }
+
+  // Step in the free subspace and correction of the multipliers.
+  void free_step() {
+    for (int k = 1; k <= n; ++k) {
+      double s = 0.0;
+      for (int i = 1; i <= n; ++i) s += Z(i, k) * g(i);
+      y(k) = s;
+    }
+    for (int k = q + 1; k <= n; ++k) {
+      const double yk = y(k);
+      if (yk == 0.0) continue;
+      for (int i = 1; i <= n; ++i) x(i) -= Z(i, k) * yk;
+    }
+    solve_r();
+    for (int p = 1; p <= q; ++p) lam(p) += v(p);
+  }
+
+  // Moves x onto the active constraints along the columns tied to them.
+  void move_onto_active(bool from_zero) {
+    for (int p = 1; p <= q; ++p) {
+      const int k = act(p);
+      work(p) = from_zero ? rhs_of(k) : rhs_of(k) - dot_normal(k, x);
+    }
+    solve_rt_work();
+    for (int p = 1; p <= q; ++p) {
+      const double w = work(p);
+      for (int i = 1; i <= n; ++i) x(i) += Z(i, p) * w;
+    }
+  }
+
+  void drop(int p) {
+    fac(fac_index(act(p))) = std::fabs(fac(fac_index(act(p))));
+    for (int k = p + 1; k <= q; ++k) {
+      // Old column k, rows 1..k, becomes column k-1 after the rotation of rows k-1, k.
+      for (int i = 1; i <= k; ++i) work(i) = R(i, k);
+      double c, s;
+      if (givens(work(k - 1), work(k), c, s)) {
+        for (int i = 1; i <= n; ++i) {
+          const double a = Z(i, k - 1), b = Z(i, k);
+          Z(i, k - 1) = c * a + s * b;
+          Z(i, k) = -s * a + c * b;
+        }
+        // Later columns see the same rotation on rows k-1, k.
+        for (int l = k + 1; l <= q; ++l) {
+          const double a = R(k - 1, l), b = R(k, l);
+          R(k - 1, l) = c * a + s * b;
+          R(k, l) = -s * a + c * b;
+        }
+      }
+      for (int i = 1; i <= k - 1; ++i) R(i, k - 1) = work(i);
+      act(k - 1) = act(k);
+      lam(k - 1) = lam(k);
+    }
+    --q;
+  }
+
+  // Zeroes y(q+2..n) by rotations applied to the columns of Z.
+  void rotate_free() {
+    for (int k = n; k >= q + 2; --k) {
+      double c, s;
+      if (!givens(y(k - 1), y(k), c, s)) continue;
+      for (int i = 1; i <= n; ++i) {
+        const double a = Z(i, k - 1), b = Z(i, k);
+        Z(i, k - 1) = c * a + s * b;
+        Z(i, k) = -s * a + c * b;
+      }
+    }
+  }
+
+  void zt_normal(int k) const {
+    for (int l = 1; l <= n; ++l) {
+      double s = 0.0;
+      if (k <= m) {
+        for (int i = 1; i <= n; ++i) s += Z(i, l) * A(k, i);
+      } else if (k <= m + n) {
+        s = Z(k - m, l);
+      } else {
+        s = -Z(k - m - n, l);
+      }
+      y(l) = s;
+    }
+  }
+
+  // Smallest |lam/v| over active inequalities whose multiplier decreases
+  // when the new constraint's multiplier moves in direction dir.
+  int ratio_test(double dir, double& rho) const {
+    int found = 0;
+    for (int p = 1; p <= q; ++p) {
+      if (equality(act(p))) continue;
+      if (dir * v(p) <= 0.0) continue;
+      const double t = std::fabs(lam(p) / v(p));
+      if (found == 0 || t < rho) {
+        rho = t;
+        found = p;
+      }
+    }
+    return found;
+  }
+
+  void shift_multipliers(double t) const {
+    for (int p = 1; p <= q; ++p) {
+      lam(p) -= t * v(p);
+      if (!equality(act(p)) && lam(p) < 0.0) lam(p) = 0.0;
+    }
+  }
+
+  bool independent(int k) const {
+    double s = 0.0, a = 0.0, zn = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      const double ni = normal_at(k, i), zi = Z(i, q + 1);
+      s += ni * zi;
+      a += std::fabs(ni * zi);
+      zn += zi * zi;
+    }
+    zn = std::sqrt(zn) * norm_of(k);
+    if (!(significant(a, s, 0.1, 0.2) && a > tolq)) return false;
+    if (significant(zn, s, 0.1, 0.2)) return true;
+    // Borderline: look at what is left of the normal after taking out its
+    // part along the active normals.
+    solve_r();
+    for (int i = 1; i <= n; ++i) {
+      double res = normal_at(k, i), mag = std::fabs(res);
+      for (int p = 1; p <= q; ++p) {
+        const double t = v(p) * normal_at(act(p), i);
+        res -= t;
+        mag += std::fabs(t);
+      }
+      if (significant(mag, res, 0.1, 0.2) && (k > m || std::fabs(res) > tolq)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void QlSolver::note(const char* text, int value) const {
+  if (debug != nullptr) *debug << text << value << '\n';
+}
+
+void QlSolver::ql(int M, int ME, int MMAX, int N, int NMAX, int MNN, double* C, const double* D, const double* A,
+                  const double* B, const double* XL, const double* XU, double* X, double* U, int IOUT, int& IFAIL,
+                  int IPRINT, double* WAR, int LWAR, int* IWAR, int LIWAR, double& DIAG) {
+  if (LWAR < real_workspace(M, MMAX, NMAX)) {
+    IFAIL = kQlWorkspace;
+    if (debug != nullptr) *debug << "***QL: LWAR TOO SMALL\n";
+    return;
+  }
+  if (LIWAR < N) {
+    IFAIL = kQlWorkspace;
+    if (debug != nullptr) *debug << "***QL: LIWAR TOO SMALL\n";
+    return;
+  }
+  if (MNN < M + 2 * N) {
+    IFAIL = kQlWorkspace;
+    if (debug != nullptr) *debug << "***QL: MNN TOO SMALL\n";
+    return;
+  }
+  const bool lql = IWAR[0] == 1;
+  // The right-hand sides of the core sit after everything else it keeps.
+  double* rhs = WAR + (LWAR - M);
+  for (int j = 0; j < M; ++j) rhs[j] = -B[j];
+  int nact = 0;
+  const int limit = 40 * (M + N);
+  const int res =
+      ql_dual(N, M, ME, MMAX, NMAX, lql, A, rhs, D, C, XL, XU, X, IWAR, nact, limit, DIAG, WAR, 100);
+  if (res == 0) {
+    IFAIL = kQlSolved;
+    for (int k = 0; k < MNN; ++k) U[k] = 0.0;
+    // The core leaves the multipliers of the active list in WAR[0..nact).
+    for (int p = 0; p < nact; ++p) U[IWAR[p] - 1] = WAR[p];
+    return;
+  }
+  if (res > 0) {
+    IFAIL = res;
+    note("***QL: ENDED WITH IFAIL = ", res);
+    return;
+  }
+  IFAIL = kQlInconsistent - res;
+  note("***QL: CONSTRAINTS INCONSISTENT, CONSTRAINT ", -res);
+}
+
+int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const double* A, const double* negb,
+                      const double* D, double* C, const double* XL, const double* XU, double* X, int* active,
+                      int& nact, int limit, double& diag, double* war, int maxfact) {
+  const int n = N;
+  Core k{};
+  k.n = n;
+  k.m = M;
+  k.me = ME;
+  k.nmax = NMAX;
+  k.lql = lql;
+  k.tolq = tolq;
+  k.A = mat1(A, MMAX);
+  k.D = vec1(D);
+  k.XL = vec1(XL);
+  k.XU = vec1(XU);
+  k.C = mat1(C, NMAX);
+  k.rhs = vec1(const_cast<double*>(negb));
+  double* p = war;
+  k.Z = mat1(p, n > 0 ? n : 1);
+  p += n * n;
+  k.rp = p;
+  p += n * (n + 1) / 2;
+  Vec1<double>* vecs[] = {&k.diag0, &k.x, &k.g, &k.y, &k.v, &k.x0, &k.lam, &k.work};
+  for (Vec1<double>* w : vecs) {
+    *w = vec1(p);
+    p += n;
+  }
+  k.fac = vec1(p);
+  k.act = vec1(active);
+  nact = 0;
+  diag = 0.0;
+  const Mat1<double>& Z = k.Z;
+  const Mat1<double>& Cm = k.C;
+
+  // Normalization; a zero row that cannot hold ends the solve at once.
+  for (int j = 1; j <= M; ++j) {
+    double s = 0.0;
+    for (int i = 1; i <= n; ++i) s += k.A(j, i) * k.A(j, i);
+    k.fac(j) = s > 0.0 ? 1.0 / std::sqrt(s) : 0.0;
+    if (s == 0.0 && negb[j - 1] != 0.0 && (j <= ME || negb[j - 1] > 0.0)) return -j;
+  }
+  for (int i = 1; i <= n; ++i) k.fac(M + i) = 1.0;
+
+  if (lql) {
+    // Shift estimate: enough to make every diagonal entry and every 2x2
+    // principal minor safely positive.
+    for (int i = 1; i <= n; ++i) k.diag0(i) = Cm(i, i);
+    for (int i = 1; i <= n; ++i) {
+      diag = std::max(diag, tolq - Cm(i, i));
+      for (int j = i + 1; j <= n; ++j) {
+        const double den = std::fabs(Cm(i, i) - Cm(j, j)) + std::fabs(Cm(i, j));
+        if (den > 0.0) diag = std::max(diag, -std::min(Cm(i, i), Cm(j, j)) + Cm(i, j) * Cm(i, j) / den);
+      }
+    }
+    if (diag > 0.0) {
+      diag *= 2.0;
+      for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
+    }
+    // Cholesky C = R'R into the upper triangle of Z; a failing pivot raises
+    // the shift by what that column lacked and starts again.
+    int failures = 0;
+    for (int j = 1; j <= n;) {
+      for (int i = 1; i < j; ++i) {
+        double s = Cm(i, j);
+        for (int l = 1; l < i; ++l) s -= Z(l, i) * Z(l, j);
+        Z(i, j) = s / Z(i, i);
+      }
+      double t = Cm(j, j);
+      for (int l = 1; l < j; ++l) t -= Z(l, j) * Z(l, j);
+      if (t >= tolq) {
+        Z(j, j) = std::sqrt(t);
+        ++j;
+        continue;
+      }
+      if (++failures >= maxfact) {
+        for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i);
+        return 3;
+      }
+      k.work(j) = 1.0;
+      for (int l = j - 1; l >= 1; --l) {
+        double s = 0.0;
+        for (int i = l + 1; i <= j; ++i) s += Z(l, i) * k.work(i);
+        k.work(l) = -s / Z(l, l);
+      }
+      double s = 0.0;
+      for (int l = 1; l <= j; ++l) s += k.work(l) * k.work(l);
+      diag = 2.0 * (tolq + diag - t / s);
+      for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
+      j = 1;
+    }
+  } else {
+    for (int j = 1; j <= n; ++j) {
+      if (!(Cm(j, j) > 0.0)) return 3;
+      for (int i = 1; i <= j; ++i) Z(i, j) = Cm(i, j);
+    }
+  }
+  // Z = R^-1 in place, columns from right to left.
+  for (int j = n; j >= 1; --j) {
+    for (int i = j; i >= 1; --i) {
+      if (i == j) {
+        Z(j, j) = 1.0 / Z(j, j);
+        continue;
+      }
+      double s = Z(i, j) * Z(j, j);
+      for (int l = i + 1; l < j; ++l) s += Z(i, l) * Z(l, j);
+      Z(i, j) = -s / Z(i, i);
+    }
+    for (int i = j + 1; i <= n; ++i) Z(i, j) = 0.0;
+  }
+
+  int iter = 1;
+  int progress = -std::max(10, n);
+  bool final_pass = false;
+  bool after_scratch = false;
+  int result = 0;
+  enum class Step { Scratch, FreeStep, Search, Refine, End };
+  Step step = Step::Scratch;
+  auto finish = [&](int code) {
+    if (lql) {
+      for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i);
+    }
+    for (int i = 1; i <= n; ++i) X[i - 1] = k.x(i);
+    nact = k.q;
+    // The multipliers go to the front of the workspace for the entry.
+    for (int p2 = 1; p2 <= k.q; ++p2) k.work(p2) = k.lam(p2);
+    for (int p2 = 1; p2 <= k.q; ++p2) war[p2 - 1] = k.work(p2);
+    return code;
+  };
+
+  for (;;) {
+    switch (step) {
+      case Step::Scratch: {
+        for (int i = 1; i <= n; ++i) k.x(i) = 0.0;
+        for (int p2 = 1; p2 <= k.q; ++p2) k.lam(p2) = 0.0;
+        k.xmagr = 0.0;
+        if (k.q > 0) k.move_onto_active(true);
+        k.mult_c(k.x, k.g);
+        for (int i = 1; i <= n; ++i) k.g(i) += D[i - 1];
+        after_scratch = true;
+        step = Step::FreeStep;
+        break;
+      }
+      case Step::Refine: {
+        k.move_onto_active(false);
+        k.lagrangian_gradient();
+        after_scratch = false;
+        step = Step::FreeStep;
+        break;
+      }
+      case Step::FreeStep: {
+        k.free_step();
+        k.magnitude();
+        if (final_pass && after_scratch) {
+          after_scratch = false;
+          step = Step::Refine;
+          break;
+        }
+        after_scratch = false;
+        step = Step::Search;
+        for (int p2 = 1; p2 <= k.q; ++p2) {
+          if (!k.equality(k.act(p2)) && k.lam(p2) < 0.0) {
+            k.drop(p2);
+            step = Step::Refine;
+            break;
+          }
+        }
+        break;
+      }
+      case Step::Search: {
+        result = 0;
+        // Most violated constraint by normalized violation.
+        int best = 0;
+        double vbest = 0.0, rbest = 0.0;
+        for (int j = 1; j <= M; ++j) {
+          if (!(k.fac(j) > 0.0)) continue;
+          double r = 0.0, a = std::fabs(negb[j - 1]);
+          for (int i = 1; i <= n; ++i) {
+            const double t = k.A(j, i) * k.x(i);
+            r += t;
+            a += std::fabs(t);
+          }
+          r -= negb[j - 1];
+          double vj = -r * k.fac(j);
+          if (j <= ME) vj = std::fabs(vj);
+          if (!significant(a, r, 1.0, 1.5)) continue;
+          if (best == 0 || vj > vbest) {
+            best = j;
+            vbest = vj;
+            rbest = r;
+          }
+        }
+        for (int i = 1; i <= n; ++i) {
+          if (!(k.fac(M + i) > 0.0)) continue;
+          double vi;
+          int cand;
+          double r;
+          if (XL[i - 1] - k.x(i) > 0.0) {
+            vi = XL[i - 1] - k.x(i);
+            cand = M + i;
+            r = k.x(i) - XL[i - 1];
+          } else if (k.x(i) == XL[i - 1]) {
+            continue;
+          } else {
+            vi = k.x(i) - XU[i - 1];
+            cand = M + n + i;
+            r = XU[i - 1] - k.x(i);
+          }
+          if (best == 0 || vi > vbest) {
+            best = cand;
+            vbest = vi;
+            rbest = r;
+          }
+        }
+        if (best == 0 || !(vbest > tolq)) {
+          step = Step::End;
+          break;
+        }
+        // Progress of the dual objective over the last three additions.
+        if (++progress == 0) {
+          for (int i = 1; i <= n; ++i) k.x0(i) = k.x(i);
+        } else if (progress == 3) {
+          double delta = 0.0, size = 0.0;
+          for (int i = 1; i <= n; ++i) {
+            double row = 2.0 * D[i - 1], rowa = std::fabs(2.0 * D[i - 1]);
+            for (int l = 1; l <= n; ++l) {
+              const double t = k.c_entry(i, l) * (k.x0(l) + k.x(l));
+              row += t;
+              rowa += std::fabs(t);
+            }
+            const double dx = k.x(i) - k.x0(i);
+            delta += dx * row;
+            size += std::fabs(dx) * rowa;
+          }
+          if (!(size < size + delta && size + delta < size + 1.5 * delta)) {
+            result = 2;
+            step = Step::End;
+            break;
+          }
+          progress = 0;
+          for (int i = 1; i <= n; ++i) k.x0(i) = k.x(i);
+        }
+        if (++iter > limit) return finish(1);
+
+        // Add constraint `best` with residual r.
+        double r = rbest;
+        double newlam = 0.0;
+        bool forced = false;
+        step = Step::End;
+        for (;;) {
+          k.zt_normal(best);
+          bool dep = k.q == n;
+          if (!dep) {
+            k.rotate_free();
+            if (!forced) dep = !k.independent(best);
+          }
+          const double dir = r < 0.0 ? 1.0 : -1.0;
+          if (dep) {
+            k.solve_r();
+            double rho = 0.0;
+            const int found = k.ratio_test(dir, rho);
+            if (found == 0) {
+              result = -best;
+              break;
+            }
+            k.shift_multipliers(dir * rho);
+            newlam += dir * rho;
+            k.drop(found);
+            forced = true;
+            continue;
+          }
+          const double T = k.y(k.q + 1);
+          double sigma = -r / T;
+          double tau = sigma / T;
+          k.solve_r();
+          double rho = 0.0;
+          const int found = k.ratio_test(tau > 0.0 ? 1.0 : -1.0, rho);
+          const bool partial = found != 0 && 1.0 - rho / std::fabs(tau) > 0.0;
+          if (partial) {
+            const double sg = tau > 0.0 ? 1.0 : -1.0;
+            sigma = T * rho * sg;
+            r = r * (1.0 - rho / std::fabs(tau));
+            tau = rho * sg;
+          }
+          for (int i = 1; i <= n; ++i) k.x(i) += sigma * Z(i, k.q + 1);
+          newlam += tau;
+          k.shift_multipliers(tau);
+          if (partial) {
+            k.drop(found);
+            forced = true;
+            continue;
+          }
+          const int q = ++k.q;
+          k.act(q) = best;
+          k.lam(q) = newlam;
+          for (int i = 1; i <= q; ++i) k.R(i, q) = k.y(i);
+          k.fac(k.fac_index(best)) = -std::fabs(k.fac(k.fac_index(best)));
+          k.magnitude();
+          if (k.last_magnitude < 0.01 * k.xmagr) {
+            step = Step::Scratch;
+          } else {
+            step = final_pass ? Step::Refine : Step::Search;
+          }
+          break;
+        }
+        break;
+      }
+      case Step::End: {
+        if (!final_pass) {
+          final_pass = true;
+          progress = -1;
+          step = Step::Refine;
+          break;
+        }
+        return finish(result);
+      }
+    }
+  }
+}
+
+}  // namespace optimize
