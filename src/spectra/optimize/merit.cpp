@@ -194,7 +194,12 @@ void ldl_update(int N, int NMAX, double* C, double* D, double* Z, double* W) {
   double s = 0.0;
   for (int k = 1; k <= N; ++k) s += z(k) * z(k) / d(k);
   t = 1.0 - s;
-  if (t <= 0.0) t = 0.0;
+  if (t <= 0.0) {
+    // B - ww' is not positive definite: the last pivot would come out 0
+    // (and the divisions by t would follow). Stop with that pivot.
+    if (N > 0) d(N) = 0.0;
+    return;
+  }
   for (int l = N; l >= 1; --l) {
     const double v = z(l), dl = d(l);
     const double tn = v * v / dl + t;

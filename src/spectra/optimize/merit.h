@@ -12,13 +12,11 @@
 namespace optimize {
 
 // Jobs of merit(); the L1 variants are the augmented Lagrangian ones + 4.
-enum MeritJob : int {
-  kMeritChooseActive = 1,
-  kMeritUpdatePenalty = 2,
-  kMeritValue = 3,
-  kMeritGradient = 4,
-  kL1Offset = 4,
-};
+inline constexpr int kMeritChooseActive = 1;
+inline constexpr int kMeritUpdatePenalty = 2;
+inline constexpr int kMeritValue = 3;
+inline constexpr int kMeritGradient = 4;
+inline constexpr int kL1Offset = 4;
 
 // U: current multipliers, V: those of the latest subproblem, R: penalties.
 // P (job 2): dBd, delta, upper limit of the computed penalty, iteration.

@@ -244,6 +244,7 @@ SqpOutcome run_direct(const NlpProblem& p, const SqpSettings& s) {
   Arrays a(p);
   Adapter adapter(p, out);
   SqpSolver solver;
+  solver.debug = s.debug;
   double F = 0.0;
   int ifail = 0, mode = s.mode;
   solver.sqp_solve(a.M, p.me, a.MMAX, a.N, a.NMAX, a.M + 2 * a.N + 2, a.X.data(), F, a.G.data(), a.DF.data(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct SqpSettings {
   int maxfun = 10;
   double acc = 1e-10;
   double scbou = 1000.0;
+  std::ostream* debug = nullptr;  // the optimizer's messages
 };
 
 // The problem through the SqpProblem interface.

@@ -119,6 +119,29 @@ TEST(SqpArguments, ModeAbove2000BecomesReverseCommunicationWithFixedReduction) {
   EXPECT_EQ(c.ifail, kSqpObjectiveWanted);
 }
 
+TEST(SqpArguments, GivenFactorWithANonPositiveDiagonalEndsWithCode3) {
+  RawCall c;
+  c.mode = 1;
+  c.lql = 0;
+  c.D = {1.0, 0.0, 0.0};
+  c.run();
+  EXPECT_EQ(c.ifail, kSqpUnderflow);
+  EXPECT_EQ(c.problem.calls, 2);  // the start point was evaluated
+  // A positive diagonal is accepted and turned into the factor.
+  RawCall ok;
+  ok.mode = 1;
+  ok.lql = 0;
+  ok.D = {4.0, 9.0, 0.0};
+  ok.C = {0, 0.5, 0, 0, 0, 0, 0, 0, 0};  // L(2,1) = 0.5
+  ok.DF = {1.0, 1.0, 0.0};
+  ok.run();
+  // The counting problem's objective never falls, so no step is taken and
+  // C still holds the factor built at the start.
+  EXPECT_EQ(ok.ifail, kSqpLineSearch);
+  EXPECT_EQ(ok.C[0], 2.0);        // R(1,1) = sqrt(D(1))
+  EXPECT_EQ(ok.C[0 + 3], 1.0);    // R(1,2) = sqrt(D(1)) L(2,1)
+}
+
 TEST(SqpLimits, MaxitOneStopsAfterOneEvaluationOfEach) {
   const NlpProblem p = find("HS071");
   for (int mode : {0, 100}) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "hs_problems.h"
@@ -101,6 +102,44 @@ TEST(SqpPublished, MultipliersSatisfyStationarity) {
     for (int i = 0; i < p.n; ++i) {
       grad[i] += -out.u[p.m + i] + out.u[p.m + p.n + i];
       EXPECT_NEAR(grad[i], 0.0, 1e-4) << p.name << " x" << i + 1;
+    }
+  }
+}
+
+// min (x - 1/2)^2 s.t. x^2 - 1 >= 0 on [-2, 2], optimum x = 1. From a start
+// near 0 the linearized constraint cannot be met within the bounds: a little
+// off 0 the subproblem with the additional variable still gives a direction;
+// closer to 0 the variable stays near 1 even at the largest penalty and the
+// augmented Lagrangian direction takes over.
+TEST(SqpPublished, InconsistentLinearizationsStillReachTheOptimum) {
+  NlpProblem p;
+  p.name = "OutsideTheUnitInterval";
+  p.n = 1, p.m = 1, p.me = 0;
+  p.xl = {-2};
+  p.xu = {2};
+  p.fstar = 0.25;
+  p.xstar = {1};
+  p.f = [](const double* x) { return (x[0] - 0.5) * (x[0] - 0.5); };
+  p.g = [](const double* x, double* g) { g[0] = x[0] * x[0] - 1; };
+  p.df = [](const double* x, double* d) { d[0] = 2 * (x[0] - 0.5); };
+  p.dg = [](const double* x, int, double* d) { d[0] = 2 * x[0]; };
+  p.hess = [](const double*, const double* u, double* h) { h[0] = 2 - 2 * u[0]; };
+  const struct {
+    double x0;
+    bool fallback;
+  } starts[] = {{0.1, false}, {0.01, true}};
+  for (const auto& st : starts) {
+    p.x0 = {st.x0};
+    for (const Variant& v : kVariants) {
+      std::ostringstream messages;
+      SqpSettings s;
+      s.mode = v.mode;
+      s.lql = v.lql;
+      s.auglag = v.auglag;
+      s.debug = &messages;
+      expect_optimum(p, run_direct(p, s), std::string(v.name) + " from " + std::to_string(st.x0));
+      EXPECT_EQ(messages.str().find("AUGMENTED LAGRANGIAN SEARCH DIRECTION") != std::string::npos, st.fallback)
+          << v.name << " from " << st.x0;
     }
   }
 }
