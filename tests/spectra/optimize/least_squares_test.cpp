@@ -121,5 +121,13 @@ TEST(BoundedLeastSquares, IdenticalPatternsShareTheWeight) {
   EXPECT_NEAR(fit.x()[2], 0.0, 1e-6);
 }
 
+TEST(BoundedLeastSquares, NoPatternLeavesTheWholeIntensity) {
+  const std::vector<double> c{3, 4, 0};
+  BoundedLeastSquares fit;
+  fit.set_problem(3, 0, c.data(), nullptr);
+  EXPECT_DOUBLE_EQ(fit.fit(), 25.0);
+  EXPECT_EQ(fit.ifail(), 0);
+}
+
 }  // namespace
 }  // namespace optimize::sqp_test
