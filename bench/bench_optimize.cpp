@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "spectra/optimize/least_squares.h"
+#include "optimize/least_squares.h"
 
 namespace {
 

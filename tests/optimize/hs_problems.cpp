@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "spectra/optimize/sqp_solver.h"
+#include "optimize/sqp_solver.h"
 
 namespace optimize::sqp_test {
 

@@ -1,4 +1,4 @@
-#include "spectra/optimize/least_squares.h"
+#include "optimize/least_squares.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "spectra/optimize/sqp_problem.h"
-#include "spectra/optimize/sqp_solver.h"
+#include "optimize/sqp_problem.h"
+#include "optimize/sqp_solver.h"
 
 namespace optimize {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spectra/optimize/sqp_problem.h"
+#include "optimize/sqp_problem.h"
 
 namespace optimize::sqp_test {
 

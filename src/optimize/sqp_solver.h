@@ -32,8 +32,8 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "spectra/optimize/ql.h"
-#include "spectra/optimize/sqp_problem.h"
+#include "optimize/ql.h"
+#include "optimize/sqp_problem.h"
 
 namespace optimize {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture_reader.h"
-#include "spectra/optimize/least_squares.h"
+#include "optimize/least_squares.h"
 
 namespace optimize::sqp_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixture_reader.h"
-#include "spectra/optimize/ql.h"
+#include "optimize/ql.h"
 
 namespace optimize::sqp_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "spectra/optimize/least_squares.h"
+#include "optimize/least_squares.h"
 
 namespace optimize::sqp_test {
 namespace {

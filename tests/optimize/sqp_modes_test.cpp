@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hs_problems.h"
-#include "spectra/optimize/sqp_solver.h"
+#include "optimize/sqp_solver.h"
 
 namespace optimize::sqp_test {
 namespace {

@@ -1,10 +1,10 @@
-#include "spectra/optimize/ql.h"
+#include "optimize/ql.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
-#include "spectra/optimize/index1.h"
+#include "optimize/index1.h"
 
 namespace optimize {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "spectra/optimize/merit.h"
+#include "optimize/merit.h"
 
 namespace optimize::sqp_test {
 namespace {

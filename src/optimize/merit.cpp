@@ -1,9 +1,9 @@
-#include "spectra/optimize/merit.h"
+#include "optimize/merit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "spectra/optimize/index1.h"
+#include "optimize/index1.h"
 
 namespace optimize {
 

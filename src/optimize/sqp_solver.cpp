@@ -1,11 +1,11 @@
-#include "spectra/optimize/sqp_solver.h"
+#include "optimize/sqp_solver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
-#include "spectra/optimize/index1.h"
-#include "spectra/optimize/merit.h"
+#include "optimize/index1.h"
+#include "optimize/merit.h"
 
 namespace optimize {
 
