@@ -63,4 +63,20 @@ bool EnterGermanCLocale(std::string* why) {
 
 void LeaveGermanCLocale() { std::setlocale(LC_ALL, "C"); }
 
+std::locale GermanStreamLocale() { return std::locale(std::locale::classic(), new GermanNumbers); }
+
+GermanLocale::GermanLocale() : old_global_(std::locale()) {
+  active_ = EnterGermanCLocale(&why_);
+  if (!active_) return;
+  // std::locale::global also sets the C locale when the new one has a name;
+  // this one has none, so the C library stays German.
+  std::locale::global(GermanStreamLocale());
+}
+
+GermanLocale::~GermanLocale() {
+  if (!active_) return;
+  std::locale::global(old_global_);
+  LeaveGermanCLocale();
+}
+
 }  // namespace testing_support

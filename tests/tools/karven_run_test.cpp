@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sd_records.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -63,11 +64,7 @@ Outcome RunTool(const std::vector<std::string>& args, int sig = 0, std::chrono::
   return o;
 }
 
-int CountRecords(const std::string& sd) {
-  int n = 0;
-  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
-  return n;
-}
+using testing_support::CountRecords;
 
 class KarvenRunTest : public testing_support::TempDirTest {};
 

@@ -12,7 +12,7 @@
 #include "kernel/files/molfile.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "support/temp_dir_test.h"
-#include "kernel/molecule/test_locale.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -365,7 +365,7 @@ TEST(MolfileReader, SameResultUnderGermanLocale) {
   ASSERT_TRUE(ReadText(drawn, c_drawn));
   ASSERT_TRUE(c_drawn.with_3d);
 
-  molecule_test::GermanLocale german;
+  testing_support::GermanLocale german;
   REQUIRE_GERMAN_LOCALE(german);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   MOLECULE g, g_drawn;

@@ -13,7 +13,7 @@
 #include "kernel/files/molfile.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "support/temp_dir_test.h"
-#include "kernel/molecule/test_locale.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(MolfileWriterGolden, TextFormMatchesEveryGoldenRecord) {
 }
 
 TEST(MolfileWriterGolden, SameBytesUnderGermanLocale) {
-  molecule_test::GermanLocale german;
+  testing_support::GermanLocale german;
   REQUIRE_GERMAN_LOCALE(german);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   for (const Golden& g : kGoldens) EXPECT_EQ(Render(g.make, g.explicit_h), ReadFileBytes(kData / g.file)) << g.file;

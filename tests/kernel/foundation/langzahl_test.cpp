@@ -1,6 +1,8 @@
 #include "kernel/foundation/langzahl.h"
 
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,66 +330,64 @@ TEST_F(LangzahlTest, BinomialMatchesMathCombUpTo150) {
   }
 }
 
-TEST_F(LangzahlTest, InexactDivisionStops) {
-  EXPECT_EXIT(
-      {
-        LANGZAHL L;
-        L = 7;
-        L /= 2;
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), kDivisionText);
-}
-
-TEST_F(LangzahlTest, InexactDivisionByNumberStops) {
-  EXPECT_EXIT(
-      {
-        LANGZAHL L;
-        LANGZAHL d;
-        L = 7;
-        d = 2;
-        L /= d;
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), kDivisionText);
-}
-
-TEST_F(LangzahlTest, SmallerDividendStops) {
-  EXPECT_EXIT(
-      {
-        LANGZAHL L;
-        LANGZAHL d;
-        L = 3;
-        d = 40;
-        L /= d;
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), kDivisionText);
-}
-
-TEST_F(LangzahlTest, DivisionByZeroStops) {
-  EXPECT_EXIT(
-      {
-        LANGZAHL L;
-        LANGZAHL zero;
-        L = 3;
-        L /= zero;
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), kDivisionText);
-}
-
-TEST_F(LangzahlTest, FailingStreamStops) {
-  EXPECT_EXIT(
-      {
-        LANGZAHL L;
-        L = 5;
-        std::ostringstream out;
-        out.setstate(std::ios::badbit);
-        out << L;
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Schreibfehler bei operator<<(ostream& out,LANGZAHL &L)\n");
+// A division that leaves a remainder (by an int or by a number), a dividend
+// below its divisor, a division by zero and a stream that cannot be written
+// are fatal stops with their message in karven.err.
+TEST_F(LangzahlTest, BrokenOperationsStopWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"7 / 2",
+       [] {
+         LANGZAHL L;
+         L = 7;
+         L /= 2;
+       },
+       kDivisionText},
+      {"7 / number 2",
+       [] {
+         LANGZAHL L;
+         LANGZAHL d;
+         L = 7;
+         d = 2;
+         L /= d;
+       },
+       kDivisionText},
+      {"3 / number 40",
+       [] {
+         LANGZAHL L;
+         LANGZAHL d;
+         L = 3;
+         d = 40;
+         L /= d;
+       },
+       kDivisionText},
+      {"3 / number 0",
+       [] {
+         LANGZAHL L;
+         LANGZAHL zero;
+         L = 3;
+         L /= zero;
+       },
+       kDivisionText},
+      {"write to a failed stream",
+       [] {
+         LANGZAHL L;
+         L = 5;
+         std::ostringstream out;
+         out.setstate(std::ios::badbit);
+         out << L;
+       },
+       "Schreibfehler bei operator<<(ostream& out,LANGZAHL &L)\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("karven.err");
+    EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(2), "") << c.what;
+    EXPECT_EQ(ErrFile(), c.err) << c.what;
+  }
 }
 
 TEST_F(LangzahlTest, AssignmentCopiesValueNotOk) {

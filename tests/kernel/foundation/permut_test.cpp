@@ -1,5 +1,7 @@
 #include "kernel/foundation/permut.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,75 +143,67 @@ TEST_F(PermutTest, MalZeileWholeRowOrPrefix) {
   EXPECT_EQ(Row(R, 1), (std::vector<int>{1, 2, 1}));
 }
 
-TEST_F(PermutTest, InvOfNonPermutationStops) {
-  EXPECT_EXIT(
-      {
-        PERMUT p;
-        Fill(p, {1, 1, 3});
-        p.Inv("caller.cpp", 77, 0);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Fehler\tbei PERMUT-Inv !!\nFILE = caller.cpp, LINE = 77\n");
-}
-
-TEST_F(PermutTest, InvOfIncompletePrefixStops) {
-  // The first three entries lack the value 3.
-  EXPECT_EXIT(
-      {
-        PERMUT p;
-        Fill(p, {2, 4, 1, 3});
-        p.Inv("caller.cpp", 5, 3);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Fehler\tbei PERMUT-Inv !!\nFILE = caller.cpp, LINE = 5\n");
-}
-
-TEST_F(PermutTest, InvBeyondTheVectorStopsInTheAccess) {
-  EXPECT_EXIT(
-      {
-        PERMUT p;
-        Fill(p, {2, 3, 1});
-        p.Inv("caller.cpp", 5, 4);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Fehler bei VEK_1D-Zugriff mit x1_dim=3\ti=4 ab0=0\nFILE = permut, LINE = 108\n");
-}
-
-TEST_F(PermutTest, RowInvOfNonPermutationStops) {
-  EXPECT_EXIT(
-      {
-        PERMUT_2D Q;
-        FillRows(Q, {{1, 2}, {2, 2, 1}});
-        Q.Inv("caller.cpp", 9, 2, 0);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Fehler\tbei PERMUT_2D::Inv(znr)!!\nFILE = caller.cpp, LINE = 9\n");
-}
-
-TEST_F(PermutTest, MalWithOtherDegreeStops) {
-  EXPECT_EXIT(
-      {
-        PERMUT p;
-        Fill(p, {4, 3, 1, 2});
-        PERMUT_2D Q;
-        FillRows(Q, {{2, 3, 1}});
-        Q.Mal("caller.cpp", 11, 1, p);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "Verschiedene Dimensionen\tbei PERMUT_2D::Mal(znr,p)\nFILE = caller.cpp, LINE = 11\n");
-}
-
-TEST_F(PermutTest, MalWithBadRowStops) {
-  EXPECT_EXIT(
-      {
-        PERMUT p;
-        Fill(p, {1});
-        PERMUT_2D Q;
-        FillRows(Q, {{1}});
-        Q.Mal("caller.cpp", 12, 2, p);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "PERMUT_2D::Mal(znr,p) mit falscher znr\nFILE = caller.cpp, LINE = 12\n");
+// Each broken call is a fatal stop that names its caller's file and line (or
+// the checked access that caught it) in karven.err.
+TEST_F(PermutTest, BrokenCallsStopWithTheirMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"Inv of a non-permutation",
+       [] {
+         PERMUT p;
+         Fill(p, {1, 1, 3});
+         p.Inv("caller.cpp", 77, 0);
+       },
+       "Fehler\tbei PERMUT-Inv !!\nFILE = caller.cpp, LINE = 77\n"},
+      {"Inv of a prefix that lacks a value",  // the first three entries lack the value 3
+       [] {
+         PERMUT p;
+         Fill(p, {2, 4, 1, 3});
+         p.Inv("caller.cpp", 5, 3);
+       },
+       "Fehler\tbei PERMUT-Inv !!\nFILE = caller.cpp, LINE = 5\n"},
+      {"Inv beyond the vector",
+       [] {
+         PERMUT p;
+         Fill(p, {2, 3, 1});
+         p.Inv("caller.cpp", 5, 4);
+       },
+       "Fehler bei VEK_1D-Zugriff mit x1_dim=3\ti=4 ab0=0\nFILE = permut, LINE = 108\n"},
+      {"row Inv of a non-permutation",
+       [] {
+         PERMUT_2D Q;
+         FillRows(Q, {{1, 2}, {2, 2, 1}});
+         Q.Inv("caller.cpp", 9, 2, 0);
+       },
+       "Fehler\tbei PERMUT_2D::Inv(znr)!!\nFILE = caller.cpp, LINE = 9\n"},
+      {"Mal with another degree",
+       [] {
+         PERMUT p;
+         Fill(p, {4, 3, 1, 2});
+         PERMUT_2D Q;
+         FillRows(Q, {{2, 3, 1}});
+         Q.Mal("caller.cpp", 11, 1, p);
+       },
+       "Verschiedene Dimensionen\tbei PERMUT_2D::Mal(znr,p)\nFILE = caller.cpp, LINE = 11\n"},
+      {"Mal with a row that does not exist",
+       [] {
+         PERMUT p;
+         Fill(p, {1});
+         PERMUT_2D Q;
+         FillRows(Q, {{1}});
+         Q.Mal("caller.cpp", 12, 2, p);
+       },
+       "PERMUT_2D::Mal(znr,p) mit falscher znr\nFILE = caller.cpp, LINE = 12\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("karven.err");
+    EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(2), "") << c.what;
+    EXPECT_EQ(ErrFile(), c.err) << c.what;
+  }
 }
 
 }  // namespace

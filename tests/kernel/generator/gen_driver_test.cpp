@@ -13,6 +13,7 @@
 
 #include "kernel/generator/run_support.h"
 #include "kernel/input/brutto_transfer.h"
+#include "support/sd_records.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -22,11 +23,7 @@ using run_support::RunJob;
 using testing_support::ReadFileBytes;
 namespace fs = std::filesystem;
 
-int CountRecords(const std::string& sd) {
-  int n = 0;
-  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
-  return n;
-}
+using testing_support::CountRecords;
 
 void Write(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kernel/molecule/molecule_builder.h"
+#include "support/sd_records.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -19,11 +20,7 @@ namespace {
 using testing_support::ReadFileBytes;
 namespace fs = std::filesystem;
 
-int CountRecords(const std::string& sd) {
-  int n = 0;
-  for (std::size_t p = sd.find("$$$$\n"); p != std::string::npos; p = sd.find("$$$$\n", p + 5)) ++n;
-  return n;
-}
+using testing_support::CountRecords;
 
 void Write(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -260,7 +260,9 @@ TEST_F(BruttoQueries, AnswerFromTheMaximumCounts) {
   EXPECT_EQ(bw.AtomAnz(), 11);
 }
 
-TEST_F(BruttoQueries, EdgeCountOfTheSpecExample) {
+// Up to two carbons and seven hydrogens: (2 * 4 + 7 * 1) / 2 bonds at most,
+// the half bond rounded down.
+TEST_F(BruttoQueries, EdgeCountIsHalfTheLargestValenceSumRoundedDown) {
   FormulaSpec f = CarbonHydrogen(0, 2, 0, 7);
   INPUTFILE40 in;
   input_testing::FillInput(f, in);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formula_case.h"
-#include "german_locale.h"
+#include "support/german_locale.h"
 #include "kernel/input/inputfile40.h"
 #include "support/temp_dir_test.h"
 
@@ -141,7 +141,7 @@ TEST_F(InputRoundTrip, GoldenFileWithEverySwitchOnReadsAndWritesBackByteIdentica
 }
 
 TEST_F(InputRoundTrip, GoldenFileRoundTripsUnderAGermanLocale) {
-  input_testing::GermanLocale german;
+  testing_support::GermanLocale german;
   REQUIRE_GERMAN_LOCALE(german);
   // The guard is in force: a stream made now writes German numbers.
   std::ostringstream probe;
@@ -160,12 +160,12 @@ TEST_F(InputRoundTrip, GoldenFileRoundTripsUnderAGermanLocale) {
 
   // A stream the caller imbued with the German locale explicitly.
   std::istringstream in(golden);
-  in.imbue(input_testing::GermanStreamLocale());
+  in.imbue(testing_support::GermanStreamLocale());
   INPUTFILE40 again;
   in >> again;
   ASSERT_TRUE(again.lese_ok) << WrnFile();
   std::ostringstream out;
-  out.imbue(input_testing::GermanStreamLocale());
+  out.imbue(testing_support::GermanStreamLocale());
   out << again;
   EXPECT_EQ(out.str(), golden);
   // The caller's locale is left on the stream.

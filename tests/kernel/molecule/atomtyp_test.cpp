@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/temp_dir_test.h"
-#include "test_locale.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(AtomTypeText, RadicalDefaultAndWideFields) {
 }
 
 TEST(AtomTypeText, SameBytesUnderGermanLocale) {
-  molecule_test::GermanLocale german;
+  testing_support::GermanLocale german;
   REQUIRE_GERMAN_LOCALE(german);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(Text(Type("Si", 2, 1, 120)), "Si  2+\t YES  120 ");
