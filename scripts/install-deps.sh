@@ -5,8 +5,9 @@ set -euo pipefail
 # locales: the tests check number formatting under a decimal-comma locale they build with localedef.
 # python3-rdkit: an independent reader checks the generator's SD output.
 # libeigen3-dev: an independent oracle for the optimizer's factor update in the tests.
+# bc, time: scripts/bench-run.sh computes rates and measures peak memory with them.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-          python3-rdkit libeigen3-dev)
+          python3-rdkit libeigen3-dev bc time)
 
 missing=()
 for p in "${packages[@]}"; do
