@@ -7,7 +7,9 @@
 // asks before every bond, so both answers must cost a few loads: the
 // components are a union-find forest, joined by size and never compressed,
 // so that a removed bond undoes its union exactly (bonds come and go last in,
-// first out) and every search stays within log2(n) steps.
+// first out) and every search stays within log2(n) steps. CONNECT_TEST's
+// LabelComponents answers the same question from scratch in linear time; the
+// tracker is the incremental form for the search's hot path.
 #pragma once
 
 #include <cstdint>

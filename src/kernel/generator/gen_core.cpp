@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kernel/foundation/one_based.h"
 #include "kernel/foundation/messages.h"
 #include "kernel/generator/gen_core.h"
 #include "kernel/partial/actual_fill.h"
@@ -77,8 +78,8 @@ void GEN_CORE::TakeViews() {
   const int n = atomCount;
   const std::size_t levels = static_cast<std::size_t>(n) + 2;
   blocks_ = blockSizes.x1_used > 0;
-  capacity_ = &atomStates->capacities(KPOS, 1) - 1;
-  orders_ = &partial->bondOrderSum(KPOS, 1) - 1;
+  capacity_ = OneBased(atomStates->capacities);
+  orders_ = OneBased(partial->bondOrderSum);
   if (openRows_.size() < levels) {
     openRows_.assign(levels, nullptr);
     classOfRows_.assign(levels, nullptr);
@@ -86,20 +87,20 @@ void GEN_CORE::TakeViews() {
   }
   for (int level = 1; level <= n + 1; ++level) {
     const std::size_t l = static_cast<std::size_t>(level);
-    openRows_[l] = &partial->openAtoms(KPOS, level, 1) - 1;
-    classOfRows_[l] = &classOf(KPOS, level, 1) - 1;
-    classPositionRows_[l] = &classPosition(KPOS, level, 1) - 1;
+    openRows_[l] = OneBased(partial->openAtoms, level);
+    classOfRows_[l] = OneBased(classOf, level);
+    classPositionRows_[l] = OneBased(classPosition, level);
   }
-  openCounts_ = &partial->openAtoms.X2Used(KPOS, 1) - 1;
+  openCounts_ = OneBasedUsed(partial->openAtoms);
   const bool stack = partial->stackCapacity > 0;
-  stackFirst_ = stack ? &partial->stackFirst(KPOS, 1) - 1 : nullptr;
-  stackSecond_ = stack ? &partial->stackSecond(KPOS, 1) - 1 : nullptr;
-  stackMultiplicity_ = stack ? &partial->stackMultiplicity(KPOS, 1) - 1 : nullptr;
-  stackLevel_ = stack ? &partial->stackLevel(KPOS, 1) - 1 : nullptr;
-  stackPosition_ = stack ? &partial->stackPosition(KPOS, 1) - 1 : nullptr;
+  stackFirst_ = stack ? OneBased(partial->stackFirst) : nullptr;
+  stackSecond_ = stack ? OneBased(partial->stackSecond) : nullptr;
+  stackMultiplicity_ = stack ? OneBased(partial->stackMultiplicity) : nullptr;
+  stackLevel_ = stack ? OneBased(partial->stackLevel) : nullptr;
+  stackPosition_ = stack ? OneBased(partial->stackPosition) : nullptr;
   // The canonicity test reads the structure's rows where they stand.
   if (matrixRows.x1_dim >= n)
-    for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = &partial->multiplicity(KPOS, row, 1) - 1;
+    for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = OneBased(partial->multiplicity, row);
   partialGeneration_ = partial->generation;
   statesGeneration_ = atomStates->generation;
   viewsTaken_ = true;
@@ -203,7 +204,7 @@ bool GEN_CORE::SizeCanonicityTables() {
   bucketUsed.ReAlloc(KPOS, bucketCount);
   bucketRows.ReAlloc(KPOS, bucketCount);
   if (!buckets.ok || !bucketUsed.ok || !bucketRows.ok) return false;
-  for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = &buckets(KPOS, h, 1) - 1;
+  for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = OneBased(buckets, h);
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
   rangeStride_ = n + 2;
@@ -281,8 +282,8 @@ void GEN_CORE::FillMolecule() {
   // stack are read on plain pointers.
   MOLECULE& mol = molecule;
   const int n = atomCount;
-  int32_t* const neighbourCounts = &mol.nb.X2Used(KPOS, 1) - 1;
-  int32_t* const multiplicityCounts = &mol.mult.X2Used(KPOS, 1) - 1;
+  int32_t* const neighbourCounts = OneBasedUsed(mol.nb);
+  int32_t* const multiplicityCounts = OneBasedUsed(mol.mult);
   std::fill(neighbourCounts + 1, neighbourCounts + n + 1, 0);
   std::fill(multiplicityCounts + 1, multiplicityCounts + n + 1, 0);
   mol.extra_lists.X1Used() = 0;

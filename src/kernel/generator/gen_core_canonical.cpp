@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include "kernel/foundation/one_based.h"
 #include "kernel/generator/gen_core.h"
 #include "kernel/partial/actual_fill.h"
 
@@ -28,8 +29,8 @@ void GEN_CORE::PrepareCanonicity() {
   const int n = atomCount;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
-  int16_t* const at = &perm(KPOS, 1) - 1;
-  int16_t* const where = &permPosition(KPOS, 1) - 1;
+  int16_t* const at = OneBased(perm);
+  int16_t* const where = OneBased(permPosition);
   for (int k = 1; k <= n; ++k) {
     at[k] = static_cast<int16_t>(k);
     where[k] = static_cast<int16_t>(k);
@@ -38,10 +39,10 @@ void GEN_CORE::PrepareCanonicity() {
   if (collectAutomorphisms) labelled.Clear();
   // Per position: the last position whose atom may be exchanged into it,
   // and the column ranges of free exchange, its own class's first.
-  const int16_t* const saved = &savedAtoms(KPOS, 1) - 1;
-  int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
-  int16_t* const pairsOf = &rangeCounts_(KPOS, 1) - 1;
-  int16_t* ranges = &rangeTable(KPOS, 1) - 1 - rangeStride_;
+  const int16_t* const saved = OneBased(savedAtoms);
+  int16_t* const lastChoices = OneBased(lastChoice);
+  int16_t* const pairsOf = OneBased(rangeCounts_);
+  int16_t* ranges = OneBased(rangeTable) - rangeStride_;
   int level = 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
@@ -52,9 +53,9 @@ void GEN_CORE::PrepareCanonicity() {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
-      classAt = &classOf(KPOS, level, 1) - 1;
-      firsts = &classFirst_(KPOS, level, 1) - 1;
-      lasts = &classLast_(KPOS, level, 1) - 1;
+      classAt = OneBased(classOf, level);
+      firsts = OneBased(classFirst_, level);
+      lasts = OneBased(classLast_, level);
       count = classes.X2Used(KPOS, level);
       later = 1;
     }
@@ -102,16 +103,16 @@ bool GEN_CORE::IsCanonical() {
   PrepareCanonicity();
   const int n = atomCount;
   const int topBucket = maxBond + 1;
-  const uint8_t* const* const A = &matrixRows(KPOS, 1) - 1;
-  int16_t* const at = &perm(KPOS, 1) - 1;             // atom at each position
-  int16_t* const where = &permPosition(KPOS, 1) - 1;  // position of each atom
-  int16_t* const slotOf = &bucketSlot(KPOS, 1) - 1;
-  int16_t* const choices = &choice(KPOS, 1) - 1;
-  const int16_t* const lastChoices = &lastChoice(KPOS, 1) - 1;
-  int32_t* const fill = &bucketUsed(KPOS, 1) - 1;
-  int16_t* const* const bucket = &bucketRows(KPOS, 1) - 1;
-  const int16_t* const rangeRows = &rangeTable(KPOS, 1) - 1;
-  const int16_t* const pairsOf = &rangeCounts_(KPOS, 1) - 1;
+  const uint8_t* const* const A = OneBased(matrixRows);
+  int16_t* const at = OneBased(perm);             // atom at each position
+  int16_t* const where = OneBased(permPosition);  // position of each atom
+  int16_t* const slotOf = OneBased(bucketSlot);
+  int16_t* const choices = OneBased(choice);
+  const int16_t* const lastChoices = OneBased(lastChoice);
+  int32_t* const fill = OneBased(bucketUsed);
+  int16_t* const* const bucket = OneBased(bucketRows);
+  const int16_t* const rangeRows = OneBased(rangeTable);
+  const int16_t* const pairsOf = OneBased(rangeCounts_);
   for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
 
   const auto exchange = [at, where](int p, int q) {
@@ -126,8 +127,8 @@ bool GEN_CORE::IsCanonical() {
   const auto undo = [this, &exchange](int j) {
     int& used = swapColumns.X2Used(KPOS, j);
     if (used == 0) return;
-    const int16_t* columns = &swapColumns(KPOS, j, 1) - 1;
-    const int16_t* partners = &swapPartners(KPOS, j, 1) - 1;
+    const int16_t* columns = OneBased(swapColumns, j);
+    const int16_t* partners = OneBased(swapPartners, j);
     for (int t = used; t >= 1; --t) exchange(columns[t], partners[t]);
     used = 0;
   };
@@ -277,7 +278,7 @@ bool GEN_CORE::IsCanonical() {
 
 void GEN_CORE::SetBacktrackPair(int j, int k) {
   EnsureViews();
-  const int16_t* const at = &perm(KPOS, 1) - 1;
+  const int16_t* const at = OneBased(perm);
   int first = at[j];
   int second = at[k];
   if (first > second) std::swap(first, second);

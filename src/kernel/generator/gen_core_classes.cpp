@@ -7,6 +7,7 @@
 // non-increasing multiplicities in class order.
 #include <algorithm>
 
+#include "kernel/foundation/one_based.h"
 #include "kernel/generator/gen_core.h"
 #include "kernel/partial/actual_fill.h"
 #include "kernel/partial/z_beschr.h"
@@ -50,17 +51,17 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   // pointers; every index is an atom in 1..n or a member slot of a class.
   const int n = atomCount;
   const int previous = level - 1;
-  int16_t* const classAt = &classOf(KPOS, level, 1) - 1;
-  int16_t* const positionAt = &classPosition(KPOS, level, 1) - 1;
+  int16_t* const classAt = OneBased(classOf, level);
+  int16_t* const positionAt = OneBased(classPosition, level);
   std::fill(classAt + 1, classAt + n + 1, int16_t{0});
   std::fill(positionAt + 1, positionAt + n + 1, int16_t{0});
   // The multiplicities are symmetric: the row of `atom` holds every one asked for.
-  const uint8_t* const toAtom = &partial->multiplicity(KPOS, atom, 1) - 1;
+  const uint8_t* const toAtom = OneBased(partial->multiplicity, atom);
   int made = 0;
   const int count = classes.X2Used(KPOS, previous);
   for (int c = 1; c <= count; ++c) {
     const int size = classes.X3Used(KPOS, previous, c);
-    const int16_t* const members = &classes(KPOS, previous, c, 1) - 1;
+    const int16_t* const members = OneBased(classes, previous, c);
     int t = 1;
     while (t <= size) {
       // The run of members bonding to `atom` like its first member.
@@ -71,7 +72,7 @@ void GEN_CORE::RefineClasses(int level, int atom) {
       for (int u = t; u < end; ++u) kept += members[u] != atom ? 1 : 0;
       if (kept >= 2) {
         const int nc = ++made;
-        int16_t* const into = &classes(KPOS, level, nc, 1) - 1;
+        int16_t* const into = OneBased(classes, level, nc);
         int size_nc = 0;
         for (int u = t; u < end; ++u) {
           const int b = members[u];

@@ -8,6 +8,7 @@
 // is searched from the beginning and nothing is allocated.
 #include <algorithm>
 
+#include "kernel/foundation/one_based.h"
 #include "kernel/generator/gen_core.h"
 #include "kernel/partial/actual_fill.h"
 #include "kernel/partial/z_beschr.h"
@@ -76,7 +77,7 @@ bool GEN_CORE::Next() {
 }
 
 void GEN_CORE::StartPass() {
-  if (options.connectedOnly) components_.Reset(&atomStates->capacities(KPOS, 1) - 1, atomCount);
+  if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {

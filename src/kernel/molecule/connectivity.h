@@ -19,6 +19,15 @@ class CONNECT_TEST {
   bool ok = true;
   BITVEK visited;
   VEK_1D<int16_t> stack;
+  // After LabelComponents: component(a) for atoms 1..n.
+  VEK_1D<int16_t> component;
+
+  // Labels the connected components: component(a) is the number of atom a's
+  // component, numbered 1, 2, ... in the order of their smallest atoms.
+  // Returns their count (0 for the empty graph), or -1 with `ok` cleared
+  // when the work vectors cannot be allocated. The questions below run the
+  // same search, stopping as soon as they have their answer.
+  int LabelComponents(const VEK_2D<int16_t>& nb);
 
   // Whether every atom can be reached from atom 1. One atom is connected; so
   // is the empty graph (no two atoms are apart). False, with `ok` cleared,
@@ -34,4 +43,7 @@ class CONNECT_TEST {
  private:
   // Sizes and clears the work vectors for n atoms; false when memory is out.
   bool Prepare(int n);
+  // Labels the component of `start` with `label` and returns its size; with
+  // `open`, `has_open` tells whether the component holds an open atom.
+  int LabelFrom(const VEK_2D<int16_t>& nb, int start, int label, const BITVEK* open, bool& has_open);
 };

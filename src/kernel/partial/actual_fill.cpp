@@ -1,3 +1,4 @@
+#include "kernel/foundation/one_based.h"
 #include "kernel/partial/actual_fill.h"
 
 #include <string>
@@ -65,17 +66,17 @@ void ACTUAL_FILL::TakeViews() {
   multiplicityRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
   neighbourRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
   for (int a = 1; a <= n; ++a) {
-    multiplicityRows_[static_cast<std::size_t>(a)] = &multiplicity(KPOS, a, 1) - 1;
-    neighbourRows_[static_cast<std::size_t>(a)] = &neighbours(KPOS, a, 1) - 1;
+    multiplicityRows_[static_cast<std::size_t>(a)] = OneBased(multiplicity, a);
+    neighbourRows_[static_cast<std::size_t>(a)] = OneBased(neighbours, a);
   }
-  neighbourCounts_ = &neighbours.X2Used(KPOS, 1) - 1;
-  orderSums_ = &bondOrderSum(KPOS, 1) - 1;
+  neighbourCounts_ = OneBasedUsed(neighbours);
+  orderSums_ = OneBased(bondOrderSum);
   if (stackCapacity > 0) {
-    firsts_ = &stackFirst(KPOS, 1) - 1;
-    seconds_ = &stackSecond(KPOS, 1) - 1;
-    multiplicities_ = &stackMultiplicity(KPOS, 1) - 1;
-    levels_ = &stackLevel(KPOS, 1) - 1;
-    positions_ = &stackPosition(KPOS, 1) - 1;
+    firsts_ = OneBased(stackFirst);
+    seconds_ = OneBased(stackSecond);
+    multiplicities_ = OneBased(stackMultiplicity);
+    levels_ = OneBased(stackLevel);
+    positions_ = OneBased(stackPosition);
   }
   fastAtoms_ = static_cast<uint32_t>(n);
 }

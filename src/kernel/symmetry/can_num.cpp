@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "kernel/foundation/messages.h"
-#include "kernel/symmetry/can_num_rows.h"
-
-using kernel::can_num_detail::Ptr;
-using kernel::can_num_detail::Row;
+#include "kernel/foundation/one_based.h"
 
 void CAN_NUM::Init(const char* file, int line, int dim) {
   if (dim < 1) FatalStop(file, line, "CAN_NUM::Init mit dim < 1\n");
@@ -91,8 +88,8 @@ void CAN_NUM::Run(MOLECULE* M, bool mitAUT, bool geometry) {
   if (prefix_.X2Used("can_num", __LINE__, 1) < n_) {
     (void)Search(1);
   } else {
-    const int* pre = Row(prefix_, 1);
-    int* best = Ptr(best_);
+    const int* pre = OneBased(prefix_, 1, "can_num");
+    int* best = OneBased(best_, "can_num");
     for (int i = 1; i <= n_; ++i) best[i] = pre[i];
   }
   if (ok && mitAUT) BuildAUT();
@@ -124,16 +121,16 @@ void CAN_NUM::InitPartition() {
   // Symmetric lists and matrix. A bond listed twice (at both atoms) or with
   // multiplicity 0 enters once or not at all, so rows never overflow.
   for (int i = 1; i <= n; ++i) {
-    std::memset(Row(mult_matrix_, i) + 1, 0, static_cast<size_t>(n));
+    std::memset(OneBased(mult_matrix_, i, "can_num") + 1, 0, static_cast<size_t>(n));
     neighbours_.X2Used("can_num", __LINE__, i) = 0;
   }
   for (int i = 1; i <= n; ++i) {
     const int len = M.nb.X2Used("can_num", __LINE__, i);
-    char* row_i = Row(mult_matrix_, i);
+    char* row_i = OneBased(mult_matrix_, i, "can_num");
     for (int k = 1; k <= len; ++k) {
       const int j = M.nb("can_num", __LINE__, i, k);
       const char m = M.mult("can_num", __LINE__, i, k);
-      char* row_j = Row(mult_matrix_, j);
+      char* row_j = OneBased(mult_matrix_, j, "can_num");
       if (m == 0 || row_i[j] != 0 || j == i) continue;
       row_i[j] = m;
       row_j[i] = m;
@@ -155,9 +152,9 @@ void CAN_NUM::InitPartition() {
     a.valenz = M.valenz("can_num", __LINE__, i);
     a.hanz = M.hanz("can_num", __LINE__, i);
     const int degree = neighbours_.X2Used("can_num", __LINE__, i);
-    const int16_t* nbrs = Row(neighbours_, i);
-    const char* row = Row(mult_matrix_, i);
-    int16_t* mult = Ptr(a.mult);
+    const int16_t* nbrs = OneBased(neighbours_, i, "can_num");
+    const char* row = OneBased(mult_matrix_, i, "can_num");
+    int16_t* mult = OneBased(a.mult, "can_num");
     for (int k = 1; k <= degree; ++k) mult[k] = static_cast<uint8_t>(row[nbrs[k]]);
     a.mult.x1_used = degree;
     if (degree > 1) a.mult.QuickSort(1, degree);
@@ -166,8 +163,8 @@ void CAN_NUM::InitPartition() {
   // compares numbers where the record order compares names. The table holds
   // one atom per distinct name; scratch_ and position_ (Refine's) serve as
   // the table's sort order and its inverse.
-  int* rank_of = Ptr(name_rank_);
-  int* table = Ptr(name_table_);
+  int* rank_of = OneBased(name_rank_, "can_num");
+  int* table = OneBased(name_table_, "can_num");
   int names = 0;
   for (int i = 1; i <= n; ++i) {
     const STRING_TG& name = M.atom_names("can_num", __LINE__, i);
@@ -176,8 +173,8 @@ void CAN_NUM::InitPartition() {
     if (j > names) table[++names] = i;
     rank_of[i] = j;
   }
-  int* by_text = Ptr(scratch_);
-  int* text_rank = Ptr(position_);
+  int* by_text = OneBased(scratch_, "can_num");
+  int* text_rank = OneBased(position_, "can_num");
   for (int j = 1; j <= names; ++j) by_text[j] = j;
   std::sort(by_text + 1, by_text + names + 1, [&](int x, int y) {
     return M.atom_names("can_num", __LINE__, table[x]) < M.atom_names("can_num", __LINE__, table[y]);
@@ -197,19 +194,19 @@ void CAN_NUM::InitPartition() {
     if (a.hanz != b.hanz) return a.hanz < b.hanz;
     return a.mult < b.mult;
   };
-  int* order = Ptr(order_);
+  int* order = OneBased(order_, "can_num");
   for (int i = 1; i <= n; ++i) order[i] = i;
   std::sort(order + 1, order + n + 1, less);
 
   // Classes of equal records, in record order: the partition of level 1.
   prefix_.X2Used("can_num", __LINE__, 1) = 0;
   splitters_.X2Used("can_num", __LINE__, 1) = 0;
-  int* pre = Row(prefix_, 1);
-  int* stack = Row(splitters_, 1);
-  int* lab = Row(lab_, 1);
-  int* cell_end = Row(cell_end_, 1);
+  int* pre = OneBased(prefix_, 1, "can_num");
+  int* stack = OneBased(splitters_, 1, "can_num");
+  int* lab = OneBased(lab_, 1, "can_num");
+  int* cell_end = OneBased(cell_end_, 1, "can_num");
   int plen = 0, slen = 0;
-  int64_t* key = Ptr(atom_key_);
+  int64_t* key = OneBased(atom_key_, "can_num");
   for (int s = 1; s <= n;) {
     int e = s;
     while (e < n && !less(order[s], order[e + 1])) ++e;
@@ -250,15 +247,15 @@ bool CAN_NUM::GrowAutomorphisms() {
 // deeper levels link their orbits before a shallower one takes a target.
 void CAN_NUM::BuildAUT() {
   const int n = n_;
-  const int* best = Ptr(best_);
+  const int* best = OneBased(best_, "can_num");
   for (int i = 1; i <= n; ++i) {
     group_.Basis(i) = best[i];
     group_.BasisInv(best[i]) = i;
   }
   group_.ResetForest();
   const int count = automorphisms_.X1Used();
-  const int* levels = Ptr(automorphism_levels_);
-  const int* best_len = Ptr(best_lengths_);
+  const int* levels = OneBased(automorphism_levels_, "can_num");
+  const int* best_len = OneBased(best_lengths_, "can_num");
   for (int r = 1; r <= count; ++r) {
     const int a = best_len[levels[r]];
     if (a < n) (void)group_.EnterAutomorphism("can_num", __LINE__, a + 1, automorphisms_, r);

@@ -3,10 +3,7 @@
 #include <cstdint>
 
 #include "kernel/symmetry/can_num.h"
-#include "kernel/symmetry/can_num_rows.h"
-
-using kernel::can_num_detail::Ptr;
-using kernel::can_num_detail::Row;
+#include "kernel/foundation/one_based.h"
 
 namespace {
 
@@ -68,8 +65,8 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   if (!T.atom_names.ok || !T.charges.ok || !T.radicals.ok || !T.valenz.ok || !T.hanz.ok || !T.nb.ok || !T.mult.ok)
     return false;
 
-  const int* best = n > 0 ? Ptr(best_) : nullptr;
-  int* number = n > 0 ? Ptr(new_number_) : nullptr;
+  const int* best = n > 0 ? OneBased(best_, "can_num") : nullptr;
+  int* number = n > 0 ? OneBased(new_number_, "can_num") : nullptr;
   for (int v = 1; v <= n; ++v) number[best[v]] = v;
   int largest_valenz = 0;
   for (int v = 1; v <= n; ++v) {
@@ -86,10 +83,10 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
     T.hanz("can_num", __LINE__, v) = M.hanz("can_num", __LINE__, old);
     // Bonds to higher new numbers, in increasing order.
     const int degree = neighbours_.X2Used("can_num", __LINE__, old);
-    const int16_t* nbrs = Row(neighbours_, old);
-    const char* mrow = Row(mult_matrix_, old);
-    int16_t* nb = Row(T.nb, v);
-    int8_t* mult = Row(T.mult, v);
+    const int16_t* nbrs = OneBased(neighbours_, old, "can_num");
+    const char* mrow = OneBased(mult_matrix_, old, "can_num");
+    int16_t* nb = OneBased(T.nb, v, "can_num");
+    int8_t* mult = OneBased(T.mult, v, "can_num");
     int len = 0;
     for (int k = 1; k <= degree; ++k) {
       const int w = number[nbrs[k]];
@@ -117,7 +114,7 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   const int hist = std::max({largest_valenz, static_cast<int>(M.max_valenz), 1});
   T.valence_hist.ReAlloc("can_num", __LINE__, hist);
   if (!T.valence_hist.ok) return false;
-  int16_t* h = Ptr(T.valence_hist);
+  int16_t* h = OneBased(T.valence_hist, "can_num");
   for (int k = 1; k <= hist; ++k) h[k] = 0;
   for (int v = 1; v <= n; ++v) {
     const int k = T.valenz("can_num", __LINE__, v);

@@ -4,10 +4,7 @@
 #include <cstdint>
 
 #include "kernel/symmetry/can_num.h"
-#include "kernel/symmetry/can_num_rows.h"
-
-using kernel::can_num_detail::Ptr;
-using kernel::can_num_detail::Row;
+#include "kernel/foundation/one_based.h"
 
 // Splits the cells of level L by the multiplicities to the atoms on its
 // splitter stack, last in first out. A split cell is replaced by its parts in
@@ -24,15 +21,15 @@ void CAN_NUM::Refine(int L) {
   const int n = n_;
   int& plen = prefix_.X2Used("can_num", __LINE__, L);
   int& slen = splitters_.X2Used("can_num", __LINE__, L);
-  int* pre = Row(prefix_, L);
-  int* stack = Row(splitters_, L);
-  int* lab = Row(lab_, L);
-  int* cell_end = Row(cell_end_, L);
-  int* position = Ptr(position_);
-  int* cell_start = Ptr(cell_start_);
-  int* touched = Ptr(touched_);
-  uint64_t* keys = Ptr(touched_masks_);
-  int* places = Ptr(scratch_);
+  int* pre = OneBased(prefix_, L, "can_num");
+  int* stack = OneBased(splitters_, L, "can_num");
+  int* lab = OneBased(lab_, L, "can_num");
+  int* cell_end = OneBased(cell_end_, L, "can_num");
+  int* position = OneBased(position_, "can_num");
+  int* cell_start = OneBased(cell_start_, "can_num");
+  int* touched = OneBased(touched_, "can_num");
+  uint64_t* keys = OneBased(touched_masks_, "can_num");
+  int* places = OneBased(scratch_, "can_num");
   for (int p = 1; p <= n; ++p) position[lab[p]] = p;
   for (int p = 1; p <= n; p = cell_end[p] + 1)
     for (int q = p; q <= cell_end[p]; ++q) cell_start[q] = p;
@@ -43,9 +40,9 @@ void CAN_NUM::Refine(int L) {
 
   while (slen > 0) {
     const int a = stack[slen--];
-    const char* ma = Row(mult_matrix_, a);
+    const char* ma = OneBased(mult_matrix_, a, "can_num");
     const int degree = neighbours_.X2Used("can_num", __LINE__, a);
-    const int16_t* nbrs = Row(neighbours_, a);
+    const int16_t* nbrs = OneBased(neighbours_, a, "can_num");
     // the cells of a's neighbours, in position order
     int nt = 0;
     for (int k = 1; k <= degree; ++k) {
@@ -121,9 +118,9 @@ int CAN_NUM::Compare(int L) {
     result = parent;
     return result;
   }
-  const int* p = Row(prefix_, L);
-  const int* b = Ptr(best_);
-  const int64_t* key = Ptr(atom_key_);
+  const int* p = OneBased(prefix_, L, "can_num");
+  const int* b = OneBased(best_, "can_num");
+  const int64_t* key = OneBased(atom_key_, "can_num");
   const int k = prefix_.X2Used("can_num", __LINE__, L);
   const int lo = d >= 1 ? current_lengths_("can_num", __LINE__, d) + 1 : 1;
   result = 0;
@@ -133,8 +130,8 @@ int CAN_NUM::Compare(int L) {
       result = key[pi] < key[bi] ? -1 : 1;
       break;
     }
-    const char* rp = Row(mult_matrix_, pi);
-    const char* rb = Row(mult_matrix_, bi);
+    const char* rp = OneBased(mult_matrix_, pi, "can_num");
+    const char* rb = OneBased(mult_matrix_, bi, "can_num");
     for (int j = 1; j < i; ++j) {
       const uint8_t mp = static_cast<uint8_t>(rp[p[j]]);
       const uint8_t mb = static_cast<uint8_t>(rb[b[j]]);
@@ -149,12 +146,12 @@ int CAN_NUM::Compare(int L) {
 
 // The complete numbering of leaf level L becomes the best one.
 void CAN_NUM::StoreLeaf(int L) {
-  const int* pre = Row(prefix_, L);
-  int* best = Ptr(best_);
+  const int* pre = OneBased(prefix_, L, "can_num");
+  int* best = OneBased(best_, "can_num");
   for (int i = 1; i <= n_; ++i) best[i] = pre[i];
-  const int* current = Ptr(current_lengths_);
-  int* best_len = Ptr(best_lengths_);
-  int* compare = Ptr(level_compare_);
+  const int* current = OneBased(current_lengths_, "can_num");
+  int* best_len = OneBased(best_lengths_, "can_num");
+  int* compare = OneBased(level_compare_, "can_num");
   for (int l = 1; l <= L; ++l) {
     best_len[l] = current[l];
     compare[l] = 0;
@@ -163,8 +160,8 @@ void CAN_NUM::StoreLeaf(int L) {
 
 bool CAN_NUM::Search(int d) {
   const int n = n_;
-  const int* lab_d = Row(lab_, d);
-  const int* end_d = Row(cell_end_, d);
+  const int* lab_d = OneBased(lab_, d, "can_num");
+  const int* end_d = OneBased(cell_end_, d, "can_num");
   // the first of the smallest cells
   int tstart = 0, tsize = INT_MAX;
   for (int p = 1; p <= n; p = end_d[p] + 1) {
@@ -184,11 +181,11 @@ bool CAN_NUM::Search(int d) {
     // Level d+1: the prefix of d, x individualised, the cells of d with the
     // target cell replaced by its rest.
     const int plen_d = prefix_.X2Used("can_num", __LINE__, d);
-    const int* pre_d = Row(prefix_, d);
-    int* pre = Row(prefix_, L);
-    int* stack = Row(splitters_, L);
-    int* lab = Row(lab_, L);
-    int* cell_end = Row(cell_end_, L);
+    const int* pre_d = OneBased(prefix_, d, "can_num");
+    int* pre = OneBased(prefix_, L, "can_num");
+    int* stack = OneBased(splitters_, L, "can_num");
+    int* lab = OneBased(lab_, L, "can_num");
+    int* cell_end = OneBased(cell_end_, L, "can_num");
     int plen = plen_d;
     for (int k = 1; k <= plen_d; ++k) pre[k] = pre_d[k];
     for (int p = 1; p <= n; ++p) {
@@ -243,9 +240,9 @@ bool CAN_NUM::Search(int d) {
         break;
       }
       ++count;
-      const int* b = Ptr(best_);
-      const int* c = Row(prefix_, L);
-      int* g = Row(automorphisms_, count);
+      const int* b = OneBased(best_, "can_num");
+      const int* c = OneBased(prefix_, L, "can_num");
+      int* g = OneBased(automorphisms_, count, "can_num");
       for (int j = 1; j <= n_; ++j) g[b[j]] = c[j];
       automorphisms_.X2Used("can_num", __LINE__, count) = n_;
       automorphism_levels_("can_num", __LINE__, count) = parting_level_;

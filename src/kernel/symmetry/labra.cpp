@@ -5,9 +5,7 @@
 #include <cstdio>
 
 #include "kernel/foundation/messages.h"
-#include "kernel/symmetry/labra_rows.h"
-
-using kernel::labra_detail::Row;
+#include "kernel/foundation/one_based.h"
 
 void LABRA_BASE::FreeBase() {
   basis_.FREE();
@@ -84,8 +82,8 @@ void CopyRowOut(VEK_2D<int>& table, int z, VEK_1D<int>& perm) {
   const int dim = table.X2Dim("labra", __LINE__, z);
   perm.ReAlloc("labra", __LINE__, dim);
   if (!perm.ok) return;
-  const int* row = Row(table, z);
-  int* out = &perm("labra", __LINE__, 1) - 1;
+  const int* row = OneBased(table, z, "labra");
+  int* out = OneBased(perm, "labra");
   for (int k = 1; k <= dim; ++k) out[k] = row[k];
   perm.x1_used = table.X2Used("labra", __LINE__, z);
 }
@@ -94,7 +92,7 @@ void CopyRowOut(VEK_2D<int>& table, int z, VEK_1D<int>& perm) {
 
 void LABRA_BASE::StabErz_start(const char* file, int line, int k) {
   if (k < 0 || k > n_) FatalStop(file, line, "LABRA_BASE::StabErz_start mit falschem i\n");
-  stab_cursor_ = NextStabPosition(kernel::labra_detail::Ptr(vater_), n_, k, k + 1);
+  stab_cursor_ = NextStabPosition(OneBased(vater_, "labra"), n_, k, k + 1);
   StabErzEnde = stab_cursor_ > n_;
 }
 
@@ -102,7 +100,7 @@ void LABRA_BASE::StabErz(const char* file, int line, int k, int& point, VEK_1D<i
   if (k < 0 || k > n_) FatalStop(file, line, "LABRA_BASE::StabErz mit falschem\ti\n");
   const int j = stab_cursor_;
   point = basis_(file, line, j);
-  if (j <= n_) stab_cursor_ = NextStabPosition(kernel::labra_detail::Ptr(vater_), n_, k, j + 1);
+  if (j <= n_) stab_cursor_ = NextStabPosition(OneBased(vater_, "labra"), n_, k, j + 1);
   StabErzEnde = stab_cursor_ > n_;
   CopyRowOut(Sigma, point, perm);
 }
@@ -177,13 +175,12 @@ LABRA_TG& LABRA_TG::operator=(const LABRA_TG& quelle) {
     FatalStop(text);
   }
   const int n = n_;
-  using kernel::labra_detail::Ptr;
-  const int* q_basis = Ptr(quelle.basis_);
-  const int* q_inv = Ptr(quelle.basis_inv_);
-  const int* q_vater = Ptr(quelle.vater_);
-  int* basis = Ptr(basis_);
-  int* inv = Ptr(basis_inv_);
-  int* vater = Ptr(vater_);
+  const int* q_basis = OneBased(quelle.basis_, "labra");
+  const int* q_inv = OneBased(quelle.basis_inv_, "labra");
+  const int* q_vater = OneBased(quelle.vater_, "labra");
+  int* basis = OneBased(basis_, "labra");
+  int* inv = OneBased(basis_inv_, "labra");
+  int* vater = OneBased(vater_, "labra");
   for (int i = 1; i <= n; ++i) {
     basis[i] = q_basis[i];
     inv[i] = q_inv[i];
@@ -193,10 +190,10 @@ LABRA_TG& LABRA_TG::operator=(const LABRA_TG& quelle) {
   for (int i = 1; i <= n; ++i) {
     if (q_vater[i] == i) continue;
     const int p = q_basis[i];
-    const int* qs = Row(quelle.Sigma, p);
-    const int* qt = Row(quelle.Tau, p);
-    int* s = Row(Sigma, p);
-    int* t = Row(Tau, p);
+    const int* qs = OneBased(quelle.Sigma, p, "labra");
+    const int* qt = OneBased(quelle.Tau, p, "labra");
+    int* s = OneBased(Sigma, p, "labra");
+    int* t = OneBased(Tau, p, "labra");
     for (int k = 1; k <= n; ++k) {
       s[k] = qs[k];
       t[k] = qt[k];
@@ -208,17 +205,16 @@ LABRA_TG& LABRA_TG::operator=(const LABRA_TG& quelle) {
 void LABRA_TG::Vervollstaendige() {
   const int n = n_;
   if (n == 0) return;
-  using kernel::labra_detail::Ptr;
-  const int* basis = Ptr(basis_);
-  const int* vater = Ptr(vater_);
+  const int* basis = OneBased(basis_, "labra");
+  const int* vater = OneBased(vater_, "labra");
   for (int i = 1; i <= n; ++i) {
     const int p = vater[i];
-    const int* sigma = Row(Sigma, basis[i]);
-    int* tau = Row(Tau, basis[i]);
+    const int* sigma = OneBased(Sigma, basis[i], "labra");
+    int* tau = OneBased(Tau, basis[i], "labra");
     if (p == i || vater[p] == p) {
       for (int k = 1; k <= n; ++k) tau[k] = sigma[k];
     } else {
-      const int* tau_p = Row(Tau, basis[p]);
+      const int* tau_p = OneBased(Tau, basis[p], "labra");
       for (int k = 1; k <= n; ++k) tau[k] = sigma[tau_p[k]];
     }
   }
@@ -226,7 +222,7 @@ void LABRA_TG::Vervollstaendige() {
 
 void LABRA_TG::Sohn_start(const char* file, int line, int i) {
   if (i < 1 || i > n_) FatalStop(file, line, "LABRA_TG::Sohn_start mit\tfalschem i\n");
-  sohn_cursor_ = NextChild(kernel::labra_detail::Ptr(vater_), n_, i, i + 1);
+  sohn_cursor_ = NextChild(OneBased(vater_, "labra"), n_, i, i + 1);
   SohnEnde = sohn_cursor_ > n_;
 }
 
@@ -234,7 +230,7 @@ void LABRA_TG::Sohn(const char* file, int line, int i, VEK_1D<int>& perm) {
   if (i < 1 || i > n_) FatalStop(file, line, "LABRA_TG::Sohn mit falschem i\n");
   const int j = sohn_cursor_;
   const int point = basis_(file, line, j);
-  if (j <= n_) sohn_cursor_ = NextChild(kernel::labra_detail::Ptr(vater_), n_, i, j + 1);
+  if (j <= n_) sohn_cursor_ = NextChild(OneBased(vater_, "labra"), n_, i, j + 1);
   SohnEnde = sohn_cursor_ > n_;
   CopyRowOut(Sigma, point, perm);
 }
@@ -248,7 +244,7 @@ void LABRA_TG::Nachfolger_start(const char* file, int line, int i) {
 int LABRA_TG::Nachfolger(const char* file, int line, int i) {
   if (i < 1 || i > n_) FatalStop(file, line, "LABRA_TG::Nachfolger mit\tfalschem i\n");
   const int m = nachfolger_cursor_;
-  const int* vater = kernel::labra_detail::Ptr(vater_);
+  const int* vater = OneBased(vater_, "labra");
   int j = m + 1;
   while (j <= n_ && !InSubtree(vater, i, j)) ++j;
   if (j <= n_) {
@@ -271,9 +267,8 @@ LANGZAHL& LABRA_TG::Ordnung(const char* file, int line) {
     ok = false;
     return ordnung_;
   }
-  using kernel::labra_detail::Ptr;
-  int* s = Ptr(groessen_);
-  const int* vater = Ptr(vater_);
+  int* s = OneBased(groessen_, "labra");
+  const int* vater = OneBased(vater_, "labra");
   for (int i = 1; i <= n; ++i) s[i] = 1;
   for (int i = n; i >= 1; --i)
     if (vater[i] != i) s[vater[i]] += s[i];
@@ -300,7 +295,7 @@ LANGZAHL& LABRA_TG::Ordnung(const char* file, int line) {
 }
 
 void LABRA_TG::ResetForest() {
-  int* vater = kernel::labra_detail::Ptr(vater_);
+  int* vater = OneBased(vater_, "labra");
   for (int i = 1; i <= n_; ++i) vater[i] = i;
 }
 
@@ -314,10 +309,10 @@ bool LABRA_TG::Enter(const char* file, int line, int moved_position, Image image
   const int moved_point = basis_(file, line, moved_position);
   const int p = image(moved_point);
   const int q = basis_inv_(file, line, p);
-  int* vater = kernel::labra_detail::Ptr(vater_);
+  int* vater = OneBased(vater_, "labra");
   if (q <= moved_position || vater[q] != q) return false;
   vater[q] = moved_position;
-  int* sigma = Row(Sigma, p);
+  int* sigma = OneBased(Sigma, p, "labra");
   for (int k = 1; k <= n_; ++k) sigma[k] = image(k);
   return true;
 }
@@ -340,7 +335,7 @@ void LABRA_TG::Orbits(const char* file, int line, VEK_1D<int>& orbit) {
   if (!orbit.ok) return;
   orbit.x1_used = n;
   if (n == 0) return;
-  int* root = &orbit(file, line, 1) - 1;
+  int* root = OneBased(orbit, file, line);
   for (int p = 1; p <= n; ++p) root[p] = p;
   auto find = [root](int p) {
     while (root[p] != p) {
@@ -349,12 +344,11 @@ void LABRA_TG::Orbits(const char* file, int line, VEK_1D<int>& orbit) {
     }
     return p;
   };
-  using kernel::labra_detail::Ptr;
-  const int* basis = Ptr(basis_);
-  const int* vater = Ptr(vater_);
+  const int* basis = OneBased(basis_, "labra");
+  const int* vater = OneBased(vater_, "labra");
   for (int j = 1; j <= n; ++j) {
     if (vater[j] == j) continue;
-    const int* label = Row(Sigma, basis[j]);
+    const int* label = OneBased(Sigma, basis[j], "labra");
     for (int k = 1; k <= n; ++k) {
       const int a = find(k);
       const int b = find(label[k]);

@@ -6,10 +6,7 @@
 #include <cstdint>
 
 #include "kernel/symmetry/labra.h"
-#include "kernel/symmetry/labra_rows.h"
-
-using kernel::labra_detail::Ptr;
-using kernel::labra_detail::Row;
+#include "kernel/foundation/one_based.h"
 
 namespace {
 
@@ -39,7 +36,7 @@ void CopySet(BITVEK& dst, const BITVEK& src) {
 // Subtree of every old position (the position itself included).
 void LABRA_TG::ComputeSubtrees() {
   const int n = n_;
-  const int* vater = Ptr(vater_);
+  const int* vater = OneBased(vater_, "labra");
   for (int i = 1; i <= n; ++i) {
     BITVEK& s = teilbaum_("labra", __LINE__, i);
     s.Clear();
@@ -56,8 +53,8 @@ void LABRA_TG::ComputeSubtrees() {
 void LABRA_TG::AddToOrbit(const int* label, int from, int reached) {
   orbit_.Set("labra", __LINE__, reached);
   neu_erreicht_.Set("labra", __LINE__, reached);
-  const int* r = Row(rep_, from);
-  int* out = Row(rep_, reached);
+  const int* r = OneBased(rep_, from, "labra");
+  int* out = OneBased(rep_, reached, "labra");
   for (int k = 1; k <= n_; ++k) out[k] = label[r[k]];
 }
 
@@ -70,14 +67,14 @@ void LABRA_TG::AddToOrbit(const int* label, int from, int reached) {
 // edges whose parent lies beyond p-1, pass by pass.
 void LABRA_TG::ExtendOrbit(int p) {
   const int n = n_;
-  const int* basis = Ptr(basis_);
-  const int* inv = Ptr(basis_inv_);
-  const int* vater = Ptr(vater_);
+  const int* basis = OneBased(basis_, "labra");
+  const int* inv = OneBased(basis_inv_, "labra");
+  const int* vater = OneBased(vater_, "labra");
   CopySet(front_, orbit_);
   neu_erreicht_.Clear();
   for (int c = p; c <= n; ++c) {
     if (vater[c] != p - 1 || c == p - 1) continue;
-    const int* label = Row(Sigma, basis[c]);
+    const int* label = OneBased(Sigma, basis[c], "labra");
     ForEachBit(front_, [&](int j) {
       const int d = inv[label[basis[j]]];
       if (!orbit_("labra", __LINE__, d)) AddToOrbit(label, j, d);
@@ -88,7 +85,7 @@ void LABRA_TG::ExtendOrbit(int p) {
     neu_erreicht_.Clear();
     for (int c = p; c <= n; ++c) {
       if (vater[c] == c || vater[c] <= p - 1) continue;
-      const int* label = Row(Sigma, basis[c]);
+      const int* label = OneBased(Sigma, basis[c], "labra");
       ForEachBit(huelle_front_, [&](int j) {
         const int d = inv[label[basis[j]]];
         if (!orbit_("labra", __LINE__, d)) AddToOrbit(label, j, d);
@@ -102,12 +99,12 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   if (!IS_INIT || a < 1 || a >= b || b > n) return;
   wechsel_ziel_ = a;
   wechsel_quelle_ = b;
-  const int* basis = Ptr(basis_);
-  const int* inv = Ptr(basis_inv_);
-  const int* vater = Ptr(vater_);
-  int* nbasis = Ptr(neue_basis_);
-  int* ninv = Ptr(neue_basis_inv_);
-  int* nvater = Ptr(neuer_vater_);
+  const int* basis = OneBased(basis_, "labra");
+  const int* inv = OneBased(basis_inv_, "labra");
+  const int* vater = OneBased(vater_, "labra");
+  int* nbasis = OneBased(neue_basis_, "labra");
+  int* ninv = OneBased(neue_basis_inv_, "labra");
+  int* nvater = OneBased(neuer_vater_, "labra");
   const int x = basis[b];
 
   // 1. New base order; every new position starts without an edge.
@@ -125,7 +122,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   ohne_kante_.Invert();
 
   // 2. Edges wholly beyond b stay: their labels fix the first b points.
-  int* kept = Ptr(behalten_);
+  int* kept = OneBased(behalten_, "labra");
   int kept_count = 0;
   for (int i = b + 1; i <= n; ++i) {
     if (vater[i] != i && vater[i] > b) {
@@ -140,24 +137,24 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   ComputeSubtrees();
   CopySet(orbit_, teilbaum_("labra", __LINE__, b));
   {
-    int* r = Row(rep_, b);
+    int* r = OneBased(rep_, b, "labra");
     for (int k = 1; k <= n; ++k) r[k] = k;
   }
   ForEachBit(orbit_, [&](int i) {
     if (i == b) return;
-    const int* sigma = Row(Sigma, basis[i]);
-    const int* parent_rep = Row(rep_, vater[i]);
-    int* r = Row(rep_, i);
+    const int* sigma = OneBased(Sigma, basis[i], "labra");
+    const int* parent_rep = OneBased(rep_, vater[i], "labra");
+    int* r = OneBased(rep_, i, "labra");
     for (int k = 1; k <= n; ++k) r[k] = sigma[parent_rep[k]];
   });
 
   // 4. The old point y at position p-1 moves to new position p, whose
   //    stabiliser is that of old positions 1..p-2 and of x.
-  int* tau_inv = Ptr(scratch_perm_);
+  int* tau_inv = OneBased(scratch_perm_, "labra");
   for (int p = b; p > a; --p) {
     const int y_pos = p - 1;
     const bool y_root = vater[y_pos] == y_pos;
-    const int* tau_y = y_root ? nullptr : Row(Tau, basis[y_pos]);
+    const int* tau_y = y_root ? nullptr : OneBased(Tau, basis[y_pos], "labra");
     if (y_root) {
       for (int k = 1; k <= n; ++k) tau_inv[k] = k;
     } else {
@@ -171,7 +168,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
       if (i == y_pos) return;
       const int h = ninv[basis[i]];
       if (h == p || !ohne_kante_("labra", __LINE__, h)) return;
-      const int* tau_i = Row(Tau, basis[i]);
+      const int* tau_i = OneBased(Tau, basis[i], "labra");
       int u = 1;
       while (u <= n && tau_i[u] != x) ++u;
       const int f = y_root ? u : tau_y[u];
@@ -179,8 +176,8 @@ void LABRA_TG::Basiswechsel(int a, int b) {
       if (!orbit_("labra", __LINE__, g)) return;
       nvater[h] = p;
       ohne_kante_.Reset("labra", __LINE__, h);
-      const int* r = Row(rep_, g);
-      int* label = Row(neue_sigma_, basis[i]);
+      const int* r = OneBased(rep_, g, "labra");
+      int* label = OneBased(neue_sigma_, basis[i], "labra");
       for (int k = 1; k <= n; ++k) label[k] = tau_i[tau_inv[r[k]]];
     });
     // 4.2
@@ -193,16 +190,16 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     if (h == a || !ohne_kante_("labra", __LINE__, h)) return;
     nvater[h] = a;
     ohne_kante_.Reset("labra", __LINE__, h);
-    const int* r = Row(rep_, j);
-    int* label = Row(neue_sigma_, basis[j]);
+    const int* r = OneBased(rep_, j, "labra");
+    int* label = OneBased(neue_sigma_, basis[j], "labra");
     for (int k = 1; k <= n; ++k) label[k] = r[k];
   });
 
   // 6. Kept edges keep their labels.
   for (int m = 1; m <= kept_count; ++m) {
     const int point = basis[kept[m]];
-    const int* sigma = Row(Sigma, point);
-    int* label = Row(neue_sigma_, point);
+    const int* sigma = OneBased(Sigma, point, "labra");
+    int* label = OneBased(neue_sigma_, point, "labra");
     for (int k = 1; k <= n; ++k) label[k] = sigma[k];
   }
 
@@ -210,23 +207,23 @@ void LABRA_TG::Basiswechsel(int a, int b) {
   //    the path products of all positions from a on.
   for (int i = a; i <= n; ++i) {
     const int point = nbasis[i];
-    int* ntau = Row(neue_tau_, point);
-    int* label = Row(neue_sigma_, point);
+    int* ntau = OneBased(neue_tau_, point, "labra");
+    int* label = OneBased(neue_sigma_, point, "labra");
     if (ohne_kante_("labra", __LINE__, i)) {
       const int d = inv[point];
       int e = d;
       while (e >= a && vater[e] != e) e = vater[e];
       if (e >= a) continue;  // no ancestor before a: i stays a root
       nvater[i] = e;
-      const int* tau_d = Row(Tau, point);
+      const int* tau_d = OneBased(Tau, point, "labra");
       for (int k = 1; k <= n; ++k) ntau[k] = tau_d[k];
       if (vater[d] == e) {
-        const int* sigma = Row(Sigma, point);
+        const int* sigma = OneBased(Sigma, point, "labra");
         for (int k = 1; k <= n; ++k) label[k] = sigma[k];
       } else if (vater[e] == e) {
         for (int k = 1; k <= n; ++k) label[k] = tau_d[k];
       } else {
-        const int* tau_e = Row(Tau, basis[e]);
+        const int* tau_e = OneBased(Tau, basis[e], "labra");
         for (int k = 1; k <= n; ++k) label[tau_e[k]] = tau_d[k];
       }
       continue;
@@ -237,7 +234,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     } else {
       // Parents from a on have their new product already; those before a
       // keep the old one.
-      const int* tau_par = par >= a ? Row(neue_tau_, nbasis[par]) : Row(Tau, nbasis[par]);
+      const int* tau_par = par >= a ? OneBased(neue_tau_, nbasis[par], "labra") : OneBased(Tau, nbasis[par], "labra");
       for (int k = 1; k <= n; ++k) ntau[k] = label[tau_par[k]];
     }
   }
@@ -251,9 +248,9 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     Sigma.SWAP("labra", __LINE__, point, neue_sigma_, point);
     Tau.SWAP("labra", __LINE__, point, neue_tau_, point);
   }
-  int* base = Ptr(basis_);
-  int* base_inv = Ptr(basis_inv_);
-  int* parent = Ptr(vater_);
+  int* base = OneBased(basis_, "labra");
+  int* base_inv = OneBased(basis_inv_, "labra");
+  int* parent = OneBased(vater_, "labra");
   for (int i = 1; i <= n; ++i) {
     base[i] = nbasis[i];
     base_inv[i] = ninv[i];

@@ -100,6 +100,20 @@ TEST(ConnectTest, AgreesWithUnionFindOnRandomGraphs) {
     ASSERT_EQ(test.IsConnected(nb), all_one);
     connected += all_one;
 
+    // The labels partition the atoms as union-find does, numbered in the
+    // order of each component's smallest atom.
+    const int count = test.LabelComponents(nb);
+    int next = 1;
+    for (int a = 1; a <= n; ++a) {
+      const int label = test.component(KPOS, a);
+      ASSERT_TRUE(label >= 1 && label <= next) << "atom " << a;
+      if (label == next) ++next;
+      for (int b = 1; b < a; ++b)
+        ASSERT_EQ(label == test.component(KPOS, b), comp[static_cast<size_t>(a)] == comp[static_cast<size_t>(b)])
+            << "atoms " << b << ", " << a;
+    }
+    ASSERT_EQ(count, next - 1);
+
     for (int trial = 0; trial < 5; ++trial) {
       std::vector<int> open;
       for (int a = 1; a <= n; ++a)
