@@ -2,6 +2,7 @@
 // virtual Clone.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,7 @@ bool EqualAsMultisets(const std::vector<ClonePtr<T>>& a, const std::vector<Clone
   std::vector<bool> used(b.size(), false);
   for (const ClonePtr<T>& x : a) {
     bool found = false;
-    for (size_t k = 0; k < b.size(); ++k) {
+    for (std::size_t k = 0; k < b.size(); ++k) {
       if (used[k]) continue;
       const bool equal = (!x && !b[k]) || (x && b[k] && *x == *b[k]);
       if (equal) {
