@@ -104,8 +104,22 @@ std::string DrafoSubstr::ToString(bool singular) const {
 std::ostream& DrafoSubstr::Write(std::ostream& os) const {
   MolfileIODrafoSubstr writer;
   if (!WriteMolfileHeader(*this, os) || !writer.Write(*this, os)) os.clear(std::ios_base::badbit);
+  WriteRestrictions(os);
   return os;
 }
+
+std::istream& DrafoSubstr::Read(std::istream& is) {
+  MolfileIODrafoSubstr reader;
+  if (reader.Read(*this, is)) {
+    CountHydrogenNeighbours();
+  } else {
+    is.clear(std::ios_base::badbit);
+  }
+  if (!is.fail() && !is.bad()) ReadRestrictions(is);
+  return is;
+}
+
+std::istream& operator>>(std::istream& is, DrafoSubstr& substr) { return substr.Read(is); }
 
 void DrafoSubstr::Clear() {
   Graph::Clear();

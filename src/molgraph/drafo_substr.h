@@ -36,6 +36,9 @@ class DrafoSubstr : public MolecularGraph<AtomType, BondType>, public Substructu
   // Molfile, then the restriction block; a molfile that cannot be written
   // leaves the stream bad.
   std::ostream& Write(std::ostream& os) const override;
+  // Molfile, then the restriction block; the graph is replaced only by a
+  // whole molfile, else the stream goes bad.
+  std::istream& Read(std::istream& is);
 
   void Clear() override;
   int AddAtom(const AtomType& type) override;
@@ -59,5 +62,7 @@ class DrafoSubstr : public MolecularGraph<AtomType, BondType>, public Substructu
   std::vector<int32_t> hydrogenNeighbours_;
 };
 
+
+std::istream& operator>>(std::istream& is, DrafoSubstr& substr);
 
 }  // namespace karven4

@@ -162,7 +162,8 @@ bool MolfileIODrafoSubstr::Write(const Graph& graph, std::ostream& os) {
   const int bonds = graph.BondCount();
   if (bonds > kMaxCount) return false;
   Put3(os, bonds);
-  os << "  0  0  0  0                  \n";
+  // Standard V2000 counts line, so that every molfile reader accepts it.
+  os << "  0  0  0  0  0  0  0  0999 V2000\n";
   bool use3D = false;
   for (int i = 0; i < n; ++i) {
     const Coord3D& c = graph.GetCoord3D(i);
@@ -239,6 +240,7 @@ bool MolfileIODrafoSubstr::Write(const Graph& graph, std::ostream& os) {
 
 bool MolfileIODrafoSubstr::Read(Graph& target, std::istream& is) {
   work_.Clear();
+  chargesReset_ = false;
   try {
     if (!ReadHeader(is) || !ReadCounts(is) || !ReadAtoms(is) || !ReadBonds(is)) return false;
     SkipAtomLists(is);
@@ -415,9 +417,14 @@ bool MolfileIODrafoSubstr::ReadChargeLine(const std::string& line) {
     if (!MapAtom(number, atoms[static_cast<size_t>(k)]) || value < -15 || value > 15) return false;
     values[static_cast<size_t>(k)] = value < -3 ? -3 : (value > 3 ? 3 : value);
   }
-  for (int i = 0; i < work_.AtomCount(); ++i) {
-    const AtomType& type = work_.GetAtom(i);
-    work_.SetAtom(AtomTypeStd(type.Symbol(), type.MinRadical() > 0 ? 1 : 0, 0), i);
+  // The charge lines replace the atom block's charges; a block of more than
+  // eight charges spans several lines, so only the first line clears them.
+  if (!chargesReset_) {
+    chargesReset_ = true;
+    for (int i = 0; i < work_.AtomCount(); ++i) {
+      const AtomType& type = work_.GetAtom(i);
+      work_.SetAtom(AtomTypeStd(type.Symbol(), type.MinRadical() > 0 ? 1 : 0, 0), i);
+    }
   }
   for (int k = 0; k < n; ++k) {
     const int i = atoms[static_cast<size_t>(k)];

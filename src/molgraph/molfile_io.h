@@ -58,6 +58,7 @@ class MolfileIODrafoSubstr {
   int32_t atomCount_ = 0;
   Graph work_;
   std::vector<int32_t> atomMap_;
+  bool chargesReset_ = false;
 };
 
 }  // namespace karven4

@@ -19,6 +19,8 @@ class SubstrRestr {
   virtual std::string ToString() const = 0;
   // The fields in the keyword text form; the keyword is the factory's part.
   virtual std::ostream& Write(std::ostream& os) const = 0;
+  // True when every referenced atom lies in 0..atomCount-1.
+  virtual bool AtomsWithin(int atomCount) const = 0;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const SubstrRestr& restriction) { return restriction.Write(os); }

@@ -30,9 +30,20 @@ void Substructure::EraseRestriction(int position) {
 }
 
 void RingSubstr::SetLengths(const Interval& lengths) {
-  lengths_ = lengths;
+  // Checked before storing, so that a refused interval leaves the ring as it was.
   if (lengths.Min() < 3) throw KarvenErr("error: RingSubstr::SetLengths with PossLengths.Min() < 3 !\n");
+  lengths_ = lengths;
 }
+
+std::istream& RingSubstr::Read(std::istream& is) {
+  Interval lengths;
+  is >> lengths;
+  if (is.fail()) return is;
+  SetLengths(lengths);
+  return ReadRestrictions(is);
+}
+
+std::istream& operator>>(std::istream& is, RingSubstr& ring) { return ring.Read(is); }
 
 bool RingSubstr::IsEqual(const RingSubstr& other) const {
   return SameRestrictions(other) && lengths_ == other.lengths_;
@@ -54,7 +65,7 @@ std::string RingSubstr::ToString(bool singular) const {
 
 std::ostream& RingSubstr::Write(std::ostream& os) const {
   os << lengths_ << "\n";
-  return os;
+  return WriteRestrictions(os);
 }
 
 void BranchSubstr::SetFormula(const BruttoFormula& formula) {
@@ -81,7 +92,17 @@ std::string BranchSubstr::ToString(bool singular) const {
 
 std::ostream& BranchSubstr::Write(std::ostream& os) const {
   os << formula_ << "\n";
-  return os;
+  return WriteRestrictions(os);
 }
+
+std::istream& BranchSubstr::Read(std::istream& is) {
+  BruttoFormula formula;
+  is >> formula;
+  if (is.fail()) return is;
+  SetFormula(formula);
+  return ReadRestrictions(is);
+}
+
+std::istream& operator>>(std::istream& is, BranchSubstr& branch) { return branch.Read(is); }
 
 }  // namespace karven4

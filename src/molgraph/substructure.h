@@ -47,9 +47,17 @@ class Substructure {
   // Drops the restrictions on the atom, renumbers the others.
   void RemoveAtom(int atom);
   void EraseRestriction(int position);
+  // The block of "M  " lines under "#SUBSTRRESTR"; nothing for no restrictions.
+  std::ostream& WriteRestrictions(std::ostream& os) const;
+  // Reads the "M  " lines that follow and leaves the stream at the first
+  // other line. A block that cannot be read leaves no restrictions, the
+  // stream good and RestrictionsDropped() true.
+  std::istream& ReadRestrictions(std::istream& is);
+  bool RestrictionsDropped() const { return restrictionsDropped_; }
 
  private:
   RestrictionList restrictions_;
+  bool restrictionsDropped_ = false;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Substructure& s) { return s.Write(os); }
@@ -68,6 +76,7 @@ class RingSubstr : public Substructure {
   int Diameter() const override;
   std::string ToString(bool singular) const override;
   std::ostream& Write(std::ostream& os) const override;
+  std::istream& Read(std::istream& is);
 
  private:
   Interval lengths_;
@@ -87,9 +96,13 @@ class BranchSubstr : public Substructure {
   int Diameter() const override;
   std::string ToString(bool singular) const override;
   std::ostream& Write(std::ostream& os) const override;
+  std::istream& Read(std::istream& is);
 
  private:
   BruttoFormula formula_;
 };
+
+std::istream& operator>>(std::istream& is, RingSubstr& ring);
+std::istream& operator>>(std::istream& is, BranchSubstr& branch);
 
 }  // namespace karven4

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -285,6 +286,65 @@ TEST(SubSearchDrafoSubstr, CloneContinuesTheRun) {
   for (; !search.IsDone(); search.Next()) ++original;
   EXPECT_EQ(rest, 2);
   EXPECT_EQ(original, rest);
+}
+
+}  // namespace
+}  // namespace karven4
+
+namespace karven4 {
+namespace {
+
+// The molecule read as a drawn substructure, turned back into atoms and bonds.
+MoleculeGener AsMolecule(const DrafoSubstr& drawn) {
+  MolGraph g;
+  for (int i = 0; i < drawn.AtomCount(); ++i) {
+    const auto& type = dynamic_cast<const AtomTypeStd&>(drawn.GetAtom(i));
+    g.AddAtom(type.GetAtom());
+  }
+  for (int i = 0; i < drawn.AtomCount(); ++i) {
+    for (int j : drawn.Neighbours(i)) {
+      if (j < i) continue;
+      const int bits = drawn.GetBond(i, j).Bits();
+      g.AddBond(i, j, Bond(bits == 1 ? 1 : bits == 2 ? 2 : bits == 4 ? 3 : 4));
+    }
+  }
+  return MoleculeGener(g);
+}
+
+TEST(SubSearchDrafoSubstr, CountsEqualRdkitOnRealStructures) {
+  std::ifstream in(KARVEN_TEST_DATA "/substr_match_counts.txt");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string word;
+  int n = 0;
+  in >> word >> n;
+  ASSERT_EQ(word, "PATTERNS");
+  std::string rest;
+  std::getline(in, rest);
+  std::vector<DrafoSubstr> patterns(static_cast<size_t>(n));
+  for (DrafoSubstr& p : patterns) ASSERT_FALSE(p.Read(in).fail());
+  int m = 0;
+  in >> word >> m;
+  ASSERT_EQ(word, "MOLECULES");
+  std::getline(in, rest);
+  int compared = 0;
+  for (int k = 0; k < m; ++k) {
+    DrafoSubstr drawn;
+    ASSERT_FALSE(drawn.Read(in).fail()) << "molecule " << k;
+    const MoleculeGener molecule = AsMolecule(drawn);
+    in >> word;
+    ASSERT_EQ(word, "COUNTS");
+    for (const DrafoSubstr& p : patterns) {
+      int all = 0;
+      int unique = 0;
+      in >> all >> unique;
+      const Counts got = CountBySearch(p, molecule);
+      EXPECT_EQ(got.all, all) << p.Name() << " in " << drawn.Name();
+      EXPECT_EQ(got.distinct, unique) << p.Name() << " in " << drawn.Name();
+      compared += all > 0 ? 1 : 0;
+    }
+    std::getline(in, rest);
+  }
+  EXPECT_GT(compared, 100);
 }
 
 }  // namespace
