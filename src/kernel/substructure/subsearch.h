@@ -1,0 +1,27 @@
+// SUBSEARCH: the embedding search as its users hold it, reading either a
+// finished molecule or, with no molecule given, the generator's partial
+// structure through the generator's access.
+#pragma once
+
+#include "kernel/access/mol_access_gen.h"
+#include "kernel/substructure/subsearch_base.h"
+
+class SUBSEARCH : public SubSearch_base, public MOL_ACCESS_GEN {
+ public:
+  SUBSEARCH() = default;
+
+  // The structure to search: `molecule` when given, else the partial
+  // structure `fill` with its atom states `atom_states`.
+  void SetStructure(ACTUAL_FILL* fill, BRUTTO_WEICH* brutto, Z_BESCHR* atom_states, MOLECULE* molecule);
+
+  // Starts a new enumeration of `pattern`; the placing order and the candidate
+  // table of an earlier call are kept unless ResetPrepared was called.
+  void Init(const SUBSTR_DATA* pattern, MOLECULE* molecule, const BITVEK* anchor_set, const BITVEK* excluded_set,
+            const BITVEK* limited_set, int limited_lo, int limited_hi, VEK_2D<uint8_t>* candidates);
+
+  void RestrictStart() override;
+
+ protected:
+  bool StructureReadable() override;
+  void AnchorEnvironment(int reach) override;
+};
