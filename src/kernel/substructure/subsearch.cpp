@@ -61,3 +61,28 @@ void SUBSEARCH::AnchorEnvironment(int reach) {
                        *descr, *fill);
   }
 }
+
+void SUBSEARCH::SetStructure(SUBSTR_TESTER* tester, ACTUAL_FILL* fill_record, BRUTTO_WEICH* brutto,
+                             Z_BESCHR* atom_states, MOLECULE* molecule) {
+  SetStructure(fill_record, brutto, atom_states, molecule);
+  sub_object = tester;
+  if (tester == nullptr) return;
+  if (molecule != nullptr) {
+    tester->MOL_ACCESS_MOL::Init(molecule);
+    tester->formula = brutto;
+  } else {
+    tester->AttachGenerator(fill_record, brutto, atom_states);
+  }
+}
+
+void SUBSEARCH::Init(SUBSTR_TESTER* tester, MOLECULE* molecule, const BITVEK* anchor_set, const BITVEK* excluded_set,
+                     const BITVEK* limited_set, int limited_lo, int limited_hi, VEK_2D<uint8_t>* candidates) {
+  sub_object = tester;
+  Prepare(tester, molecule, anchor_set, excluded_set, limited_set, limited_lo, limited_hi, candidates);
+  tester->MOL_ACCESS_MOL::Init(molecule);
+}
+
+uint8_t SUBSEARCH::AcceptEmbedding() {
+  if (sub_object == nullptr || (accept_mode != 2 && accept_mode != 3)) return 1;
+  return sub_object->TestEmbedding(image, accept_mode == 2);
+}
