@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class EmpForm;
+
 class cluster {
  public:
   // Values of at most this magnitude are trimmed from both ends after scale, add_multiple and copy.
@@ -20,6 +22,8 @@ class cluster {
   // Copies last - first + 1 values, the value of mass `first` at values[0].
   cluster(unsigned first, unsigned last, const float* values);
   cluster(const cluster& other);
+  // The isotope pattern of a formula, its largest value 1; empty for a formula without atoms.
+  explicit cluster(const EmpForm& formula);
   // An exact copy (no trimming). Self-assignment changes nothing.
   cluster& operator=(const cluster& other);
   ~cluster();

@@ -1,0 +1,33 @@
+// Atom tables for the formula tests: the built-in default table and one built from RDKit's isotope data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/foundation/paths_fixture.h"
+#include "spectra/atomtab.h"
+#include "spectra/chem_elem.h"
+
+namespace formula_testing {
+
+class FormulaTest : public paths_testing::PathsTest {
+ protected:
+  void SetUp() override {
+    PathsTest::SetUp();
+    ASSERT_TRUE(ms_paths.Init(root(), "ef"));
+    ms_paths.continue_fl = true;
+    std::filesystem::create_directory(ms_paths.bin_dir);
+    ASSERT_TRUE(def.read_default());  // C H Br Cl F I N O P S Si
+    std::ifstream cei(KARVEN_TEST_DATA "/rdkit_elements.cei");
+    ChElemSet set;
+    cei >> set;
+    ASSERT_TRUE(set.IsValid());
+    ASSERT_TRUE(rd.atomsinit(set, nullptr));
+  }
+  atomtab def;
+  atomtab rd;
+};
+
+}  // namespace formula_testing
