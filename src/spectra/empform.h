@@ -60,6 +60,8 @@ class EmpForm {
   bool DbeNonNeg();
   bool IsPossible();
   bool DbeInRange(unsigned lo, unsigned hi);
+  // The sum-formula restrictions of the table when they are attached and switched on; otherwise true.
+  bool TestRestrictions();
 
   // Symbol and count of every element present, in table order ("C6H6").
   std::string ToString() const;
