@@ -20,6 +20,7 @@ class FormulaTest : public paths_testing::PathsTest {
     ms_paths.continue_fl = true;
     std::filesystem::create_directory(ms_paths.bin_dir);
     ASSERT_TRUE(def.read_default());  // C H Br Cl F I N O P S Si
+    ms_paths.DeleteWarningLog();  // it noted the atom file written afresh
     std::ifstream cei(KARVEN_TEST_DATA "/rdkit_elements.cei");
     ChElemSet set;
     cei >> set;
