@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the spectra readers (Transpec records, element info files) with clang's
+# Builds the fuzz targets of the spectra readers (Transpec records, element info files, and the
+# JCAMP-DX and Transpec readers of the peak-group spectrum) with clang's
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (Debian: apt-get install -y clang). Not part
 # of the CMake build.
 #
-#   tools/fuzz/build_spectra.sh                    -> build/fuzz/{transpec,cei}_reader_fuzz
+#   tools/fuzz/build_spectra.sh                    -> build/fuzz/*_reader_fuzz
 #   tools/fuzz/build_spectra.sh run transpec 300   -> build, then fuzz one target for 300 s
 #   tools/fuzz/build_spectra.sh fuzz cei 300       -> fuzz an already built target (two can run at once)
 #
@@ -13,19 +14,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/fuzz"
 mkdir -p "$out"
-[ "${1:-}" = fuzz ] || for target in transpec cei; do
+[ "${1:-}" = fuzz ] || for target in transpec cei jcamp specin_tra; do
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root/src" "$root"/src/kernel/foundation/*.cpp "$root"/src/spectra/*.cpp \
     "$root/tools/fuzz/${target}_reader_fuzz.cpp" -o "$out/${target}_reader_fuzz"
 done
-[ "${1:-}" = run ] || [ "${1:-}" = fuzz ] || { echo "$out/transpec_reader_fuzz $out/cei_reader_fuzz"; exit 0; }
+[ "${1:-}" = run ] || [ "${1:-}" = fuzz ] || { ls "$out"/*_reader_fuzz; exit 0; }
 
-target=${2:?transpec or cei}
+target=${2:?transpec, cei, jcamp or specin_tra}
 seeds="$out/seeds_$target" corpus="$out/corpus_$target" work="$out/work_$target"
 mkdir -p "$seeds" "$corpus" "$work"
 case "$target" in
   transpec) cp "$root"/tests/spectra/data/*.tra "$seeds"/ ;;
   cei) cp "$root"/tests/spectra/data/*.cei "$seeds"/ ;;
+  jcamp) cp "$root"/tests/spectra/data/*.jdx "$seeds"/ ;;
+  specin_tra) cp "$root"/tests/spectra/data/*.tra "$seeds"/ ;;
 esac
 cp "$root"/tests/spectra/data/fuzz_"$target"/* "$seeds"/ 2>/dev/null || true
 # The reader writes "tra.err" into the working folder.

@@ -1,0 +1,7 @@
+// libFuzzer target: the Transpec reader of the peak-group spectrum, connection tables included. Built by
+// tools/fuzz/build_spectra.sh.
+#include "specin_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return specin_fuzz::Run("input.tra", data, size);
+}
