@@ -14,7 +14,8 @@
 namespace specin_fuzz {
 
 inline void Check(const spectrum& s) {
-  if (s.intensities.size() != (s.highestMass == 0 ? 0u : s.highestMass + 1)) __builtin_trap();
+  // Empty, or one entry per mass 0..highest mass (a record whose peaks were all refused keeps mass 0 only).
+  if (!s.intensities.empty() && s.intensities.size() != s.highestMass + 1u) __builtin_trap();
   if (s.thresholds.size() != s.intensities.size()) __builtin_trap();
   if (s.groups.size() != s.groupCount + 1u && !(s.groupCount == 0 && s.groups.size() <= 1)) __builtin_trap();
   unsigned previous = 0;
