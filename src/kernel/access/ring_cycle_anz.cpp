@@ -83,7 +83,7 @@ void RING_CYCLE_ANZ::Init(ACTUAL_FILL* partial, BRUTTO_WEICH* brutto, Z_BESCHR* 
   ring_search.AttachGenerator(partial, brutto, atoms);
 }
 
-void RING_CYCLE_ANZ::Prepare(int n) {
+void RING_CYCLE_ANZ::Prepare(int n, bool bondsTested) {
   // Sizes that some entry allows no ring or cycle of at all.
   BITVEK forbidden;
   forbidden.ReAlloc(KPOS, n);
@@ -99,7 +99,7 @@ void RING_CYCLE_ANZ::Prepare(int n) {
       for (int L = cycle_limits(KPOS, r, 1); L <= top; ++L) forbidden.Set(KPOS, L);
     }
   int s = 3;
-  if (n > 3) {
+  if (n > 3 && bondsTested) {
     while (forbidden(KPOS, s)) {
       ++s;
       if (s >= n) break;

@@ -55,8 +55,10 @@ class RING_CYCLE_ANZ : public MOL_ACCESS_GEN {
   // Points this module and its ring search at the run's records.
   void Init(ACTUAL_FILL* partial, BRUTTO_WEICH* brutto, Z_BESCHR* atoms);
   // Settles the smallest closable ring size and the size sets for structures
-  // of at most n atoms (the formula's largest atom count).
-  void Prepare(int n);
+  // of at most n atoms (the formula's largest atom count). Without the bond
+  // test (`bondsTested` false: finished structures are only counted, as when
+  // an SD file is filtered) every entry stays for the count.
+  void Prepare(int n, bool bondsTested = true);
   // False, with one warning, when the formula cannot hold the ring atoms the
   // minima demand.
   bool TesteInput();

@@ -368,7 +368,8 @@ void MolfileReader::ReadProperties() {
       if (is_charge) {
         if (value < std::numeric_limits<int8_t>::min() || value > std::numeric_limits<int8_t>::max()) continue;
         mol_.charges(KPOS, h) = static_cast<int8_t>(value);
-      } else {
+      } else if (value >= 1 && value <= 3) {
+        // Singlet, doublet and triplet are radicals; 0 is none.
         mol_.radicals.Set(KPOS, h);
       }
     }

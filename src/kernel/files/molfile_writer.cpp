@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxAtoms = 255;
 constexpr int kMaxBonds = 255;
 constexpr double kRangeStart = 1000000.0;
+// "M  RAD" value of a radical atom: a doublet (1 would be a singlet, a carbene).
+constexpr int kDoublet = 2;
 
 // What the record is built from, checked once before anything is written.
 struct Layout {
@@ -211,7 +213,7 @@ bool RenderRecord(const MOLECULE& mol, bool explicit_h, std::string& out) {
     std::vector<std::pair<int, int>> radicals;
     const int bits = mol.radicals.Dim();
     for (int i = 1; i <= layout.heavy && i <= bits; ++i)
-      if (mol.radicals(KPOS, i)) radicals.emplace_back(i, 1);
+      if (mol.radicals(KPOS, i)) radicals.emplace_back(i, kDoublet);
     if (!radicals.empty()) AppendPropertyLine(out, "M  RAD", radicals);
   }
   out += "M  END\n$$$$\n";

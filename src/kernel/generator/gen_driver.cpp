@@ -1,5 +1,6 @@
 #include "kernel/generator/gen_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr const char* kReportFiles[] = {"karven.err", "karven.wrn"};
+// Most atoms of an SD record.
+constexpr int kMaxSdAtoms = 255;
 constexpr const char* kRunFiles[] = {"karven.vrb", "karven.stc", "karven.out"};
 
 std::uintmax_t SizeOf(const char* path) {
@@ -109,7 +112,12 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
 void GEN_DRIVER::SetModuleRefs() {
   if (restr.ringCountsOn) {
     restr.ringCounts.Init(&actual_fill, &brutto, &z_beschr);
-    restr.ringCounts.Prepare(brutto.AtomAnz());
+    // Filter mode counts the rings of finished molecules of any size an SD
+    // record holds, with no bond test to refuse the small ones.
+    if (filter_mode)
+      restr.ringCounts.Prepare(std::max(brutto.AtomAnz(), kMaxSdAtoms), false);
+    else
+      restr.ringCounts.Prepare(brutto.AtomAnz());
   }
   if (restr.bondRestrOn) restr.bondRestr->SetRefs(&actual_fill, &brutto, &z_beschr);
   if (restr.subformelOn)

@@ -2,6 +2,7 @@
 // steps of filter mode.
 #include <cstdio>
 
+#include "kernel/foundation/messages.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/files/molfile.h"
 
@@ -49,8 +50,13 @@ void GEN_DRIVER::BufferFilterMol() {
 bool GEN_DRIVER::NextFiltered() {
   while (sd_pos <= sd_count) {
     if (!ReadMolfile(filter_mol, sd_path.Text(), sd_offsets(KPOS, sd_pos))) {
-      std::fprintf(stderr, "Couldn't read filter\tmolecule Nr. %d\n", static_cast<int>(sd_pos));
-      return End();
+      // One damaged record costs only itself: the records after it are filtered.
+      char text[80];
+      std::snprintf(text, sizeof text, "Couldn't read filter\tmolecule Nr. %d\n", static_cast<int>(sd_pos));
+      std::fputs(text, stderr);
+      AppendWarningFile(text);
+      ++sd_pos;
+      continue;
     }
     const bool passed = FinalTest();
     if (!ok) return Fail();

@@ -373,10 +373,10 @@ bool BRUTTO_WEICH::InitHZerlegung() {
         for (int32_t k = 1; k <= name_H.X2Used(KPOS, i); ++k)
           by_name += static_cast<long long>(name_H(KPOS, i, k)) * name_H_min(KPOS, i, k);
         lo = std::max({lo, by_name, static_cast<long long>(H_pro_Name_min(KPOS, i))});
-        hi = std::min<long long>(hi, H_pro_Name_max(KPOS, i));
+        hi = std::min<long long>(hi, HydrogenLimit(H_pro_Name_max(KPOS, i)));
       }
       lo = std::max<long long>(lo, H_pro_Typ_min(KPOS, i, j));
-      hi = std::min<long long>(hi, H_pro_Typ_max(KPOS, i, j));
+      hi = std::min<long long>(hi, HydrogenLimit(H_pro_Typ_max(KPOS, i, j)));
       // The enumerator holds 16-bit bounds; a carrier that must take more
       // hydrogens than there are leaves no split.
       if (lo > h_total) return false;
@@ -396,7 +396,7 @@ bool BRUTTO_WEICH::TesteHProName() {
   }
   for (int32_t i = 1; i <= n; ++i) {
     const int16_t h = h_name_anz(KPOS, i);
-    if (h < H_pro_Name_min(KPOS, i) || h > H_pro_Name_max(KPOS, i)) return false;
+    if (h < H_pro_Name_min(KPOS, i) || h > HydrogenLimit(H_pro_Name_max(KPOS, i))) return false;
   }
   return true;
 }
@@ -501,12 +501,21 @@ bool BRUTTO_WEICH::TesteNameH() {
     const int32_t entries = name_H.X2Used(KPOS, i);
     for (int32_t k = 1; k <= entries; ++k) {
       const int32_t h = name_H(KPOS, i, k);
-      if (h == 0) continue;
+      // Atoms without hydrogens are what the partitions leave over; a name of
+      // one type has them bounded in its partition already, a name of several
+      // types only here.
       int32_t atoms = 0;
       for (int32_t s = 1; s <= h_carriers.x1_used; ++s) {
         const INT_PAIR c = h_carriers(KPOS, s);
-        if (c.x != i || MostHydrogens(c.x, c.y) < h) continue;
-        atoms += h_partition(KPOS, s).Count(h);
+        if (c.x != i) continue;
+        const int32_t most = MostHydrogens(c.x, c.y);
+        if (h == 0) {
+          int32_t carrying = 0;
+          for (int32_t g = 1; g <= most; ++g) carrying += h_partition(KPOS, s).Count(g);
+          atoms += typ_anz(KPOS, c.x, c.y) - carrying;
+        } else if (most >= h) {
+          atoms += h_partition(KPOS, s).Count(h);
+        }
       }
       if (atoms < name_H_min(KPOS, i, k) || atoms > name_H_max(KPOS, i, k)) return false;
     }

@@ -10,9 +10,6 @@ int16_t Narrow(int32_t v) {
       std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-// A hydrogen range that does not bound anything.
-constexpr int16_t kNoHydrogenBound = 1000;
-
 }  // namespace
 
 void TransferFormula(const INPUTFILE40& in, BRUTTO_WEICH& bw) {

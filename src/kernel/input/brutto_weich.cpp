@@ -258,11 +258,11 @@ void BRUTTO_WEICH::TesteInput() {
     }
   }
 
-  int32_t sum_min = 0;
-  int32_t sum_max = 0;
+  int64_t sum_min = 0;
+  int64_t sum_max = 0;
   for (int32_t i = 1; i <= n; ++i) {
     sum_min += H_pro_Name_min(KPOS, i);
-    sum_max += H_pro_Name_max(KPOS, i);
+    sum_max += HydrogenLimit(H_pro_Name_max(KPOS, i));
   }
   if (sum_min > h_max)
     return fail({"BRUTTO_WEICH::TesteInput:\tes wurden in H_pro_Name_min mehr H's verlangt als moeglich sind\t!\n"});
@@ -273,7 +273,7 @@ void BRUTTO_WEICH::TesteInput() {
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= TypeCount(i); ++j) {
       sum_min += H_pro_Typ_min(KPOS, i, j);
-      sum_max += H_pro_Typ_max(KPOS, i, j);
+      sum_max += HydrogenLimit(H_pro_Typ_max(KPOS, i, j));
     }
   }
   if (sum_min > h_max)

@@ -27,6 +27,12 @@
 #include "kernel/foundation/vek_3d.h"
 #include "kernel/molecule/atomtyp.h"
 
+// The maximum of a hydrogen range (hydrogens per name or per type) that
+// bounds nothing; it must never act as a limit.
+inline constexpr int16_t kNoHydrogenBound = 1000;
+// A hydrogen maximum as a limit to compare with.
+constexpr int32_t HydrogenLimit(int32_t max) { return max == kNoHydrogenBound ? INT32_MAX : max; }
+
 class BRUTTO_WEICH {
  public:
   BRUTTO_WEICH() = default;
@@ -85,7 +91,7 @@ class BRUTTO_WEICH {
   MATRIX<INT_PAIR> typ_logo;
   VEK_1D<int16_t> typ_logo_min;
   VEK_1D<int16_t> typ_logo_max;
-  VEK_1D<int16_t> H_pro_Name_min;  // 1000 as a maximum means no bound
+  VEK_1D<int16_t> H_pro_Name_min;  // kNoHydrogenBound as a maximum means no bound
   VEK_1D<int16_t> H_pro_Name_max;
   VEK_2D<int16_t> name_H;
   VEK_2D<int16_t> name_H_min;

@@ -235,6 +235,18 @@ TEST(MolfileReader, EachAxisIsScaledFromTheExtremesOfTheData) {
   EXPECT_EQ(mol.xyz(KPOS, 3, 3), 5000);
 }
 
+TEST(MolfileReader, RadicalValuesOneToThreeMarkARadical) {
+  const std::string body = Head(3, 2) + Atom("N") + Atom("O") + Atom("C") + Bond(1, 2, 1) + Bond(2, 3, 1);
+  // 0 none, 1 singlet, 2 doublet, 3 triplet; anything else is no radical.
+  for (const auto& [value, radical] : std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {2, true}, {3, true},
+                                                                       {4, false}, {-1, false}}) {
+    MOLECULE mol;
+    ASSERT_TRUE(ReadText(body + "M  RAD  1   3 " + std::to_string(value) + "\nM  END\n", mol)) << value;
+    EXPECT_EQ(mol.radicals(KPOS, 3), radical) << value;
+    EXPECT_FALSE(mol.radicals(KPOS, 1)) << value;
+  }
+}
+
 TEST(MolfileReader, PropertyLines) {
   const std::string body = Head(4, 3) + Atom("N") + Atom("H") + Atom("O") + Atom("C") + Bond(1, 2, 1) +
                            Bond(1, 3, 1) + Bond(3, 4, 1);

@@ -304,7 +304,7 @@ TEST(MolfileWriterLayout, PropertyLines) {
   auto lines = Lines(Render(mol));
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[10], "M  CHG  3   1   3   2  -3   4   2");
-  EXPECT_EQ(lines[11], "M  RAD  2   2   1   3   1");
+  EXPECT_EQ(lines[11], "M  RAD  2   2   2   3   2");  // doublets
   EXPECT_EQ(lines[12], "M  END");
   EXPECT_EQ(lines[13], "$$$$");
 

@@ -1,6 +1,12 @@
 // Ring-size restrictions through whole runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <queue>
+#include <string>
+#include <vector>
+
 #include "kernel/generator/run_support.h"
 #include "support/temp_dir_test.h"
 
@@ -73,6 +79,125 @@ TEST_F(RingRestrictionTest, RestrictedRunsAreWrittenOnlyWhenAllOutputIsAsked) {
   EXPECT_EQ(driver->saved, 0);
   EXPECT_EQ(RunJob(*driver, *record).accepted, 1);  // output_all set
   EXPECT_EQ(driver->saved, 1);
+}
+
+// Length of the shortest cycle of the heavy-atom graph (0 when acyclic):
+// every cycle of length 3 is chordless, and a 4-cycle with a chord holds a
+// triangle, so a girth of 5 or more means no 3- or 4-ring.
+int Girth(const MOLECULE& m) {
+  const int n = m.HeavyAtoms();
+  // The record keeps every bond once; the search needs both directions.
+  std::vector<std::vector<int>> adj(static_cast<std::size_t>(n) + 1);
+  for (int u = 1; u <= n; ++u)
+    for (int k = 1; k <= m.nb.X2Used(KPOS, u); ++k) {
+      adj[u].push_back(m.nb(KPOS, u, k));
+      adj[m.nb(KPOS, u, k)].push_back(u);
+    }
+  int best = 0;
+  for (int u = 1; u <= n; ++u)
+    for (const int v : adj[u]) {
+      // Breadth-first from u to v without the edge u-v.
+      std::vector<int> dist(static_cast<std::size_t>(n) + 1, -1);
+      std::queue<int> q;
+      dist[u] = 0;
+      q.push(u);
+      while (!q.empty()) {
+        const int a = q.front();
+        q.pop();
+        for (const int b : adj[a]) {
+          if ((a == u && b == v) || (a == v && b == u) || dist[b] >= 0) continue;
+          dist[b] = dist[a] + 1;
+          q.push(b);
+        }
+      }
+      if (dist[v] > 0 && (best == 0 || dist[v] + 1 < best)) best = dist[v] + 1;
+    }
+  return best;
+}
+
+class RingFilterTest : public testing_support::TempDirTest {
+ protected:
+  // Every C6H6 structure as an SD file.
+  void MakeInput() {
+    auto record = Record("C6H6");
+    record->save_max = 1000;
+    ASSERT_EQ(RunJob(*record).accepted, 217);
+    std::filesystem::rename("karven.out", "input.sdf");
+  }
+  struct Filtered {
+    int passed = 0;
+    int small_rings = 0;  // passed structures with a 3- or 4-ring
+  };
+  Filtered Filter(const INPUTFILE40& record) {
+    Filtered f;
+    auto driver = std::make_unique<GEN_DRIVER>();
+    EXPECT_TRUE(driver->Init(record, true, "input.sdf"));
+    while (driver->Next()) {
+      ++f.passed;
+      const int g = Girth(driver->filter_mol);
+      if (g == 3 || g == 4) ++f.small_rings;
+    }
+    EXPECT_TRUE(driver->ok);
+    return f;
+  }
+};
+
+TEST_F(RingFilterTest, FilterModeAppliesEveryRingRestrictionAsGenerationDoes) {
+  MakeInput();
+  // Without restriction: the oracle for "no 3- or 4-ring" is the girth.
+  int girth_five = 0;
+  {
+    auto driver = std::make_unique<GEN_DRIVER>();
+    ASSERT_TRUE(driver->Init(*Record("C6H6"), true, "input.sdf"));
+    while (driver->Next()) {
+      const int g = Girth(driver->filter_mol);
+      if (g == 0 || g >= 5) ++girth_five;
+    }
+  }
+  EXPECT_EQ(girth_five, 31);
+  const std::vector<std::vector<Entry>> cases = {
+      {{3, 4, 0, 0}}, {{3, 3, 0, 0}}, {{4, 4, 0, 0}}, {{3, 6, 0, 0}}, {{6, 6, 1, 1}}, {{3, 4, 0, 0}, {6, 6, 1, 1}},
+  };
+  for (const std::vector<Entry>& c : cases) {
+    auto record = Record("C6H6");
+    record->with_ring_anz = true;
+    const int k = static_cast<int>(c.size());
+    for (auto* v : {&record->ring_limits_min, &record->ring_limits_max}) {
+      v->ReAlloc(KPOS, k);
+      v->x1_used = k;
+    }
+    for (auto* v : {&record->ring_anz_min, &record->ring_anz_max}) {
+      v->ReAlloc(KPOS, k);
+      v->x1_used = k;
+    }
+    for (int j = 1; j <= k; ++j) {
+      record->ring_limits_min(KPOS, j) = c[j - 1].smallest;
+      record->ring_limits_max(KPOS, j) = c[j - 1].largest;
+      record->ring_anz_min(KPOS, j) = c[j - 1].min;
+      record->ring_anz_max(KPOS, j) = c[j - 1].max;
+    }
+    const int generated = RunJob(*record).accepted;
+    const Filtered f = Filter(*record);
+    EXPECT_EQ(f.passed, generated) << c.size() << " entries from " << c[0].smallest << "-" << c[0].largest;
+    if (c.size() == 1 && c[0].smallest == 3 && c[0].largest == 4) {
+      EXPECT_EQ(f.small_rings, 0);
+      EXPECT_EQ(generated, girth_five);
+    }
+  }
+}
+
+TEST_F(RingFilterTest, DamagedRecordIsSkippedWithItsNumberAndTheRestIsFiltered) {
+  MakeInput();
+  // Record 2 gets a bond to an atom the record does not have.
+  std::ifstream in("input.sdf", std::ios::binary);
+  std::string sd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t second = sd.find("$$$$\n") + 5;
+  const std::size_t counts = sd.find('\n', sd.find('\n', sd.find('\n', second) + 1) + 1) + 1;
+  sd.replace(counts, 3, "999");
+  std::ofstream("input.sdf", std::ios::binary | std::ios::trunc) << sd;
+  const Filtered f = Filter(*Record("C6H6"));
+  EXPECT_EQ(f.passed, 216);
+  EXPECT_NE(WrnFile().find("molecule Nr. 2\n"), std::string::npos) << WrnFile();
 }
 
 }  // namespace

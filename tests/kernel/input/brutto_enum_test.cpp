@@ -192,3 +192,41 @@ TEST_F(BruttoEnumeration, AtomAndEdgeCountsAndGroupsNarrowTheFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Concrete formulas of an alkane CnH(2n+2): the carbon skeleton is a tree,
+// fixed by its numbers x of CH and y of C atoms; every (x, y) with
+// CH3 = 2 + x + 2y and CH2 = n - 2 - 2x - 3y >= 0 is one tree degree sequence.
+int AlkaneDegreeSequences(int n) {
+  int count = 0;
+  for (int y = 0; 3 * y <= n - 2; ++y) count += (n - 2 - 3 * y) / 2 + 1;
+  return count;
+}
+
+TEST_F(BruttoEnumeration, HydrogenRangeWithoutBoundLimitsNoFormula) {
+  for (const int n : {5, 10, 12}) {
+    const int h = 2 * n + 2;
+    EXPECT_EQ(static_cast<int>(Formulas(CarbonHydrogen(n, n, h, h)).size()), AlkaneDegreeSequences(n)) << n;
+  }
+  // Exactly two CH3 leave the straight chain alone: one formula, however
+  // many hydrogens.
+  const auto chain = [](int n) {
+    FormulaSpec f = CarbonHydrogen(n, n, 2 * n + 2, 2 * n + 2);
+    f.name_h = {{{3, 2, 2}}, {}};
+    return f;
+  };
+  for (const int n : {5, 499, 500, 510, 2000}) {
+    bool checked = false;
+    EXPECT_EQ(Formulas(chain(n), &checked).size(), 1u) << n;
+    EXPECT_TRUE(checked) << n << WrnFile();
+  }
+  // A real bound still bounds: the carbons of C510H1022 carry 1022 hydrogens.
+  for (const auto& [most, formulas] : std::vector<std::pair<int, std::size_t>>{{1021, 0}, {1022, 1}, {1500, 1}}) {
+    FormulaSpec f = chain(510);
+    f.h_pro_name = {{0, most}, {0, 1000}};  // 1000: no bound
+    EXPECT_EQ(Formulas(f).size(), formulas) << most;
+  }
+}
+
+}  // namespace
