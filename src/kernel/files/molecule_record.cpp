@@ -15,6 +15,31 @@ constexpr int kMaxPackedWidth = 31;   // keeps every unpacked value non-negative
 
 int64_t PackedBytes(int64_t count, int width) { return (count * width + 7) / 8; }
 
+// Rows of the hydrogen coordinate table that the molecule's atoms need: one
+// per hydrogen, then one per open valence of each atom (its bond-order sum
+// above the orders of its stored bonds), as the molfile writer walks them.
+int64_t HydrogenRows(const MOLECULE& mol, int a) {
+  std::vector<int> open(static_cast<std::size_t>(a) + 1, 0);
+  for (int i = 1; i <= a; ++i) open[i] = mol.valenz(KPOS, i);
+  for (int i = 1; i <= a; ++i)
+    for (int k = 1; k <= mol.nb.X2Used(KPOS, i); ++k) {
+      const int m = mol.mult(KPOS, i, k);
+      open[i] -= m;
+      open[mol.nb(KPOS, i, k)] -= m;
+    }
+  int64_t rows = 0;
+  for (int i = 1; i <= a; ++i) rows += mol.hanz(KPOS, i) + std::max(open[i], 0);
+  return rows;
+}
+
+// The coordinate table a drawing uses (2D, else 3D) holds a row for every
+// hydrogen and open valence.
+bool HydrogenRowsCovered(const MOLECULE& mol, int a) {
+  if (mol.with_2d) return mol.h_xy.X1Used() >= HydrogenRows(mol, a);
+  if (mol.with_3d) return mol.h_xyz.X1Used() >= HydrogenRows(mol, a);
+  return true;
+}
+
 // What the writer needs to know before it writes anything: the name table,
 // the widths, the counts and the size of the record.
 struct Plan {
@@ -107,6 +132,7 @@ bool MakePlan(const MOLECULE& mol, Plan& p) {
   for (int64_t bytes : packed) size += bytes;
   size += p.entries * (a <= kMaxByteNeighbours ? 1 : 2);
 
+  if (!HydrogenRowsCovered(mol, a)) return false;
   size += 1;
   if (mol.with_2d) {
     const int32_t q = mol.h_xy.X1Used();
@@ -368,9 +394,10 @@ bool ReadRecord(BSTbase& s, MOLECULE& mol) {
   if (!r.Int16(n) || !r.Int16(h) || h < 0 || n < h) return false;
   const int a = n - h;
   // Every heavy atom takes at least a bit in each of four packed lists, and
-  // the fixed fields take 15 bytes more: a damaged count that the rest of a
-  // string buffer cannot hold is refused before the tables are sized for it.
-  if (s.StringMode() && int64_t{s.MaxBytes()} - s.pos < 15 + 4 * PackedBytes(a, 1)) return false;
+  // the fixed fields take 15 bytes more: a damaged count that the rest of the
+  // string buffer or file cannot hold is refused before the tables are sized
+  // for it.
+  if (const int64_t left = s.ReadableBytes(); left >= 0 && left < 15 + 4 * PackedBytes(a, 1)) return false;
 
   // Per-atom data for the new heavy atoms before anything else is read.
   mol.ReAlloc(static_cast<int16_t>(n), static_cast<int16_t>(h));
@@ -470,6 +497,8 @@ bool ReadRecord(BSTbase& s, MOLECULE& mol) {
 
   if (!ReadCoordinates(r, mol, a, 2, mol.with_2d, mol.xy, mol.h_xy)) return false;
   if (!ReadCoordinates(r, mol, a, 3, mol.with_3d, mol.xyz, mol.h_xyz)) return false;
+  // Too few hydrogen rows for the atoms would send a writer past the table.
+  if (!HydrogenRowsCovered(mol, a)) return false;
 
   // Entry v counts the heavy atoms of bond-order sum v, entry 1 also the
   // hydrogens. Entry 1 is always there and in use for them, even when S is 0

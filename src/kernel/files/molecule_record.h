@@ -32,11 +32,13 @@
 // characters, an empty atom name, more than 127 distinct atom names, a packed
 // list beyond the stream's bit buffer, a value outside its field (a bond-order
 // sum outside 0..S, a multiplicity outside 1..M, a neighbour outside 1..A, a
-// negative hydrogen count), or per-atom tables that do not cover the heavy
-// atoms. So a record that was written reads back into a molecule equal to the
+// negative hydrogen count), per-atom tables that do not cover the heavy
+// atoms, or a drawing (the 2D table, else the 3D one) with fewer hydrogen rows
+// than the atoms have hydrogens and open valences. So a record that was written reads back into a molecule equal to the
 // one written. The reader checks every count, index and value against the
-// record's own limits and sets error 4 at the first bad byte; it never stops
-// the program on a damaged record.
+// record's own limits and sets error 4 at the first bad byte; an atom count
+// that the rest of the buffer or file cannot hold is refused before anything
+// is sized for it. It never stops the program on a damaged record.
 #pragma once
 
 #include <cstdint>

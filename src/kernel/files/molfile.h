@@ -26,8 +26,10 @@ void ScaleCoordinate(double a, double b, double c, double d, double& x);
 // appended to that file in one write; without one (nullptr) it replaces
 // `text`. With `explicit_h` every hydrogen becomes an atom bonded to its heavy
 // atom. False, with the file and `text` untouched, for more than 255 atoms or
-// bonds, a charge outside -3..3, or a bond that is no single, double or
-// triple bond to another atom of the molecule; false also when the file
+// bonds, a charge outside -3..3, an atom name that is no symbol of one to
+// three visible characters (what the reader takes back), or a bond that is
+// no single, double or triple bond to another atom of the molecule; false
+// also when the file
 // cannot be opened or the write comes up short.
 bool WriteMolfile(const MOLECULE& mol, const char* path, STRING_TG& text, bool explicit_h);
 

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kMaxCount = 255;  // atoms and bonds of a record
+constexpr std::size_t kSymbolColumns = 3;
 // Coordinates beyond this are no drawing; they would also break the scaling.
 constexpr double kMaxCoordinate = 1e15;
 // A total valence must fit the 8-bit per-atom fields of the molecule.
@@ -90,6 +91,15 @@ bool DoubleField(const std::string& line, std::size_t first_column, std::size_t 
 
 bool StartsWithSeparator(const std::string& line) { return line.compare(0, 3, "$$$") == 0; }
 
+// What the three columns of an atom symbol can hold; no control character
+// (a NUL included) is part of a symbol.
+bool IsSymbol(const std::string& symbol) {
+  if (symbol.size() > kSymbolColumns) return false;
+  for (const char c : symbol)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 int DefaultValence(const std::string& symbol) {
   if (symbol == "C") return 4;
   if (symbol == "N") return 3;
@@ -147,7 +157,7 @@ bool MolfileReader::ReadAtoms() {
     if (!DoubleField(line_, 1, 10, p[0]) || !DoubleField(line_, 11, 10, p[1]) || !DoubleField(line_, 21, 10, p[2]))
       return false;
     Scanner rest(std::string_view(line_).substr(30));
-    if (!rest.Word(symbols_[a]) || symbols_[a].size() > 2) return false;
+    if (!rest.Word(symbols_[a]) || !IsSymbol(symbols_[a])) return false;
     // Mass difference, charge, parity, hydrogens + 1, care box, valence.
     int fields[6];
     int converted = 0;

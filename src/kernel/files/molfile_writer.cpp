@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxAtoms = 255;
 constexpr int kMaxBonds = 255;
 constexpr double kRangeStart = 1000000.0;
+constexpr int kSymbolColumns = 3;
 // "M  RAD" value of a radical atom: a doublet (1 would be a singlet, a carbene).
 constexpr int kDoublet = 2;
 
@@ -30,6 +31,14 @@ bool CheckMolecule(const MOLECULE& mol, Layout& layout) {
   layout.heavy = n;
   layout.open_valences.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i) {
+    // A name must fit the three symbol columns and read back as one word.
+    const STRING_TG& name = mol.atom_names(KPOS, i);
+    const int len = name.Length();
+    if (len < 1 || len > kSymbolColumns) return false;
+    for (int c = 0; c < len; ++c) {
+      const unsigned char ch = static_cast<unsigned char>(name.Text()[c]);
+      if (ch <= 0x20 || ch == 0x7f) return false;
+    }
     const int h = mol.hanz(KPOS, i);
     if (h < 0) return false;
     layout.hydrogens += h;
@@ -61,12 +70,19 @@ struct Coordinates {
   double lo = kRangeStart;
   double hi = -kRangeStart;
 
-  explicit Coordinates(const MOLECULE& mol) {
+  // A table without a row for every atom, hydrogen and open valence is no
+  // drawing of this molecule: the record is written without coordinates.
+  Coordinates(const MOLECULE& mol, int heavy_atoms, int hydrogen_rows) {
     if (mol.with_2d) {
       heavy = &mol.xy, hydrogen = &mol.h_xy, axes = 2;
     } else if (mol.with_3d) {
       heavy = &mol.xyz, hydrogen = &mol.h_xyz, axes = 3;
     }
+    if (axes != 0 && (heavy->X1Dim() < heavy_atoms || hydrogen->X1Dim() < hydrogen_rows)) axes = 0;
+    for (int i = 1; axes != 0 && i <= heavy_atoms; ++i)
+      if (heavy->X2Dim(KPOS, i) < axes) axes = 0;
+    for (int r = 1; axes != 0 && r <= hydrogen_rows; ++r)
+      if (hydrogen->X2Dim(KPOS, r) < axes) axes = 0;
   }
   bool present() const { return axes != 0; }
 
@@ -147,7 +163,9 @@ bool RenderRecord(const MOLECULE& mol, bool explicit_h, std::string& out) {
 
   // One range for all axes keeps the molecule's proportions. Hydrogen rows
   // count in both hydrogen modes.
-  Coordinates coords(mol);
+  int hydrogen_rows = 0;
+  ForEachHydrogenRow(mol, layout, [&](int, int row) { hydrogen_rows = row; });
+  Coordinates coords(mol, layout.heavy, hydrogen_rows);
   double p[3];
   if (coords.present()) {
     for (int i = 1; i <= layout.heavy; ++i) {

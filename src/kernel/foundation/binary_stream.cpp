@@ -109,6 +109,22 @@ bool BSTbase::OpenFile(const std::string& path, int32_t mode) {
   return true;
 }
 
+int64_t BSTbase::ReadableBytes() const {
+  if (string_mode) return StringRoom(0) ? int64_t{maxbytes} - pos : 0;
+  if (!stream || !stream->good()) return -1;
+  const std::streampos here = stream->tellg();
+  if (here < 0) return -1;
+  stream->seekg(0, std::ios::end);
+  const std::streampos end = stream->tellg();
+  stream->seekg(here);
+  if (end < 0 || !stream->good()) {
+    stream->clear();
+    stream->seekg(here);
+    return -1;
+  }
+  return static_cast<int64_t>(end - here);
+}
+
 BSTbase& BSTbase::read(void* dst, int32_t size, int32_t count) {
   if (count < 1 || size < 1) FatalStop("BSTbase::read mit\tcnt<1 || sz<1\n");
   const int64_t n = int64_t{size} * count;

@@ -71,6 +71,9 @@ class BSTbase {
   BSTbase& write(const void* src, int32_t size, int32_t count);
 
   bool StringMode() const { return string_mode; }
+  // Bytes a read can still take: to the end of the string buffer, or from the
+  // read position to the end of the file; -1 when that cannot be told.
+  int64_t ReadableBytes() const;
   int32_t MaxBytes() const { return maxbytes; }
 
   int32_t swap = 0;   // nonzero: file mode reverses the bytes of every element

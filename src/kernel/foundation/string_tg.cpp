@@ -372,6 +372,49 @@ bool STRING_TG::ReadString(std::istream& in) { return Read(in, ReadMode::kQuoted
 
 bool STRING_TG::ReadLine(std::istream& in) { return Read(in, ReadMode::kLine); }
 
+bool HasControlCharacter(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) return true;
+  return false;
+}
+
+bool ReadNameToken(std::istream& in, STRING_TG& name) {
+  std::string token;
+  bool clean = true;
+  std::streambuf* sb = in.rdbuf();
+  if (!in.good() || sb == nullptr) {
+    in.setstate(std::ios_base::failbit);
+    return false;
+  }
+  for (;;) {
+    int c;
+    try {
+      c = sb->sbumpc();
+    } catch (...) {
+      in.setstate(std::ios_base::badbit);
+      return false;
+    }
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios_base::eofbit);
+      break;
+    }
+    if (IsBlank(c)) {
+      if (token.empty()) continue;
+      break;
+    }
+    // A NUL would end the stored text early and leave a different name.
+    if (c < 0x20 || c == 0x7f) clean = false;
+    if (token.size() == static_cast<std::size_t>(STRING_TG::kMaxReadLength)) clean = false;
+    else token.push_back(static_cast<char>(c));
+  }
+  if (token.empty() || !clean) {
+    in.setstate(std::ios_base::failbit);
+    return false;
+  }
+  name = token.c_str();
+  return name.ok;
+}
+
 std::istream& operator>>(std::istream& in, STRING_TG& s) {
   s.ok = true;
   s.Read(in, STRING_TG::ReadMode::kToken);

@@ -112,6 +112,12 @@ class STRING_TG {
 // so far is stored and the stream is left failed (eof and fail), as a
 // character-wise get leaves it.
 std::istream& operator>>(std::istream& in, STRING_TG& s);
+// A name token: as operator>>, but false (the stream failed, `name` untouched)
+// for an empty token or one holding a control character (a NUL included),
+// which no name may hold.
+bool ReadNameToken(std::istream& in, STRING_TG& name);
+// True when `text` holds a character below 32 or DEL.
+bool HasControlCharacter(const char* text);
 // Writes the text; a stream left in an error state is reported and clears s.ok.
 std::ostream& operator<<(std::ostream& out, STRING_TG& s);
 // Same for a const string, which cannot carry the cleared flag.

@@ -131,6 +131,7 @@ bool GEN_DRIVER::TesteInput() {
   brutto.ok = true;
   brutto.TesteInput();
   if (!brutto.ok) return false;
+  if (save_max > 0 && !TestOutputNames()) return false;
   if (restr.ringCountsOn && !restr.ringCounts.TesteInput()) return false;
   if (restr.bondRestrOn && !restr.bondRestr->TesteInput()) return false;
   if (restr.subformelOn)
@@ -139,6 +140,33 @@ bool GEN_DRIVER::TesteInput() {
   if (restr.spruneOn && !restr.sprune->TesteInput()) return false;
   if (restr.substrListOn && !restr.substrList->TesteInput()) return false;
   if (restr.hybridOn && !restr.hybrid->TesteInput()) return false;
+  return true;
+}
+
+bool GEN_DRIVER::TestOutputNames() {
+  // "karven.out" must read back: a name goes into the three symbol columns of
+  // an SD atom line as one word.
+  const auto writable = [](const STRING_TG& name) {
+    const int len = name.Length();
+    if (len < 1 || len > 3) return false;
+    for (int c = 0; c < len; ++c) {
+      const unsigned char ch = static_cast<unsigned char>(name.Text()[c]);
+      if (ch <= 0x20 || ch == 0x7f) return false;
+    }
+    return true;
+  };
+  const auto refuse = [](const STRING_TG& name) {
+    std::string text = "The atom name\t";
+    text += name.Text();
+    text += " cannot be written to\tkarven.out (1 to 3 visible characters) !\n";
+    AppendWarningFile(text.c_str());
+    return false;
+  };
+  for (int i = 1; i <= brutto.atomnamen.x1_used; ++i) {
+    if (!writable(brutto.atomnamen(KPOS, i))) return refuse(brutto.atomnamen(KPOS, i));
+    for (int j = 1; j <= brutto.atomtypen.X2Used(KPOS, i); ++j)
+      if (!writable(brutto.atomtypen(KPOS, i, j).name)) return refuse(brutto.atomtypen(KPOS, i, j).name);
+  }
   return true;
 }
 

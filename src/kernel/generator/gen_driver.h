@@ -157,6 +157,9 @@ class GEN_DRIVER {
   bool TimerDue(double interval);
   void SetModuleRefs();
   bool TesteInput();
+  // With structures to write: every atom name fits an SD atom symbol;
+  // otherwise a warning and false.
+  bool TestOutputNames();
   // Bond orders of every structure of the pass: half the capacity sum.
   int BondOrders() const;
   // Loads filter_mol as the pass structure for the final test.

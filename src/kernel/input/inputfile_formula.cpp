@@ -30,7 +30,7 @@ bool Lese_ATOMNAMES(std::istream& in, INPUTFILE40& r) {
   r.atom_max_anz.x1_used = n;
   for (int32_t i = 1; i <= n; ++i) {
     STRING_TG name;
-    if (!ReadWord(in, name)) return Fail({"Couldn't read the atomname Nr.", i, " !\n"});
+    if (!ReadNameToken(in, name)) return Fail({"Couldn't read the atomname Nr.", i, " !\n"});
     NormaliseAtomName(name);
     r.atomnamen(KPOS, i) = name;
     int16_t& lo = r.atom_min_anz(KPOS, i);
@@ -101,7 +101,7 @@ bool Lese_ATOMTYPES(std::istream& in, INPUTFILE40& r) {
       if (!ReadNumber(in, kInt16Min, kInt16Max, hi))
         return Fail({"Couldn't read atomtyp_max(", i, ",", j, ")\t!\n"});
       r.atomtyp_max(KPOS, i, j) = static_cast<int16_t>(hi);
-      if (hi < lo) return Fail({"atomtyp_max(", i, ",", j, " < atomtyp_min(", i, ",", j, " isn't\tallowed\t!\n"});
+      if (hi < lo) return Fail({"atomtyp_max(", i, ",", j, ") < atomtyp_min(", i, ",", j, ") isn't\tallowed\t!\n"});
     }
   }
   return true;

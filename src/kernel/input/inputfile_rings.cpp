@@ -156,7 +156,7 @@ bool Lese_HYBRID(std::istream& in, INPUTFILE40& r) {
   SizeList(r.hybrid_max, n);
   for (int32_t i = 1; i <= n; ++i) {
     STRING_TG name;
-    if (!ReadWord(in, name)) return Fail({"Couldn't\tread hybrid_namen(", i, ") !\n"});
+    if (!ReadNameToken(in, name)) return Fail({"Couldn't\tread hybrid_namen(", i, ") !\n"});
     NormaliseAtomName(name);
     r.hybrid_namen(KPOS, i) = name;
     int32_t k = 0;

@@ -73,7 +73,7 @@ bool Lese_SUBFORMEL_NAMES(std::istream& in, INPUTFILE40& r) {
     r.subf_names_anz.X2Used(KPOS, i) = k;
     for (int32_t j = 1; j <= k; ++j) {
       STRING_TG name;
-      if (!ReadWord(in, name)) return Fail({"Couldn't read subf_names(", i, ",", j, ") !\n"});
+      if (!ReadNameToken(in, name)) return Fail({"Couldn't read subf_names(", i, ",", j, ") !\n"});
       NormaliseAtomName(name);
       r.subf_names(KPOS, i, j) = name;
       if (!ReadInto(in, 1, r.subf_names_anz(KPOS, i, j)))
@@ -132,7 +132,7 @@ bool Lese_SPRUNE_AUT_ORDER(std::istream& in, INPUTFILE40& r) {
     SizeList(r.sprune_names_test_abst, n);
     for (int32_t i = 1; i <= n; ++i) {
       STRING_TG name;
-      if (!ReadWord(in, name)) return Fail({"Couldn't\tread sprune_names(", i, ") !\n"});
+      if (!ReadNameToken(in, name)) return Fail({"Couldn't\tread sprune_names(", i, ") !\n"});
       NormaliseAtomName(name);
       r.sprune_names(KPOS, i) = name;
       int16_t& lowest = r.sprune_names_bahn_min(KPOS, i);

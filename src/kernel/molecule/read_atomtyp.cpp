@@ -72,7 +72,7 @@ constexpr long long kMaxCount = std::numeric_limits<int32_t>::max();
 
 bool ReadAT(ATOMTYP& t, std::istream& in) {
   STRING_TG word;
-  if (!ReadWord(in, word)) return Fail("ReadAT: couldn't read name !\n");
+  if (!ReadNameToken(in, word)) return Fail("ReadAT: couldn't read name !\n");
   NormaliseAtomName(word);
   t.name = word;
 

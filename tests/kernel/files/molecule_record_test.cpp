@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "kernel/files/molfile.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "kernel/molecule/random_molecule.h"
 #include "support/temp_dir_test.h"
@@ -627,6 +630,89 @@ TEST_F(MoleculeRecordDamage, FlippedBytesNeverEndTheProgram) {
   }
   EXPECT_GT(failed, 0);
   EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MoleculeRecordDrawing : public testing_support::TempDirTest {};
+
+// Ethanol drawn in 2D: three atom rows and one row per hydrogen.
+void DrawnEthanol(MOLECULE& mol, int hydrogen_rows) {
+  Ethanol(mol);
+  std::vector<std::vector<int>> hydrogens;
+  for (int r = 0; r < hydrogen_rows; ++r) hydrogens.push_back({10 * r, -r});
+  SetCoordinates(mol, 2, {{0, 0}, {100, 0}, {200, 50}}, hydrogens);
+}
+
+TEST_F(MoleculeRecordDrawing, HydrogenRowsMustCoverTheHydrogensOfTheDrawing) {
+  // Written: six rows for six hydrogens, or more; fewer are refused.
+  for (const auto& [rows, error] : std::vector<std::pair<int, int32_t>>{{6, 0}, {8, 0}, {5, 5}, {0, 5}}) {
+    MOLECULE mol;
+    DrawnEthanol(mol, rows);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(WriteMoleculeRecord(mol, bytes), error) << rows;
+  }
+  // Read: the record of six rows with its last row cut out and q lowered.
+  MOLECULE mol;
+  DrawnEthanol(mol, 6);
+  int32_t error = -1;
+  Bytes bytes = Write(mol, error);
+  ASSERT_EQ(error, 0);
+  MOLECULE back;
+  ASSERT_EQ(Read(bytes, back), 0);
+  // The tail: q (int16), six rows of four bytes, no 3D (one byte), z = 0 (two bytes).
+  const std::size_t q_at = bytes.size() - 3 - 6 * 4 - 2;
+  ASSERT_EQ(bytes[q_at], 6);
+  bytes[q_at] = 5;
+  bytes.erase(bytes.end() - 3 - 4, bytes.end() - 3);
+  EXPECT_EQ(Read(bytes, back), BSTbase::kErrorRead);
+}
+
+TEST_F(MoleculeRecordDrawing, SdWriterOfAShortTableWritesNoCoordinatesInsteadOfStopping) {
+  MOLECULE mol;
+  DrawnEthanol(mol, 2);  // two rows for six hydrogens
+  for (const bool explicit_h : {false, true}) {
+    STRING_TG text;
+    ASSERT_TRUE(WriteMolfile(mol, nullptr, text, explicit_h));
+    std::istringstream in{std::string(text.Text())};
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const int atoms = explicit_h ? 9 : 3;
+    ASSERT_GT(static_cast<int>(lines.size()), 4 + atoms);
+    for (int a = 0; a < atoms; ++a) EXPECT_EQ(lines[4 + a].substr(0, 29), "    0.000     0.000     0.000") << a;
+  }
+}
+
+TEST_F(MoleculeRecordDrawing, FileModeRefusesACountTheFileCannotHoldBeforeSizingForIt) {
+  // An empty name and n = 32767 heavy atoms, then nothing.
+  {
+    std::ofstream out("short.rec", std::ios::binary);
+    const char bytes[] = {0x00, static_cast<char>(0xff), 0x7f, 0x00, 0x00};
+    out.write(bytes, sizeof bytes);
+  }
+  BSTbase s;
+  ASSERT_TRUE(s.OpenFile("short.rec", BSTbase::kModeRead));
+  MOLECULE mol;
+  ReadMolecule(s, mol);
+  EXPECT_EQ(s.error, BSTbase::kErrorRead);
+  EXPECT_LT(mol.nb.X1Dim(), 100);
+  EXPECT_LT(mol.atom_names.x1_dim, 100);
+  // A whole record in a file still reads.
+  MOLECULE ethanol;
+  DrawnEthanol(ethanol, 6);
+  {
+    BSTbase w;
+    ASSERT_TRUE(w.OpenFile("whole.rec", BSTbase::kModeWrite));
+    WriteMolecule(w, ethanol);
+    ASSERT_EQ(w.error, 0);
+  }
+  BSTbase r;
+  ASSERT_TRUE(r.OpenFile("whole.rec", BSTbase::kModeRead));
+  ReadMolecule(r, mol);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_TRUE(mol == ethanol);
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ std::string Atom(const char* symbol, double x = 0, double y = 0, double z = 0, i
                 valence);
   return line;
 }
+// An atom line whose symbol is a NUL byte.
+std::string NulSymbolAtom() {
+  std::string line = Atom("X");
+  line[line.find('X')] = '\0';
+  return line;
+}
 std::string Bond(int a, int b, int type) {
   char line[64];
   std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", a, b, type);
@@ -335,7 +341,9 @@ TEST(MolfileReader, RefusedRecordsLeaveTheMoleculeUnchanged) {
       {"atom line of 30 characters without symbol", Head(1, 0) + "    0.0000    0.0000    0.0000\n"},
       {"coordinate not a number", Head(1, 0) + "    0.0000      abcd    0.0000 C\n"},
       {"coordinate not finite", Head(1, 0) + "    0.0000       nan    0.0000 C\n"},
-      {"three-character symbol", Head(1, 0) + Atom("Xyz")},
+      {"four-character symbol", Head(1, 0) + Atom("Xyzw")},
+      {"NUL as symbol", Head(1, 0) + NulSymbolAtom()},
+      {"control character in a symbol", Head(1, 0) + Atom("C\x01")},
       {"negative valence", Head(1, 0) + Atom("C", 0, 0, 0, -2)},
       {"valence beyond the 8-bit fields",
        Head(1, 0) + "    0.0000    0.0000    0.0000 C   0  0  0  0  0 200  0  0  0  0  0  0\n"},

@@ -266,19 +266,39 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(MolfileWriterLayout, SymbolColumnsAndWideFields) {
   MOLECULE mol;
-  Build(mol, "names", {{"C", 9}, {"Cl"}, {"Xyz"}, {"Abcd"}}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
+  Build(mol, "names", {{"C", 9}, {"Cl"}, {"Xyz"}}, {{1, 2, 1}, {1, 3, 1}});
   const auto lines = Lines(Render(mol));
-  ASSERT_GE(lines.size(), 8u);
+  ASSERT_GE(lines.size(), 7u);
   // Nine implicit hydrogens no longer shift the line: field "%3d" holds 10.
-  EXPECT_EQ(lines[4], "    0.000     0.000     0.000  C   0  0  0 10  0 12  0  0  0  0  0  0");
+  EXPECT_EQ(lines[4], "    0.000     0.000     0.000  C   0  0  0 10  0 11  0  0  0  0  0  0");
   EXPECT_EQ(lines[5], "    0.000     0.000     0.000  Cl  0  0  0  1  0  1  0  0  0  0  0  0");
   EXPECT_EQ(lines[6], "    0.000     0.000     0.000  Xyz 0  0  0  1  0  1  0  0  0  0  0  0");
-  EXPECT_EQ(lines[7], "    0.000     0.000     0.000  Abcd 0  0  0  1  0  1  0  0  0  0  0  0");
   // Standard V2000 columns: symbol 32-34, hydrogens 43-45, valence 49-51.
   EXPECT_EQ(lines[5].substr(31, 3), "Cl ");
   EXPECT_EQ(lines[4].substr(42, 3), " 10");
-  EXPECT_EQ(lines[4].substr(48, 3), " 12");
+  EXPECT_EQ(lines[4].substr(48, 3), " 11");
   EXPECT_EQ(lines[4].size(), 69u);
+}
+
+TEST(MolfileWriterLayout, EveryNameWrittenReadsBackAndNoOtherIsWritten) {
+  struct Case {
+    std::string name;
+    bool written;
+  };
+  const Case cases[] = {{"C", true},        {"Cl", true},  {"Xyz", true},          {"R1*", true},
+                        {"Abcd", false},    {"Carbon", false}, {"A b", false},     {std::string("\x01H"), false},
+                        {std::string("H\x7f"), false}};
+  for (const Case& c : cases) {
+    MOLECULE mol;
+    Build(mol, "n", {{"C", 3}, {c.name, 0}}, {{1, 2, 1}});
+    STRING_TG text;
+    ASSERT_EQ(WriteMolfile(mol, nullptr, text, false), c.written) << c.name;
+    if (!c.written) continue;
+    std::istringstream in(std::string(text.Text()));
+    MOLECULE back;
+    ASSERT_TRUE(ReadMolfileStream(back, in)) << c.name;
+    EXPECT_STREQ(back.atom_names(KPOS, 2).Text(), c.name.c_str());
+  }
 }
 
 TEST(MolfileWriterLayout, CarbonWithThreeHydrogensBothModes) {

@@ -232,13 +232,10 @@ std::vector<Concrete> BruteForceFormulas(const FormulaSpec& f) {
         for (int a = 0; a < n; ++a) {
           if (!f.h_pro_name.empty() && !In(name_hydrogens[a], f.h_pro_name[a].first, f.h_pro_name[a].second)) return;
           if (f.name_h.empty()) continue;
-          const bool single = f.names[a].types.size() == 1;
-          for (const HEntry& e : f.name_h[a]) {
-            // Atoms without hydrogens are bounded per name only for a name
-            // of one type, and only while that type is present.
-            if (e.h == 0 && !(single && typ[a][0] > 0)) continue;
+          // Every entry binds, the one for atoms without hydrogens too,
+          // whatever the number of types of the name.
+          for (const HEntry& e : f.name_h[a])
             if (!In(name_atoms_with[a][e.h], e.lo, e.hi)) return;
-          }
         }
         // The skeleton of heavy atoms with their lowered valences.
         std::vector<int> skeleton;

@@ -101,9 +101,21 @@ inline void RandomMolecule(std::mt19937& rng, int atoms, MOLECULE& mol) {
       for (int d = 0; d < axes; ++d) row.push_back(Uniform(rng, -32768, 32767));
     return r;
   };
+  // The table a drawing uses (2D, else 3D) has a row for every hydrogen and
+  // open valence, perhaps a few more; a 3D table beside a 2D one is free.
+  std::vector<int> open(static_cast<std::size_t>(atoms) + 1, 0);
+  for (int i = 1; i <= atoms; ++i) open[i] = mol.valenz(KPOS, i);
+  for (int i = 1; i <= atoms; ++i)
+    for (int k = 1; k <= mol.nb.X2Used(KPOS, i); ++k) {
+      open[i] -= mol.mult(KPOS, i, k);
+      open[mol.nb(KPOS, i, k)] -= mol.mult(KPOS, i, k);
+    }
+  int drawn = 0;
+  for (int i = 1; i <= atoms; ++i) drawn += mol.hanz(KPOS, i) + std::max(open[i], 0);
   mol.with_2d = mol.with_3d = false;
-  if (Chance(rng, 0.5)) SetCoordinates(mol, 2, rows(atoms, 2), rows(Uniform(rng, 0, mol.h_anz), 2));
-  if (Chance(rng, 0.3)) SetCoordinates(mol, 3, rows(atoms, 3), rows(Uniform(rng, 0, mol.h_anz), 3));
+  if (Chance(rng, 0.5)) SetCoordinates(mol, 2, rows(atoms, 2), rows(Uniform(rng, drawn, drawn + 3), 2));
+  const int least_3d = mol.with_2d ? 0 : drawn;
+  if (Chance(rng, 0.3)) SetCoordinates(mol, 3, rows(atoms, 3), rows(Uniform(rng, least_3d, std::max<int>(least_3d, mol.h_anz) + 3), 3));
 
   mol.extra_lists = VEK_2D<int16_t>();
   if (Chance(rng, 0.3)) {

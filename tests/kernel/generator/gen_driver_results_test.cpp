@@ -46,12 +46,12 @@ bool EveryRecordReads(const char* path, int& records) {
   return true;
 }
 
-class GenDriverEndingTest : public testing_support::TempDirTest {
+class GenDriverResultsTest : public testing_support::TempDirTest {
  protected:
   std::unique_ptr<GEN_DRIVER> driver = std::make_unique<GEN_DRIVER>();
 };
 
-TEST_F(GenDriverEndingTest, RefusedInputLeavesThePreviousRunsFiles) {
+TEST_F(GenDriverResultsTest, RefusedInputLeavesThePreviousRunsFiles) {
   auto good = Record("C6H6");
   good->save_max = 4;
   ASSERT_EQ(RunJob(*driver, *good).accepted, 217);
@@ -80,7 +80,7 @@ TEST_F(GenDriverEndingTest, RefusedInputLeavesThePreviousRunsFiles) {
   EXPECT_FALSE(fs::exists(dir() / "karven.wrn"));
 }
 
-TEST_F(GenDriverEndingTest, EndOfRunWaitsForTheReaderAndWritesEverySavedRecord) {
+TEST_F(GenDriverResultsTest, EndOfRunWaitsForTheReaderAndWritesEverySavedRecord) {
   auto record = Record("C6H6");
   record->save_max = 3;
   Write(".karvenr", "1\n");
@@ -102,7 +102,7 @@ TEST_F(GenDriverEndingTest, EndOfRunWaitsForTheReaderAndWritesEverySavedRecord) 
   EXPECT_EQ(ReadFileBytes(dir() / ".karvenw"), "0\n");
 }
 
-TEST_F(GenDriverEndingTest, CancelWhileTheReaderHoldsOnFailsAndCountsTheLostRecords) {
+TEST_F(GenDriverResultsTest, CancelWhileTheReaderHoldsOnFailsAndCountsTheLostRecords) {
   auto record = Record("C6H6");
   record->save_max = 3;
   Write(".karvenr", "1\n");
@@ -119,7 +119,7 @@ TEST_F(GenDriverEndingTest, CancelWhileTheReaderHoldsOnFailsAndCountsTheLostReco
   EXPECT_NE(ReadFileBytes(dir() / ".karvenw"), "1\n");
 }
 
-TEST_F(GenDriverEndingTest, CancelMidRunWritesWhatItCan) {
+TEST_F(GenDriverResultsTest, CancelMidRunWritesWhatItCan) {
   auto record = Record("C6H6");
   record->save_max = 50;
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
@@ -150,7 +150,7 @@ int RunWithFileSizeLimit(rlim_t limit, int save_max) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(GenDriverEndingTest, FullDiskCutsTheFileBackToWholeRecordsAndSaysWhy) {
+TEST_F(GenDriverResultsTest, FullDiskCutsTheFileBackToWholeRecordsAndSaysWhy) {
   for (const rlim_t limit : {rlim_t{1500}, rlim_t{4000}, rlim_t{20000}}) {
     for (const char* f : {"karven.out", "karven.err", "karven.wrn", ".karvenw"}) fs::remove(f);
     EXPECT_EQ(RunWithFileSizeLimit(limit, 217), 13) << limit;  // failed, not killed
@@ -173,7 +173,7 @@ TEST_F(GenDriverEndingTest, FullDiskCutsTheFileBackToWholeRecordsAndSaysWhy) {
   EXPECT_EQ(records, 217);
 }
 
-TEST_F(GenDriverEndingTest, CompMaxStopIsReported) {
+TEST_F(GenDriverResultsTest, CompMaxStopIsReported) {
   struct Case {
     int32_t comp_max;
     bool stopped;
@@ -188,6 +188,46 @@ TEST_F(GenDriverEndingTest, CompMaxStopIsReported) {
     EXPECT_EQ(r.accepted, c.accepted) << c.comp_max;
     EXPECT_EQ(driver->stopped_at_comp_max, c.stopped) << c.comp_max;
     EXPECT_EQ(Contains(WrnFile(), "COMP_MAX"), c.stopped) << c.comp_max << ": " << WrnFile();
+  }
+}
+
+// C2H6 with the carbon renamed.
+std::unique_ptr<INPUTFILE40> RenamedEthane(const char* name, int32_t save_max) {
+  auto record = Record("C2H6");
+  for (int i = 1; i <= record->atomnamen.x1_used; ++i) {
+    if (!(record->atomnamen(KPOS, i) == "C")) continue;
+    record->atomnamen(KPOS, i) = name;
+    for (int j = 1; j <= record->atomtypen.X2Used(KPOS, i); ++j) record->atomtypen(KPOS, i, j).name = name;
+  }
+  record->save_max = save_max;
+  return record;
+}
+
+TEST_F(GenDriverResultsTest, EveryNameOfAWrittenRunReadsBackFromTheOutput) {
+  struct Case {
+    const char* name;
+    int32_t save_max;
+    bool runs;
+  };
+  for (const Case& c : {Case{"Cab", 3, true}, Case{"X", 3, true}, Case{"Cabc", 3, false}, Case{"Abcde", 1, false},
+                        Case{"Cabc", 0, true}}) {
+    for (const char* f : {"karven.out", "karven.wrn"}) fs::remove(f);
+    const run_support::RunResult r = RunJob(*driver, *RenamedEthane(c.name, c.save_max));
+    EXPECT_EQ(r.init, c.runs) << c.name;
+    if (!c.runs) {
+      EXPECT_TRUE(Contains(WrnFile(), c.name)) << WrnFile();
+      continue;
+    }
+    EXPECT_EQ(r.accepted, 1) << c.name;
+    if (c.save_max == 0) continue;
+    int records = 0;
+    EXPECT_TRUE(EveryRecordReads("karven.out", records)) << c.name;
+    EXPECT_EQ(records, 1) << c.name;
+    VEK_1D<int32_t> offsets;
+    ASSERT_EQ(IndexSDFile("karven.out", offsets), 1);
+    MOLECULE m;
+    ASSERT_TRUE(ReadMolfile(m, "karven.out", offsets(KPOS, 1)));
+    EXPECT_STREQ(m.atom_names(KPOS, 1).Text(), c.name);
   }
 }
 
