@@ -41,12 +41,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
+#include "kernel/generator/sd_output.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/substructure/substr_test_loader.h"
 
@@ -206,7 +208,7 @@ void ShowWarnings(std::uintmax_t from) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // Files of the input's substructure list must load, not merely open.
   InstallSubstrTestLoader();
   const char* dir = nullptr;
@@ -334,4 +336,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // A run too large for the memory at hand fails like any other run: with a
+  // message, the exit code 1, and the reader's flag lowered.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    if (ReadFlagFile("./.karvenw") != 0) WriteFlagFile("./.karvenw", "0\n");
+    std::fputs("karven_run: not enough memory for this run\n", stderr);
+    return 1;
+  }
 }

@@ -174,14 +174,14 @@ bool GEN_CORE::SizeTables() {
   }
 
   // Levels run up to n: one per atom that is filled, the first included.
-  classes.ReAlloc(KPOS, n + 1);
-  if (!classes.ok) return false;
-  classes.x1_used = n + 1;
-  for (int level = 1; level <= n + 1; ++level) {
-    classes.REALLOC_x1(KPOS, level, n / 2 + 1, n);
-    if (!classes.ok) return false;
-    classes.X2Used(KPOS, level) = 0;
-  }
+  classCount.ReAlloc(KPOS, n + 1);
+  if (!classCount.ok) return false;
+  classCount.x1_used = n + 1;
+  classCount.Clear();
+  SizeSquare(classMembers, n + 1, std::max(n, 1));
+  SizeSquare(classStart, n + 1, n / 2 + 1);
+  SizeSquare(classSize, n + 1, n / 2 + 1);
+  if (!classMembers.ok || !classStart.ok || !classSize.ok) return false;
   SizeSquare(classOf, n + 1, n);
   SizeSquare(classPosition, n + 1, n);
   SizeSquare(classFirst_, n + 1, n / 2 + 1);

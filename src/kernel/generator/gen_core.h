@@ -85,8 +85,14 @@ class GEN_CORE {
   bool hasCandidate = false;
   int16_t maxBond = 0;    // largest multiplicity (driver)
   BITVEK checkPositions;  // bit k: test the partial structure before bond k (method 2; driver)
-  // Classes of interchangeable atoms by level: (level, class, member), members increasing.
-  VEK_3D<int16_t> classes;
+  // Classes of interchangeable atoms by level. The classes of a level hold
+  // each atom at most once, so their members share one row of n slots:
+  // class c of a level has classSize(level, c) members, increasing, from
+  // slot classStart(level, c) + 1 on. The tables grow as n^2, not n^3.
+  VEK_1D<int16_t> classCount;     // (level): classes of the level
+  VEK_2D<int16_t> classMembers;   // (level, slot)
+  VEK_2D<int16_t> classStart;     // (level, class): slot before its first member
+  VEK_2D<int16_t> classSize;      // (level, class): its number of members
   VEK_2D<int16_t> classOf;        // (level, atom): class number, 0 in none
   VEK_2D<int16_t> classPosition;  // (level, atom): 1-based position in its class
   uint8_t method = 1;             // 1 orderly generation, 2 canonical labelling (driver)

@@ -53,10 +53,10 @@ void GEN_CORE::PrepareCanonicity() {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
-      classAt = OneBased(classOf, level);
-      firsts = OneBased(classFirst_, level);
-      lasts = OneBased(classLast_, level);
-      count = classes.X2Used(KPOS, level);
+      classAt = &classOf(KPOS, level, 1) - 1;
+      firsts = &classFirst_(KPOS, level, 1) - 1;
+      lasts = &classLast_(KPOS, level, 1) - 1;
+      count = classCount(KPOS, level);
       later = 1;
     }
     // The classes of a level are listed by their first member, so the ones

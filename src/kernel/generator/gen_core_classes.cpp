@@ -25,24 +25,27 @@ void GEN_CORE::InitClasses() {
   const int n = atomCount;
   int first = 1;
   for (int k = 1; k <= blockSizes.x1_used; ++k) first += blockSizes(KPOS, k);
-  classes.X2Used(KPOS, 1) = 0;
+  classCount(KPOS, 1) = 0;
   for (int a = 1; a <= n; ++a) {
     classOf(KPOS, 1, a) = 0;
     classPosition(KPOS, 1, a) = 0;
   }
+  int used = 0;  // slots of the level taken by the classes so far
   for (int a = first; a <= n; ++a) {
     if (classOf(KPOS, 1, a) != 0 || a == n || !IsEquivalent(a, a + 1)) continue;
-    const int c = ++classes.X2Used(KPOS, 1);
-    int& size = classes.X3Used(KPOS, 1, c);
-    size = 0;
+    const int c = ++classCount(KPOS, 1);
+    classStart(KPOS, 1, c) = static_cast<int16_t>(used);
+    int size = 0;
     for (int b = a; b <= n; ++b) {
       if (b != a && (classOf(KPOS, 1, b) != 0 || !IsEquivalent(a, b))) continue;
-      classes(KPOS, 1, c, ++size) = static_cast<int16_t>(b);
+      classMembers(KPOS, 1, used + ++size) = static_cast<int16_t>(b);
       classOf(KPOS, 1, b) = static_cast<int16_t>(c);
       classPosition(KPOS, 1, b) = static_cast<int16_t>(size);
     }
-    classFirst_(KPOS, 1, c) = classes(KPOS, 1, c, 1);
-    classLast_(KPOS, 1, c) = classes(KPOS, 1, c, size);
+    classSize(KPOS, 1, c) = static_cast<int16_t>(size);
+    classFirst_(KPOS, 1, c) = classMembers(KPOS, 1, used + 1);
+    classLast_(KPOS, 1, c) = classMembers(KPOS, 1, used + size);
+    used += size;
   }
 }
 
@@ -58,10 +61,15 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   // The multiplicities are symmetric: the row of `atom` holds every one asked for.
   const uint8_t* const toAtom = OneBased(partial->multiplicity, atom);
   int made = 0;
-  const int count = classes.X2Used(KPOS, previous);
+  int used = 0;  // slots of this level taken by the classes made so far
+  const int count = classCount(KPOS, previous);
+  const int16_t* const previousSlots = &classMembers(KPOS, previous, 1) - 1;
+  int16_t* const levelSlots = &classMembers(KPOS, level, 1) - 1;
+  const int16_t* const previousStart = &classStart(KPOS, previous, 1) - 1;
+  const int16_t* const previousSize = &classSize(KPOS, previous, 1) - 1;
   for (int c = 1; c <= count; ++c) {
-    const int size = classes.X3Used(KPOS, previous, c);
-    const int16_t* const members = OneBased(classes, previous, c);
+    const int size = previousSize[c];
+    const int16_t* const members = previousSlots + previousStart[c];
     int t = 1;
     while (t <= size) {
       // The run of members bonding to `atom` like its first member.
@@ -72,7 +80,7 @@ void GEN_CORE::RefineClasses(int level, int atom) {
       for (int u = t; u < end; ++u) kept += members[u] != atom ? 1 : 0;
       if (kept >= 2) {
         const int nc = ++made;
-        int16_t* const into = OneBased(classes, level, nc);
+        int16_t* const into = levelSlots + used;
         int size_nc = 0;
         for (int u = t; u < end; ++u) {
           const int b = members[u];
@@ -81,14 +89,16 @@ void GEN_CORE::RefineClasses(int level, int atom) {
           classAt[b] = static_cast<int16_t>(nc);
           positionAt[b] = static_cast<int16_t>(size_nc);
         }
-        classes.X3Used(KPOS, level, nc) = size_nc;
+        classStart(KPOS, level, nc) = static_cast<int16_t>(used);
+        classSize(KPOS, level, nc) = static_cast<int16_t>(size_nc);
         classFirst_(KPOS, level, nc) = into[1];
         classLast_(KPOS, level, nc) = into[size_nc];
+        used += size_nc;
       }
       t = end;
     }
   }
-  classes.X2Used(KPOS, level) = made;
+  classCount(KPOS, level) = static_cast<int16_t>(made);
   if (method == 1) savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
 
@@ -101,6 +111,6 @@ bool GEN_CORE::OrderlyBondAllowed() const {
   if (c == 0) return true;
   const int position = classPositionRows_[level][j];
   if (position == 1) return true;
-  const int p = classes(KPOS, level, c, position - 1);
+  const int p = classMembers(KPOS, level, classStart(KPOS, level, c) + position - 1);
   return p == i || partial->multiplicity(KPOS, i, p) >= candMultiplicity;
 }
