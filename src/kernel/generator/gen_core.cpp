@@ -34,8 +34,12 @@ void GEN_CORE::Init() {
   moved = 0;
   levelLimit = 1;
   interimCounter = 0;
+  resumeStep_ = Step::kAfterPush;
+  canonicityPaused_ = false;
+  canonicityRow_ = 1;
   statistics.candidatesTried = 0;
   statistics.canonicityTests = 0;
+  statistics.timedReturns = 0;
   viewsTaken_ = false;
   if (n < 1) return;
 

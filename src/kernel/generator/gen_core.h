@@ -21,6 +21,7 @@
 // are intervals of atom numbers, and the canonicity test depends on it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -46,12 +47,18 @@ struct GEN_CORE_OPTIONS {
   // Returns complete structures without the canonicity test, so that the
   // class rule alone decides (orderly generation only; for measurements).
   bool skipCanonicity = false;
+  // With an interim flag, one call of Next works at most about this long
+  // before it makes an interim return, also inside a long canonicity test;
+  // the clock is read every `sliceCheckEvery` steps of the search.
+  double interimSlice_s = 0.1;
+  int sliceCheckEvery = 1024;
 };
 
 // Counts of a pass for the statistics; zeroed by Init.
 struct GEN_CORE_STATISTICS {
   int64_t candidatesTried = 0;  // candidate bonds evaluated
   int64_t canonicityTests = 0;  // canonicity tests run (method 1)
+  int64_t timedReturns = 0;     // interim returns because a time slice was used up
 };
 
 class GEN_CORE {
@@ -123,8 +130,9 @@ class GEN_CORE {
 
   bool singlePending = false;  // a one-atom pass has not yet returned its structure
   int interimCounter = 0;      // bonds placed since the last interim return
-  // The driver's interim flag, raised after every tenth placed bond; null:
-  // the core makes no interim returns (its sequence is the same either way).
+  // The driver's interim flag, raised after every tenth placed bond and when
+  // a call has used up its time slice; null: the core makes no interim
+  // returns (its sequence is the same either way).
   bool* interim = nullptr;
 
   GEN_CORE_OPTIONS options;
@@ -175,9 +183,22 @@ class GEN_CORE {
   void FillFormulaPart();
 
   void PrepareCanonicity();
+  // The canonicity test from row `j` on; with `mayPause` it stops at the head
+  // of its loop when the time slice is used up (kPaused, the row kept in
+  // canonicityRow_), so that Complete can resume it after an interim return.
+  enum Verdict : int { kNotCanonical = 0, kCanonical = 1, kPaused = 2 };
+  Verdict RunCanonicity(int j, bool mayPause);
+  // Whether the time slice of the current call is used up; reads the clock
+  // every options.sliceCheckEvery calls.
+  bool SliceUsedUp();
   static bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
+  Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
+  bool canonicityPaused_ = false;       // Complete resumes the canonicity test
+  int canonicityRow_ = 1;
+  int sliceSteps_ = 0;
+  std::chrono::steady_clock::time_point sliceStart_{};
   int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair
   int firstPairSecond = 0;
   int16_t moved = 0;       // canonicity test: first position the search has left the identity at

@@ -101,6 +101,17 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges,
 bool GEN_CORE::IsCanonical() {
   EnsureViews();
   PrepareCanonicity();
+  return RunCanonicity(1, false) == kCanonical;
+}
+
+bool GEN_CORE::SliceUsedUp() {
+  if (++sliceSteps_ < options.sliceCheckEvery) return false;
+  sliceSteps_ = 0;
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - sliceStart_;
+  return spent.count() >= options.interimSlice_s;
+}
+
+GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause) {
   const int n = atomCount;
   const int topBucket = maxBond + 1;
   const uint8_t* const* const A = OneBased(matrixRows);
@@ -113,6 +124,8 @@ bool GEN_CORE::IsCanonical() {
   int16_t* const* const bucket = OneBased(bucketRows);
   const int16_t* const rangeRows = OneBased(rangeTable);
   const int16_t* const pairsOf = OneBased(rangeCounts_);
+  // The buckets are empty at the head of the loop below, where a paused
+  // test stops and resumes, so emptying them here changes nothing then.
   for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
 
   const auto exchange = [at, where](int p, int q) {
@@ -147,14 +160,18 @@ bool GEN_CORE::IsCanonical() {
     slotOf[last] = static_cast<int16_t>(slot);
   };
 
-  int j = 1;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // One row at least is tried per call, so that a resumed test goes forward.
+    if (mayPause && !first && SliceUsedUp()) [[unlikely]] {
+      canonicityRow_ = j;
+      return kPaused;
+    }
     const int cj = ++choices[j];
     swapColumns.X2Used(KPOS, j) = 0;
     if (cj > lastChoices[j]) {
       if (j == 1) {
         if (collectAutomorphisms) StoreAutomorphisms();
-        return true;
+        return kCanonical;
       }
       --j;
       undo(j);
@@ -189,7 +206,7 @@ bool GEN_CORE::IsCanonical() {
         const int b = original[k];
         if (a > b) {
           SetBacktrackPair(j, k);
-          return false;
+          return kNotCanonical;
         }
         if (a < b) rejected = true;
         ++k;
@@ -228,7 +245,7 @@ bool GEN_CORE::IsCanonical() {
           const int u = bucket[h][1];
           if (at[k] != u) record(j, k, where[u]);
           SetBacktrackPair(j, k);
-          return false;
+          return kNotCanonical;
         }
         if (fill[e + 1] == 0) {
           for (int h = 1; h <= topBucket; ++h) fill[h] = 0;

@@ -28,9 +28,14 @@ bool GEN_CORE::Next() {
   }
   EnsureViews();
 
+  if (interim != nullptr) {
+    sliceStart_ = std::chrono::steady_clock::now();
+    sliceSteps_ = 0;
+  }
   Step step;
   if (interim != nullptr && *interim) {
-    step = Step::kAfterPush;
+    *interim = false;
+    step = resumeStep_;
   } else if (placedOrders != 0) {
     // The previous call returned a structure: go on from its newest bond.
     hasCandidate = false;
@@ -42,7 +47,16 @@ bool GEN_CORE::Next() {
 
   bool result = false;
   bool done = false;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // Every step leaves its whole state in the members: the search can
+    // return here and resume with the step it was about to take. One step
+    // at least is taken per call, so that the search goes forward.
+    if (interim != nullptr && !first && SliceUsedUp()) [[unlikely]] {
+      resumeStep_ = step;
+      *interim = true;
+      ++statistics.timedReturns;
+      return true;
+    }
     switch (step) {
       case Step::kSeek:
         while (!hasCandidate) {
@@ -223,12 +237,33 @@ GEN_CORE::Step GEN_CORE::NextPartner() {
 }
 
 GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
-  if (method == 1) {
-    RefineClasses(candLevel + 1, candFirst);
-    levelLimit = static_cast<int16_t>(candLevel + 1);
+  Verdict verdict = kCanonical;
+  if (canonicityPaused_) {
+    canonicityPaused_ = false;
+    verdict = RunCanonicity(canonicityRow_, true);
+  } else {
+    if (method == 1) {
+      RefineClasses(candLevel + 1, candFirst);
+      levelLimit = static_cast<int16_t>(candLevel + 1);
+    }
+    if (method == 1 && !options.skipCanonicity) {
+      ++statistics.canonicityTests;
+      EnsureViews();
+      PrepareCanonicity();
+      verdict = RunCanonicity(1, interim != nullptr);
+    }
   }
-  if (method == 1 && !options.skipCanonicity) ++statistics.canonicityTests;
-  if (method != 1 || options.skipCanonicity || IsCanonical()) {
+  if (verdict == kPaused) {
+    // A long test goes on at the next call, where it stopped.
+    canonicityPaused_ = true;
+    resumeStep_ = Step::kComplete;
+    *interim = true;
+    ++statistics.timedReturns;
+    done = true;
+    result = true;
+    return Step::kSeek;
+  }
+  if (verdict == kCanonical) {
     FillMolecule();
     done = true;
     result = true;
@@ -321,7 +356,10 @@ void GEN_CORE::PushBond() {
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
     interimCounter = 0;
-    if (interim != nullptr) *interim = true;
+    if (interim != nullptr) {
+      *interim = true;
+      resumeStep_ = Step::kAfterPush;
+    }
   }
 }
 

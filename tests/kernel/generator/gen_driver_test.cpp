@@ -252,13 +252,20 @@ TEST_F(GenDriverTest, InterimReturnsAtEveryFormulaAndEveryTenthBond) {
   int formulas = 0;
   std::vector<int> per_formula;
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  int64_t timed = 0;
   while (driver->Next()) {
     if (driver->interim && driver->new_formula) {
       ++formulas;
       per_formula.push_back(0);
+      timed = 0;
     } else if (driver->interim) {
       ++bond_points;
-      EXPECT_EQ(driver->core.interimCounter, 0);
+      // Apart from the returns of a used-up time slice (a slow machine), a
+      // core interim point comes after every tenth bond.
+      if (driver->core.statistics.timedReturns == timed) {
+        EXPECT_EQ(driver->core.interimCounter, 0);
+      }
+      timed = driver->core.statistics.timedReturns;
     } else {
       ++per_formula.back();
     }
