@@ -13,6 +13,7 @@
 //   -a       FILTER_AROMATIC_DOUBLETTES
 //   -b N     MAX_BOND
 //   -q       no progress lines
+//   -v       also the node counts of the search at the end
 //   -w FILE  write the record as an input file to FILE instead of running it
 //   -h, --help  the option list on the standard output, exit code 0
 //
@@ -20,11 +21,11 @@
 // formula. Progress goes to the standard error stream at interim returns (at
 // most every 0.2 s), also while the end of the run waits for the reader of
 // "karven.out"; at the end the standard output gets "structures: N" and
-// "seconds: S", and "stopped at COMP_MAX" when the run stopped there. The
-// exit code is 0 for a run that ended normally, 1 when the input was refused
-// (the reasons this run left in "karven.wrn" are shown), the run failed or was
-// interrupted (SIGINT, SIGTERM: the run ends through its failure path), 3 for
-// a usage error.
+// "seconds: S", and "stopped at COMP_MAX" when the run stopped there; with -v
+// the node counts of the search follow. The exit code is 0 for a run that
+// ended normally, 1 when the input was refused (the reasons this run left in
+// "karven.wrn" are shown), the run failed or was interrupted (SIGINT,
+// SIGTERM: the run ends through its failure path), 3 for a usage error.
 #include <fcntl.h>
 #include <getopt.h>
 #include <spawn.h>
@@ -113,7 +114,7 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
 }
 
 constexpr const char* kUsageLine =
-    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-w FILE] "
+    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-v] [-w FILE] "
     "(FORMULA | karven.inp)\n";
 
 // Asked for: the whole option list on the standard output.
@@ -131,6 +132,7 @@ int Help() {
       "  -a         FILTER_AROMATIC_DOUBLETTES\n"
       "  -b N       MAX_BOND (1, 2 or 3)\n"
       "  -q         no progress lines\n"
+      "  -v         also the node counts of the search at the end\n"
       "  -w FILE    write the record as an input file to FILE instead of running it\n"
       "  -h, --help this text\n"
       "\n"
@@ -206,6 +208,31 @@ void ShowWarnings(std::uintmax_t from) {
   if (!text.str().empty()) std::fprintf(stderr, "%s%s", text.str().c_str(), text.str().back() == '\n' ? "" : "\n");
 }
 
+void PrintCounts(const GEN_CORE_STATISTICS& c) {
+  const auto line = [](const char* name, int64_t value) { std::printf("%s: %lld\n", name, static_cast<long long>(value)); };
+  line("candidate bonds", c.candidatesTried);
+  line("placed bonds", c.placements);
+  line("dead placements", c.deadPlacements);
+  line("non-canonical placements", c.nonCanonicalPlacements);
+  line("canonicity tests", c.canonicityTests);
+  line("canonicity failures", c.canonicityFailures);
+  line("core structures", c.structures);
+  line("partial structures looked up", c.partialChecks);
+  line("partial structures met before", c.partialRepeats);
+  if (c.structures > 0) {
+    const double s = static_cast<double>(c.structures);
+    std::printf("per core structure: %.2f candidates, %.2f placements, %.3f canonicity failures\n",
+                static_cast<double>(c.candidatesTried) / s, static_cast<double>(c.placements) / s,
+                static_cast<double>(c.canonicityFailures) / s);
+  }
+  if (c.placements > 0) {
+    const double p = static_cast<double>(c.placements);
+    std::printf("dead placements %.1f %%, non-canonical placements %.1f %%\n",
+                100.0 * static_cast<double>(c.deadPlacements) / p,
+                100.0 * static_cast<double>(c.nonCanonicalPlacements) / p);
+  }
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -214,11 +241,11 @@ int Main(int argc, char** argv) {
   const char* dir = nullptr;
   const char* write_to = nullptr;
   long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
-  bool aromatic = false, quiet = false;
+  bool aromatic = false, quiet = false, verbose = false;
   std::vector<std::string> rest{argv[0]};
   int opt;
   const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qw:h", long_options, nullptr)) != -1) {
+  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qvw:h", long_options, nullptr)) != -1) {
     switch (opt) {
       case 'h': return Help();
       case 'C': dir = optarg; continue;
@@ -237,13 +264,14 @@ int Main(int argc, char** argv) {
         break;
       case 'a': aromatic = true; break;
       case 'q': quiet = true; break;
+      case 'v': verbose = true; break;
       case 'w': write_to = optarg; break;
       default: return Usage(nullptr);
     }
     rest.push_back(std::string("-") + static_cast<char>(opt));
     // The run in another folder must still find the file the user named here.
     if (opt == 'w') rest.push_back(AbsoluteHere(optarg));
-    else if (optarg != nullptr && opt != 'a' && opt != 'q') rest.push_back(optarg);
+    else if (optarg != nullptr && opt != 'a' && opt != 'q' && opt != 'v') rest.push_back(optarg);
   }
   if (optind != argc - 1) return Usage("one formula or input file expected");
   const std::string job = argv[optind];
@@ -324,6 +352,7 @@ int Main(int argc, char** argv) {
   if (!quiet && line_open) std::fputc('\n', stderr);
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
+  if (verbose) PrintCounts(driver->RunCounts());
   if (interrupted) {
     ShowWarnings(0);
     std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n",

@@ -37,9 +37,7 @@ void GEN_CORE::Init() {
   resumeStep_ = Step::kAfterPush;
   canonicityPaused_ = false;
   canonicityRow_ = 1;
-  statistics.candidatesTried = 0;
-  statistics.canonicityTests = 0;
-  statistics.timedReturns = 0;
+  statistics = GEN_CORE_STATISTICS{};
   viewsTaken_ = false;
   if (n < 1) return;
 
@@ -51,6 +49,7 @@ void GEN_CORE::Init() {
   classOfRows_.assign(levels, nullptr);
   classPositionRows_.assign(levels, nullptr);
   components_.Size(n);
+  reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
 
   // Only canonical labelling reads the store, and emptying it costs a
   // table of buckets, so orderly passes leave it alone.
@@ -76,6 +75,10 @@ void GEN_CORE::Init() {
   int capacitySum = 0;
   for (int a = 1; a <= n; ++a) capacitySum += atomStates->capacities(KPOS, a);
   if (n > 1 && capacitySum != 2 * totalOrders) passOver = true;
+  // An atom that takes no bond stays a component of its own: nothing connected.
+  if (n > 1 && options.connectedOnly)
+    for (int a = 1; a <= n; ++a)
+      if (atomStates->capacities(KPOS, a) == 0) passOver = true;
 }
 
 void GEN_CORE::TakeViews() {

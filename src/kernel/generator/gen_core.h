@@ -54,11 +54,32 @@ struct GEN_CORE_OPTIONS {
   int sliceCheckEvery = 1024;
 };
 
-// Counts of a pass for the statistics; zeroed by Init.
+// Counts of a pass for the statistics, the node counts of the search
+// among them; zeroed by Init, summed over a run by the driver.
 struct GEN_CORE_STATISTICS {
-  int64_t candidatesTried = 0;  // candidate bonds evaluated
-  int64_t canonicityTests = 0;  // canonicity tests run (method 1)
-  int64_t timedReturns = 0;     // interim returns because a time slice was used up
+  int64_t candidatesTried = 0;         // candidate bonds evaluated
+  int64_t placements = 0;              // bonds placed
+  int64_t deadPlacements = 0;          // placed bonds below which no complete structure was met
+  int64_t nonCanonicalPlacements = 0;  // placed bonds below which every complete structure failed the canonicity test
+  int64_t canonicityTests = 0;         // canonicity tests run (method 1)
+  int64_t canonicityFailures = 0;
+  int64_t structures = 0;              // complete structures returned
+  int64_t partialChecks = 0;           // partial structures looked up in the store (canonical labelling)
+  int64_t partialRepeats = 0;          // of those, met before: the candidate bond was dropped
+  int64_t timedReturns = 0;            // interim returns because a time slice was used up
+
+  void Add(const GEN_CORE_STATISTICS& o) {
+    candidatesTried += o.candidatesTried;
+    placements += o.placements;
+    deadPlacements += o.deadPlacements;
+    nonCanonicalPlacements += o.nonCanonicalPlacements;
+    canonicityTests += o.canonicityTests;
+    canonicityFailures += o.canonicityFailures;
+    structures += o.structures;
+    partialChecks += o.partialChecks;
+    partialRepeats += o.partialRepeats;
+    timedReturns += o.timedReturns;
+  }
 };
 
 class GEN_CORE {
@@ -160,7 +181,11 @@ class GEN_CORE {
   void RefineClasses(int level, int atom);
   bool OrderlyBondAllowed() const;
 
-  bool IsCanonical();
+  // Whether the structure standing in the partial structure is canonical.
+  // searchBuilt: this search built it, and its class rule already ordered
+  // the rows that the identity numbering compares, so the test need not
+  // walk down the identity; false for any other structure.
+  bool IsCanonical(bool searchBuilt = false);
   void SetBacktrackPair(int j, int k);
   void StoreAutomorphisms();
 
@@ -187,7 +212,9 @@ class GEN_CORE {
   // of its loop when the time slice is used up (kPaused, the row kept in
   // canonicityRow_), so that Complete can resume it after an interim return.
   enum Verdict : int { kNotCanonical = 0, kCanonical = 1, kPaused = 2 };
-  Verdict RunCanonicity(int j, bool mayPause);
+  // A structure the search built (searchBuilt, fresh starts only) skips the
+  // walk down the identity, which its class rule already passed.
+  Verdict RunCanonicity(int j, bool mayPause, bool searchBuilt = false);
   // Whether the time slice of the current call is used up; reads the clock
   // every options.sliceCheckEvery calls.
   bool SliceUsedUp();
@@ -199,6 +226,27 @@ class GEN_CORE {
   int canonicityRow_ = 1;
   int sliceSteps_ = 0;
   std::chrono::steady_clock::time_point sliceStart_{};
+  // Orderly passes whose manager would refuse nothing beyond the component
+  // test and keeps no state: it is not asked (set at the start of a pass).
+  bool managerIdle_ = false;
+  // The most bond orders the partners after the candidate's position can
+  // still take from its first atom: below what that atom lacks, every
+  // completion leaves it unsaturated.
+  int supplyAfter_ = 0;
+  int SupplyAfter(int level, int position, int atom) const;
+  // Per stack height: what the search met below the bond placed there
+  // (kReachedComplete, kReachedCanonical), passed down as bonds are removed.
+  static constexpr uint8_t kReachedComplete = 1;
+  static constexpr uint8_t kReachedCanonical = 2;
+  std::vector<uint8_t> reached_;
+  void CountRemoval(int height) {
+    const uint8_t r = reached_[static_cast<std::size_t>(height)];
+    if ((r & kReachedComplete) == 0)
+      ++statistics.deadPlacements;
+    else if ((r & kReachedCanonical) == 0)
+      ++statistics.nonCanonicalPlacements;
+    reached_[static_cast<std::size_t>(height - 1)] |= r;
+  }
   int firstPairFirst = 0;  // the first block pair; 0 when the blocks hold no pair
   int firstPairSecond = 0;
   int16_t moved = 0;       // canonicity test: first position the search has left the identity at

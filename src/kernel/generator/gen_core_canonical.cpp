@@ -98,10 +98,10 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges,
   return true;
 }
 
-bool GEN_CORE::IsCanonical() {
+bool GEN_CORE::IsCanonical(bool searchBuilt) {
   EnsureViews();
   PrepareCanonicity();
-  return RunCanonicity(1, false) == kCanonical;
+  return RunCanonicity(1, false, searchBuilt) == kCanonical;
 }
 
 bool GEN_CORE::SliceUsedUp() {
@@ -111,7 +111,7 @@ bool GEN_CORE::SliceUsedUp() {
   return spent.count() >= options.interimSlice_s;
 }
 
-GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause) {
+GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt) {
   const int n = atomCount;
   const int topBucket = maxBond + 1;
   const uint8_t* const* const A = OneBased(matrixRows);
@@ -160,6 +160,22 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause) {
     slotOf[last] = static_cast<int16_t>(slot);
   };
 
+  if (searchBuilt && n > 1) {
+    // The class rule placed every row of a structure the search built so
+    // that the identity passes each of them: the walk down the identity
+    // would only confirm that. The search starts where that walk turns
+    // back, at the last position that has a choice, the rows above it left
+    // at the identity.
+    int last = n - 1;
+    while (last > 1 && lastChoices[last] == last) --last;
+    for (int k = 1; k <= last; ++k) {
+      choices[k] = static_cast<int16_t>(k);
+      swapColumns.X2Used(KPOS, k) = 0;
+    }
+    // choices[last] stands at the identity, so the loop below moves on to
+    // its first exchange.
+    j = last;
+  }
   for (bool first = true;; first = false) {
     // One row at least is tried per call, so that a resumed test goes forward.
     if (mayPause && !first && SliceUsedUp()) [[unlikely]] {

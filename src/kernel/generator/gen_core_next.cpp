@@ -20,6 +20,7 @@ bool GEN_CORE::Next() {
   if (n <= 1) {
     if (n == 1 && singlePending) {
       singlePending = false;
+      ++statistics.structures;
       FillMolecule();
       return true;
     }
@@ -92,6 +93,7 @@ bool GEN_CORE::Next() {
 
 void GEN_CORE::StartPass() {
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
+  managerIdle_ = method == 1 && manager->Idle(options.connectedOnly);
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -115,6 +117,7 @@ void GEN_CORE::StartPass() {
     if (a != candFirst) open[++used] = static_cast<int16_t>(a);
   candLevel = 1;
   candPosition = 1;
+  supplyAfter_ = SupplyAfter(1, 1, candFirst);
   InitClasses();
 }
 
@@ -132,14 +135,16 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] || !OrderlyBondAllowed() ||
       (options.connectedOnly && components_.Strands(i, j, m)))
     return Step::kAdvance;
-  const bool allowed = manager->TestBond(i, j, m);
-  if (!manager->ok) {
-    ok = false;
-    done = true;
-    result = false;
-    return Step::kSeek;
+  if (!managerIdle_) {
+    const bool allowed = manager->TestBond(i, j, m);
+    if (!manager->ok) {
+      ok = false;
+      done = true;
+      result = false;
+      return Step::kSeek;
+    }
+    if (!allowed) return Step::kAdvance;
   }
-  if (!allowed) return Step::kAdvance;
   accept = true;
   if (method == 2 && partial->bondCount < totalOrders && checkPositions(KPOS, partial->bondCount + 1)) {
     if (!TestPartialStore()) {
@@ -173,12 +178,19 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
   }
   const int i = candFirst;
   const int j = candSecond;
+  const bool block = IsBlockPair(i, j);
+  if (!pushed && !block && Free(i) - candMultiplicity >= supplyAfter_) {
+    // A smaller multiplicity, or none, leaves i short: nothing below the
+    // current partial structure but this candidate's siblings.
+    hasCandidate = false;
+    return Step::kSeek;
+  }
   if (!pushed && candMultiplicity > 1) {
     --candMultiplicity;
     hasCandidate = true;
     return Step::kSeek;
   }
-  if (IsBlockPair(i, j)) {
+  if (block) {
     if (StepBlockPairs(i, j)) return Step::kSeek;
     OpenRowOne();
     InitClasses();
@@ -219,16 +231,39 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
   return Step::kNextPartner;
 }
 
+// The partners after `position` in the level's row, each up to the largest
+// multiplicity it still takes.
+int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
+  const int size = openCounts_[level];
+  const int16_t* const open = openRows_[level];
+  int supply = 0;
+  for (int p = position + 1; p <= size; ++p) {
+    const int j = open[p];
+    if (j == atom || IsBlockPair(atom, j)) continue;
+    supply += std::min<int>(maxBond, Free(j));
+  }
+  return supply;
+}
+
 GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
   const int size = openCounts_[candLevel];
   const int16_t* const open = openRows_[candLevel];
+  const int need = Free(i);
+  int supply = SupplyAfter(candLevel, candPosition, i);
   while (candPosition < size) {
     ++candPosition;
     const int j = open[candPosition];
-    if (j == i || IsBlockPair(i, j)) continue;
+    // A saturated partner takes no bond, and no multiplicity above either
+    // atom's free valence fits.
+    if (j == i || capacity_[j] == orders_[j] || IsBlockPair(i, j)) continue;
+    const int most = std::min({static_cast<int>(maxBond), need, Free(j)});
+    supply -= std::min<int>(maxBond, Free(j));
+    // Even the largest bond to j leaves i more than the later partners take.
+    if (need - most > supply) break;
     candSecond = j;
-    candMultiplicity = std::min<int>(maxBond, Free(i));
+    candMultiplicity = most;
+    supplyAfter_ = supply;
     hasCandidate = true;
     return Step::kSeek;
   }
@@ -250,7 +285,7 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
       ++statistics.canonicityTests;
       EnsureViews();
       PrepareCanonicity();
-      verdict = RunCanonicity(1, interim != nullptr);
+      verdict = RunCanonicity(1, interim != nullptr, true);
     }
   }
   if (verdict == kPaused) {
@@ -263,12 +298,17 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     result = true;
     return Step::kSeek;
   }
-  if (verdict == kCanonical) {
+  const bool canonical = verdict == kCanonical;
+  reached_[static_cast<std::size_t>(partial->bondCount)] |=
+      canonical ? kReachedComplete | kReachedCanonical : kReachedComplete;
+  if (canonical) {
+    ++statistics.structures;
     FillMolecule();
     done = true;
     result = true;
     return Step::kSeek;
   }
+  ++statistics.canonicityFailures;
   // Every structure that keeps the bonds up to the backtrack pair fails the
   // same way: drop the bonds after it.
   bool removed = false;
@@ -324,6 +364,8 @@ void GEN_CORE::PushBond() {
   const int j = candSecond;
   const int m = candMultiplicity;
   const bool block = IsBlockPair(i, j);
+  ++statistics.placements;
+  reached_[static_cast<std::size_t>(partial->bondCount) + 1] = 0;
   if (block) {
     partial->AddBond(i, j, m);
   } else {
@@ -352,7 +394,7 @@ void GEN_CORE::PushBond() {
     }
   }
   if (options.connectedOnly) components_.AddBond(i, j, m);
-  manager->AddBond(i, j, m, !block && method == 2);
+  if (!managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
     interimCounter = 0;
@@ -368,6 +410,7 @@ void GEN_CORE::PopBond() {
   const int a = stackFirst_[k];
   const int b = stackSecond_[k];
   const int m = stackMultiplicity_[k];
+  CountRemoval(k);
   placedOrders = static_cast<int16_t>(placedOrders - m);
   const bool block = IsBlockPair(a, b);
   if (m > 1) {
@@ -382,6 +425,11 @@ void GEN_CORE::PopBond() {
     }
     partial->RemoveBond(a, b);
     hasCandidate = true;
+    if (!block) {
+      supplyAfter_ = SupplyAfter(candLevel, candPosition, a);
+      // The smaller multiplicity leaves a more than the later partners take.
+      if (Free(a) - candMultiplicity > supplyAfter_) hasCandidate = false;
+    }
   } else if (block) {
     partial->RemoveBond(a, b);
     if (!StepBlockPairs(a, b)) {
@@ -402,5 +450,5 @@ void GEN_CORE::PopBond() {
     if (!hasCandidate) candSecond = candFirst;
   }
   if (options.connectedOnly) components_.RemoveBond(m);
-  manager->RemoveBond(a, b, m);
+  if (!managerIdle_) manager->RemoveBond(a, b, m);
 }

@@ -16,6 +16,8 @@ bool GEN_CORE::TestPartialStore() {
   partial->bondCount = k;
   FillMolecule();
   accept = partialStore.InsertIfNew(&molecule, false);
+  ++statistics.partialChecks;
+  if (!accept) ++statistics.partialRepeats;
   partial->bondCount = k - 1;
   if (!partialStore.ok) {
     ok = false;

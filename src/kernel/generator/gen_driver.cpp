@@ -82,6 +82,8 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   accepted = 0;
   saved = 0;
   stopped_at_comp_max = false;
+  finished_counts_ = GEN_CORE_STATISTICS{};
+  core.statistics = GEN_CORE_STATISTICS{};
   out.Reset(1000);
   if (!out.ok) {
     ok = false;
@@ -314,6 +316,8 @@ bool GEN_DRIVER::Next() {
           }
           break;  // the next structure of the pass
         }
+        finished_counts_.Add(core.statistics);
+        core.statistics = GEN_CORE_STATISTICS{};
         if (!core.ok) ok = false;
         if (!ok) return Fail();
         step = Step::kHybrid;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/stopwatch.h"
 #include "kernel/foundation/string_tg.h"
@@ -36,6 +37,7 @@
 #include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
 #include "kernel/generator/sd_output.h"
+#include "kernel/generator/tree_forms.h"
 #include "kernel/input/brutto_weich.h"
 #include "kernel/access/aromat_base.h"
 #include "kernel/symmetry/can_hash.h"
@@ -77,6 +79,13 @@ class GEN_DRIVER {
   // Seconds since Init (up to the end of the run once it is over).
   double Seconds();
 
+  // Node counts of the core summed over the run so far.
+  GEN_CORE_STATISTICS RunCounts() const {
+    GEN_CORE_STATISTICS sum = finished_counts_;
+    sum.Add(core.statistics);
+    return sum;
+  }
+
   // ---- Run state (read by the callers: ok, interim, accepted, core.molecule).
   bool filter_mode = false;
   STRING_TG sd_path;
@@ -92,6 +101,10 @@ class GEN_DRIVER {
   ACTUAL_FILL actual_fill;
   CAN_NUM can_num;
   CANHASH dup_store;  // canonical forms accepted in the current formula
+  // The acyclic structures among them, when the formula has one pass
+  // (tree_labels holds that pass's atom-state classes; empty: not used).
+  TREE_FORMS dup_trees;
+  std::vector<int16_t> tree_labels;
   MOLECULE arom_mol;  // aromatic form of a structure for the duplicate test
   bool new_dup_store = true;
   MOL_READ mol_read;
@@ -170,4 +183,5 @@ class GEN_DRIVER {
   bool watch_running_ = false;
   Ending ending_ = Ending::kNone;
   AROMAT_BASE aromaticity_;  // marks the aromatic systems of arom_mol
+  GEN_CORE_STATISTICS finished_counts_;  // counts of the passes that have ended
 };

@@ -11,6 +11,28 @@ void GEN_DRIVER::InitDuplicateHash() {
     new_dup_store = false;
   else
     ok = false;
+  // Acyclic structures go to a store of tree codes, whose answers are those
+  // of canonical forms: both tell structures apart exactly up to an
+  // isomorphism that keeps the atom states. The codes label atoms by their
+  // state class in this pass, so they serve only formulas of one pass.
+  dup_trees.Clear();
+  tree_labels.clear();
+  const int n = z_beschr.atomCount;
+  if (restr.hybridOn || restr.aromaticFilterOn || n >= 240) return;
+  tree_labels.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int a = 1; a <= n; ++a) {
+    if (z_beschr.capacities(KPOS, a) >= 16) {
+      tree_labels.clear();
+      return;
+    }
+    int first = a;
+    for (int b = 1; b < a; ++b)
+      if (z_beschr.IsEqual(a, b)) {
+        first = b;
+        break;
+      }
+    tree_labels[static_cast<std::size_t>(a)] = static_cast<int16_t>(first);
+  }
 }
 
 bool GEN_DRIVER::FinalTest() {
@@ -53,10 +75,21 @@ bool GEN_DRIVER::FinalTest() {
       checked = true;
     }
   }
-  if (gen_method == 2 && !checked) {
+  // An orderly pass returns one structure per isomorphism class of its atom
+  // states, and those are exactly what canonical forms tell apart; with one
+  // pass per formula (no hybridisation distributions) and no aromatic forms
+  // in the store, the store would find no duplicate.
+  const bool unique = core.method == 1 && !restr.aromaticFilterOn && !restr.hybridOn;
+  if (gen_method == 2 && !checked && !unique) {
     InitDuplicateHash();
     if (!ok) return false;
-    if (!dup_store.InsertIfNew(&core.molecule, false)) {
+    const int n = z_beschr.atomCount;
+    if (!tree_labels.empty() && actual_fill.bondCount == n - 1) {
+      // Connected with n - 1 bonds: a tree.
+      if (!dup_trees.InsertIfNew(n, tree_labels.data(), &actual_fill.stackFirst(KPOS, 1) - 1,
+                                 &actual_fill.stackSecond(KPOS, 1) - 1, &actual_fill.stackMultiplicity(KPOS, 1) - 1))
+        return false;
+    } else if (!dup_store.InsertIfNew(&core.molecule, false)) {
       if (!dup_store.ok) ok = false;
       return false;
     }

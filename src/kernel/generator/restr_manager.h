@@ -111,6 +111,17 @@ class RESTR_MANAGER {
   RESTR_MANAGER& operator=(const RESTR_MANAGER&) = delete;
   ~RESTR_MANAGER() = default;
 
+  // True when TestBond accepts every bond that a caller refusing bonds after
+  // which no completion is connected (`componentsTested`) accepts, and AddBond
+  // and RemoveBond keep nothing any reader of a pass in atom order needs: no
+  // module, counter or ring rule is on. The terminal-pair rule and the
+  // look-ahead then only refuse what that caller already refuses, as long as
+  // the pass has no atom of capacity 0.
+  bool Idle(bool componentsTested) const {
+    return checkCount == 0 && !ringCountsOn && !ringClosureOn && !connectivityOn && !fixedOn && !bondRestrOn &&
+           !hybridOn && (componentsTested || !options.ownRules);
+  }
+
   // Per pass, after the atom states are filled; the caller tests ok afterwards.
   void Init(Z_BESCHR* atoms, ACTUAL_FILL* partialStructure, BRUTTO_WEICH* formula);
 

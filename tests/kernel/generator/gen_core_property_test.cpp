@@ -99,9 +99,15 @@ TEST_F(GenCoreProperty, CanonicityTestAndGroupsAgreeWithBruteForce) {
       const bool canonical = core.core.IsCanonical();
       ++tested;
       ASSERT_EQ(canonical, IsUpperMaximal(s, cls)) << Describe(s);
+      const long order = canonical ? AutomorphismCount(s, cls) : 0;
+      if (canonical) {
+        ASSERT_TRUE(core.core.automorphisms.Ordnung(KPOS) == static_cast<int>(order)) << Describe(s) << " order " << order;
+      }
+      // The class rule built it: the test that skips the identity walk
+      // answers the same and finds the same group.
+      ASSERT_EQ(core.core.IsCanonical(true), canonical) << Describe(s);
       if (!canonical) continue;
       ++accepted;
-      const long order = AutomorphismCount(s, cls);
       symmetric += order > 1 ? 1 : 0;
       ASSERT_TRUE(core.core.automorphisms.Ordnung(KPOS) == static_cast<int>(order)) << Describe(s) << " order " << order;
     }

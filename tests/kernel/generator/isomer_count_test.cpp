@@ -5,6 +5,7 @@
 
 #include "support/temp_dir_test.h"
 #include "kernel/generator/run_support.h"
+#include "kernel/symmetry/can_hash.h"
 
 namespace {
 
@@ -69,19 +70,20 @@ TEST_F(IsomerCount, SmallStructuresAreGeneratedOrderlyWhateverTheInputSays) {
   record->gen_method = 2;
   auto driver = std::make_unique<GEN_DRIVER>();
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
-  int32_t total = 0, in_formula = 0;
+  // The orderly pass returns every isomer once: a store of canonical forms
+  // of its own finds no duplicate, so the driver need not keep one.
+  CANHASH forms;
+  forms.Init(1000);
+  int32_t total = 0;
   while (driver->Next()) {
-    if (driver->interim && driver->new_formula) {
-      in_formula = 0;
-    } else if (!driver->interim) {
-      ++total;
-      ++in_formula;
-      EXPECT_EQ(driver->core.method, 1);
-      // The final test still enters every structure into the duplicate store.
-      EXPECT_EQ(driver->dup_store.Count(), in_formula);
-    }
+    if (driver->interim) continue;
+    ++total;
+    EXPECT_EQ(driver->core.method, 1);
+    EXPECT_TRUE(forms.InsertIfNew(&driver->core.molecule, false)) << "structure " << total;
   }
+  EXPECT_TRUE(forms.ok);
   EXPECT_EQ(total, 217);
+  EXPECT_EQ(driver->dup_store.Count(), 0);
 }
 
 TEST_F(IsomerCount, OneAndTwoAtomStructures) {
