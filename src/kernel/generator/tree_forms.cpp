@@ -56,75 +56,112 @@ bool TREE_FORMS::InsertIfNew(int n, const int16_t* labels, const int16_t* first,
 
 void TREE_FORMS::Code(int n, const int16_t* labels) {
   code_.clear();
-  if (n == 1) {
-    code_.push_back(kOneCentre);
-    Subtree(1, 0, 0, labels, code_);
-    return;
-  }
-  // The centre: peel the leaves layer by layer until one or two atoms remain.
-  std::vector<int>& left = peel_;  // remaining degree per atom
-  for (int a = 1; a <= n; ++a) left[static_cast<std::size_t>(a)] = degree_[static_cast<std::size_t>(a)];
-  std::vector<int> layer;
-  std::vector<int> next;
-  layer.reserve(static_cast<std::size_t>(n));
-  next.reserve(static_cast<std::size_t>(n));
-  for (int a = 1; a <= n; ++a)
-    if (left[static_cast<std::size_t>(a)] <= 1) layer.push_back(a);
-  int remaining = n;
-  while (remaining > 2) {
-    next.clear();
-    for (const int leaf : layer) {
-      --remaining;
-      left[static_cast<std::size_t>(leaf)] = 0;
-      for (int p = neighbourStart_[static_cast<std::size_t>(leaf)]; p < neighbourStart_[static_cast<std::size_t>(leaf) + 1]; ++p) {
-        const int b = neighbours_[static_cast<std::size_t>(p)];
-        if (left[static_cast<std::size_t>(b)] > 0 && --left[static_cast<std::size_t>(b)] == 1) next.push_back(b);
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  int c1 = 1;
+  int c2 = 0;
+  if (n > 1) {
+    // The centre: peel the leaves layer by layer until one or two atoms remain.
+    std::vector<int>& left = peel_;  // remaining degree per atom
+    for (int a = 1; a <= n; ++a) left[static_cast<std::size_t>(a)] = degree_[static_cast<std::size_t>(a)];
+    layer_.clear();
+    for (int a = 1; a <= n; ++a)
+      if (left[static_cast<std::size_t>(a)] <= 1) layer_.push_back(a);
+    int remaining = n;
+    while (remaining > 2) {
+      next_.clear();
+      for (const int leaf : layer_) {
+        --remaining;
+        left[static_cast<std::size_t>(leaf)] = 0;
+        for (int p = neighbourStart_[static_cast<std::size_t>(leaf)]; p < neighbourStart_[static_cast<std::size_t>(leaf) + 1]; ++p) {
+          const int b = neighbours_[static_cast<std::size_t>(p)];
+          if (left[static_cast<std::size_t>(b)] > 0 && --left[static_cast<std::size_t>(b)] == 1) next_.push_back(b);
+        }
       }
+      layer_.swap(next_);
     }
-    layer.swap(next);
+    c1 = layer_[0];
+    if (remaining == 2 && layer_.size() == 2) c2 = layer_[1];
   }
-  if (remaining == 1 || layer.size() == 1) {
+  // Breadth-first from the centre (both atoms of a central bond as roots),
+  // then the codes from the leaves up, each written once into the scratch.
+  parent_.assign(size, 0);
+  parentBond_.assign(size, 0);
+  order_.clear();
+  order_.push_back(c1);
+  parent_[static_cast<std::size_t>(c1)] = -1;
+  if (c2 != 0) {
+    order_.push_back(c2);
+    parent_[static_cast<std::size_t>(c2)] = -1;
+  }
+  for (std::size_t q = 0; q < order_.size(); ++q) {
+    const int v = order_[q];
+    for (int p = neighbourStart_[static_cast<std::size_t>(v)]; p < neighbourStart_[static_cast<std::size_t>(v) + 1]; ++p) {
+      const int b = neighbours_[static_cast<std::size_t>(p)];
+      if (parent_[static_cast<std::size_t>(b)] != 0) continue;
+      parent_[static_cast<std::size_t>(b)] = v;
+      parentBond_[static_cast<std::size_t>(b)] = bondMultiplicity_[static_cast<std::size_t>(p)];
+      order_.push_back(b);
+    }
+  }
+  scratch_.clear();
+  spanStart_.assign(size, 0);
+  spanLength_.assign(size, 0);
+  for (std::size_t q = order_.size(); q-- > 0;) {
+    const int v = order_[q];
+    children_.clear();
+    for (int p = neighbourStart_[static_cast<std::size_t>(v)]; p < neighbourStart_[static_cast<std::size_t>(v) + 1]; ++p) {
+      const int b = neighbours_[static_cast<std::size_t>(p)];
+      if (parent_[static_cast<std::size_t>(b)] == v) children_.push_back(b);
+    }
+    // Children in increasing code order (insertion sort: few children).
+    for (std::size_t x = 1; x < children_.size(); ++x) {
+      const int c = children_[x];
+      std::size_t y = x;
+      while (y > 0 && Less(c, children_[y - 1])) {
+        children_[y] = children_[y - 1];
+        --y;
+      }
+      children_[y] = c;
+    }
+    const int bond = parent_[static_cast<std::size_t>(v)] > 0 ? parentBond_[static_cast<std::size_t>(v)] : 0;
+    const std::size_t begin = scratch_.size();
+    scratch_.push_back(static_cast<uint8_t>(labels[v]));
+    scratch_.push_back(static_cast<uint8_t>(bond * 16 + static_cast<int>(children_.size())));
+    for (const int c : children_) {
+      const std::size_t from = static_cast<std::size_t>(spanStart_[static_cast<std::size_t>(c)]);
+      const std::size_t length = static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(c)]);
+      scratch_.resize(scratch_.size() + length);
+      std::memcpy(scratch_.data() + scratch_.size() - length, scratch_.data() + from, length);
+    }
+    spanStart_[static_cast<std::size_t>(v)] = static_cast<int>(begin);
+    spanLength_[static_cast<std::size_t>(v)] = static_cast<int>(scratch_.size() - begin);
+  }
+  const auto append = [this](int v) {
+    const char* from = reinterpret_cast<const char*>(scratch_.data()) + spanStart_[static_cast<std::size_t>(v)];
+    code_.append(from, static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(v)]));
+  };
+  if (c2 == 0) {
     code_.push_back(kOneCentre);
-    Subtree(layer[0], 0, 0, labels, code_);
+    append(c1);
     return;
   }
-  const int c1 = layer[0];
-  const int c2 = layer[1];
   int m = 0;
   for (int p = neighbourStart_[static_cast<std::size_t>(c1)]; p < neighbourStart_[static_cast<std::size_t>(c1) + 1]; ++p)
     if (neighbours_[static_cast<std::size_t>(p)] == c2) m = bondMultiplicity_[static_cast<std::size_t>(p)];
-  std::string s1;
-  std::string s2;
-  Subtree(c1, c2, 0, labels, s1);
-  Subtree(c2, c1, 0, labels, s2);
-  if (s2 < s1) s1.swap(s2);
   code_.push_back(kTwoCentres);
   code_.push_back(static_cast<char>(m));
-  code_ += s1;
-  code_ += s2;
+  if (Less(c2, c1)) std::swap(c1, c2);
+  append(c1);
+  append(c2);
 }
 
-// The atom's label, then the bond to its parent and its child count in one
-// byte, then the children's codes in increasing order: every code is
-// self-delimiting, so the concatenation is unambiguous.
-void TREE_FORMS::Subtree(int atom, int parent, int bondMultiplicity, const int16_t* labels, std::string& out) {
-  const std::size_t a = static_cast<std::size_t>(atom);
-  const int begin = neighbourStart_[a];
-  const int end = neighbourStart_[a + 1];
-  const int children = end - begin - (parent != 0 ? 1 : 0);
-  out.push_back(static_cast<char>(labels[atom]));
-  out.push_back(static_cast<char>(bondMultiplicity * 16 + children));
-  if (children == 0) return;
-  std::vector<std::string> codes;
-  codes.reserve(static_cast<std::size_t>(children));
-  for (int p = begin; p < end; ++p) {
-    const int b = neighbours_[static_cast<std::size_t>(p)];
-    if (b == parent) continue;
-    codes.emplace_back();
-    Subtree(b, atom, bondMultiplicity_[static_cast<std::size_t>(p)], labels, codes.back());
-  }
-  std::sort(codes.begin(), codes.end());
-  for (const std::string& c : codes) out += c;
+// Byte order of two written subtree codes, a proper prefix first.
+bool TREE_FORMS::Less(int a, int b) const {
+  const std::size_t la = static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(a)]);
+  const std::size_t lb = static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(b)]);
+  const int c = std::memcmp(scratch_.data() + spanStart_[static_cast<std::size_t>(a)],
+                            scratch_.data() + spanStart_[static_cast<std::size_t>(b)], std::min(la, lb));
+  return c < 0 || (c == 0 && la < lb);
 }
 
 bool TREE_FORMS::Find(uint64_t hash, bool insert) {

@@ -38,7 +38,7 @@ class TREE_FORMS {
 
  private:
   void Code(int n, const int16_t* labels);
-  void Subtree(int atom, int parent, int bondMultiplicity, const int16_t* labels, std::string& out);
+  bool Less(int a, int b) const;
   bool Find(uint64_t hash, bool insert);
   void Grow();
 
@@ -49,7 +49,15 @@ class TREE_FORMS {
   std::vector<int> neighbours_;
   std::vector<int> bondMultiplicity_;
   std::vector<int> peel_;
-  std::vector<std::string> childCodes_;  // one scratch string per depth
+  std::vector<int> layer_;
+  std::vector<int> next_;
+  std::vector<int> parent_;      // per atom: its parent from the centre, -1 for a root
+  std::vector<int> parentBond_;  // per atom: multiplicity of the bond to its parent
+  std::vector<int> order_;       // atoms breadth-first from the centre
+  std::vector<int> children_;
+  std::vector<uint8_t> scratch_;  // the subtree codes, each written once
+  std::vector<int> spanStart_;    // per atom: where its subtree's code stands in the scratch
+  std::vector<int> spanLength_;
   std::string code_;
 
   std::vector<uint8_t> arena_;  // stored codes, each as a 2-byte length and its bytes
