@@ -1,11 +1,16 @@
 // Whole runs that write every structure to "karven.out", compared byte for
 // byte (by size and 64-bit FNV-1a hash) with the files of a reference build:
 // faster searches must keep the same structures in the same order and the
-// same records. The figures come from tools/fixtures/output_hashes.sh run
-// with the runner of the reference build.
+// same records. The coordinate fields of the atom lines (their first 30
+// characters) are left out of the hash: they come from the 2D layout, which
+// has its own tests and may change without the search changing. The figures
+// come from tools/fixtures/output_hashes.sh run with the runner of the
+// reference build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,18 +38,35 @@ struct FileDigest {
   uint64_t fnv1a = 0xCBF29CE484222325ULL;
 };
 
+// Size of the whole file; hash of every byte but the coordinate fields of
+// the atom lines (the counts line, the fourth of a record, gives their number).
 FileDigest Digest(const std::string& path) {
   FileDigest d;
   std::ifstream in(path, std::ios::binary);
-  std::vector<char> chunk(1 << 20);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const std::streamsize got = in.gcount();
-    for (std::streamsize k = 0; k < got; ++k) {
-      d.fnv1a ^= static_cast<uint8_t>(chunk[static_cast<std::size_t>(k)]);
+  std::string line;
+  int lineOfRecord = 1;
+  int atomsLeft = 0;
+  while (std::getline(in, line)) {
+    const bool newline = !in.eof();
+    d.bytes += static_cast<int64_t>(line.size()) + (newline ? 1 : 0);
+    std::size_t from = 0;
+    if (atomsLeft > 0) {
+      from = std::min<std::size_t>(30, line.size());
+      --atomsLeft;
+    } else if (lineOfRecord == 4) {
+      atomsLeft = std::atoi(line.substr(0, 3).c_str());
+    }
+    std::string bare = line;
+    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+    lineOfRecord = bare == "$$$$" ? 1 : lineOfRecord + 1;
+    for (std::size_t k = from; k < line.size(); ++k) {
+      d.fnv1a ^= static_cast<uint8_t>(line[k]);
       d.fnv1a *= 0x100000001B3ULL;
     }
-    d.bytes += got;
+    if (newline) {
+      d.fnv1a ^= static_cast<uint8_t>('\n');
+      d.fnv1a *= 0x100000001B3ULL;
+    }
   }
   return d;
 }
