@@ -13,6 +13,12 @@
 
 namespace {
 
+// The bound and count lists of one condition kind all hold one entry per item.
+template <class... V>
+void SizeRows(int s, V&... rows) {
+  ((rows.ReAlloc(KPOS, s), rows.x1_used = s), ...);
+}
+
 using kernel::substr::kMaxListCount;
 using kernel::substr::ReadInt;
 using kernel::substr::ReadKeyword;
@@ -425,22 +431,10 @@ bool ExtendedReader::NestedSubstructures() {
   if (!ReadKeyword(in_, "SUB_RES")) return Fail("Couldn't read the keyword 'SUB_RES'\t!\n");
   o.sub_res_files.ReAlloc(KPOS, s_);
   o.sub_res_data.ReAlloc(KPOS, s_);
-  o.sub_anz_min.ReAlloc(KPOS, s_);
-  o.sub_anz_max.ReAlloc(KPOS, s_);
-  o.sub_dist_min.ReAlloc(KPOS, s_);
-  o.sub_dist_max.ReAlloc(KPOS, s_);
-  o.sub_bonds.ReAlloc(KPOS, s_);
-  o.sub_overlap_min.ReAlloc(KPOS, s_);
-  o.sub_overlap_max.ReAlloc(KPOS, s_);
   o.sub_res_files.X1Used() = s_;
   o.sub_res_data.X1Used() = s_;
-  o.sub_anz_min.x1_used = s_;
-  o.sub_anz_max.x1_used = s_;
-  o.sub_dist_min.x1_used = s_;
-  o.sub_dist_max.x1_used = s_;
-  o.sub_bonds.x1_used = s_;
-  o.sub_overlap_min.x1_used = s_;
-  o.sub_overlap_max.x1_used = s_;
+  SizeRows(s_, o.sub_anz_min, o.sub_anz_max, o.sub_dist_min, o.sub_dist_max, o.sub_bonds, o.sub_overlap_min,
+           o.sub_overlap_max);
   static const char* const kTexts[6] = {"Couldn't read sub_anz_min(",     "Couldn't read sub_anz_max(",
                                         "Couldn't read sub_dist_min(",    "Couldn't read sub_dist_max(",
                                         "Couldn't read sub_overlap_min(", "Couldn't read sub_overlap_max("};
@@ -474,21 +468,9 @@ bool ExtendedReader::Branches() {
   SUBSTR_INP_BASE& o = *object_;
   if (!ReadKeyword(in_, "BRANCHES")) return Fail("Couldn't read the keyword 'BRANCHES'\t!\n");
   o.branches.ReAlloc(KPOS, s_);
-  o.branch_anz_min.ReAlloc(KPOS, s_);
-  o.branch_anz_max.ReAlloc(KPOS, s_);
-  o.branch_dist_min.ReAlloc(KPOS, s_);
-  o.branch_dist_max.ReAlloc(KPOS, s_);
-  o.branch_bonds.ReAlloc(KPOS, s_);
-  o.branch_ovlap_min.ReAlloc(KPOS, s_);
-  o.branch_ovlap_max.ReAlloc(KPOS, s_);
   o.branches.X1Used() = s_;
-  o.branch_anz_min.x1_used = s_;
-  o.branch_anz_max.x1_used = s_;
-  o.branch_dist_min.x1_used = s_;
-  o.branch_dist_max.x1_used = s_;
-  o.branch_bonds.x1_used = s_;
-  o.branch_ovlap_min.x1_used = s_;
-  o.branch_ovlap_max.x1_used = s_;
+  SizeRows(s_, o.branch_anz_min, o.branch_anz_max, o.branch_dist_min, o.branch_dist_max, o.branch_bonds,
+           o.branch_ovlap_min, o.branch_ovlap_max);
   static const char* const kTexts[6] = {"Couldn't read branch_anz_min(",   "Couldn't read branch_anz_max(",
                                         "Couldn't read branch_dist_min(",  "Couldn't read branch_dist_max(",
                                         "Couldn't read branch_ovlap_min(", "Couldn't read branch_ovlap_max("};
