@@ -1,6 +1,7 @@
 // The consistency check of a substructure's pattern before it is used.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kernel/foundation/messages.h"
 #include "kernel/substructure/substr_data.h"
@@ -140,9 +141,36 @@ bool EdgeRestrictions(const SUBSTR_DATA& d) {
   return true;
 }
 
+// The embedding search starts every connected part of the pattern at an
+// atom that may lie on a structure atom; a part made only of hydrogens has
+// none, and could only be found as phantom occurrences.
+bool HeavyInEveryPart(const SUBSTR_DATA& d) {
+  const int n = d.AtomCount();
+  std::vector<int> part(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> queue;
+  for (int i = 1; i <= n; ++i) {
+    if (part[static_cast<std::size_t>(i)] != 0) continue;
+    bool heavy = false;
+    queue.assign(1, i);
+    part[static_cast<std::size_t>(i)] = i;
+    for (std::size_t h = 0; h < queue.size(); ++h) {
+      const int x = queue[h];
+      for (int t = 1; t <= d.atoms.X2Used(KPOS, x) && !heavy; ++t) heavy = !(d.atoms(KPOS, x, t).name == "H");
+      for (int k = 1; k <= d.neighbours.X2Used(KPOS, x); ++k) {
+        const int y = d.neighbours(KPOS, x, k);
+        if (part[static_cast<std::size_t>(y)] != 0) continue;
+        part[static_cast<std::size_t>(y)] = i;
+        queue.push_back(y);
+      }
+    }
+    if (!heavy) return Warn(P2(d) + "atom " + N(i) + " and the atoms bonded to it can only be hydrogens !\n");
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SUBSTR_DATA::TesteInput() {
   BuildNeighbours();
-  return AtomsAndBonds(*this) && TypeRestrictions(*this) && EdgeRestrictions(*this);
+  return AtomsAndBonds(*this) && TypeRestrictions(*this) && EdgeRestrictions(*this) && HeavyInEveryPart(*this);
 }

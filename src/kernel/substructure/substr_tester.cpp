@@ -1,5 +1,6 @@
 #include "kernel/substructure/substr_tester.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kernel/foundation/bitvek.h"
@@ -69,6 +70,22 @@ bool SUBSTR_TESTER::TestFormula(const BRUTTO_WEICH* formula, int min_count, bool
   return true;
 }
 
+SUBSTR_TESTER& SUBSTR_TESTER::operator=(const SUBSTR_TESTER& other) {
+  if (&other == this) return *this;
+  SUBSTR_DATA::operator=(other);
+  ViewLike(other);
+  return *this;
+}
+
+void SUBSTR_TESTER::ViewLike(const SUBSTR_TESTER& other) {
+  if (other.mol != nullptr) {
+    MOL_ACCESS_MOL::Init(other.mol);
+    formula = other.formula;
+  } else {
+    AttachGenerator(other.fill, other.formula, other.descr);
+  }
+}
+
 bool SUBSTR_TESTER::PlacedInTop(int atom) const {
   const int d = embeddings.X1Used();
   return d > 0 && embeddings(KPOS, d, atom) != -1;
@@ -90,15 +107,24 @@ void SUBSTR_TESTER::PopNonParts(const VEK_1D<int16_t>& e) {
   }
 }
 
-uint8_t SUBSTR_TESTER::TestEmbedding(const VEK_1D<int16_t>& e, bool /*nested*/) {
+uint8_t SUBSTR_TESTER::TestEmbedding(const VEK_1D<int16_t>& e, bool nested) {
   PopNonParts(e);
   const int level = embeddings.X1Used() + 1;
   uint8_t result = 1;
-  const uint8_t types = TestTypes(e, level);
-  if (types == 0) return 0;
-  const uint8_t edges = TestEdges(e, level);
-  if (edges == 0) return 0;
-  if (types == 2 || edges == 2) result = 2;
+  // Cheapest first; the first violation ends the test.
+  for (int c = 0; c < 6; ++c) {
+    uint8_t r = 1;
+    switch (c) {
+      case 0: r = TestTypes(e, level); break;
+      case 1: r = TestEdges(e, level); break;
+      case 2: r = TestDistances(e, level); break;
+      case 3: r = TestAromaticRings(e, level, nested); break;
+      case 4: r = TestRings(e, level, nested); break;
+      default: r = TestSets(e, level, nested); break;
+    }
+    if (r == 0) return 0;
+    if (r == 2) result = 2;
+  }
   const int n = AtomCount();
   embeddings.ReAlloc(KPOS, level);
   embeddings.ReAlloc(KPOS, level, n);
@@ -106,6 +132,33 @@ uint8_t SUBSTR_TESTER::TestEmbedding(const VEK_1D<int16_t>& e, bool /*nested*/) 
   for (int i = 1; i <= n; ++i) embeddings(KPOS, level, i) = e(KPOS, i);
   embeddings.X1Used() = level;
   return result;
+}
+
+int SUBSTR_TESTER::Carrier(const VEK_1D<int16_t>& e, int a) const {
+  if (neighbours.X2Used(KPOS, a) < 1) return 0;
+  const int c = e(KPOS, neighbours(KPOS, a, 1));
+  return c > 0 ? c : 0;
+}
+
+bool SUBSTR_TESTER::SkipRow(const VEK_2D<int16_t>& rows, int r, const VEK_1D<uint8_t>& history, int level) const {
+  if (level <= 1 || history(KPOS, level - 1) != 1) return false;
+  const int members = rows.X2Used(KPOS, r);
+  for (int k = 1; k <= members; ++k)
+    if (!PlacedInTop(rows(KPOS, r, k))) return false;
+  return true;
+}
+
+void SUBSTR_TESTER::AddVotes(const VEK_1D<int>& votes, int sign) {
+  if (weight_row < 1 || weight_row > weights.X1Used()) return;
+  const int n = std::min(votes.x1_used, weights.X2Used(KPOS, weight_row));
+  for (int k = 1; k <= n; ++k) weights(KPOS, weight_row, k) += sign * votes(KPOS, k);
+}
+
+void SUBSTR_TESTER::VoteForMarked(const BITVEK& marked) {
+  if (weight_row < 1 || weight_row > weights.X1Used()) return;
+  const int n = std::min(marked.Dim(), weights.X2Used(KPOS, weight_row));
+  for (int k = 1; k <= n; ++k)
+    if (marked(KPOS, k)) weights(KPOS, weight_row, k) -= 1;
 }
 
 uint8_t SUBSTR_TESTER::TestTypes(const VEK_1D<int16_t>& e, int level) {
@@ -138,12 +191,12 @@ uint8_t SUBSTR_TESTER::TestTypes(const VEK_1D<int16_t>& e, int level) {
         return 0;
       }
     }
-    if (count < typ_min(KPOS, r)) {
-      if (complete) {
-        typ_history(KPOS, level) = 0;
-        return 0;
-      }
-      result = 2;
+    // An entry with atoms still to place decides nothing: the search places
+    // the rest next, and an undecided answer would make it drop the
+    // candidate, so that the complete occurrence were never reached.
+    if (count < typ_min(KPOS, r) && complete) {
+      typ_history(KPOS, level) = 0;
+      return 0;
     }
   }
   typ_history(KPOS, level) = result;

@@ -162,7 +162,8 @@ TEST_F(SubstrTesterTest, TypeConditionVerdicts) {
     uint8_t expected;
   };
   const std::vector<Row> rows = {
-      {"two C wanted, one placed and matching", "C", 2, 2, {1, -1}, 2},
+      // The other atom may still match: an incomplete set decides nothing.
+      {"two C wanted, one placed and matching", "C", 2, 2, {1, -1}, 1},
       {"two C wanted, both placed, one matching", "C", 2, 2, {1, 2}, 0},
       {"one C wanted, both placed", "C", 1, 1, {1, 2}, 1},
       {"no C allowed", "C", 0, 0, {1, -1}, 0},
