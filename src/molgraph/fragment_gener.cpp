@@ -146,7 +146,7 @@ void FragmentGener::Next() {
       applier_.SetReaction((*active_)[static_cast<size_t>(nextReaction_)]);
       ++nextReaction_;
       applierStarted_ = true;
-      applier_.Molecule() = source_;
+      if (nextReaction_ == 1) applier_.SetMolecule(source_);
       applier_.Start();
       continue;
     }

@@ -40,11 +40,21 @@ void ReactionApplier::SetReaction(const Reaction& reaction) {
   search_.SetSubstructure(&educt_);
 }
 
+void ReactionApplier::SetMolecule(const MolecularGraph<Atom, Bond>& molecule) {
+  molecule_ = molecule;
+  searched_.AssignGraph(molecule_);
+  searchedStale_ = false;
+}
+
 void ReactionApplier::Start() {
+  if (searchedStale_) {
+    searched_.AssignGraph(molecule_);
+    searchedStale_ = false;
+  }
   SubSearchDrafoSubstr fresh(&educt_);
   search_ = fresh;
   search_.SetSubstructure(&educt_);
-  search_.SetMolecule(molecule_, false, nullptr);
+  search_.SetMolecule(searched_, false, nullptr);
   search_.First();
 }
 

@@ -7,6 +7,7 @@
 
 #include "molgraph/drafo_substr.h"
 #include "molgraph/molecular_graph.h"
+#include "molgraph/molecule_gener.h"
 #include "molgraph/reaction.h"
 #include "molgraph/sub_search_drafo.h"
 
@@ -31,7 +32,14 @@ class ReactionApplier {
   void Product(MolecularGraph<Atom, Bond>& out);
   bool TryProduct(MolecularGraph<Atom, Bond>& out);
 
-  MolecularGraph<Atom, Bond>& Molecule() { return molecule_; }
+  // Changes made through the reference count from the next Start on.
+  MolecularGraph<Atom, Bond>& Molecule() {
+    searchedStale_ = true;
+    return molecule_;
+  }
+  // Assigns the molecule and prepares the searched form of it once, so that
+  // the reactions started on it one after another share it.
+  void SetMolecule(const MolecularGraph<Atom, Bond>& molecule);
   const DrafoSubstr& Educt() const { return educt_; }
   const DrafoSubstr& ProductPattern() const { return product_; }
   // Molecule atom of each educt atom in the present embedding.
@@ -45,6 +53,8 @@ class ReactionApplier {
   DrafoSubstr product_;
   DrafoSubstr educt_;
   SubSearchDrafoSubstr search_;
+  MoleculeGener searched_;
+  bool searchedStale_ = true;
 };
 
 // target atom i := source atom order[i], with its coordinates; the bonds
