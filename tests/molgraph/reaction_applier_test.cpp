@@ -229,6 +229,31 @@ TEST(ReactionApplier, NoEmbeddingNoProduct) {
   EXPECT_TRUE(applier.IsDone());
 }
 
+TEST(ReactionApplier, ChangedMoleculeCountsFromTheNextStart) {
+  ReactionApplier applier;
+  applier.SetReaction(MethylLoss());
+  applier.SetMolecule(IsobutaneIon());
+  applier.Start();
+  int found = 0;
+  for (; !applier.IsDone(); applier.Next()) ++found;
+  EXPECT_EQ(found, 3);
+  // Ethane ion: one methyl on the charged carbon.
+  MolGraph ethane = Graph({Atom("C", 1, 1), Atom("C", 0, 0)}, {{0, 1, 1}});
+  for (int c = 0; c < 2; ++c) {
+    for (int h = 0; h < 3; ++h) ethane.AddBond(c, ethane.AddAtom(Atom("H", 0, 0)), Bond(1));
+  }
+  applier.Molecule() = ethane;
+  applier.Start();
+  found = 0;
+  for (; !applier.IsDone(); applier.Next()) {
+    MolGraph p;
+    applier.Product(p);
+    EXPECT_EQ(p.AtomCount(), 8);
+    ++found;
+  }
+  EXPECT_EQ(found, 1);
+}
+
 TEST(PermuteGraph, RenumbersAtomsCoordinatesAndBonds) {
   MolGraph source = Graph({Atom("C", 0, 0), Atom("O", 0, -1), Atom("N", 1, 1), Atom("H", 0, 0)},
                           {{0, 1, 1}, {0, 2, 2}, {2, 3, 1}});

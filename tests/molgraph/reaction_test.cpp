@@ -124,6 +124,29 @@ TEST(Reaction, DamagedRecordsFailAndKeepTheOldValue) {
   }
 }
 
+TEST(Reaction, EveryCutOfAFileGivesWholeReactionsOnly) {
+  // A file cut anywhere: what is read is a prefix of the records, each whole,
+  // and the reaction that failed keeps its value.
+  const std::string text = ReadFile("three.rxn");
+  std::istringstream whole(text);
+  const std::vector<Reaction> all = ReadAll(whole);
+  ASSERT_EQ(all.size(), 3u);
+  for (size_t cut = 0; cut <= text.size(); cut += 7) {
+    std::istringstream is(text.substr(0, cut));
+    std::vector<Reaction> read;
+    Reaction r;
+    r.SetName("before");
+    while (is >> r) read.push_back(r);
+    ASSERT_LE(read.size(), all.size()) << cut;
+    for (size_t k = 0; k < read.size(); ++k) {
+      EXPECT_EQ(read[k].Name(), all[k].Name()) << cut;
+      EXPECT_TRUE(read[k].Educt().IsEqual(all[k].Educt())) << cut;
+      EXPECT_EQ(read[k].Product().AtomCount(), all[k].Product().AtomCount()) << cut;
+    }
+    EXPECT_EQ(r.Name(), read.empty() ? "before" : read.back().Name()) << cut;
+  }
+}
+
 TEST(Reaction, EductWithoutAtomsSetsBad) {
   const std::string empty =
       "\n  test\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n";
