@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,20 +30,20 @@ void NoteAllocated(void* p) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   NoteAllocated(p);
   return p;
 }
 
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   g_heldBytes -= static_cast<long long>(malloc_usable_size(p));
   std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -58,7 +59,9 @@ using karven4::Reaction;
 void Saturate(MolGraph& g) {
   const int heavy = g.AtomCount();
   for (int i = 0; i < heavy; ++i) {
-    const int free = g.GetAtom(i).DefaultValence() - g.BondOrderSum(i);
+    int sum = 0;
+    for (const Bond& b : g.NeighbourBonds(i)) sum += b.Value();
+    const int free = g.GetAtom(i).DefaultValence() - sum;
     for (int k = 0; k < free; ++k) g.AddBond(i, g.AddAtom(Atom("H", 0, 0)), Bond(1));
   }
 }
@@ -98,7 +101,9 @@ void AddReactions(FragmentGener& gen) {
 }
 
 void BM_FragmentGener(benchmark::State& state) {
-  FragmentGener gen;
+  // On the heap: the generator holds several graphs and a labeller.
+  const auto owned = std::make_unique<FragmentGener>();
+  FragmentGener& gen = *owned;
   AddReactions(gen);
   gen.molecule = Molecule(static_cast<int>(state.range(0)));
   long long fragments = 0;

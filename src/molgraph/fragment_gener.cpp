@@ -78,6 +78,8 @@ void CanonicalStringSet::Insert(const std::string& s) {
   ++count_;
 }
 
+FragmentGener::FragmentGener() = default;
+
 void FragmentGener::First() {
   active_ = &ionisationReactions;
   pending_.clear();

@@ -62,7 +62,7 @@ class CanonicalStringSet {
 
 class FragmentGener {
  public:
-  FragmentGener() = default;
+  FragmentGener();
   FragmentGener(const FragmentGener&) = delete;
   FragmentGener& operator=(const FragmentGener&) = delete;
 
