@@ -171,4 +171,5 @@ class SUBSTR_TESTER : public virtual SUBSTR_DATA, public MOL_ACCESS_GEN {
   BITVEK way_seen_;
   BITVEK counted_pairs_;  // MolDim x MolDim bits: pairs a bond condition counted
   int sized_for_ = -1;
+  bool arom_pointed_ = false;  // the aromaticity test reads the current structure
 };

@@ -179,12 +179,16 @@ void SUBSTR_TESTER::PointAromaticity() {
 }
 
 int SUBSTR_TESTER::AromaticTest(const VEK_1D<int16_t>& ring) {
-  PointAromaticity();
+  // Attaching a molecule rebuilds its tables: once per condition, not once
+  // per ring the search closes.
+  if (!arom_pointed_) PointAromaticity();
+  arom_pointed_ = true;
   return aromaticity_.TesteRing(ring, arom_prio_);
 }
 
 uint8_t SUBSTR_TESTER::TestAromaticRings(const VEK_1D<int16_t>& e, int level, bool nested) {
   GrowHistory(arom_history, level);
+  arom_pointed_ = false;
   uint8_t result = 1;
   const int entries = aromatic_ring_sets.X1Used();
   if (entries > 0) {
@@ -285,6 +289,7 @@ uint8_t SUBSTR_TESTER::TestRings(const VEK_1D<int16_t>& e, int level, bool neste
 
 uint8_t SUBSTR_TESTER::FindRing(int lo, int hi, int aromatic) {
   SizeAtomWork();
+  arom_pointed_ = false;
   ring_open.Clear();
   const int n = MolDim(KPOS);
   VEK_2D<int16_t>& nb = NB(KPOS);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "kernel/molecule/atom_environment_mol.h"
 #include "kernel/molecule/molecule_builder.h"
 #include "kernel/substructure/pattern_builder.h"
 #include "kernel/substructure/substr_inp.h"
@@ -461,6 +463,106 @@ TEST(SubstrTesterSets, CopyKeepsTheNestedTestersRecords) {
   EXPECT_EQ(copy.sub_res_testers[0][0]->AtomCount(), 1);
   EXPECT_EQ(copy.sub_res_testers[0][0]->atoms(KPOS, 1, 1).name, "O");
   EXPECT_TRUE(copy.searches.empty());
+}
+
+// Six-rings that are aromatic, counted by two substructure objects with
+// every kind of condition, each in its own thread as a generator worker and
+// a ranking worker would: each gets the answer it gets alone (the
+// ThreadSanitizer run of scripts/tsan-substructure.sh shows whether they
+// share state).
+int AromaticSixRings(const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds, int rounds) {
+  MOLECULE mol;
+  molecule_test::Build(mol, "rings", atoms, bonds);
+  SUBSTR_INP s;
+  BuildPattern(s, {{"C"}, {"C"}, {"C"}, {"C"}, {"C"}, {"C"}},
+               {{1, 2, {1, 2}}, {2, 3, {1, 2}}, {3, 4, {1, 2}}, {4, 5, {1, 2}}, {5, 6, {1, 2}}, {6, 1, {1, 2}}});
+  s.aromatic_ring_sets.ReAlloc(KPOS, 1);
+  s.aromatic_ring_sets.X1Used() = 1;
+  s.aromatic_ring_sets.ReAlloc(KPOS, 1, 6);
+  s.aromatic_ring_sets.X2Used(KPOS, 1) = 6;
+  for (int k = 1; k <= 6; ++k) s.aromatic_ring_sets(KPOS, 1, k) = static_cast<int16_t>(k);
+  OneCell(s.ring_sets, 1);
+  for (VEK_1D<int8_t>* v : {&s.on_ring, &s.on_ring_arom_flag}) {
+    v->ReAlloc(KPOS, 1);
+    v->x1_used = 1;
+    (*v)(KPOS, 1) = 1;
+  }
+  for (VEK_1D<int16_t>* v : {&s.ring_l_min, &s.ring_l_max}) {
+    v->ReAlloc(KPOS, 1);
+    v->x1_used = 1;
+    (*v)(KPOS, 1) = 6;
+  }
+  OneCell(s.dist_sets_x, 1);
+  OneCell(s.dist_sets_y, 4);
+  for (VEK_1D<int16_t>* v : {&s.dist_min, &s.dist_max}) {
+    v->ReAlloc(KPOS, 1);
+    v->x1_used = 1;
+    (*v)(KPOS, 1) = 3;
+  }
+  OneSet(s, {1, 2});
+  SetHybrid(s, {{2, 1, 1}}, 2, 2);
+  SetOutside(s, {{{"C", 4, 1}}, {1, 2, 3}, 1, 2, 0, 100});
+  SetBondCount(s, {2}, 1, 1);
+  SetNested(s, {1, 2, 3}, 0, 10000000, 1, 2);
+  int total = 0;
+  for (int round = 0; round < rounds; ++round) {
+    SUBSEARCH search;
+    search.accept_mode = 3;
+    search.SetStructure(&s, nullptr, nullptr, nullptr, &mol);
+    search.Init(&s, &mol, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    s.ClearEmbeddings();
+    while (search.Next() != 0) ++total;
+  }
+  return total;
+}
+
+TEST(SubstrTesterSets, TwoObjectsInTwoThreadsAgreeWithOneThread) {
+  // Biphenyl: two benzene rings; phenylcyclohexane: one benzene ring and one
+  // ring of single bonds, which the aromatic condition refuses.
+  const std::vector<AtomSpec> biphenyl = {{"C", 0}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1},
+                                          {"C", 0}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}};
+  const std::vector<BondSpec> biphenyl_bonds = {{1, 2, 2},  {2, 3, 1},  {3, 4, 2},   {4, 5, 1},
+                                                {5, 6, 2},  {6, 1, 1},  {1, 7, 1},   {7, 8, 2},
+                                                {8, 9, 1},  {9, 10, 2}, {10, 11, 1}, {11, 12, 2}, {12, 7, 1}};
+  const std::vector<AtomSpec> phenylcyclohexane = {{"C", 0}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1}, {"C", 1},
+                                                   {"C", 1}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}};
+  const std::vector<BondSpec> phenylcyclohexane_bonds = {{1, 2, 2},  {2, 3, 1},  {3, 4, 2},   {4, 5, 1},
+                                                         {5, 6, 2},  {6, 1, 1},  {1, 7, 1},   {7, 8, 1},
+                                                         {8, 9, 1},  {9, 10, 1}, {10, 11, 1}, {11, 12, 1}, {12, 7, 1}};
+  const int alone_a = AromaticSixRings(biphenyl, biphenyl_bonds, 1);
+  const int alone_b = AromaticSixRings(phenylcyclohexane, phenylcyclohexane_bonds, 1);
+  EXPECT_EQ(alone_a, 2);
+  EXPECT_EQ(alone_b, 1);
+  int a = 0, b = 0;
+  std::thread first([&] { a = AromaticSixRings(biphenyl, biphenyl_bonds, 20); });
+  std::thread second([&] { b = AromaticSixRings(phenylcyclohexane, phenylcyclohexane_bonds, 20); });
+  first.join();
+  second.join();
+  EXPECT_EQ(a, 20 * alone_a);
+  EXPECT_EQ(b, 20 * alone_b);
+}
+
+// Methylenecyclohexane with a hydroxyl on C4: the oxygen hangs on the
+// exocyclic C7 only through the ring and the double bond C1=C7; walking
+// back over single bonds alone circles the ring's predecessor links.
+TEST(SubstrTesterSets, ConnectionWalkEndsOnARing) {
+  MOLECULE mol;
+  molecule_test::Build(mol, "ring",
+                       {{"C", 0}, {"C", 2}, {"C", 2}, {"C", 1}, {"C", 2}, {"C", 2}, {"C", 2}, {"O", 1}},
+                       {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {6, 1, 1}, {1, 7, 2}, {4, 8, 1}});
+  SUBSTR_INP s;
+  s.MOL_ACCESS_MOL::Init(&mol);
+  VEK_1D<int16_t> starts = Embedding({7});
+  VEK_1D<int16_t> found, hydrogens;
+  VEK_2D<int16_t> pred, levels;
+  BITVEK seen;
+  bool open = true;
+  AtomEnvironmentMol(starts, 0, 10000, open, found, &pred, seen, levels, hydrogens, mol, s.sym_nb);
+  VEK_1D<int16_t> oxygen = Embedding({8});
+  EXPECT_FALSE(s.ConnectedToSet(starts, oxygen, 1, Bits({1}), pred, levels));
+  EXPECT_TRUE(s.ConnectedToSet(starts, oxygen, 1, Bits({1, 2}), pred, levels));
+  VEK_1D<int16_t> on_set = Embedding({7, 8});
+  EXPECT_TRUE(s.ConnectedToSet(starts, on_set, 2, Bits({3}), pred, levels)) << "an occurrence on the set hangs on it";
 }
 
 class SubstrInputCheck : public testing_support::TempDirTest {};
