@@ -413,6 +413,36 @@ TEST(SubstrTesterSets, ResetSearchesPreparesForAnotherAtomCount) {
   EXPECT_EQ(s.TestEmbedding(Embedding({2}), false), 0) << "the CH2 has no oxygen next to it";
 }
 
+// One branch sub-formula "one O" around set 1, one bond from it.
+void SetBranch(SUBSTR_INP& s, const std::string& element, int lo, int hi) {
+  SUBF_INP f;
+  f.name_flag = true;
+  f.namen.ReAlloc(KPOS, 1);
+  f.namen.x1_used = 1;
+  f.namen(KPOS, 1) = element.c_str();
+  f.na_anz.ReAlloc(KPOS, 1);
+  f.na_anz.x1_used = 1;
+  f.na_anz(KPOS, 1) = 1;
+  OneCell(s.branches, f);
+  for (VEK_1D<int32_t>* v : {&s.branch_anz_min, &s.branch_anz_max}) {
+    v->ReAlloc(KPOS, 1);
+    v->x1_used = 1;
+  }
+  for (VEK_1D<int16_t>* v : {&s.branch_dist_min, &s.branch_dist_max, &s.branch_ovlap_min, &s.branch_ovlap_max}) {
+    v->ReAlloc(KPOS, 1);
+    v->x1_used = 1;
+  }
+  s.branch_anz_min(KPOS, 1) = lo;
+  s.branch_anz_max(KPOS, 1) = hi;
+  s.branch_dist_min(KPOS, 1) = 1;
+  s.branch_dist_max(KPOS, 1) = 1;
+  s.branch_ovlap_min(KPOS, 1) = 0;
+  s.branch_ovlap_max(KPOS, 1) = 0;
+  s.branch_bonds.ReAlloc(KPOS, 1);
+  s.branch_bonds.x1_used = 1;
+  s.branch_bonds(KPOS, 1) = Bits({1, 2, 3});
+}
+
 TEST(SubstrTesterSets, BranchCount) {
   MOLECULE acetone;
   molecule_test::Build(acetone, "acetone", {{"C", 3}, {"C", 0}, {"O", 0}, {"C", 3}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}});
@@ -420,34 +450,35 @@ TEST(SubstrTesterSets, BranchCount) {
     SUBSTR_INP s;
     BuildPattern(s, {{"C"}}, {});
     OneSet(s, {1});
-    SUBF_INP f;
-    f.name_flag = true;
-    f.namen.ReAlloc(KPOS, 1);
-    f.namen.x1_used = 1;
-    f.namen(KPOS, 1) = "O";
-    f.na_anz.ReAlloc(KPOS, 1);
-    f.na_anz.x1_used = 1;
-    f.na_anz(KPOS, 1) = 1;
-    OneCell(s.branches, f);
-    for (VEK_1D<int32_t>* v : {&s.branch_anz_min, &s.branch_anz_max}) {
-      v->ReAlloc(KPOS, 1);
-      v->x1_used = 1;
-    }
-    for (VEK_1D<int16_t>* v : {&s.branch_dist_min, &s.branch_dist_max, &s.branch_ovlap_min, &s.branch_ovlap_max}) {
-      v->ReAlloc(KPOS, 1);
-      v->x1_used = 1;
-    }
-    s.branch_anz_min(KPOS, 1) = lo;
-    s.branch_anz_max(KPOS, 1) = hi;
-    s.branch_dist_min(KPOS, 1) = 1;
-    s.branch_dist_max(KPOS, 1) = 1;
-    s.branch_ovlap_min(KPOS, 1) = 0;
-    s.branch_ovlap_max(KPOS, 1) = 0;
-    s.branch_bonds.ReAlloc(KPOS, 1);
-    s.branch_bonds.x1_used = 1;
-    s.branch_bonds(KPOS, 1) = Bits({1, 2, 3});
+    SetBranch(s, "O", lo, hi);
     s.MOL_ACCESS_MOL::Init(&acetone);
     EXPECT_EQ(s.TestEmbedding(Embedding({2}), false), expected) << lo << ".." << hi << " O branches";
+  }
+}
+
+// A partial chain of n carbons with only C1-C2 entered; the set is C2, which
+// can still take a bond. Small partial structures are not searched for branches at all; from
+// 13 atoms on, an open set with one C branch next to it meets a bound of 100
+// or more and stays undecided under a smaller one.
+TEST(SubstrTesterSets, BranchCountOnAnOpenPartialStructure) {
+  struct Row {
+    int atoms, hi;
+    uint8_t expected;
+  };
+  for (const Row& r : std::vector<Row>{{13, 100, 1}, {13, 5, 2}, {12, 100, 2}}) {
+    StructureBed bed;
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    for (int i = 1; i <= r.atoms; ++i) atoms.push_back({"C", 2});
+    for (int i = 1; i < r.atoms; ++i) bonds.push_back({i, i + 1, 1});
+    bed.Build("chain", atoms, bonds);
+    bed.EnterPrefix(1);
+    NestedProbe s;
+    BuildPattern(s, {{"C"}}, {});
+    OneSet(s, {1});
+    SetBranch(s, "C", 1, r.hi);
+    s.AttachGenerator(&bed.fill, nullptr, &bed.atoms);
+    EXPECT_EQ(s.BranchCheck(1, Embedding({2}), false, true), r.expected) << r.atoms << " atoms, at most " << r.hi;
   }
 }
 
