@@ -40,6 +40,9 @@ void SUBSTR_INP::PrepareNestedTesters() {
     for (int j = 1; j <= m; ++j) {
       SUBSTR_TESTER& t = *row[static_cast<std::size_t>(j - 1)];
       t.SUBSTR_DATA::operator=(sub_res_data(KPOS, i, j));
+      // A nested file's record comes without neighbour lists (they are
+      // built by its input check); the search reads them from the start.
+      t.BuildNeighbours();
       t.ViewLike(*this);
     }
   }

@@ -125,7 +125,8 @@ bool SUBSTR_INP::QuickReject(int set, const VEK_1D<int16_t>& starts, bool for_br
     return false;
   };
   if (!for_branches) {
-    const SUBSTR_DATA& p = sub_res_data(KPOS, set, 1);
+    // The tester's copy of the record carries the neighbour lists.
+    const SUBSTR_DATA& p = *sub_res_testers[static_cast<std::size_t>(set - 1)][0];
     const int atoms = p.AtomCount();
     for (int a = 1; a <= atoms; ++a)
       if (p.atoms.X2Used(KPOS, a) > 1) return false;

@@ -3,6 +3,7 @@
 // branches around a set.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -597,6 +598,51 @@ TEST(SubstrTesterSets, ConnectionWalkEndsOnARing) {
 }
 
 class SubstrInputCheck : public testing_support::TempDirTest {};
+
+// A carbonyl whose carbon must carry exactly one hydroxyl, read from a
+// substructure file with the hydroxyl in a nested file: found once per
+// carboxyl group, never in ketones or esters.
+TEST_F(SubstrInputCheck, NestedPatternFromAFileCountsCarboxylGroups) {
+  std::ofstream("hydroxyl.sub") << "hydroxyl\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 H no NO 1\nADJLIST\n1 1\n"
+                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n";
+  std::ofstream("acid.sub") << "KARVEN_SUBSTR_FILE 401\nacid\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"
+                               "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nAROMATIC_RING_RESTR 0\nRING_RESTR 0\n"
+                               "SUB_SETS 1\n1 1\nHYBR\n0\nEXT_TYPES\n0\nBOND_VIELF\n0\nBOND_MIN\nBOND_MAX\n"
+                               "SUB_RES\n1 hydroxyl.sub 1 1 1 1 1 1 1 0 0\nBRANCHES\n0\n"
+                               "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+  SUBSTR_INP acid;
+  int8_t kind = kSubstrFileSubstr;
+  ASSERT_TRUE(Lese_SUBSTR(acid, STRING_TG("acid.sub"), kind, 1, -1)) << testing_support::ReadFileBytes("karven.wrn");
+  ASSERT_TRUE(acid.TesteInput());
+  struct Row {
+    const char* what;
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+    int expected;
+  };
+  const std::vector<Row> rows = {
+      {"acetic acid", {{"C", 3}, {"C", 0}, {"O", 0}, {"O", 1}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}}, 1},
+      {"acetone", {{"C", 3}, {"C", 0}, {"O", 0}, {"C", 3}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}}, 0},
+      {"methyl acetate", {{"C", 3}, {"C", 0}, {"O", 0}, {"O", 0}, {"C", 3}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}}, 0},
+      {"oxalic acid",
+       {{"C", 0}, {"O", 0}, {"O", 1}, {"C", 0}, {"O", 0}, {"O", 1}},
+       {{1, 2, 2}, {1, 3, 1}, {1, 4, 1}, {4, 5, 2}, {4, 6, 1}},
+       2},
+  };
+  for (const Row& r : rows) {
+    MOLECULE mol;
+    molecule_test::Build(mol, r.what, r.atoms, r.bonds);
+    SUBSEARCH search;
+    search.accept_mode = 3;
+    search.SetStructure(&acid, nullptr, nullptr, nullptr, &mol);
+    search.Init(&acid, &mol, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    acid.ClearEmbeddings();
+    acid.ResetSearches();
+    int found = 0;
+    while (search.Next() != 0) ++found;
+    EXPECT_EQ(found, r.expected) << r.what;
+  }
+}
 
 TEST_F(SubstrInputCheck, APartMadeOnlyOfHydrogensIsRefused) {
   SUBSTR_DATA bonded, apart;
