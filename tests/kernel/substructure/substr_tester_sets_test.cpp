@@ -642,6 +642,28 @@ TEST_F(SubstrInputCheck, NestedPatternFromAFileCountsCarboxylGroups) {
     while (search.Next() != 0) ++found;
     EXPECT_EQ(found, r.expected) << r.what;
   }
+  // The same over the generator's records of acetic acid, bond by bond: the
+  // carboxyl is there only once the hydroxyl is bonded; before, the open
+  // carbon leaves the count undecided and the search reports nothing.
+  StructureBed bed;
+  bed.Build("acetic acid", {{"C", 3}, {"C", 0}, {"O", 0}, {"O", 1}}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}});
+  for (int k = 0; k <= 3; ++k) {
+    bed.EnterPrefix(k);
+    SUBSEARCH search;
+    int undecided = 0;
+    search.hit_flag = &undecided;
+    search.accept_mode = 3;
+    search.SetStructure(&acid, &bed.fill, nullptr, &bed.atoms, nullptr);
+    search.Init(&acid, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    acid.ClearEmbeddings();
+    acid.ResetSearches();
+    int found = 0;
+    while (search.Next() != 0) ++found;
+    EXPECT_EQ(found, k == 3 ? 1 : 0) << k << " bonds";
+    if (k == 2) {
+      EXPECT_GT(undecided, 0) << "the C=O is there, the hydroxyl may still come";
+    }
+  }
 }
 
 TEST_F(SubstrInputCheck, APartMadeOnlyOfHydrogensIsRefused) {
