@@ -232,8 +232,9 @@ int LayoutRun::layout_place_complex_system(RingSystem* sys) {
   uint32_t block = 0;
   arena_.arena_mark(kRunPool, &mark, &block);
   const uint64_t square = static_cast<uint64_t>(n_) * n_;
+  // Closings so far over each pair of end atoms.
   stretch_ = Alloc<uint32_t>(kRunPool, square);
-  for (uint64_t i = 0; i < square; ++i) stretch_[i] = 1;
+  std::memset(stretch_, 0, square * sizeof(uint32_t));
   override_x_ = Alloc<double>(kRunPool, n_);
   override_y_ = Alloc<double>(kRunPool, n_);
   for (uint32_t i = 0; i < n_; ++i) override_x_[i] = kNoOverride;
@@ -393,7 +394,11 @@ void LayoutRun::layout_reinsert_ring(RingSystem* sys, Ring* q) {
     }
     placed_[fresh[t]] = 1;
   }
-  // Each closing over the same end atoms pushes the new atoms further out.
+  // The first closing over a pair of end atoms keeps the ring as drawn; each
+  // further one over the same pair pushes its new atoms further out, so that
+  // rings closed over one bond do not lie on top of each other. Scaling the
+  // first closing as well would draw every ring closed again with bonds of
+  // about twice the length of the rest.
   uint32_t& stretch = stretch_[static_cast<uint64_t>(first) * n_ + last];
   ++stretch;
   stretch_[static_cast<uint64_t>(last) * n_ + first] = stretch;

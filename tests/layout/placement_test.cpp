@@ -304,6 +304,51 @@ TEST(LayoutPlacement, NorbornaneArcAtomSitsThirtySixDegreesAlongThePentagonCircl
   EXPECT_NEAR(dist(6, 2), expected, 1e-9);
 }
 
+// Peri-fused aromatics: the exhaustive ring search also keeps their
+// perimeters, so each is a complex system whose rings are taken out and closed
+// again. Drawn right they are regular hexagons and pentagons, every bond one
+// unit long (the pentagons of acenaphthene and fluoranthene are closed over a
+// chord and come out a few percent longer).
+TEST(LayoutPlacement, RingsClosedAgainInComplexSystemsKeepUnitBonds) {
+  for (const char* name : {"pyrene", "perhydropyrene", "benzo[a]pyrene", "coronene", "acenaphthene", "fluoranthene"}) {
+    const layout_test::FixtureMolecule& m = layout_test::Molecule(name);
+    const layout::PlainGraph g = m.Graph();
+    SteppedRun stepped(g);
+    ASSERT_EQ(stepped.ThroughKinds(), 1) << name;
+    ASSERT_NE(stepped.run().systems(), nullptr) << name;
+    EXPECT_EQ(stepped.run().systems()->kind, 2) << name;
+    const LayoutPoints p = Lay(g);
+    for (const auto& [a, b] : m.bonds) {
+      const double len = Distance(p, a, b);
+      EXPECT_TRUE(len > 0.95 && len < 1.1) << name << ": bond " << a << "-" << b << " is " << len;
+    }
+  }
+}
+
+// A tetrahedrane core with a five-membered ring over one of its edges, as the
+// generator makes them (CC1=CN(C)C23N4C2(C)C143): the five-membered ring is
+// taken out first and closed again over the edge, as a regular pentagon.
+TEST(LayoutPlacement, RingClosedOverACageEdgeIsARegularPentagon) {
+  layout::PlainGraph g(10);
+  for (const auto& [a, b] : {std::pair{0u, 1u}, {0u, 5u}, {1u, 2u}, {2u, 3u}, {2u, 4u}, {2u, 6u}, {3u, 4u}, {3u, 5u},
+                             {3u, 6u}, {4u, 6u}, {0u, 7u}, {1u, 8u}, {5u, 9u}}) {
+    g.AddBond(a, b);
+  }
+  SteppedRun stepped(g);
+  ASSERT_EQ(stepped.ThroughKinds(), 1);
+  ASSERT_NE(stepped.run().systems(), nullptr);
+  EXPECT_EQ(stepped.run().systems()->kind, 2);
+  const LayoutPoints p = Lay(g);
+  // The pentagon 0-1-2-3-5 on the unit edge 2-3: unit sides, 108 degree corners.
+  for (const auto& [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 3u}, {3u, 5u}, {5u, 0u}}) {
+    EXPECT_NEAR(Distance(p, a, b), 1.0, 1e-6) << a << "-" << b;
+  }
+  EXPECT_NEAR(Angle(p, 0, 1, 2), 108.0, 1e-6);
+  EXPECT_NEAR(Angle(p, 1, 0, 5), 108.0, 1e-6);
+  // Its substituents stay one unit from their atoms.
+  for (const auto& [a, b] : {std::pair{0u, 7u}, {1u, 8u}, {5u, 9u}}) EXPECT_NEAR(Distance(p, a, b), 1.0, 1e-6);
+}
+
 TEST(LayoutPlacement, CagesEndWithAResultAndFiniteCoordinates) {
   for (const char* name : {"adamantane", "cubane", "dodecahedrane", "twistane-like cage", "hexamethylenetetramine",
                            "polycyclic cage 14", "biadamantyl"}) {

@@ -6,8 +6,8 @@
 For each formula the runner writes up to 5000 structures (SAVE_MAX 5000,
 COMP_MAX 5000). RDKit must read every record; over the heavy atoms of each
 record no two atoms may lie closer than 0.3 of the record's median bond
-length, and over all records at least 95 % of the bonds between heavy atoms
-must be within [0.8, 1.25] of their record's median.
+length, and for each formula at least 95 % of the bonds between heavy atoms
+over all its records must be within [0.8, 1.25] of their record's median.
 
 Exit 0 when all hold, 1 otherwise, 77 (skipped) without RDKit.
 """
@@ -32,7 +32,7 @@ def check(runner, formula, work):
     run = subprocess.run([runner, "-q", "-s", LIMIT, "-c", LIMIT, "-C", work, formula],
                          capture_output=True, text=True, check=False)
     if run.returncode != 0:
-        return [f"{formula}: runner exit {run.returncode}: {run.stderr.strip()}"], 0, 0
+        return [f"{formula}: runner exit {run.returncode}: {run.stderr.strip()}"]
     supplier = Chem.SDMolSupplier(os.path.join(work, "karven.out"), sanitize=False, removeHs=False)
     problems = []
     bonds = even = records = 0
@@ -59,8 +59,11 @@ def check(runner, formula, work):
         even += sum(0.8 <= v / median <= 1.25 for v in lengths)
     if records == 0:
         problems.append(f"{formula}: no records")
-    print(f"{formula}: {records} records, {even} of {bonds} bonds within [0.8, 1.25] of the median")
-    return problems, bonds, even
+    share = 100.0 * even / bonds if bonds else 0.0
+    print(f"{formula}: {records} records, {even} of {bonds} bonds ({share:.1f} %) within [0.8, 1.25] of the median")
+    if even < 0.95 * bonds:
+        problems.append(f"{formula}: only {even} of {bonds} bonds within [0.8, 1.25] of the median")
+    return problems
 
 
 def main():
@@ -69,15 +72,9 @@ def main():
         return 2
     RDLogger.DisableLog("rdApp.*")
     problems = []
-    bonds = even = 0
     for formula in FORMULAS:
         with tempfile.TemporaryDirectory() as work:
-            p, b, e = check(os.path.abspath(sys.argv[1]), formula, work)
-            problems += p
-            bonds += b
-            even += e
-    if bonds and even < 0.95 * bonds:
-        problems.append(f"only {even} of {bonds} bonds within [0.8, 1.25] of the median")
+            problems += check(os.path.abspath(sys.argv[1]), formula, work)
     for p in problems[:20]:
         print(p)
     return 1 if problems else 0
