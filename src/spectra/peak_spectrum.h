@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/molecule/molecule.h"
 #include "spectra/cluster.h"
 #include "spectra/empform.h"
 #include "spectra/structform.h"
@@ -49,6 +50,8 @@ class spectrum {
   std::vector<float> aesSecond;
   bool structurePresent = false;
   bool structureInconsistent = false;
+  // Room for the structure as a kernel molecule; the spectrum code itself never fills it.
+  MOLECULE molecule;
   structform structure;
 
   spectrum() = default;

@@ -228,6 +228,17 @@ void specin::PeaksTranspec(spectrum& s, int n) {
   s.SetPeaks(list, "out of memeory (specin)");
 }
 
+// A table cut short by a format error holds fewer atoms than it announced: it is kept as present but
+// unusable, so that nothing reads atoms that were never added.
+static void Broken(spectrum& s, const char* message) {
+  Error(message);
+  s.structure.ok = false;
+  s.structure.inconsistent = true;
+  s.structureInconsistent = true;
+  s.structure.ident = s.ident;
+  s.structurePresent = true;
+}
+
 void specin::ConTab(spectrum& s, int atoms) {
   if (atoms <= 0) return;
   s.structure.init(s.formula, static_cast<uint32_t>(atoms));
@@ -236,8 +247,7 @@ void specin::ConTab(spectrum& s, int atoms) {
     int number = 0, unused1 = 0, mass = 0, unused2 = 0, charge = 0, k = 0;
     float x = 0, y = 0, z = 0;
     if (!(in_ >> number >> unused1 >> mass >> unused2 >> charge >> x >> y >> z >> k)) {
-      Error("in specfile: formaterror while reading CONTAB DATALINE (1)");
-      return;
+      return Broken(s, "in specfile: formaterror while reading CONTAB DATALINE (1)");
     }
     const unsigned e = mass > 0 ? atoms_.get_nu_by_mass(static_cast<unsigned>(mass)) : atomtab::kMiss;
     if (e == atomtab::kMiss || e == 0 || e > atoms_.count) {
@@ -254,21 +264,18 @@ void specin::ConTab(spectrum& s, int atoms) {
     if (symbol == "H") ++explicitH;
     s.structure.add_atom(symbol, x, y, z, charge);
     if (k < 0 || k > kMaxNeighbours) {
-      Error("in specfile: formaterror while reading CONTAB-Dataline (3)");
-      return;
+      return Broken(s, "in specfile: formaterror while reading CONTAB-Dataline (3)");
     }
     int neighbours[kMaxNeighbours] = {};
     int multiplicity[kMaxNeighbours] = {};
     for (int j = 0; j < k; ++j) {
       if (!(in_ >> neighbours[j])) {
-        Error("in specfile: formaterror while reading CONTAB-Dataline (3)");
-        return;
+        return Broken(s, "in specfile: formaterror while reading CONTAB-Dataline (3)");
       }
     }
     for (int j = 0; j < k; ++j) {
       if (!(in_ >> multiplicity[j])) {
-        Error("in specfile: formaterror while reading CONTAB-Dataline (4)");
-        return;
+        return Broken(s, "in specfile: formaterror while reading CONTAB-Dataline (4)");
       }
       if (multiplicity[j] == 6) {
         WriteWarning("in specfile: bond multiplicity 6 read as 1");

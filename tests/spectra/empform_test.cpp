@@ -232,18 +232,6 @@ std::vector<OracleCase> ReadOracle() {
   return out;
 }
 
-// RDKit writes a count of 1 as nothing; ours always writes the count.
-std::string HillWithOnes(const std::string& hill) {
-  std::string out;
-  for (size_t i = 0; i < hill.size(); ++i) {
-    out += hill[i];
-    const bool symbolEnds = std::isalpha(static_cast<unsigned char>(hill[i])) &&
-                            (i + 1 == hill.size() || std::isupper(static_cast<unsigned char>(hill[i + 1])));
-    if (symbolEnds) out += '1';
-  }
-  return out;
-}
-
 TEST_F(EmpFormTest, MassesHillOrderAndPatternsAgreeWithRdkitAndNumpy) {
   const auto cases = ReadOracle();
   ASSERT_GE(cases.size(), 53u);
@@ -251,7 +239,7 @@ TEST_F(EmpFormTest, MassesHillOrderAndPatternsAgreeWithRdkitAndNumpy) {
     SCOPED_TRACE(c.text);
     EmpForm f(rd, c.text.c_str());
     EXPECT_NEAR(f.ExactMass(), c.mass, 1e-4);
-    EXPECT_EQ(f.ToString(), HillWithOnes(c.hill));
+    EXPECT_EQ(f.ToString(), formula_testing::HillWithOnes(c.hill));
     cluster p(f);
     const float top = p.value(p.max_mass());
     EXPECT_FLOAT_EQ(top, 1.0f);

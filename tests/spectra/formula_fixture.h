@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "kernel/foundation/paths_fixture.h"
 #include "spectra/atomtab.h"
@@ -30,5 +32,17 @@ class FormulaTest : public paths_testing::PathsTest {
   atomtab def;
   atomtab rd;
 };
+
+// RDKit writes a count of 1 as nothing; ours always writes the count.
+inline std::string HillWithOnes(const std::string& hill) {
+  std::string out;
+  for (size_t i = 0; i < hill.size(); ++i) {
+    out += hill[i];
+    const bool symbolEnds = std::isalpha(static_cast<unsigned char>(hill[i])) &&
+                            (i + 1 == hill.size() || std::isupper(static_cast<unsigned char>(hill[i + 1])));
+    if (symbolEnds) out += '1';
+  }
+  return out;
+}
 
 }  // namespace formula_testing

@@ -108,6 +108,21 @@ TEST_F(PeakSpectrumTest, FromAndToTranspec) {
   EXPECT_TRUE(back.hasGcData);
 }
 
+TEST_F(PeakSpectrumTest, RebuildLeavesTheMoleculeAsItWas) {
+  spectrum s;
+  EXPECT_EQ(s.molecule.atom_anz, 0);
+  EXPECT_EQ(s.molecule.atom_names.x1_dim, 0);
+  // Whoever put a structure there keeps it across rebuilds of peaks and groups.
+  s.molecule.ReAlloc(3, 1);
+  s.molecule.atom_names(KPOS, 1) = "C";
+  s.molecule.atom_names(KPOS, 2) = "O";
+  const MOLECULE before = s.molecule;
+  ASSERT_TRUE(s.from_transpec(spectra_testing::Spectrum(5, {{12, 10.0f}, {16, 2.0f}}), def));
+  ASSERT_TRUE(s.from_transpec(spectra_testing::Spectrum(6, {{14, 1.0f}}), def));
+  EXPECT_TRUE(s.molecule == before);
+  EXPECT_STREQ(s.molecule.atom_names(KPOS, 2).Text(), "O");
+}
+
 TEST_F(PeakSpectrumTest, FromTranspecFailures) {
   spectrum s;
   TranSpec none = spectra_testing::Spectrum(5, {});

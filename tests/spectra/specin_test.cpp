@@ -256,6 +256,44 @@ TEST_F(SpecinTest, TranspecRecordDetails) {
   EXPECT_EQ(ErrorLog(), "no valid element (specin)\n");
 }
 
+TEST_F(SpecinTest, TableCutShortIsPresentButUnusable) {
+  const std::string good =
+      "/CONTAB    4    2\n"
+      "   1   0  12   0  0   0   0   0  1\n  2  2\n"
+      "   2   0  16   0  0   1   0   0  1\n  1  2\n";
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"atom line broken", "/CONTAB    4    2\n   1   0  12   0  x   0   0   0  1\n  2  1\n",
+       "in specfile: formaterror while reading CONTAB DATALINE (1)\n"},
+      {"too many neighbours", "/CONTAB    4    2\n   1   0  12   0  0   0   0   0  11\n",
+       "in specfile: formaterror while reading CONTAB-Dataline (3)\n"},
+      {"neighbour list broken", "/CONTAB    4    2\n   1   0  12   0  0   0   0   0  1\n  x  2\n",
+       "in specfile: formaterror while reading CONTAB-Dataline (3)\n"},
+      {"multiplicities missing", "/CONTAB    4    2\n   1   0  12   0  0   0   0   0  1\n  2  /PEAKS\n",
+       "in specfile: formaterror while reading CONTAB-Dataline (4)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ms_paths.DeleteErrorLog();
+    // A good table first: the broken one after it must not leave the good one's flags standing.
+    const std::string text = std::string("/IDENT     1    0\n         X              55\n"
+                                         "/SUMFOR    1    2\n C    1 O    1\n") +
+                             good + c.table + "/EOR       0    0\n";
+    specin in(def, File("cut.tra", text));
+    spectrum s;
+    in.read(s);
+    EXPECT_TRUE(s.structurePresent);
+    EXPECT_FALSE(s.structure.ok);
+    EXPECT_TRUE(s.structureInconsistent);
+    EXPECT_LT(s.structure.atoms_added(), 2u);
+    EXPECT_EQ(ErrorLog().rfind(c.message, 0), 0u) << ErrorLog();
+  }
+}
+
 TEST_F(SpecinTest, StructureChecks) {
   structform f;
   f.init(EmpForm(def, "C2H4O1"), 3);
