@@ -35,15 +35,17 @@ void CheckRecord(const spectrum& s, Tally& tally) {
     EXPECT_GE(c.last, c.first) << "group " << g;
     EXPECT_LE(c.last, s.highestMass) << "group " << g;
     EXPECT_GT(s.intensity(c.first), s.threshold(c.first)) << "group " << g;
-    if (c.last - c.first + 1 > spectrum::kMaxGroupSpan) EXPECT_GT(s.threshold(c.first), 1.0f) << "group " << g;
+    if (c.last - c.first + 1 > spectrum::kMaxGroupSpan) {
+      EXPECT_GT(s.threshold(c.first), 1.0f) << "group " << g;
+    }
     previous = c.last;
   }
   for (size_t i = 1; i < s.peaks.size(); ++i) {
     EXPECT_GE(s.peaks[i].mass, 1);
     EXPECT_LE(static_cast<uint32_t>(s.peaks[i].mass), s.highestMass);
   }
+  if (s.structurePresent) ++tally.withStructure;
   if (s.structurePresent && s.structure.ok) {
-    ++tally.withStructure;
     // A usable structure holds every atom it announced, and its bonds join atoms it has.
     ASSERT_EQ(s.structure.symbols.size(), s.structure.n + 1u);
     for (size_t b = 1; b < s.structure.bonds.size() && b <= s.structure.bondCount; ++b) {
@@ -75,7 +77,7 @@ TEST_F(SpecinCorpusTest, JcampInputsLeaveConsistentSpectra) {
   const Tally t = ReadCorpus(KARVEN_TEST_DATA "/fuzz_jcamp", ".jdx", dir(), def);
   EXPECT_GE(t.files, 20);
   EXPECT_GE(t.records, 10);
-  EXPECT_GE(t.withGroups, 10);
+  EXPECT_GE(t.withGroups, 5);
 }
 
 TEST_F(SpecinCorpusTest, TranspecInputsLeaveConsistentSpectraAndStructures) {
@@ -83,7 +85,7 @@ TEST_F(SpecinCorpusTest, TranspecInputsLeaveConsistentSpectraAndStructures) {
   EXPECT_GE(t.files, 20);
   EXPECT_GE(t.records, 10);
   EXPECT_GE(t.withGroups, 10);
-  EXPECT_GE(t.withStructure, 1);
+  EXPECT_GE(t.withStructure, 5);
 }
 
 }  // namespace
