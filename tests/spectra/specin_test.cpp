@@ -124,7 +124,7 @@ std::map<std::string, unsigned> HillCounts(const std::string& formula) {
 
 // Every record of the real EI spectra against the index that came with them.
 TEST_F(SpecinTest, RealSpectraMatchTheirIndex) {
-  const std::string base = "/work/shared/data/ei-spectra/";
+  const std::string base = KARVEN_SHARED_DATA "/ei-spectra/";
   std::ifstream index(base + "index.tsv");
   if (!index) GTEST_SKIP() << "no EI spectra here";
   struct Row {

@@ -335,7 +335,7 @@ TEST_F(TranspecFileTest, NumbersStayInTheCFormUnderAGermanLocale) {
 
 // The real EI spectra: every record survives a write and a read with its name, formula and peaks.
 TEST_F(TranspecFileTest, RealSpectraSurviveAFileRoundTrip) {
-  std::ifstream jdx("/work/shared/data/ei-spectra/spectra.jdx");
+  std::ifstream jdx(KARVEN_SHARED_DATA "/ei-spectra/spectra.jdx");
   if (!jdx) GTEST_SKIP() << "no EI spectra here";
   std::vector<TranSpec> records;
   std::string line;
