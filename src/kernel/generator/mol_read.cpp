@@ -1,6 +1,8 @@
 #include "kernel/generator/mol_read.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <limits>
 #include <string>
 
@@ -92,9 +94,61 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
       rings.AddCycleEntry(in.cycle_limits_min(KPOS, j), in.cycle_limits_max(KPOS, j), in.cycle_anz_min(KPOS, j),
                           in.cycle_anz_max(KPOS, j));
   }
-  if (in.with_bond_anz) Refuse("WITH_BOND_ANZ");
-  if (in.with_subformel_names) Refuse("WITH_SUBFORMEL_NAMES");
-  if (in.with_subformel_types) Refuse("WITH_SUBFORMEL_TYPES");
+  if (in.with_bond_anz) {
+    BondRestr& b = r.bondCounts;
+    r.bondRestrOn = true;
+    r.bondRestr = &b;
+    b.test_abst = in.bondtest_abst;
+    b.test_faktor = in.bondtest_faktor;
+    b.bond_sets_x = in.bond_sets_x;
+    b.bond_sets_y = in.bond_sets_y;
+    b.SetGroups(in.b_min, in.b_max, in.b_mult, in.b_type);
+  }
+  r.subformulae.clear();
+  r.subformeln.clear();
+  if (in.with_subformel_names) {
+    r.subformelOn = true;
+    for (int b = 1; b <= in.subf_names.X1Used(); ++b) {
+      auto s = std::make_unique<SUBFORMEL>();
+      SUBF_INP& e = s->input;
+      const int len = in.subf_names.X2Used(KPOS, b);
+      e.name_flag = true;
+      e.typ_flag = false;
+      e.namen.ReAlloc(KPOS, std::max(len, 1));
+      e.na_anz.ReAlloc(KPOS, std::max(len, 1));
+      e.namen.x1_used = len;
+      e.na_anz.x1_used = len;
+      for (int k = 1; k <= len; ++k) {
+        e.namen(KPOS, k) = in.subf_names(KPOS, b, k);
+        e.na_anz(KPOS, k) = in.subf_names_anz(KPOS, b, k);
+      }
+      s->occ_min = in.subf_names_min(KPOS, b);
+      s->occ_max = in.subf_names_max(KPOS, b);
+      r.subformulae.push_back(std::move(s));
+    }
+  }
+  if (in.with_subformel_types) {
+    r.subformelOn = true;
+    for (int b = 1; b <= in.subf_types.X1Used(); ++b) {
+      auto s = std::make_unique<SUBFORMEL>();
+      SUBF_INP& e = s->input;
+      const int len = in.subf_types.X2Used(KPOS, b);
+      e.name_flag = false;
+      e.typ_flag = true;
+      e.typen.ReAlloc(KPOS, std::max(len, 1));
+      e.typ_anz.ReAlloc(KPOS, std::max(len, 1));
+      e.typen.x1_used = len;
+      e.typ_anz.x1_used = len;
+      for (int k = 1; k <= len; ++k) {
+        e.typen(KPOS, k) = in.subf_types(KPOS, b, k);
+        e.typ_anz(KPOS, k) = in.subf_types_anz(KPOS, b, k);
+      }
+      s->occ_min = in.subf_types_min(KPOS, b);
+      s->occ_max = in.subf_types_max(KPOS, b);
+      r.subformulae.push_back(std::move(s));
+    }
+  }
+  for (const auto& s : r.subformulae) r.subformeln.push_back(s.get());
   if (in.with_sprune_names) Refuse("WITH_SPRUNE_NAMES");
   if (in.with_sprune_types) Refuse("WITH_SPRUNE_TYPES");
   if (in.with_aut_order) Refuse("WITH_AUT_ORDER");

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/foundation/bitvek.h"
@@ -31,6 +32,8 @@
 #include "kernel/molecule/atom_spheres.h"
 #include "kernel/molecule/connectivity.h"
 #include "kernel/molecule/molecule.h"
+#include "kernel/restrictions/bond_restr.h"
+#include "kernel/restrictions/subformel.h"
 
 class ACTUAL_FILL;
 class BRUTTO_WEICH;
@@ -91,6 +94,11 @@ class RESTR_MANAGER {
   RESTR_MODULE* substrList = nullptr;
   bool subformelOn = false;
   std::vector<RESTR_MODULE*> subformeln;
+
+  // The modules of this program, owned here; the input transfer points the
+  // module pointers above at them.
+  BondRestr bondCounts;
+  std::vector<std::unique_ptr<SUBFORMEL>> subformulae;
 
   CheckEntry checks[kMaxChecks] = {};  // entries 0 .. checkCount - 1 in registration order
   int checkCount = 0;

@@ -93,9 +93,6 @@ TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
     const char* keyword;
   };
   const Case cases[] = {{&INPUTFILE40::with_hybrid, "WITH_HYBRID"},
-                        {&INPUTFILE40::with_bond_anz, "WITH_BOND_ANZ"},
-                        {&INPUTFILE40::with_subformel_names, "WITH_SUBFORMEL_NAMES"},
-                        {&INPUTFILE40::with_subformel_types, "WITH_SUBFORMEL_TYPES"},
                         {&INPUTFILE40::with_sprune_names, "WITH_SPRUNE_NAMES"},
                         {&INPUTFILE40::with_sprune_types, "WITH_SPRUNE_TYPES"},
                         {&INPUTFILE40::with_aut_order, "WITH_AUT_ORDER"},
