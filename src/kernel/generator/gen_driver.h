@@ -148,6 +148,9 @@ class GEN_DRIVER {
   bool FinalTest();
   void InitDuplicateHash();
   bool FilterFinalTest();
+  // The automorphism group of a complete structure when the symmetry-class
+  // module needs it, else null.
+  LABRA_TG* SymmetryGroup(MOLECULE& mol);
 
   // ---- Output.
   void Accept();

@@ -94,9 +94,18 @@ bool GEN_DRIVER::FinalTest() {
       return false;
     }
   }
-  // The symmetry-class module, the only reader of the group, is refused by
-  // the input transfer until it is built: no group is computed.
-  return restr.TestFinal(nullptr);
+  return restr.TestFinal(SymmetryGroup(core.molecule));
+}
+
+LABRA_TG* GEN_DRIVER::SymmetryGroup(MOLECULE& mol) {
+  // The symmetry-class module is the only reader of the group.
+  if (!restr.spruneOn) return nullptr;
+  can_num.RunDefault(&mol, true);
+  if (!can_num.ok) {
+    ok = false;
+    return nullptr;
+  }
+  return &can_num.GetAUT();
 }
 
 bool GEN_DRIVER::LoadFilterMol() {
@@ -136,5 +145,5 @@ bool GEN_DRIVER::FilterFinalTest() {
   // The restrictions read a structure through the partial structure and the
   // atom states, so the molecule is loaded there as a finished pass.
   if (!LoadFilterMol()) return false;
-  return restr.TestFinal(nullptr);
+  return restr.TestFinal(SymmetryGroup(filter_mol));
 }

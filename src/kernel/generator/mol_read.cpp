@@ -149,9 +149,38 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
     }
   }
   for (const auto& s : r.subformulae) r.subformeln.push_back(s.get());
-  if (in.with_sprune_names) Refuse("WITH_SPRUNE_NAMES");
-  if (in.with_sprune_types) Refuse("WITH_SPRUNE_TYPES");
-  if (in.with_aut_order) Refuse("WITH_AUT_ORDER");
+  SPRUNE& sp = r.symmetryClasses;
+  r.sprune = &sp;
+  if (in.with_sprune_names) {
+    r.spruneOn = true;
+    sp.sprune_names = in.sprune_names;
+    sp.sprune_names_bahn_min = in.sprune_names_bahn_min;
+    sp.sprune_names_bahn_max = in.sprune_names_bahn_max;
+    sp.sprune_names_test_abst = in.sprune_names_test_abst;
+  } else {
+    r.spruneOn = false;
+    sp.sprune_names.x1_used = 0;
+    sp.sprune_names_bahn_min.x1_used = 0;
+    sp.sprune_names_bahn_max.x1_used = 0;
+  }
+  if (in.with_sprune_types) {
+    sp.sprune_types = in.sprune_types;
+    sp.sprune_types_bahn_min = in.sprune_types_bahn_min;
+    sp.sprune_types_bahn_max = in.sprune_types_bahn_max;
+    sp.sprune_types_test_abst = in.sprune_types_test_abst;
+  } else {
+    sp.sprune_types.x1_used = 0;
+    sp.sprune_types_bahn_min.x1_used = 0;
+    sp.sprune_types_bahn_max.x1_used = 0;
+  }
+  if (in.with_aut_order) {
+    r.spruneOn = true;
+    sp.aut_order_on = true;
+    sp.aut_order_min = in.aut_order_min;
+    sp.aut_order_max = in.aut_order_max;
+  } else {
+    sp.aut_order_on = false;
+  }
   if (in.filter_aromatic_doublettes) r.aromaticFilterOn = true;
   if (in.with_arom_bond_anz) {
     r.aromaticBondsOn = true;

@@ -33,6 +33,7 @@
 #include "kernel/molecule/connectivity.h"
 #include "kernel/molecule/molecule.h"
 #include "kernel/restrictions/bond_restr.h"
+#include "kernel/restrictions/sprune.h"
 #include "kernel/restrictions/subformel.h"
 
 class ACTUAL_FILL;
@@ -98,6 +99,7 @@ class RESTR_MANAGER {
   // The modules of this program, owned here; the input transfer points the
   // module pointers above at them.
   BondRestr bondCounts;
+  SPRUNE symmetryClasses;
   std::vector<std::unique_ptr<SUBFORMEL>> subformulae;
 
   CheckEntry checks[kMaxChecks] = {};  // entries 0 .. checkCount - 1 in registration order

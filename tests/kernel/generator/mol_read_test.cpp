@@ -93,9 +93,6 @@ TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
     const char* keyword;
   };
   const Case cases[] = {{&INPUTFILE40::with_hybrid, "WITH_HYBRID"},
-                        {&INPUTFILE40::with_sprune_names, "WITH_SPRUNE_NAMES"},
-                        {&INPUTFILE40::with_sprune_types, "WITH_SPRUNE_TYPES"},
-                        {&INPUTFILE40::with_aut_order, "WITH_AUT_ORDER"},
                         {&INPUTFILE40::with_substr_list, "WITH_SUBSTR_LIST"}};
   for (const Case& c : cases) {
     std::filesystem::remove("karven.wrn");

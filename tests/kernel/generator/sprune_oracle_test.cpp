@@ -1,0 +1,205 @@
+// The signal-count restriction against RDKit: signal classes are the distinct
+// CanonicalRankAtoms(breakTies=False) values of an element, the group order
+// the number of self-matches of the hydrogen-free molecule.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/input/inputfile40.h"
+#include "oracle_support.h"
+#include "run_support.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+struct Entry {
+  std::string element;
+  int min = 0, max = 0;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Entry> names;  // name entries
+  std::vector<Entry> types;  // type entries (standard valence)
+  int autMin = 0, autMax = 0;  // 0: no group-order bounds
+};
+
+int Valence(const std::string& e) { return e == "C" ? 4 : e == "N" ? 3 : e == "O" ? 2 : 1; }
+
+void AddEntries(INPUTFILE40& r, const Case& c) {
+  const int nn = static_cast<int>(c.names.size());
+  if (nn > 0) {
+    r.with_sprune_names = true;
+    r.sprune_names.ReAlloc(KPOS, nn);
+    r.sprune_names.x1_used = nn;
+    for (VEK_1D<int16_t>* v : {&r.sprune_names_bahn_min, &r.sprune_names_bahn_max, &r.sprune_names_test_abst}) {
+      v->ReAlloc(KPOS, nn);
+      v->x1_used = nn;
+    }
+    for (int i = 1; i <= nn; ++i) {
+      const Entry& e = c.names[static_cast<std::size_t>(i - 1)];
+      r.sprune_names(KPOS, i) = e.element.c_str();
+      r.sprune_names_bahn_min(KPOS, i) = static_cast<int16_t>(e.min);
+      r.sprune_names_bahn_max(KPOS, i) = static_cast<int16_t>(e.max);
+      r.sprune_names_test_abst(KPOS, i) = 1;
+    }
+  }
+  const int nt = static_cast<int>(c.types.size());
+  if (nt > 0) {
+    r.with_sprune_types = true;
+    r.sprune_types.ReAlloc(KPOS, nt);
+    r.sprune_types.x1_used = nt;
+    for (VEK_1D<int16_t>* v : {&r.sprune_types_bahn_min, &r.sprune_types_bahn_max, &r.sprune_types_test_abst}) {
+      v->ReAlloc(KPOS, nt);
+      v->x1_used = nt;
+    }
+    for (int i = 1; i <= nt; ++i) {
+      const Entry& e = c.types[static_cast<std::size_t>(i - 1)];
+      ATOMTYP t;
+      t.name = e.element.c_str();
+      t.valence = static_cast<int8_t>(Valence(e.element));
+      r.sprune_types(KPOS, i) = t;
+      r.sprune_types_bahn_min(KPOS, i) = static_cast<int16_t>(e.min);
+      r.sprune_types_bahn_max(KPOS, i) = static_cast<int16_t>(e.max);
+      r.sprune_types_test_abst(KPOS, i) = 1;
+    }
+  }
+  if (c.autMin > 0) {
+    r.with_aut_order = true;
+    r.aut_order_min = c.autMin;
+    r.aut_order_max = c.autMax;
+  }
+}
+
+bool OracleKeeps(const oracle::Isomer& iso, const Case& c) {
+  const auto within = [&](const Entry& e) {
+    const auto it = iso.signals.find(e.element);
+    const int k = it == iso.signals.end() ? 0 : it->second;
+    return k >= e.min && k <= e.max;
+  };
+  for (const Entry& e : c.names)
+    if (!within(e)) return false;
+  for (const Entry& e : c.types)
+    if (!within(e)) return false;
+  if (c.autMin > 0 && (iso.autOrder < static_cast<uint64_t>(c.autMin) || iso.autOrder > static_cast<uint64_t>(c.autMax)))
+    return false;
+  return true;
+}
+
+std::vector<Case> Cases() {
+  return {
+      {"C at most 3 signals", {{"C", 0, 3}}, {}},
+      {"C at least 5 signals", {{"C", 5, 100}}, {}},
+      {"C exactly 4 signals", {{"C", 4, 4}}, {}},
+      {"C 2..4 by type", {{"C", 0, 100}}, {{"C", 2, 4}}},
+      {"C at most 5, O or N one signal", {{"C", 0, 5}, {"O", 1, 1}}, {{"N", 1, 1}}},
+      {"group order at least 2", {{"C", 0, 100}}, {}, 2, 1000000},
+      {"group order 1, C at least 4", {{"C", 4, 100}}, {}, 1, 1},
+      {"group order 4..12", {}, {}, 4, 12},
+  };
+}
+
+Case ForFormula(Case c, const std::string& formula) {
+  const auto present = [&](std::vector<Entry>& list) {
+    std::vector<Entry> kept;
+    for (const Entry& e : list)
+      if (formula.find(e.element) != std::string::npos) kept.push_back(e);
+    list = kept;
+  };
+  present(c.names);
+  present(c.types);
+  return c;
+}
+
+class SpruneOracle : public testing_support::TempDirTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SpruneOracle, FilterAndGenerationKeepExactlyTheOracleSet) {
+  const std::string formula = GetParam();
+  const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
+  ASSERT_FALSE(isomers.empty());
+  const int carbons = std::stoi(formula.substr(1));
+  for (Case c : Cases()) {
+    c = ForFormula(c, formula);
+    // More signals than atoms are refused by the input check (tested apart).
+    if (!c.names.empty() && c.names[0].element == "C" && c.names[0].min > carbons) continue;
+    const auto keep = [&](const oracle::Isomer& i) { return OracleKeeps(i, c); };
+    auto filter = run_support::Record(formula);
+    AddEntries(*filter, c);
+    EXPECT_EQ(oracle::FilterRecords(*filter, oracle::Path(formula)), oracle::Records(isomers, keep))
+        << formula << ": " << c.name;
+    auto record = run_support::Record(formula);
+    AddEntries(*record, c);
+    bool init = false;
+    EXPECT_EQ(oracle::RunKeys(*record, &init), oracle::Keys(isomers, keep)) << formula << ": " << c.name;
+    EXPECT_TRUE(init) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, SpruneOracle,
+                         ::testing::Values("C6H14O", "C6H12O", "C6H13N", "C4H9NO", "C4H8O2", "C8H18", "C7H14"));
+
+class SpruneRun : public testing_support::TempDirTest {};
+
+int Count(const std::string& formula, const Case& c) {
+  auto record = run_support::Record(formula);
+  AddEntries(*record, c);
+  return run_support::RunJob(*record).accepted;
+}
+
+TEST_F(SpruneRun, KnownCounts) {
+  EXPECT_EQ(Count("C6H14", {"", {{"C", 0, 3}}, {}}), 2);
+  EXPECT_EQ(Count("C6H14", {"", {{"C", 0, 4}}, {}}), 4);
+  EXPECT_EQ(Count("C6H14", {"", {{"C", 5, 100}}, {}}), 1);
+  EXPECT_EQ(Count("C5H12", {"", {}, {}, 24, 1000000}), 1);
+}
+
+// The partial estimate prunes only what cannot complete: the counts are the
+// same with the estimate on (nine atoms or more) as the final test alone
+// gives them on the unrestricted list.
+TEST_F(SpruneRun, EstimateOnAndOffGiveTheSameCounts) {
+  struct Load {
+    const char* formula;
+    Case c;
+  };
+  const Load loads[] = {
+      {"C8H18", {"", {{"C", 0, 3}}, {}}},
+      {"C10H22", {"", {{"C", 0, 4}}, {}}},
+      {"C12H26", {"", {{"C", 0, 3}}, {}}},
+      {"C9H20", {"", {{"C", 0, 9}}, {{"C", 1, 4}}}},
+      {"C8H18O", {"", {{"C", 0, 3}, {"O", 1, 1}}, {}}},
+      {"C8H17N", {"", {{"C", 0, 3}}, {}}},
+  };
+  for (const Load& l : loads) {
+    auto record = run_support::Record(l.formula);
+    AddEntries(*record, l.c);
+    auto driver = std::make_unique<GEN_DRIVER>();
+    ASSERT_TRUE(driver->Init(*record, true, nullptr));
+    int32_t estimates = 0;
+    int32_t with = 0;
+    while (driver->Next()) {
+      if (!driver->interim) ++with;
+      estimates = driver->restr.symmetryClasses.estimates;
+    }
+    // The same restriction with the aromatic-duplicate filter's switch
+    // would change the classes; instead the estimate is left out by
+    // running the final test over the unrestricted structures.
+    auto all = run_support::Record(l.formula);
+    all->save_max = 10000000;
+    run_support::RunJob(*all);
+    std::filesystem::copy_file("karven.out", "all.sdf", std::filesystem::copy_options::overwrite_existing);
+    auto filter = run_support::Record(l.formula);
+    AddEntries(*filter, l.c);
+    const int32_t without = static_cast<int32_t>(oracle::FilterRecords(*filter, "all.sdf").size());
+    EXPECT_EQ(with, without) << l.formula;
+    if (std::string(l.formula) != "C12H26") {
+      EXPECT_GT(without, 0) << l.formula;  // (no dodecane has three carbon signals or fewer)
+    }
+    if (std::string(l.formula) != "C8H18" && std::string(l.formula) != "C10H22") {
+      EXPECT_GT(estimates, 0) << l.formula << ": the estimate never ran";
+    }
+  }
+}
+
+}  // namespace
