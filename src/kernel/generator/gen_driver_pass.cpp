@@ -132,6 +132,13 @@ void GEN_DRIVER::SetUpCore() {
   // store of canonical forms there.
   core.method = (!restr.fixedOn && n <= 13) ? 1 : gen_method;
   core.collectAutomorphisms = restr.spruneOn;
+  if (!restr.fixedOn && restr.hybridOn) {
+    // Atoms of one state that the distribution of the pass gives different
+    // hybridisations are no longer interchangeable.
+    core.hybridMarks = true;
+    core.hybridAtoms = &restr.hybridisation.assigned;
+    core.hybridValues = &restr.hybridisation.atom_record;
+  }
   // The final test refuses every disconnected structure.
   core.options.connectedOnly = true;
   core.blockSizes.x1_used = 0;

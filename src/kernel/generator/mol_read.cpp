@@ -79,7 +79,16 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
   r.maxBond = static_cast<uint8_t>(in.max_bond);
 
   // The restriction modules. Those this program has not got refuse the run.
-  if (in.with_hybrid) Refuse("WITH_HYBRID");
+  if (in.with_hybrid) {
+    HYBRID& h = r.hybridisation;
+    r.hybridOn = true;
+    r.hybrid = &h;
+    h.hybrid_namen = in.hybrid_namen;
+    h.hybrid = in.hybrid;
+    h.hybrid_h_anz = in.hybrid_h_anz;
+    h.hybrid_min = in.hybrid_min;
+    h.hybrid_max = in.hybrid_max;
+  }
   RING_CYCLE_ANZ& rings = r.ringCounts;
   rings.ClearEntries();
   if (in.with_ring_anz) {

@@ -33,6 +33,7 @@
 #include "kernel/molecule/connectivity.h"
 #include "kernel/molecule/molecule.h"
 #include "kernel/restrictions/bond_restr.h"
+#include "kernel/restrictions/hybrid.h"
 #include "kernel/restrictions/sprune.h"
 #include "kernel/restrictions/subformel.h"
 
@@ -100,6 +101,7 @@ class RESTR_MANAGER {
   // module pointers above at them.
   BondRestr bondCounts;
   SPRUNE symmetryClasses;
+  HYBRID hybridisation;
   std::vector<std::unique_ptr<SUBFORMEL>> subformulae;
 
   CheckEntry checks[kMaxChecks] = {};  // entries 0 .. checkCount - 1 in registration order

@@ -92,8 +92,7 @@ TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
     bool INPUTFILE40::*item;
     const char* keyword;
   };
-  const Case cases[] = {{&INPUTFILE40::with_hybrid, "WITH_HYBRID"},
-                        {&INPUTFILE40::with_substr_list, "WITH_SUBSTR_LIST"}};
+  const Case cases[] = {{&INPUTFILE40::with_substr_list, "WITH_SUBSTR_LIST"}};
   for (const Case& c : cases) {
     std::filesystem::remove("karven.wrn");
     auto record = Record("C6H6");
