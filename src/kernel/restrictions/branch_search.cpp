@@ -190,6 +190,9 @@ void BRANCH_SEARCH::Init(ACTUAL_FILL* fill_in, BRUTTO_WEICH* formula_in, Z_BESCH
   level_sets_.assign(levels, std::vector<uint8_t>(atoms, 0));
   level_counts_.assign(levels * (static_cast<std::size_t>(entries_) + 1), 0);
   level_candidates_.assign(levels * (static_cast<std::size_t>(entries_) + 1), {});
+  // Room for every atom in each list, so that a search allocates nothing.
+  for (auto& cell : level_candidates_) cell.reserve(atoms);
+  work_.reserve(atoms);
   total = 0;
   start_entry = -1;
 

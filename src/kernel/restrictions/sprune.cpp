@@ -119,6 +119,13 @@ void SPRUNE::Init(int atomCount, bool /*fixedPresent*/) {
   used_.assign(n1, 0);
   marked_.assign(n1, 0);
   positionMarks_.assign(n1 + 1, 0);
+  arena_.assign(4 * n1 * n1 + 16, 0);
+  top_ = 0;
+  clique_.assign(n1, 0);
+  cliqueBase_ = cliqueLen_ = 0;
+  order_.assign(n1, 0);
+  level_.assign(n1, 0);
+  position_.assign(n1, -1);
   adjacent_.assign(n1 * n1, 0);
   entryAtoms_.assign(n1, 0);
   covered_.assign(n1, 0);

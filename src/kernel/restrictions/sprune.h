@@ -75,8 +75,8 @@ class SPRUNE : public RESTR_MODULE {
   // distance l - 1; returns the number of levels.
   int Spheres(int a, std::vector<std::vector<int16_t>>& levels);
   bool Cover(int depth, int limit);
-  void MaximalCliques(std::vector<int16_t>& r, std::vector<int16_t> p, std::vector<int16_t> x,
-                      std::vector<std::vector<int16_t>>& out);
+  bool Cliques(std::size_t pOff, int pLen, std::size_t xOff, int xLen, int depth, int limit);
+  int16_t* Reserve(std::size_t count);
 
   ACTUAL_FILL* fill_ = nullptr;
   BRUTTO_WEICH* formula_ = nullptr;
@@ -97,4 +97,10 @@ class SPRUNE : public RESTR_MODULE {
   std::vector<int16_t> entryAtoms_;
   std::vector<uint8_t> covered_;
   int coverSize_ = 0;
+  std::vector<int16_t> arena_;  // the sets of the clique search, as a stack
+  std::size_t top_ = 0;
+  std::vector<int16_t> clique_;  // the groups chosen so far, level after level
+  int cliqueBase_ = 0, cliqueLen_ = 0;
+  std::vector<int16_t> order_, level_;  // MayMap: the atoms to map and their levels
+  std::vector<int> position_;
 };

@@ -59,29 +59,71 @@ bool SPRUNE::CoverFeasible(int kind, int entry) {
     }
   std::fill(covered_.begin(), covered_.end(), uint8_t{0});
   coverSize_ = a;
+  top_ = 0;
+  cliqueBase_ = cliqueLen_ = 0;
   return Cover(0, m);
 }
 
-void SPRUNE::MaximalCliques(std::vector<int16_t>& r, std::vector<int16_t> p, std::vector<int16_t> x,
-                            std::vector<std::vector<int16_t>>& out) {
-  if (p.empty()) {
-    if (x.empty()) out.push_back(r);
-    return;
-  }
+int16_t* SPRUNE::Reserve(std::size_t count) {
+  // Sized in Init for the usual depth of the search; only an unusually deep
+  // one grows the stack (and allocates).
+  if (top_ + count > arena_.size()) arena_.resize((top_ + count) * 2);
+  int16_t* at = arena_.data() + top_;
+  top_ += count;
+  return at;
+}
+
+// Maximal cliques among the atoms P (no atom of X may extend them), each
+// tried as the group of the current seed: Bron-Kerbosch without pivot, its
+// sets kept on one stack.
+bool SPRUNE::Cliques(std::size_t pOff, int pLen, std::size_t xOff, int xLen, int depth, int limit) {
   const std::size_t n1 = static_cast<std::size_t>(n_) + 1;
-  while (!p.empty()) {
-    const int v = p.front();
-    std::vector<int16_t> p2, x2;
-    for (const int16_t w : p)
-      if (w != v && adjacent_[static_cast<std::size_t>(v) * n1 + w]) p2.push_back(w);
-    for (const int16_t w : x)
-      if (adjacent_[static_cast<std::size_t>(v) * n1 + w]) x2.push_back(w);
-    r.push_back(static_cast<int16_t>(v));
-    MaximalCliques(r, p2, x2, out);
-    r.pop_back();
-    p.erase(p.begin());
-    x.push_back(static_cast<int16_t>(v));
+  if (pLen == 0) {
+    if (xLen != 0) return false;
+    // The group of this level is clique_[from, to); deeper levels append.
+    const int from = cliqueBase_, to = cliqueLen_;
+    for (int k = from; k < to; ++k) covered_[static_cast<std::size_t>(clique_[static_cast<std::size_t>(k)])] = 1;
+    const bool done = Cover(depth + 1, limit);
+    for (int k = from; k < to; ++k) covered_[static_cast<std::size_t>(clique_[static_cast<std::size_t>(k)])] = 0;
+    return done;
   }
+  const std::size_t frame = top_;
+  const std::size_t xs = top_;
+  Reserve(static_cast<std::size_t>(xLen + pLen));
+  for (int k = 0; k < xLen; ++k) arena_[xs + static_cast<std::size_t>(k)] = arena_[xOff + static_cast<std::size_t>(k)];
+  int xl = xLen;
+  for (int idx = 0; idx < pLen; ++idx) {
+    const int v = arena_[pOff + static_cast<std::size_t>(idx)];
+    const std::size_t p2 = top_;
+    int p2Len = 0;
+    for (int k = idx + 1; k < pLen; ++k) {
+      const int w = arena_[pOff + static_cast<std::size_t>(k)];
+      if (adjacent_[static_cast<std::size_t>(v) * n1 + static_cast<std::size_t>(w)]) {
+        *Reserve(1) = static_cast<int16_t>(w);
+        ++p2Len;
+      }
+    }
+    const std::size_t x2 = top_;
+    int x2Len = 0;
+    for (int k = 0; k < xl; ++k) {
+      const int w = arena_[xs + static_cast<std::size_t>(k)];
+      if (adjacent_[static_cast<std::size_t>(v) * n1 + static_cast<std::size_t>(w)]) {
+        *Reserve(1) = static_cast<int16_t>(w);
+        ++x2Len;
+      }
+    }
+    clique_[static_cast<std::size_t>(cliqueLen_++)] = static_cast<int16_t>(v);
+    const bool done = Cliques(p2, p2Len, x2, x2Len, depth, limit);
+    --cliqueLen_;
+    top_ = p2;
+    if (done) {
+      top_ = frame;
+      return true;
+    }
+    arena_[xs + static_cast<std::size_t>(xl++)] = static_cast<int16_t>(v);
+  }
+  top_ = frame;
+  return false;
 }
 
 // Covers the uncovered atoms of the entry, lowest first, by at most `limit`
@@ -95,27 +137,24 @@ bool SPRUNE::Cover(int depth, int limit) {
   if (seed == 0) return true;
   if (depth >= limit) return false;
   const std::size_t n1 = static_cast<std::size_t>(n_) + 1;
-  std::vector<int16_t> candidates;
+  const std::size_t base = top_;
+  int count = 0;
   for (int p = 0; p < coverSize_; ++p) {
     const int x = entryAtoms_[static_cast<std::size_t>(p)];
-    if (x != seed && !covered_[static_cast<std::size_t>(x)] && adjacent_[static_cast<std::size_t>(seed) * n1 + x])
-      candidates.push_back(static_cast<int16_t>(x));
-  }
-  std::vector<std::vector<int16_t>> cliques;
-  std::vector<int16_t> r;
-  MaximalCliques(r, candidates, {}, cliques);
-  covered_[static_cast<std::size_t>(seed)] = 1;
-  for (const std::vector<int16_t>& k : cliques) {
-    for (const int16_t x : k) covered_[static_cast<std::size_t>(x)] = 1;
-    const bool done = Cover(depth + 1, limit);
-    for (const int16_t x : k) covered_[static_cast<std::size_t>(x)] = 0;
-    if (done) {
-      covered_[static_cast<std::size_t>(seed)] = 0;
-      return true;
+    if (x != seed && !covered_[static_cast<std::size_t>(x)] && adjacent_[static_cast<std::size_t>(seed) * n1 + static_cast<std::size_t>(x)]) {
+      *Reserve(1) = static_cast<int16_t>(x);
+      ++count;
     }
   }
+  covered_[static_cast<std::size_t>(seed)] = 1;
+  const int savedBase = cliqueBase_;
+  cliqueBase_ = cliqueLen_;
+  const bool done = Cliques(base, count, top_, 0, depth, limit);
+  cliqueLen_ = cliqueBase_;
+  cliqueBase_ = savedBase;
   covered_[static_cast<std::size_t>(seed)] = 0;
-  return false;
+  top_ = base;
+  return done;
 }
 
 int SPRUNE::Spheres(int a, std::vector<std::vector<int16_t>>& levels) {
@@ -152,16 +191,19 @@ bool SPRUNE::MayMap(int x, int y) {
   for (int l = 1; l <= levels; ++l)
     if (spheresX_[static_cast<std::size_t>(l)].size() != spheresY_[static_cast<std::size_t>(l)].size()) return false;
   // The atoms to map, in level order, and their candidates' positions.
-  std::vector<int16_t> order;
-  std::vector<int> level;
+  std::vector<int16_t>& order = order_;
+  std::vector<int16_t>& level = level_;
+  std::vector<int>& position = position_;  // index into y's level of the current image
+  std::vector<uint8_t>& usedY = used_;
+  std::size_t count = 0;
   for (int l = 1; l <= levels; ++l)
     for (const int16_t u : spheresX_[static_cast<std::size_t>(l)]) {
-      order.push_back(u);
-      level.push_back(l);
+      order[count] = u;
+      level[count] = static_cast<int16_t>(l);
+      position[count] = -1;
+      ++count;
     }
-  const std::size_t count = order.size();
-  std::vector<int> position(count, -1);  // index into y's level of the current image
-  std::vector<uint8_t> usedY(static_cast<std::size_t>(n_) + 1, 0);
+  std::fill(usedY.begin(), usedY.end(), uint8_t{0});
   const auto consistent = [&](std::size_t k, int v) {
     const int u = order[k];
     if (!atoms_->IsEqual(u, v)) return false;
