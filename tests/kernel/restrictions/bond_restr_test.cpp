@@ -293,3 +293,22 @@ TEST(BondRestrNameMinimumTest, AnyMinimumStandsAloneChainAndRingMinimaAdd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BondRestrMatchTest, TheNameAMatchesOnlyAnAtomNamedA) {
+  StructureBed bed;
+  bed.Build("mixed", {{"C", 2}, {"A", 3}, {"O", 1}}, {{1, 2, 1}, {1, 3, 1}});
+  BondRestr restr;
+  Fill(restr, {{{Type("A", 4)}, {Type("C", 4), Type("O", 2)}, 0, 100, 0, 3}});
+  restr.SetRefs(&bed.fill, nullptr, &bed.atoms);
+  restr.Init(3, false);
+  // No wildcard here: "A" fits the atom named "A" (valence 4) and nothing else.
+  EXPECT_FALSE(restr.MatchesX(1, 1));
+  EXPECT_TRUE(restr.MatchesX(1, 2));
+  EXPECT_FALSE(restr.MatchesX(1, 3));
+  EXPECT_TRUE(restr.SetMatchesBond(1, 1, 2));
+  EXPECT_FALSE(restr.SetMatchesBond(1, 1, 3));
+}
+
+}  // namespace

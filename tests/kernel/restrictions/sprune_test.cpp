@@ -199,3 +199,24 @@ TEST(SpruneEstimateTest, FourSaturatedAtomsThatCannotBeEquivalentNeedFourGroups)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpruneEstimateTest, QuickPassTrustsAnEntryOfAllAtomsWithFewerThanTwoPerOrbit) {
+  // The chain of the test above needs seven groups; with a maximum of 6 the
+  // integer quotients 10 / 6 = 1 and 10 / 10 = 1 accept without a search.
+  StructureBed bed;
+  bed.Build("chain", {{"C", 3}, {"C", 2}, {"C", 1}, {"C", 0}, {"C", 3}, {"C", 3}, {"C", 3}, {"C", 3}, {"C", 3}, {"C", 3}},
+            {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {3, 5, 1}, {4, 6, 1}, {4, 7, 1}, {4, 8, 1}});
+  bed.EnterAll();
+  for (const int max : {6, 5}) {
+    SPRUNE s;
+    AddType(s, "C", 4, 0, max);
+    s.SetRefs(&bed.fill, nullptr, &bed.atoms);
+    s.Init(10, false);
+    // 10 / 5 = 2 is no longer below 1.3: the search runs and finds no cover.
+    EXPECT_EQ(s.CoverFeasible(2, 1), max == 6) << max;
+  }
+}
+
+}  // namespace
