@@ -6,8 +6,9 @@
 For each formula (default C10H22 and C12H26) the runner writes the default
 input record; this script switches one restriction on in it, at bounds every
 structure meets (the module's overhead) and at a tight bound (its pruning),
-runs each input three times and prints the best time, the structures and the
-ratio to the unrestricted run. Release builds only give meaningful figures.
+runs each input five times and prints the best time, the structures, the
+ratio to the unrestricted run and the bonds the core placed (the pruning,
+independent of timer resolution). Release builds only give meaningful times.
 """
 import os
 import re
@@ -52,12 +53,15 @@ CONFIGS = [
 def run(runner, path, work):
     best = None
     count = None
-    for _ in range(3):
-        out = subprocess.run([runner, "-q", "-C", work, path], capture_output=True, text=True, check=True).stdout
+    placed = None
+    for _ in range(5):
+        out = subprocess.run([runner, "-q", "-v", "-C", work, path], capture_output=True, text=True,
+                             check=True).stdout
         seconds = float(re.search(r"^seconds: ([0-9.]+)$", out, re.M).group(1))
         count = int(re.search(r"^structures: (\d+)$", out, re.M).group(1))
+        placed = int(re.search(r"^placed bonds: (\d+)$", out, re.M).group(1))
         best = seconds if best is None else min(best, seconds)
-    return best, count
+    return best, count, placed
 
 
 def main():
@@ -78,11 +82,12 @@ def main():
                 body = text if switch is None else re.sub(rf"^{switch}\s+NO\s*$", section.rstrip("\n"), text,
                                                           count=1, flags=re.M)
                 open(path, "w").write(body)
-                seconds, count = run(runner, path, work)
+                seconds, count, placed = run(runner, path, work)
                 if plain is None:
                     plain = seconds
                 ratio = seconds / plain if plain > 0 else float("nan")
-                print(f"  {name:62s} {count:7d} structures  {seconds:8.3f} s  x{ratio:6.2f}")
+                print(f"  {name:62s} {count:7d} structures  {seconds:8.3f} s  x{ratio:6.2f}"
+                      f"  {placed:10d} bonds placed")
     return 0
 
 
