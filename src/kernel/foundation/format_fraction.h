@@ -10,3 +10,7 @@
 // The text is the same in every locale.
 char* FormatFractionE(char* out, float value);
 std::string FormatFractionE(float value);
+
+// The name the classification code knows the same function by.
+inline char* FormatFortranE(char* out, float value) { return FormatFractionE(out, value); }
+inline std::string FormatFortranE(float value) { return FormatFractionE(value); }

@@ -1,0 +1,15 @@
+#include "classify/sortavo_log.h"
+
+#include <string>
+
+#include "kernel/foundation/ms_paths.h"
+
+void WriteSortavoError(std::string_view file, int line, std::string_view message) {
+  // Only the file's own name: the build folder says nothing to whoever reads the log.
+  const std::size_t slash = file.find_last_of('/');
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::string text;
+  text.reserve(message.size() + file.size() + 24);
+  text.append(message).append(" (").append(file).append(", line:").append(std::to_string(line)).append(")\n");
+  AppendToLog("sortv.err", text);
+}
