@@ -227,3 +227,24 @@ TEST_F(ClassInfoTest, SelectForFormulaLeavesOutContradictingParts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassInfoTest, FileOfThreeRecords) {
+  std::vector<ClassInfo> list;
+  ASSERT_TRUE(ReadClassInfoFile(KARVEN_TEST_DATA "/classes.mci", list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].FirstName(), "Aromatic");
+  EXPECT_EQ(list[1].names, (std::vector<std::string>{"Carbonyl", "Ketone"}));
+  EXPECT_EQ(list[2].FirstName(), "Halogen");
+  EXPECT_FALSE(list[1].HasRequiredSubstructure());  // both groups start with a minimum of 0
+  EXPECT_TRUE(list[0].HasRequiredSubstructure());
+  EXPECT_TRUE(list[0].FitsYes(Formula("C6H5Cl1")));
+  EXPECT_FALSE(list[0].FitsNo(Formula("C6H5Cl1")));  // a doubled DBE of 8 is above 2 x 3
+  EXPECT_TRUE(list[2].FitsYes(Formula("C6H5Cl1")));
+  EXPECT_FALSE(list[2].FitsNo(Formula("C6H5Cl1")));
+  EXPECT_FALSE(ReadClassInfoFile("missing.mci", list));
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+}  // namespace

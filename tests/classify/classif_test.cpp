@@ -342,3 +342,27 @@ TEST(FormatFortranE, MantissaBelowOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A binary file written by a separate Python writer.
+TEST_F(ClassifTest, BinaryFileFromAnotherWriter) {
+  std::ifstream in(KARVEN_TEST_DATA "/seed.mcb", std::ios::binary);
+  ASSERT_TRUE(in);
+  const auto list = ReadAll(in, Classif::kBinary);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].type, Classif::kLda);
+  EXPECT_EQ(list[0].text, "Ketone or aldehyde");
+  EXPECT_EQ(list[1].type, Classif::kRbf);
+  EXPECT_EQ(list[1].name, "Halogen");
+  EXPECT_EQ(list[1].feat_args[1], (std::vector<int32_t>{43, 14}));
+  EXPECT_EQ(list[1].lim2_low, (std::vector<float>{-1e3f, -1e3f}));
+  Classif lda = list[0];
+  const float expected = 0.03f * static_cast<float>(features.Value(27, 43)) +
+                         -0.01f * static_cast<float>(features.Value(3)) +
+                         0.02f * static_cast<float>(features.Value(22, 3, 39));
+  EXPECT_FLOAT_EQ(lda.Value(), expected);
+  EXPECT_TRUE(SortavoLines().empty());
+}
+
+}  // namespace
