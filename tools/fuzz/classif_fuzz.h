@@ -35,6 +35,15 @@ inline SpecFeat& FuzzFeatures() {
   return f;
 }
 
+// Floats compare exactly, so a NaN that a binary file may hold makes a classifier unequal to its copy.
+inline bool HasNaN(const Classif& c) {
+  for (const auto* v : {&c.lim1_prec, &c.lim1_aux, &c.lim1_low, &c.lim1_high, &c.lim2_prec, &c.lim2_aux, &c.lim2_low,
+                        &c.lim2_high, &c.weight})
+    for (float x : *v)
+      if (std::isnan(x)) return true;
+  return false;
+}
+
 inline int FuzzClassifiers(const uint8_t* data, size_t size, uint8_t mode) {
   SpecFeat& features = FuzzFeatures();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -46,7 +55,7 @@ inline int FuzzClassifiers(const uint8_t* data, size_t size, uint8_t mode) {
     if (!c.IsValid()) continue;
     Classif copy;
     copy = c;
-    if (!(copy == c)) __builtin_trap();
+    if (!HasNaN(c) && !(copy == c)) __builtin_trap();
     ClassErg r;
     if (r.Set(copy, 50.0f)) {
       if (r.yes && r.no) __builtin_trap();
