@@ -13,11 +13,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/fuzz"
 mkdir -p "$out"
-[ "${1:-}" = fuzz ] || for target in mcl mcb mci; do
-  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root/src" -I"$root/tools/fuzz" "$root"/src/kernel/foundation/*.cpp "$root"/src/spectra/*.cpp \
-    "$root"/src/classify/*.cpp "$root/tools/fuzz/${target}_reader_fuzz.cpp" -o "$out/${target}_reader_fuzz"
-done
+flags=(-std=c++20 -g -O1 -fno-sanitize-recover=all -I"$root/src" -I"$root/tools/fuzz")
+if [ "${1:-}" != fuzz ]; then
+  # The libraries once, in parallel (JOBS, default 3), then each target links them.
+  mkdir -p "$out/obj_classify"
+  rm -f "$out"/obj_classify/*.o
+  printf '%s\n' "$root"/src/kernel/foundation/*.cpp "$root"/src/kernel/molecule/*.cpp \
+    "$root"/src/molgraph/*.cpp "$root"/src/spectra/*.cpp "$root"/src/classify/*.cpp |
+    xargs -P "${JOBS:-3}" -I{} sh -c 'o="$0/$(echo "${1#$2/src/}" | tr / _).o"; f="$1"; shift 2;
+      clang++ "$@" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"' \
+      "$out/obj_classify" {} "$root" "${flags[@]}"
+  for target in mcl mcb mci; do
+    clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined "$out"/obj_classify/*.o \
+      "$root/tools/fuzz/${target}_reader_fuzz.cpp" -o "$out/${target}_reader_fuzz"
+  done
+fi
 [ "${1:-}" = run ] || [ "${1:-}" = fuzz ] || { ls "$out"/m*_reader_fuzz; exit 0; }
 
 target=${2:?mcl, mcb or mci}
