@@ -3,10 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef KARVEN_EI_SPECTRA
-#define KARVEN_EI_SPECTRA "/work/shared/data/ei-spectra/spectra.jdx"
-#endif
-
 namespace classify_test {
 
 TranSpec MakeSpectrum(const Peaks& peaks, unsigned ident) {
