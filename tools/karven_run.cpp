@@ -216,6 +216,8 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
   line("non-canonical placements", c.nonCanonicalPlacements);
   line("canonicity tests", c.canonicityTests);
   line("canonicity failures", c.canonicityFailures);
+  line("early tests", c.earlyTests);
+  line("early rejections", c.earlyRejections);
   line("core structures", c.structures);
   line("partial structures looked up", c.partialChecks);
   line("partial structures met before", c.partialRepeats);

@@ -214,15 +214,13 @@ bool GEN_CORE::SizeCanonicityTables() {
   for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = OneBased(buckets, h);
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
-  rangeStride_ = n + 2;
-  rangeTable.ReAlloc(KPOS, n * rangeStride_);
-  rangeCounts_.ReAlloc(KPOS, n);
+  rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.
   const int rows = std::max(10, n);
   SizeSquare(foundAutomorphisms, rows, n);
   firstMoved.ReAlloc(KPOS, rows);
-  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !rangeTable.ok || !rangeCounts_.ok || !foundAutomorphisms.ok ||
+  if (!buckets.ok || !swapColumns.ok || !swapPartners.ok || !foundAutomorphisms.ok ||
       !firstMoved.ok)
     return false;
   foundAutomorphisms.X1Used() = 0;

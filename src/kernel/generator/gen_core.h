@@ -52,6 +52,11 @@ struct GEN_CORE_OPTIONS {
   // the clock is read every `sliceCheckEvery` steps of the search.
   double interimSlice_s = 0.1;
   int sliceCheckEvery = 1024;
+  // Orderly generation tests the partial structure when an atom is
+  // saturated, while at least this many bond orders remain to be placed:
+  // with fewer, the test of the complete structure comes soon and costs no
+  // more. Above the pass's bond orders: never.
+  int earlyTestOrders = 4;
 };
 
 // Counts of a pass for the statistics, the node counts of the search
@@ -67,6 +72,8 @@ struct GEN_CORE_STATISTICS {
   int64_t partialChecks = 0;           // partial structures looked up in the store (canonical labelling)
   int64_t partialRepeats = 0;          // of those, met before: the candidate bond was dropped
   int64_t timedReturns = 0;            // interim returns because a time slice was used up
+  int64_t earlyTests = 0;              // partial structures tested when an atom was saturated (method 1)
+  int64_t earlyRejections = 0;         // of those, no completion canonical: the bond was dropped
 
   void Add(const GEN_CORE_STATISTICS& o) {
     candidatesTried += o.candidatesTried;
@@ -79,6 +86,8 @@ struct GEN_CORE_STATISTICS {
     partialChecks += o.partialChecks;
     partialRepeats += o.partialRepeats;
     timedReturns += o.timedReturns;
+    earlyTests += o.earlyTests;
+    earlyRejections += o.earlyRejections;
   }
 };
 
@@ -143,9 +152,6 @@ class GEN_CORE {
   VEK_1D<int16_t> firstMoved;          // per automorphism, the first position it moves
   int16_t levelLimit = 1;              // deepest level of classes of the current structure
   VEK_1D<int16_t> savedAtoms;          // per level, the atom whose saturation made its classes
-  // Per position j, (first, last) column ranges of free exchange: rangeCounts_(j)
-  // pairs from rangeTable((j - 1) * rangeStride_ + 1) on; flat for the test's plain pointers.
-  VEK_1D<int16_t> rangeTable;
   int16_t backtrackFirst = 0;          // set when the test fails: every structure that keeps the
   int16_t backtrackSecond = 0;         // bonds up to this pair is not canonical either
 
@@ -207,18 +213,37 @@ class GEN_CORE {
   bool SizeCanonicityTables();
   void FillFormulaPart();
 
-  void PrepareCanonicity();
+  // The choices and column ranges of positions 1..rows.
+  void PrepareCanonicity(int rows);
   // The canonicity test from row `j` on; with `mayPause` it stops at the head
   // of its loop when the time slice is used up (kPaused, the row kept in
   // canonicityRow_), so that Complete can resume it after an interim return.
   enum Verdict : int { kNotCanonical = 0, kCanonical = 1, kPaused = 2 };
   // A structure the search built (searchBuilt, fresh starts only) skips the
   // walk down the identity, which its class rule already passed.
-  Verdict RunCanonicity(int j, bool mayPause, bool searchBuilt = false);
+  // finalRows > 0: the structure is partial, its rows 1..finalRows complete
+  // (their atoms saturated); kNotCanonical then holds for every completion.
+  Verdict RunCanonicity(int j, bool mayPause, bool searchBuilt = false, int finalRows = 0);
+  static constexpr int kPartialTestSteps = 64;
+  // Whether a renumbering raises the structure above itself within its
+  // complete rows 1..rows, so that no completion of it is canonical.
+  bool NoCompletionCanonical(int rows);
   // Whether the time slice of the current call is used up; reads the clock
-  // every options.sliceCheckEvery calls.
+  // every options.sliceCheckEvery calls, the first reading starting the slice.
   bool SliceUsedUp();
-  static bool IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j);
+  // The column ranges of free exchange of one position j, read from the
+  // class tables of its level: range 1 is the rest of j's own class when it
+  // has one (ownLast its last member), the others the level's classes that
+  // start after j.
+  struct RowRanges {
+    const int16_t* firsts = nullptr;  // [r]: first column of range r (r past the own range)
+    const int16_t* lasts = nullptr;   // [r]: its last column
+    int16_t ownLast = 0;
+    int count = 0;
+    int First(int r, int j) const { return r == 1 && ownLast != 0 ? j : firsts[r]; }
+    int Last(int r) const { return r == 1 && ownLast != 0 ? ownLast : lasts[r]; }
+  };
+  static bool IdentityRowPasses(const uint8_t* original, const RowRanges& ranges, int j);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
@@ -226,6 +251,7 @@ class GEN_CORE {
   int canonicityRow_ = 1;
   int sliceSteps_ = 0;
   std::chrono::steady_clock::time_point sliceStart_{};
+  bool sliceStarted_ = false;  // the clock has been read in this call of Next
   // Orderly passes whose manager would refuse nothing beyond the component
   // test and keeps no state: it is not asked (set at the start of a pass).
   bool managerIdle_ = false;
@@ -258,8 +284,7 @@ class GEN_CORE {
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
   VEK_2D<int16_t> classFirst_;   // (level, class): its first member, for the canonicity test
   VEK_2D<int16_t> classLast_;    // (level, class): its last member
-  VEK_1D<int16_t> rangeCounts_;  // per position, its column ranges in rangeTable
-  int rangeStride_ = 0;          // room per position in rangeTable
+  std::vector<RowRanges> rowRanges_;  // [position], sized n + 1 by Init
   COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search

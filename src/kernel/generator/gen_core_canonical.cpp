@@ -25,7 +25,7 @@ namespace {
 constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
 }  // namespace
 
-void GEN_CORE::PrepareCanonicity() {
+void GEN_CORE::PrepareCanonicity(int rows) {
   const int n = atomCount;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
@@ -41,15 +41,14 @@ void GEN_CORE::PrepareCanonicity() {
   // and the column ranges of free exchange, its own class's first.
   const int16_t* const saved = OneBased(savedAtoms);
   int16_t* const lastChoices = OneBased(lastChoice);
-  int16_t* const pairsOf = OneBased(rangeCounts_);
-  int16_t* ranges = OneBased(rangeTable) - rangeStride_;
+  RowRanges* const rowRanges = rowRanges_.data();
   int level = 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
   const int16_t* lasts = nullptr;
   int count = 0;
   int later = 1;  // the first class of the level that starts after position j
-  for (int j = 1; j <= n; ++j) {
+  for (int j = 1; j <= rows; ++j) {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
@@ -62,21 +61,16 @@ void GEN_CORE::PrepareCanonicity() {
     // The classes of a level are listed by their first member, so the ones
     // after j are a suffix of the list that only shrinks as j grows.
     while (later <= count && firsts[later] <= j) ++later;
-    ranges += rangeStride_;  // row j's ranges
-    int used = 0;
+    // Row j's ranges are read where the classes stand: its own class from
+    // j on, if it has one, then the level's classes from `later` on.
+    RowRanges& row = rowRanges[j];
     const int c = classAt[j];
-    if (c == 0) {
-      lastChoices[j] = static_cast<int16_t>(j);
-    } else {
-      lastChoices[j] = lasts[c];
-      ranges[++used] = static_cast<int16_t>(j);
-      ranges[++used] = lasts[c];
-    }
-    for (int d = later; d <= count; ++d) {
-      ranges[++used] = firsts[d];
-      ranges[++used] = lasts[d];
-    }
-    pairsOf[j] = static_cast<int16_t>(used / 2);
+    const int own = c == 0 ? 0 : 1;
+    lastChoices[j] = c == 0 ? static_cast<int16_t>(j) : lasts[c];
+    row.ownLast = c == 0 ? int16_t{0} : lasts[c];
+    row.firsts = firsts + later - 1 - own;
+    row.lasts = lasts + later - 1 - own;
+    row.count = own + count - later + 1;
   }
 }
 
@@ -84,11 +78,11 @@ void GEN_CORE::PrepareCanonicity() {
 // takes the ranges in the order that comparison meets them (single columns
 // compare equal and only move k on) and asks of each range's remaining
 // columns that their multiplicities do not increase.
-bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges, int rangeCount, int j) {
+bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const RowRanges& ranges, int j) {
   int k = j + 1;
-  for (int r = 1; r <= rangeCount; ++r) {
-    const int first = ranges[2 * r - 1];
-    const int last = ranges[2 * r];
+  for (int r = 1; r <= ranges.count; ++r) {
+    const int first = ranges.First(r, j);
+    const int last = ranges.Last(r);
     if (k < first) k = first;
     if (last < k) continue;
     for (; k < last; ++k)
@@ -100,19 +94,43 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const int16_t* ranges,
 
 bool GEN_CORE::IsCanonical(bool searchBuilt) {
   EnsureViews();
-  PrepareCanonicity();
+  PrepareCanonicity(atomCount);
   return RunCanonicity(1, false, searchBuilt) == kCanonical;
+}
+
+bool GEN_CORE::NoCompletionCanonical(int rows) {
+  ++statistics.earlyTests;
+  PrepareCanonicity(rows);
+  if (RunCanonicity(1, false, true, rows) != kNotCanonical) return false;
+  ++statistics.earlyRejections;
+  return true;
 }
 
 bool GEN_CORE::SliceUsedUp() {
   if (++sliceSteps_ < options.sliceCheckEvery) return false;
   sliceSteps_ = 0;
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - sliceStart_;
+  const auto now = std::chrono::steady_clock::now();
+  if (!sliceStarted_) {
+    sliceStarted_ = true;
+    sliceStart_ = now;
+    // A slice of no length ends at the first reading.
+    return options.interimSlice_s <= 0.0;
+  }
+  const std::chrono::duration<double> spent = now - sliceStart_;
   return spent.count() >= options.interimSlice_s;
 }
 
-GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt) {
+GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt, int finalRows) {
   const int n = atomCount;
+  // The rows compared: all of them, or the complete rows of a partial
+  // structure. A partial structure's comparison gives a verdict only where
+  // it finds a larger entry; when its rows run out, or a renumbered entry is
+  // smaller (bonds still to come may raise it), that renumbering proves
+  // nothing and the next is tried. A bounded number of steps keeps the test
+  // cheap where many renumberings agree on the complete rows.
+  const bool partialRows = finalRows > 0;
+  const int lastRow = partialRows ? finalRows : n - 1;
+  int stepsLeft = partialRows ? kPartialTestSteps : 0;
   const int topBucket = maxBond + 1;
   const uint8_t* const* const A = OneBased(matrixRows);
   int16_t* const at = OneBased(perm);             // atom at each position
@@ -122,8 +140,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const int16_t* const lastChoices = OneBased(lastChoice);
   int32_t* const fill = OneBased(bucketUsed);
   int16_t* const* const bucket = OneBased(bucketRows);
-  const int16_t* const rangeRows = OneBased(rangeTable);
-  const int16_t* const pairsOf = OneBased(rangeCounts_);
+  const RowRanges* const rowRanges = rowRanges_.data();
   // The buckets are empty at the head of the loop below, where a paused
   // test stops and resumes, so emptying them here changes nothing then.
   for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
@@ -166,7 +183,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     // would only confirm that. The search starts where that walk turns
     // back, at the last position that has a choice, the rows above it left
     // at the identity.
-    int last = n - 1;
+    int last = lastRow;
     while (last > 1 && lastChoices[last] == last) --last;
     for (int k = 1; k <= last; ++k) {
       choices[k] = static_cast<int16_t>(k);
@@ -182,11 +199,12 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
       canonicityRow_ = j;
       return kPaused;
     }
+    if (partialRows && --stepsLeft < 0) return kCanonical;
     const int cj = ++choices[j];
     swapColumns.X2Used(KPOS, j) = 0;
     if (cj > lastChoices[j]) {
       if (j == 1) {
-        if (collectAutomorphisms) StoreAutomorphisms();
+        if (collectAutomorphisms && !partialRows) StoreAutomorphisms();
         return kCanonical;
       }
       --j;
@@ -200,14 +218,14 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     // Row j of the renumbered matrix against row j of the structure.
     const uint8_t* const renumbered = A[at[j]];
     const uint8_t* const original = A[j];
-    const int16_t* const ranges = rangeRows + (j - 1) * rangeStride_;
-    const int rangeCount = pairsOf[j];
+    const RowRanges& ranges = rowRanges[j];
+    const int rangeCount = ranges.count;
     // Every test first walks down the identity. There the single columns
     // compare equal and a class's columns pass when their multiplicities do
     // not increase: the comparison below would then find exactly that and
     // exchange nothing, so a row that passes this check skips it.
-    if (moved == kNotMoved && IdentityRowPasses(original, ranges, rangeCount, j)) {
-      if (j < n - 1) {
+    if (moved == kNotMoved && IdentityRowPasses(original, ranges, j)) {
+      if (j < lastRow) {
         choices[j + 1] = static_cast<int16_t>(j);
         ++j;
       }
@@ -217,7 +235,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     int k = j + 1;
     int r = 1;
     while (k <= n && !rejected) {
-      if (r > rangeCount || k < ranges[2 * r - 1]) {
+      if (r > rangeCount || k < ranges.First(r, j)) {
         const int a = renumbered[at[k]];
         const int b = original[k];
         if (a > b) {
@@ -228,7 +246,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
         ++k;
         continue;
       }
-      const int last = ranges[2 * r];
+      const int last = ranges.Last(r);
       ++r;
       if (last < k) continue;
       // The columns k..last hold one class: compare them as a multiset.
@@ -277,13 +295,13 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
         }
       }
     }
-    if (rejected) {
+    if (rejected || (partialRows && j == lastRow)) {
       undo(j);
       if (cj != j) exchange(j, cj);
       continue;
     }
 
-    if (j < n - 1) {
+    if (j < lastRow) {
       choices[j + 1] = static_cast<int16_t>(j);
       ++j;
       continue;

@@ -29,10 +29,10 @@ bool GEN_CORE::Next() {
   }
   EnsureViews();
 
-  if (interim != nullptr) {
-    sliceStart_ = std::chrono::steady_clock::now();
-    sliceSteps_ = 0;
-  }
+  // Most calls return after a few steps: the clock is read only once a call
+  // has taken `sliceCheckEvery` of them, and its slice is counted from there.
+  sliceSteps_ = 0;
+  sliceStarted_ = false;
   Step step;
   if (interim != nullptr && *interim) {
     *interim = false;
@@ -226,6 +226,14 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
       hasCandidate = false;
       return Step::kSeek;
     }
+    // The atoms before `next` are saturated, their rows complete: when
+    // those rows already lose against a renumbering, so does every
+    // completion.
+    if (method == 1 && pushed && !blocks_ && !options.skipCanonicity && next - 1 <= atomCount - 2 &&
+        totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)) {
+      PopBond();
+      return Step::kSeek;
+    }
     candFirst = next;
   }
   return Step::kNextPartner;
@@ -284,7 +292,7 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     if (method == 1 && !options.skipCanonicity) {
       ++statistics.canonicityTests;
       EnsureViews();
-      PrepareCanonicity();
+      PrepareCanonicity(atomCount);
       verdict = RunCanonicity(1, interim != nullptr, true);
     }
   }

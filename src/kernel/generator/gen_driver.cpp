@@ -91,6 +91,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   }
   watch.total_s = 0.0;
   last_mark = -1.0f;
+  interims_unclocked_ = 0;
   watch.Start();
   watch_running_ = true;
 
@@ -298,7 +299,10 @@ bool GEN_DRIVER::Next() {
       case Step::kCore: {
         const bool more = core.Next();
         if (more && interim) {
-          if (TimerDue(10.0)) FlushOutput();
+          if (++interims_unclocked_ >= kInterimsPerClockReading) {
+            interims_unclocked_ = 0;
+            if (TimerDue(10.0)) FlushOutput();
+          }
           if (!ok) return Fail();
           return true;
         }

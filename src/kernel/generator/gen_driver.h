@@ -184,6 +184,10 @@ class GEN_DRIVER {
   void StopWatch();
 
   bool watch_running_ = false;
+  // Interim returns of the core since the clock was last read for a timed
+  // flush: they come every tenth bond, far more often than a flush is due.
+  int interims_unclocked_ = 0;
+  static constexpr int kInterimsPerClockReading = 32;
   Ending ending_ = Ending::kNone;
   AROMAT_BASE aromaticity_;  // marks the aromatic systems of arom_mol
   GEN_CORE_STATISTICS finished_counts_;  // counts of the passes that have ended

@@ -77,6 +77,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.collectAutomorphisms = options.collectAutomorphisms;
   core.options.skipCanonicity = options.skipCanonicity;
   core.options.connectedOnly = options.connectedOnly;
+  core.options.earlyTestOrders = options.earlyTestOrders;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());
   for (std::size_t k = 0; k < options.blockSizes.size(); ++k)

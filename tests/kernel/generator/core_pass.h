@@ -45,6 +45,7 @@ struct PassOptions {
   bool collectAutomorphisms = false;
   bool skipCanonicity = false;
   bool connectedOnly = false;
+  int earlyTestOrders = GEN_CORE_OPTIONS{}.earlyTestOrders;
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
   std::vector<int> blockSizes;
 };

@@ -55,6 +55,9 @@ TEST_F(GenCoreProperty, OrderlyOutputsAreTheIsomorphismClasses) {
     CorePass core;
     PassOptions options;
     options.maxBond = pass.maxBond;
+    // The partial structure tested at every saturated atom: the most that
+    // test may drop.
+    options.earlyTestOrders = 0;
     ASSERT_TRUE(core.SetUp(pass.states, options));
     std::map<Form, std::string> seen;
     std::set<Form> connected;

@@ -1,0 +1,83 @@
+// The test of partial structures at saturated atoms (orderly generation):
+// it drops only bonds below which nothing canonical lies, so the output
+// stays the same structure for structure, while the search places fewer
+// bonds and tests fewer complete structures.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "core_pass.h"
+#include "random_passes.h"
+#include "support/temp_dir_test.h"
+
+namespace core_test {
+namespace {
+
+class GenCoreEarlyTest : public testing_support::TempDirTest {};
+
+struct PassRun {
+  std::vector<Structure> structures;
+  GEN_CORE_STATISTICS counts;
+};
+
+PassRun RunPass(const std::vector<AtomState>& states, int maxBond, int earlyTestOrders, bool interimReturns = false) {
+  CorePass pass;
+  PassOptions options;
+  options.maxBond = maxBond;
+  options.earlyTestOrders = earlyTestOrders;
+  options.interimReturns = interimReturns;
+  PassRun r;
+  EXPECT_TRUE(pass.SetUp(states, options));
+  r.structures = pass.RunAll();
+  EXPECT_TRUE(pass.core.ok);
+  r.counts = pass.core.statistics;
+  return r;
+}
+
+TEST_F(GenCoreEarlyTest, SameStructuresInTheSameOrderWithFewerNodes) {
+  int64_t rejections = 0;
+  int64_t placementsWith = 0;
+  int64_t placementsWithout = 0;
+  int64_t failuresWith = 0;
+  int64_t failuresWithout = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261218, 300)) {
+    SCOPED_TRACE(random.Describe());
+    const PassRun without = RunPass(random.states, random.maxBond, INT_MAX);
+    const PassRun with = RunPass(random.states, random.maxBond, 0, true);
+    ASSERT_EQ(with.structures, without.structures);
+    EXPECT_EQ(without.counts.earlyTests, 0);
+    EXPECT_LE(with.counts.earlyRejections, with.counts.earlyTests);
+    // A dropped bond takes its whole subtree with it.
+    EXPECT_LE(with.counts.placements, without.counts.placements);
+    EXPECT_LE(with.counts.canonicityFailures, without.counts.canonicityFailures);
+    EXPECT_EQ(with.counts.canonicityTests - with.counts.canonicityFailures,
+              static_cast<int64_t>(with.structures.size()));
+    rejections += with.counts.earlyRejections;
+    placementsWith += with.counts.placements;
+    placementsWithout += without.counts.placements;
+    failuresWith += with.counts.canonicityFailures;
+    failuresWithout += without.counts.canonicityFailures;
+  }
+  EXPECT_GT(rejections, 100);
+  EXPECT_LT(placementsWith, placementsWithout);
+  EXPECT_LT(failuresWith, failuresWithout);
+}
+
+// Ten atoms of capacity 3, single bonds: the 21 cubic graphs on ten
+// vertices (OEIS A005638), 19 of them connected.
+TEST_F(GenCoreEarlyTest, CubicGraphsOnTenAtoms) {
+  const PassRun without = RunPass(EqualAtoms(10, 3), 1, INT_MAX);
+  const PassRun with = RunPass(EqualAtoms(10, 3), 1, 0);
+  EXPECT_EQ(with.structures.size(), 21u);
+  int connected = 0;
+  for (const Structure& s : with.structures) connected += IsConnected(s) ? 1 : 0;
+  EXPECT_EQ(connected, 19);
+  ASSERT_EQ(with.structures, without.structures);
+  EXPECT_GT(with.counts.earlyRejections, 0);
+  EXPECT_LT(with.counts.placements, without.counts.placements);
+}
+
+}  // namespace
+}  // namespace core_test
