@@ -45,9 +45,10 @@ void GEN_CORE::Init() {
   // The views and the component forest are sized here, so that a pass
   // allocates nothing once it runs.
   const std::size_t levels = static_cast<std::size_t>(n) + 2;
-  openRows_.assign(levels, nullptr);
-  classOfRows_.assign(levels, nullptr);
-  classPositionRows_.assign(levels, nullptr);
+  for (std::vector<int16_t*>* rows : {&openRows_, &classOfRows_, &classPositionRows_, &classMembersRows_,
+                                      &classStartRows_, &classSizeRows_, &classFirstRows_, &classLastRows_})
+    rows->assign(levels, nullptr);
+  multiplicityRows_.assign(static_cast<std::size_t>(n) + 1, nullptr);
   components_.Size(n);
   reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
 
@@ -88,15 +89,38 @@ void GEN_CORE::TakeViews() {
   capacity_ = OneBased(atomStates->capacities);
   orders_ = OneBased(partial->bondOrderSum);
   if (openRows_.size() < levels) {
-    openRows_.assign(levels, nullptr);
-    classOfRows_.assign(levels, nullptr);
-    classPositionRows_.assign(levels, nullptr);
+    for (std::vector<int16_t*>* rows : {&openRows_, &classOfRows_, &classPositionRows_, &classMembersRows_,
+                                        &classStartRows_, &classSizeRows_, &classFirstRows_, &classLastRows_})
+      rows->assign(levels, nullptr);
   }
+  if (multiplicityRows_.size() < static_cast<std::size_t>(n) + 1)
+    multiplicityRows_.assign(static_cast<std::size_t>(n) + 1, nullptr);
   for (int level = 1; level <= n + 1; ++level) {
     const std::size_t l = static_cast<std::size_t>(level);
     openRows_[l] = OneBased(partial->openAtoms, level);
     classOfRows_[l] = OneBased(classOf, level);
     classPositionRows_[l] = OneBased(classPosition, level);
+    classMembersRows_[l] = OneBased(classMembers, level);
+    classStartRows_[l] = OneBased(classStart, level);
+    classSizeRows_[l] = OneBased(classSize, level);
+    classFirstRows_[l] = OneBased(classFirst_, level);
+    classLastRows_[l] = OneBased(classLast_, level);
+  }
+  classCounts_ = OneBased(classCount);
+  for (int a = 1; a <= n; ++a) multiplicityRows_[static_cast<std::size_t>(a)] = OneBased(partial->multiplicity, a);
+  swapUsed_ = nullptr;
+  canonViews_ = CanonViews{};
+  if (perm.x1_dim >= n && swapColumns.X1Dim() >= n && matrixRows.x1_dim >= n) {
+    swapUsed_ = OneBasedUsed(swapColumns);
+    canonViews_.rows = OneBased(matrixRows);
+    canonViews_.perm = OneBased(perm);
+    canonViews_.permPosition = OneBased(permPosition);
+    canonViews_.bucketSlot = OneBased(bucketSlot);
+    canonViews_.choice = OneBased(choice);
+    canonViews_.lastChoice = OneBased(lastChoice);
+    canonViews_.bucketUsed = OneBased(bucketUsed);
+    canonViews_.bucketRows = OneBased(bucketRows);
+    canonViews_.savedAtoms = OneBased(savedAtoms);
   }
   openCounts_ = OneBasedUsed(partial->openAtoms);
   const bool stack = partial->stackCapacity > 0;

@@ -230,7 +230,12 @@ class GEN_CORE {
   bool NoCompletionCanonical(int rows);
   // Whether the time slice of the current call is used up; reads the clock
   // every options.sliceCheckEvery calls, the first reading starting the slice.
-  bool SliceUsedUp();
+  bool SliceUsedUp() {
+    if (++sliceSteps_ < options.sliceCheckEvery) [[likely]]
+      return false;
+    return SliceClockRead();
+  }
+  bool SliceClockRead();
   // The column ranges of free exchange of one position j, read from the
   // class tables of its level: range 1 is the rest of j's own class when it
   // has one (ownLast its last member), the others the level's classes that
@@ -310,6 +315,26 @@ class GEN_CORE {
   int32_t* openCounts_ = nullptr;        // [level]: used length of each open-atom row
   std::vector<int16_t*> classOfRows_;    // [level][atom]
   std::vector<int16_t*> classPositionRows_;
+  std::vector<int16_t*> classMembersRows_;  // [level][slot]
+  std::vector<int16_t*> classStartRows_;    // [level][class]
+  std::vector<int16_t*> classSizeRows_;
+  std::vector<int16_t*> classFirstRows_;
+  std::vector<int16_t*> classLastRows_;
+  int16_t* classCounts_ = nullptr;          // [level]
+  std::vector<const uint8_t*> multiplicityRows_;  // [atom][atom]: the partial structure's multiplicities
+  int32_t* swapUsed_ = nullptr;             // [position]: exchanges recorded for its row
+  // The canonicity test's tables (method 1), 1-based.
+  struct CanonViews {
+    const uint8_t* const* rows = nullptr;
+    int16_t* perm = nullptr;
+    int16_t* permPosition = nullptr;
+    int16_t* bucketSlot = nullptr;
+    int16_t* choice = nullptr;
+    int16_t* lastChoice = nullptr;
+    int32_t* bucketUsed = nullptr;
+    int16_t* const* bucketRows = nullptr;
+    int16_t* savedAtoms = nullptr;
+  } canonViews_;
   const int16_t* stackFirst_ = nullptr;  // [k]: the bond stack of the partial structure
   const int16_t* stackSecond_ = nullptr;
   const uint8_t* stackMultiplicity_ = nullptr;

@@ -29,8 +29,8 @@ void GEN_CORE::PrepareCanonicity(int rows) {
   const int n = atomCount;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
-  int16_t* const at = OneBased(perm);
-  int16_t* const where = OneBased(permPosition);
+  int16_t* const at = canonViews_.perm;
+  int16_t* const where = canonViews_.permPosition;
   for (int k = 1; k <= n; ++k) {
     at[k] = static_cast<int16_t>(k);
     where[k] = static_cast<int16_t>(k);
@@ -39,8 +39,8 @@ void GEN_CORE::PrepareCanonicity(int rows) {
   if (collectAutomorphisms) labelled.Clear();
   // Per position: the last position whose atom may be exchanged into it,
   // and the column ranges of free exchange, its own class's first.
-  const int16_t* const saved = OneBased(savedAtoms);
-  int16_t* const lastChoices = OneBased(lastChoice);
+  const int16_t* const saved = canonViews_.savedAtoms;
+  int16_t* const lastChoices = canonViews_.lastChoice;
   RowRanges* const rowRanges = rowRanges_.data();
   int level = 0;
   const int16_t* classAt = nullptr;
@@ -52,10 +52,11 @@ void GEN_CORE::PrepareCanonicity(int rows) {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
-      classAt = &classOf(KPOS, level, 1) - 1;
-      firsts = &classFirst_(KPOS, level, 1) - 1;
-      lasts = &classLast_(KPOS, level, 1) - 1;
-      count = classCount(KPOS, level);
+      const std::size_t l = static_cast<std::size_t>(level);
+      classAt = classOfRows_[l];
+      firsts = classFirstRows_[l];
+      lasts = classLastRows_[l];
+      count = classCounts_[level];
       later = 1;
     }
     // The classes of a level are listed by their first member, so the ones
@@ -94,6 +95,9 @@ bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const RowRanges& range
 
 bool GEN_CORE::IsCanonical(bool searchBuilt) {
   EnsureViews();
+  // Only orderly passes size the test's tables.
+  if (canonViews_.perm == nullptr) [[unlikely]]
+    FatalStop(KPOS, "GEN_CORE::IsCanonical ohne Tabellen der Kanonizitaetspruefung !!\n");
   PrepareCanonicity(atomCount);
   return RunCanonicity(1, false, searchBuilt) == kCanonical;
 }
@@ -106,8 +110,7 @@ bool GEN_CORE::NoCompletionCanonical(int rows) {
   return true;
 }
 
-bool GEN_CORE::SliceUsedUp() {
-  if (++sliceSteps_ < options.sliceCheckEvery) return false;
+bool GEN_CORE::SliceClockRead() {
   sliceSteps_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (!sliceStarted_) {
@@ -132,14 +135,14 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const int lastRow = partialRows ? finalRows : n - 1;
   int stepsLeft = partialRows ? kPartialTestSteps : 0;
   const int topBucket = maxBond + 1;
-  const uint8_t* const* const A = OneBased(matrixRows);
-  int16_t* const at = OneBased(perm);             // atom at each position
-  int16_t* const where = OneBased(permPosition);  // position of each atom
-  int16_t* const slotOf = OneBased(bucketSlot);
-  int16_t* const choices = OneBased(choice);
-  const int16_t* const lastChoices = OneBased(lastChoice);
-  int32_t* const fill = OneBased(bucketUsed);
-  int16_t* const* const bucket = OneBased(bucketRows);
+  const uint8_t* const* const A = canonViews_.rows;
+  int16_t* const at = canonViews_.perm;             // atom at each position
+  int16_t* const where = canonViews_.permPosition;  // position of each atom
+  int16_t* const slotOf = canonViews_.bucketSlot;
+  int16_t* const choices = canonViews_.choice;
+  const int16_t* const lastChoices = canonViews_.lastChoice;
+  int32_t* const fill = canonViews_.bucketUsed;
+  int16_t* const* const bucket = canonViews_.bucketRows;
   const RowRanges* const rowRanges = rowRanges_.data();
   // The buckets are empty at the head of the loop below, where a paused
   // test stops and resumes, so emptying them here changes nothing then.
@@ -155,7 +158,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   };
   // The exchanges made while row j was compared, undone in reverse order.
   const auto undo = [this, &exchange](int j) {
-    int& used = swapColumns.X2Used(KPOS, j);
+    int32_t& used = swapUsed_[j];
     if (used == 0) return;
     const int16_t* columns = OneBased(swapColumns, j);
     const int16_t* partners = OneBased(swapPartners, j);
@@ -163,7 +166,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     used = 0;
   };
   const auto record = [this, &exchange](int j, int column, int position) {
-    const int t = ++swapColumns.X2Used(KPOS, j);
+    const int t = ++swapUsed_[j];
     swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
     swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
     exchange(column, position);
@@ -187,7 +190,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     while (last > 1 && lastChoices[last] == last) --last;
     for (int k = 1; k <= last; ++k) {
       choices[k] = static_cast<int16_t>(k);
-      swapColumns.X2Used(KPOS, k) = 0;
+      swapUsed_[k] = 0;
     }
     // choices[last] stands at the identity, so the loop below moves on to
     // its first exchange.
@@ -201,7 +204,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     }
     if (partialRows && --stepsLeft < 0) return kCanonical;
     const int cj = ++choices[j];
-    swapColumns.X2Used(KPOS, j) = 0;
+    swapUsed_[j] = 0;
     if (cj > lastChoices[j]) {
       if (j == 1) {
         if (collectAutomorphisms && !partialRows) StoreAutomorphisms();
@@ -329,7 +332,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
 
 void GEN_CORE::SetBacktrackPair(int j, int k) {
   EnsureViews();
-  const int16_t* const at = OneBased(perm);
+  const int16_t* const at = canonViews_.perm;
   int first = at[j];
   int second = at[k];
   if (first > second) std::swap(first, second);

@@ -52,21 +52,30 @@ void GEN_CORE::InitClasses() {
 void GEN_CORE::RefineClasses(int level, int atom) {
   // Runs for every saturated atom of the search: it works on plain row
   // pointers; every index is an atom in 1..n or a member slot of a class.
+  EnsureViews();
+  if (static_cast<uint32_t>(level) - 2u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
+    LevelOverflowStop(level);
   const int n = atomCount;
   const int previous = level - 1;
-  int16_t* const classAt = OneBased(classOf, level);
-  int16_t* const positionAt = OneBased(classPosition, level);
+  int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level)];
+  int16_t* const positionAt = classPositionRows_[static_cast<std::size_t>(level)];
   std::fill(classAt + 1, classAt + n + 1, int16_t{0});
   std::fill(positionAt + 1, positionAt + n + 1, int16_t{0});
   // The multiplicities are symmetric: the row of `atom` holds every one asked for.
   const uint8_t* const toAtom = OneBased(partial->multiplicity, atom);
   int made = 0;
   int used = 0;  // slots of this level taken by the classes made so far
-  const int count = classCount(KPOS, previous);
-  const int16_t* const previousSlots = &classMembers(KPOS, previous, 1) - 1;
-  int16_t* const levelSlots = &classMembers(KPOS, level, 1) - 1;
-  const int16_t* const previousStart = &classStart(KPOS, previous, 1) - 1;
-  const int16_t* const previousSize = &classSize(KPOS, previous, 1) - 1;
+  const std::size_t l = static_cast<std::size_t>(level);
+  const std::size_t p = static_cast<std::size_t>(previous);
+  const int count = classCounts_[previous];
+  const int16_t* const previousSlots = classMembersRows_[p];
+  int16_t* const levelSlots = classMembersRows_[l];
+  const int16_t* const previousStart = classStartRows_[p];
+  const int16_t* const previousSize = classSizeRows_[p];
+  int16_t* const levelStart = classStartRows_[l];
+  int16_t* const levelSize = classSizeRows_[l];
+  int16_t* const levelFirst = classFirstRows_[l];
+  int16_t* const levelLast = classLastRows_[l];
   for (int c = 1; c <= count; ++c) {
     const int size = previousSize[c];
     const int16_t* const members = previousSlots + previousStart[c];
@@ -89,16 +98,16 @@ void GEN_CORE::RefineClasses(int level, int atom) {
           classAt[b] = static_cast<int16_t>(nc);
           positionAt[b] = static_cast<int16_t>(size_nc);
         }
-        classStart(KPOS, level, nc) = static_cast<int16_t>(used);
-        classSize(KPOS, level, nc) = static_cast<int16_t>(size_nc);
-        classFirst_(KPOS, level, nc) = into[1];
-        classLast_(KPOS, level, nc) = into[size_nc];
+        levelStart[nc] = static_cast<int16_t>(used);
+        levelSize[nc] = static_cast<int16_t>(size_nc);
+        levelFirst[nc] = into[1];
+        levelLast[nc] = into[size_nc];
         used += size_nc;
       }
       t = end;
     }
   }
-  classCount(KPOS, level) = static_cast<int16_t>(made);
+  classCounts_[level] = static_cast<int16_t>(made);
   if (method == 1) savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
 
@@ -111,6 +120,7 @@ bool GEN_CORE::OrderlyBondAllowed() const {
   if (c == 0) return true;
   const int position = classPositionRows_[level][j];
   if (position == 1) return true;
-  const int p = classMembers(KPOS, level, classStart(KPOS, level, c) + position - 1);
-  return p == i || partial->multiplicity(KPOS, i, p) >= candMultiplicity;
+  const std::size_t l = static_cast<std::size_t>(level);
+  const int p = classMembersRows_[l][classStartRows_[l][c] + position - 1];
+  return p == i || multiplicityRows_[static_cast<std::size_t>(i)][p] >= candMultiplicity;
 }
