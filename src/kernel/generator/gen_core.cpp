@@ -67,10 +67,10 @@ void GEN_CORE::Init() {
   }
   FillFormulaPart();
   if (!ok) return;
-  if (method == 1) {
-    automorphisms.Init(n);
-    if (!automorphisms.ok || !SizeCanonicityTables()) ok = false;
-  }
+  // Canonical labelling runs the test on partial structures when it fills
+  // the atoms in number order.
+  if (method == 1) automorphisms.Init(n);
+  if (!automorphisms.ok || !SizeCanonicityTables()) ok = false;
   // With an odd capacity sum no structure saturates every atom; the search
   // would stop one order short and return unsaturated atoms as complete.
   int capacitySum = 0;

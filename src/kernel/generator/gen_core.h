@@ -260,6 +260,7 @@ class GEN_CORE {
   // Orderly passes whose manager would refuse nothing beyond the component
   // test and keeps no state: it is not asked (set at the start of a pass).
   bool managerIdle_ = false;
+  bool numberOrder_ = false;  // the atoms are filled in number order (set at the start of a pass)
   // The most bond orders the partners after the candidate's position can
   // still take from its first atom: below what that atom lacks, every
   // completion leaves it unsaturated.

@@ -108,7 +108,7 @@ void GEN_CORE::RefineClasses(int level, int atom) {
     }
   }
   classCounts_[level] = static_cast<int16_t>(made);
-  if (method == 1) savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
+  savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
 
 bool GEN_CORE::OrderlyBondAllowed() const {

@@ -94,6 +94,12 @@ bool GEN_CORE::Next() {
 void GEN_CORE::StartPass() {
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   managerIdle_ = method == 1 && manager->Idle(options.connectedOnly);
+  // Filled in number order, the search meets the structures in falling
+  // order of their rows, so the first of every isomorphism class it meets
+  // is the one whose rows are largest: canonical labelling then keeps the
+  // same structures when it drops the bonds whose completions all lose
+  // against a renumbering.
+  numberOrder_ = method == 1 || (blockSizes.x1_used == 0 && manager->FillsInNumberOrder());
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -229,7 +235,7 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
     // The atoms before `next` are saturated, their rows complete: when
     // those rows already lose against a renumbering, so does every
     // completion.
-    if (method == 1 && pushed && !blocks_ && !options.skipCanonicity && next - 1 <= atomCount - 2 &&
+    if (numberOrder_ && pushed && !blocks_ && !options.skipCanonicity && next - 1 <= atomCount - 2 &&
         totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)) {
       PopBond();
       return Step::kSeek;

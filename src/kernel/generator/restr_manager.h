@@ -129,6 +129,12 @@ class RESTR_MANAGER {
   // module, counter or ring rule is on. The terminal-pair rule and the
   // look-ahead then only refuse what that caller already refuses, as long as
   // the pass has no atom of capacity 0.
+  // No module proposes atoms to fill: canonical labelling fills them in
+  // number order, as orderly generation does.
+  bool FillsInNumberOrder() const {
+    return checkCount == 0 && !fixedOn && !subformelOn && !spruneOn && !substrListOn && !hybridOn;
+  }
+
   bool Idle(bool componentsTested) const {
     return checkCount == 0 && !ringCountsOn && !ringClosureOn && !connectivityOn && !fixedOn && !bondRestrOn &&
            !hybridOn && (componentsTested || !options.ownRules);

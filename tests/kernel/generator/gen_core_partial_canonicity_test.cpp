@@ -1,4 +1,5 @@
-// The test of partial structures at saturated atoms (orderly generation):
+// The test of partial structures at saturated atoms (orderly generation,
+// and canonical labelling where it fills the atoms in number order):
 // it drops only bonds below which nothing canonical lies, so the output
 // stays the same structure for structure, while the search places fewer
 // bonds and tests fewer complete structures.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core_pass.h"
+#include "kernel/symmetry/can_hash.h"
 #include "random_passes.h"
 #include "support/temp_dir_test.h"
 
@@ -77,6 +79,64 @@ TEST_F(GenCoreEarlyTest, CubicGraphsOnTenAtoms) {
   ASSERT_EQ(with.structures, without.structures);
   EXPECT_GT(with.counts.earlyRejections, 0);
   EXPECT_LT(with.counts.placements, without.counts.placements);
+}
+
+// Canonical labelling with the duplicate store behind it, as the run driver
+// has it: the first structure of every isomorphism class, in search order.
+struct LabelledRun {
+  std::vector<Structure> firsts;
+  int64_t returned = 0;
+  GEN_CORE_STATISTICS counts;
+};
+
+LabelledRun RunLabelled(const RandomPass& random, int checkEvery, int earlyTestOrders) {
+  int bonds = 0;
+  for (const AtomState& a : random.states) bonds += a.capacity;
+  bonds /= 2;
+  PassOptions options;
+  options.maxBond = random.maxBond;
+  options.method = 2;
+  options.earlyTestOrders = earlyTestOrders;
+  for (int p = checkEvery; p <= bonds; p += checkEvery) options.checkPositions.push_back(p);
+  CorePass pass;
+  LabelledRun r;
+  EXPECT_TRUE(pass.SetUp(random.states, options));
+  CANHASH duplicates;
+  duplicates.Init(64);
+  while (pass.NextStructure()) {
+    ++r.returned;
+    if (duplicates.InsertIfNew(&pass.core.molecule, false)) r.firsts.push_back(pass.FromMolecule());
+  }
+  EXPECT_TRUE(pass.core.ok);
+  r.counts = pass.core.statistics;
+  return r;
+}
+
+// Filled in number order, canonical labelling meets every class first in
+// the numbering orderly generation keeps; dropping the bonds whose
+// completions all lose against a renumbering leaves those first structures
+// and their order as they are.
+TEST_F(GenCoreEarlyTest, CanonicalLabellingKeepsTheFirstOfEveryClass) {
+  int64_t rejections = 0;
+  int64_t returnedWith = 0;
+  int64_t returnedWithout = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261219, 120)) {
+    SCOPED_TRACE(random.Describe());
+    const std::vector<Structure> orderly = RunPass(random.states, random.maxBond, INT_MAX).structures;
+    for (int checkEvery : {2, 5}) {
+      const LabelledRun without = RunLabelled(random, checkEvery, INT_MAX);
+      const LabelledRun with = RunLabelled(random, checkEvery, 0);
+      ASSERT_EQ(without.firsts, orderly) << "checks every " << checkEvery;
+      ASSERT_EQ(with.firsts, orderly) << "checks every " << checkEvery;
+      EXPECT_EQ(without.counts.earlyTests, 0);
+      EXPECT_LE(with.returned, without.returned);
+      rejections += with.counts.earlyRejections;
+      returnedWith += with.returned;
+      returnedWithout += without.returned;
+    }
+  }
+  EXPECT_GT(rejections, 100);
+  EXPECT_LT(returnedWith, returnedWithout);
 }
 
 }  // namespace
