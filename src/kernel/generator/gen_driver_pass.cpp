@@ -78,7 +78,9 @@ void GEN_DRIVER::OrderAtomTypes() {
 }
 
 void GEN_DRIVER::ResetSubstrSearches() {
-  // Only the substructure list and fixed substructures keep searches.
+  // Only the substructure list and fixed substructures keep searches; a new
+  // formula may change the atom count they were prepared for.
+  if (restr.substrListOn) restr.substructures.list.ResetSearches();
 }
 
 bool GEN_DRIVER::IsNewFixedPlacement() { return true; }

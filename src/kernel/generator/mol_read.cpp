@@ -11,6 +11,7 @@
 #include "kernel/input/brutto_transfer.h"
 #include "kernel/input/brutto_weich.h"
 #include "kernel/input/inputfile40.h"
+#include "kernel/substructure/substr_list.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ void MOL_READ::ClearSwitches() {
   r.subformelOn = false;
   r.hybridOn = false;
   r.aromaticBondsOn = false;
-}
-
-void MOL_READ::Refuse(const char* keyword) {
-  const std::string text = std::string(keyword) + " is not available yet !\n";
-  AppendWarningFile(text.c_str());
-  ok = false;
 }
 
 void MOL_READ::TransferInput(const INPUTFILE40& in) {
@@ -196,5 +191,37 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
     r.aromaticBondsMin = in.arom_bond_min;
     r.aromaticBondsMax = in.arom_bond_max;
   }
-  if (in.with_substr_list) Refuse("WITH_SUBSTR_LIST");
+  if (in.with_substr_list && !TransferSubstructures(in)) ok = false;
+}
+
+bool MOL_READ::TransferSubstructures(const INPUTFILE40& in) {
+  RESTR_MANAGER& r = *restrictions;
+  SUBSTR_LIST& list = r.substructures.list;
+  const int groups = in.substr_files.X1Used();
+  list.Resize(groups);
+  for (int g = 1; g <= groups; ++g) {
+    list.group_min(KPOS, g) = in.min_aus_zeile(KPOS, g);
+    list.group_max(KPOS, g) = in.max_aus_zeile(KPOS, g);
+    auto& row = list.members[static_cast<std::size_t>(g - 1)];
+    for (int j = 1; j <= in.substr_files.X2Used(KPOS, g); ++j) {
+      const DIR_ENTRY_TG& entry = in.substr_files(KPOS, g, j);
+      const STRING_TG path = entry.abs_fl ? entry.GetAbs() : entry.path;
+      auto member = std::make_unique<SUBSTR>();
+      int8_t kind = kSubstrFileAny;
+      if (!Lese_SUBSTR(*member, path, kind, 1, -1)) {
+        list.Resize(0);
+        AppendWarningFile((std::string("Couldn't load the substructure file '") + path.Text() + "' !\n").c_str());
+        return false;
+      }
+      member->substr_min = in.substr_min(KPOS, g, j);
+      member->substr_max = in.substr_max(KPOS, g, j);
+      member->substr_test_abst = in.substr_test_abst(KPOS, g, j);
+      member->is_makro = in.is_makro(KPOS, g, j);
+      if (in.closed_substructures) MarkSubstr(*member);
+      row.push_back(std::move(member));
+    }
+  }
+  r.substrList = &r.substructures;
+  r.substrListOn = groups > 0;
+  return true;
 }

@@ -8,10 +8,9 @@
 // then set by the items that are switched on. Nothing reads the record again
 // during the run.
 //
-// A restriction whose module this program does not have yet is refused, never
-// ignored: its keyword is named in "./karven.wrn" and `ok` is cleared, so the
-// run does not start. So are ATOM_ANZ and EDGE_ANZ bounds that do not fit the
-// formula's 16-bit counts.
+// ATOM_ANZ and EDGE_ANZ bounds that do not fit the formula's 16-bit counts,
+// and a listed substructure file that cannot be loaded, are named in
+// "./karven.wrn" and clear `ok`, so the run does not start.
 #pragma once
 
 class BRUTTO_WEICH;
@@ -31,8 +30,9 @@ class MOL_READ {
   void Read(const INPUTFILE40& input);
   void ClearSwitches();
   void TransferInput(const INPUTFILE40& input);
+  // Loads every listed substructure file by its absolute path into the
+  // manager's list; false after naming the first file that fails.
+  bool TransferSubstructures(const INPUTFILE40& input);
 
  private:
-  // Appends "<keyword> is not available yet !\n" to "./karven.wrn", clears ok.
-  void Refuse(const char* keyword);
 };

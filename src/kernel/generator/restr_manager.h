@@ -27,6 +27,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/restr_module.h"
 #include "kernel/generator/ring_closure_rule.h"
+#include "kernel/generator/substr_list_module.h"
 #include "kernel/access/aromat_base.h"
 #include "kernel/access/ring_cycle_anz.h"
 #include "kernel/molecule/atom_spheres.h"
@@ -94,6 +95,7 @@ class RESTR_MANAGER {
   RESTR_MODULE* bondRestr = nullptr;
   bool substrListOn = false;
   RESTR_MODULE* substrList = nullptr;
+  SUBSTR_LIST_MODULE substructures;  // the substructure list the input transfer fills
   bool subformelOn = false;
   std::vector<RESTR_MODULE*> subformeln;
 

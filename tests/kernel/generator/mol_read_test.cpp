@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "kernel/generator/gen_driver.h"
@@ -87,25 +90,6 @@ TEST_F(MolReadTest, AromaticSwitchesAndBounds) {
   EXPECT_FALSE(AnySwitch());
 }
 
-TEST_F(MolReadTest, RestrictionsWithoutTheirModuleAreRefusedByKeyword) {
-  struct Case {
-    bool INPUTFILE40::*item;
-    const char* keyword;
-  };
-  const Case cases[] = {{&INPUTFILE40::with_substr_list, "WITH_SUBSTR_LIST"}};
-  for (const Case& c : cases) {
-    std::filesystem::remove("karven.wrn");
-    auto record = Record("C6H6");
-    (*record).*(c.item) = true;
-    EXPECT_FALSE(driver->Init(*record, true, nullptr)) << c.keyword;
-    EXPECT_FALSE(driver->ok);
-    EXPECT_FALSE(driver->Next());
-    EXPECT_EQ(WrnFile(), std::string(c.keyword) + " is not available yet !\n");
-  }
-  // The refusal of one run does not hold up the next.
-  EXPECT_EQ(run_support::RunJob(*driver, *Record("C2H6")).accepted, 1);
-}
-
 TEST_F(MolReadTest, AtomAndEdgeBoundsOutsideSixteenBitsAreRefused) {
   auto record = Record("C6H6");
   record->with_atom_anz = true;
@@ -138,6 +122,62 @@ TEST_F(MolReadTest, ChargeSplittingSwitchFollowsTheInput) {
   EXPECT_TRUE(driver->restr.chargeSplittingOn);
   EXPECT_TRUE(driver->brutto.with_charge_splitting);
   EXPECT_EQ(driver->brutto.max_charge_atoms, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-group list of the given files (bounds 1..unbounded each, group 1..1).
+void ListFiles(INPUTFILE40& r, const std::vector<std::string>& files) {
+  const int n = static_cast<int>(files.size());
+  r.with_substr_list = true;
+  r.substr_files.ReAlloc(KPOS, 1);
+  r.substr_files.X1Used() = 1;
+  r.substr_files.ReAlloc(KPOS, 1, n);
+  r.substr_files.X2Used(KPOS, 1) = n;
+  r.is_makro.REALLOC(KPOS, 1, n);
+  r.substr_min.REALLOC(KPOS, 1, n);
+  r.substr_max.REALLOC(KPOS, 1, n);
+  r.substr_test_abst.REALLOC(KPOS, 1, n);
+  for (auto* v : {&r.substr_min, &r.substr_max, &r.substr_test_abst}) {
+    v->X1Used() = 1;
+    v->X2Used(KPOS, 1) = n;
+  }
+  r.is_makro.X1Used() = 1;
+  r.is_makro.X2Used(KPOS, 1) = n;
+  for (int j = 1; j <= n; ++j) {
+    STRING_TG p(files[static_cast<std::size_t>(j - 1)].c_str());
+    r.substr_files(KPOS, 1, j).Init(p);
+    r.substr_files(KPOS, 1, j).MakeAbs();
+    r.substr_min(KPOS, 1, j) = 1;
+    r.substr_max(KPOS, 1, j) = 10000000;
+    r.substr_test_abst(KPOS, 1, j) = 3;
+  }
+  r.min_aus_zeile.ReAlloc(KPOS, 1);
+  r.min_aus_zeile.x1_used = 1;
+  r.min_aus_zeile(KPOS, 1) = 1;
+  r.max_aus_zeile.ReAlloc(KPOS, 1);
+  r.max_aus_zeile.x1_used = 1;
+  r.max_aus_zeile(KPOS, 1) = 1;
+}
+
+TEST_F(MolReadTest, SubstructureListIsLoadedAndTheFirstUnreadableFileIsNamed) {
+  std::ofstream("carbonyl.sub") << "carbonyl\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"
+                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
+                                   "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+  std::ofstream("broken.sub") << "broken\nATOMANZ x\n";
+  auto record = Record("C3H6O");
+  ListFiles(*record, {"carbonyl.sub"});
+  // Propanal and acetone of the nine isomers.
+  EXPECT_EQ(run_support::RunJob(*driver, *record).accepted, 2) << WrnFile();
+  std::filesystem::remove("karven.wrn");
+  ListFiles(*record, {"carbonyl.sub", "broken.sub", "missing.sub"});
+  EXPECT_FALSE(driver->Init(*record, true, nullptr));
+  const std::string wrn = WrnFile();
+  EXPECT_NE(wrn.find("Couldn't load the substructure file '"), std::string::npos) << wrn;
+  EXPECT_NE(wrn.find("/broken.sub' !\n"), std::string::npos) << wrn;
+  EXPECT_EQ(wrn.find("missing.sub"), std::string::npos) << wrn;
 }
 
 }  // namespace
