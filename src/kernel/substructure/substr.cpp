@@ -97,6 +97,9 @@ void SUBSTR::SetState(int d, uint8_t v) {
 }
 
 void SUBSTR::PrepareSearch(int row) {
+  // The input check builds the neighbour lists; a member searched without it
+  // builds them here rather than stop the program.
+  if (neighbours.X1Used() < AtomCount()) BuildNeighbours();
   search.closed = closed;
   search.hit_flag = &incomplete;
   search.hit_counts = &search_hits_;

@@ -151,7 +151,8 @@ TEST_F(SubstrListTest, PerDepthVerdictsWhileAStructureGrows) {
     while (bed.EnterNext()) {
       const uint8_t v = s->TestPartial();
       got.push_back(s->state(KPOS, bed.Entered()));
-      EXPECT_EQ(v == 254 ? -1 : static_cast<int>(v), got.back() == 254 ? -1 : got.back());
+      // Not searched counts as undecided.
+      EXPECT_EQ(static_cast<int>(v), got.back() == 254 ? 2 : got.back());
     }
     EXPECT_EQ(got, c.states);
     // The final test searches the complete structure.
