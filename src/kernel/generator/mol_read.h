@@ -33,6 +33,4 @@ class MOL_READ {
   // Loads every listed substructure file by its absolute path into the
   // manager's list; false after naming the first file that fails.
   bool TransferSubstructures(const INPUTFILE40& input);
-
- private:
 };
