@@ -1,0 +1,275 @@
+// formula_rank: how well the match value finds the molecular formula of real spectra.
+//
+//   formula_rank [-n N] [-j FILE.jdx] [-i index.tsv] [-s] [-v]
+//
+// For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
+// molecular_ion_seen), the candidates of the molecular-ion group are the best-rated molecular formulas of
+// the nominal mass (index column nominal_mass) within the atom table's element bounds, rated by how well
+// their isotope pattern explains that group (at most 500). They are then ranked by the match value over
+// all peak groups, and the rank of the true formula (index column formula) is noted. The table gives the
+// share of spectra with the true formula first, in the top 3 and the top 10, and the median rank (a
+// formula that is not among the candidates counts as ranked last); "pre" is the same for the pattern
+// rating alone, and "pipeline" for the 50 merged candidates that also weigh the fragment groups.
+//
+//   -n N   only the first N spectra with a seen molecular ion
+//   -s     synthetic spectra first: the isotope patterns of C6H6 and C7H5ClO (molecular ion and a few
+//          fragments); the exit code is 1 when their true formula is not ranked first
+//   -v     one line per spectrum
+//
+// The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
+// Exit codes: 0 done, 1 a synthetic spectrum failed, 2 the files cannot be read, 3 usage.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "composition/candidates.h"
+#include "composition/nlpql.h"
+#include "kernel/foundation/ms_paths.h"
+#include "spectra/atomtab.h"
+#include "spectra/cluster.h"
+#include "spectra/empform.h"
+#include "spectra/peak_spectrum.h"
+#include "spectra/specin.h"
+
+namespace {
+
+struct Truth {
+  std::string formula;
+  uint32_t mass = 0;
+  bool ionSeen = false;
+};
+
+// Chemists' notation over the table; false for a symbol the table lacks.
+bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
+  out = EmpForm(atoms);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!std::isupper(static_cast<unsigned char>(text[i]))) return false;
+    std::string sym(1, text[i++]);
+    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i]))) sym += text[i++];
+    unsigned n = 0;
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      n = n * 10 + static_cast<unsigned>(text[i++] - '0');
+      digits = true;
+    }
+    if (!atoms.has_sym(sym)) return false;
+    out.CountOf(sym) += digits ? n : 1;
+  }
+  out.CalcMass();
+  return true;
+}
+
+bool SameCounts(const EmpForm& a, const EmpForm& b) { return a.counts == b.counts; }
+
+std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
+  std::map<uint32_t, Truth> out;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
+    if (f.size() < 6) continue;
+    Truth t;
+    t.formula = f[3];
+    t.mass = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+    t.ionSeen = f[5] == "1";
+    out[static_cast<uint32_t>(std::strtoul(f[0].c_str(), nullptr, 10))] = t;
+  }
+  return out;
+}
+
+struct Ranks {
+  int pre = 0;       // by the pattern rating of the molecular-ion group; 0 not a candidate
+  int match = 0;     // by the match value among those candidates
+  int pipeline = 0;  // by the match value among the merged candidates
+  size_t candidates = 0;
+};
+
+// 1 + the number of candidates rated strictly better than the true one; 0 when it is not among them.
+int RankOf(const std::vector<EmpForm>& rated, const EmpForm& truth) {
+  for (const EmpForm& f : rated) {
+    if (!SameCounts(f, truth)) continue;
+    int better = 0;
+    for (const EmpForm& g : rated) better += g.value < f.value ? 1 : 0;
+    return better + 1;
+  }
+  return 0;
+}
+
+Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& truth) {
+  Ranks r;
+  const uint32_t k = s.groupCount;
+  GroupCandidates gc(s, k + 1, atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
+  gc.Generate();
+  std::vector<EmpForm> cands;
+  for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) cands.push_back(e->value);
+  r.candidates = cands.size();
+  r.pre = RankOf(cands, truth);
+  for (EmpForm& f : cands) matchvalue_clusters(s, f);
+  r.match = RankOf(cands, truth);
+
+  std::vector<EmpForm> merged;
+  CandidatesForMass(s, atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound,
+                    EmpForm::kOEI, merged);
+  for (EmpForm& f : merged) matchvalue_clusters(s, f);
+  r.pipeline = RankOf(merged, truth);
+  return r;
+}
+
+// The molecular ion (100) and a few fragments from sub-formulas, each as its isotope pattern.
+spectrum Synthetic(atomtab& atoms, const char* molecule, const std::vector<std::pair<const char*, float>>& frags,
+                   EmpForm& truth) {
+  Parse(atoms, molecule, truth);
+  std::map<int, float> peaks;
+  auto add = [&](const char* text, float scale) {
+    EmpForm f;
+    Parse(atoms, text, f);
+    const cluster p(f);
+    for (unsigned q = p.first; q <= p.last; ++q) peaks[static_cast<int>(q)] += scale * p.value(q);
+  };
+  add(molecule, 100.0f);
+  for (const auto& [text, scale] : frags) add(text, scale);
+  std::vector<peak> list;
+  for (const auto& [q, v] : peaks) list.push_back(peak{q, v});
+  spectrum s;
+  s.SetPeaks(list, "out of memory (formula_rank)");
+  return s;
+}
+
+struct Table {
+  std::vector<int> ranks;  // 0: not a candidate
+  void Print(const char* name) const {
+    const size_t n = ranks.size();
+    if (n == 0) return;
+    size_t first = 0, top3 = 0, top10 = 0, missing = 0;
+    std::vector<double> sorted;
+    for (int r : ranks) {
+      first += r == 1;
+      top3 += r >= 1 && r <= 3;
+      top10 += r >= 1 && r <= 10;
+      missing += r == 0;
+      sorted.push_back(r == 0 ? 1e9 : r);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    const double median = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+    auto pct = [n](size_t k) { return 100.0 * static_cast<double>(k) / static_cast<double>(n); };
+    char med[32];
+    if (median >= 1e9) std::snprintf(med, sizeof med, "%s", "absent");
+    else std::snprintf(med, sizeof med, "%.1f", median);
+    std::printf("%-10s %5zu %7.1f%% %7.1f%% %7.1f%% %8s %8zu\n", name, n, pct(first), pct(top3), pct(top10), med,
+                missing);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
+  std::string index = "/work/shared/data/ei-spectra/index.tsv";
+  long limit = -1;
+  bool synthetic = false, verbose = false;
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:svh")) != -1;) {
+    switch (opt) {
+      case 'n': limit = std::strtol(optarg, nullptr, 10); break;
+      case 'j': jdx = optarg; break;
+      case 'i': index = optarg; break;
+      case 's': synthetic = true; break;
+      case 'v': verbose = true; break;
+      default:
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-j FILE.jdx] [-i index.tsv] [-s] [-v]\n");
+        return 3;
+    }
+  }
+
+  char tmpl[] = "/tmp/formula_rank.XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (dir == nullptr) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const std::string root = std::string(dir) + "/";
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } cleanup{root};
+  ms_paths.Init(root, "fr");
+  ms_paths.continue_fl = true;
+  std::filesystem::create_directories(ms_paths.bin_dir);
+  atomtab atoms;
+  if (!atoms.read_default()) {
+    std::fprintf(stderr, "formula_rank: no atom table\n");
+    return 2;
+  }
+
+  int status = 0;
+  if (synthetic) {
+    struct Case {
+      const char* molecule;
+      std::vector<std::pair<const char*, float>> frags;
+    } cases[] = {
+        {"C6H6", {{"C6H5", 20.0f}, {"C4H4", 15.0f}, {"C4H3", 8.0f}, {"C3H3", 10.0f}, {"C2H2", 5.0f}}},
+        {"C7H5ClO", {{"C7H5O", 250.0f}, {"C6H5", 120.0f}, {"C4H3", 30.0f}, {"C5H3", 8.0f}}},
+    };
+    for (const Case& c : cases) {
+      EmpForm truth;
+      const spectrum s = Synthetic(atoms, c.molecule, c.frags, truth);
+      const Ranks r = Evaluate(s, atoms, static_cast<uint32_t>(truth.mass), truth);
+      std::printf("synthetic %-8s candidates %4zu  pre %3d  match %3d  pipeline %3d\n", c.molecule, r.candidates,
+                  r.pre, r.match, r.pipeline);
+      if (r.match != 1) status = 1;
+    }
+  }
+
+  if (!std::filesystem::exists(jdx) || !std::filesystem::exists(index)) {
+    std::fprintf(stderr, "formula_rank: cannot read %s or %s\n", jdx.c_str(), index.c_str());
+    return 2;
+  }
+  const std::map<uint32_t, Truth> truths = ReadIndex(index);
+  specin reader(atoms, jdx);
+  Table pre, match, pipeline;
+  long done = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    spectrum s;
+    if (!reader.read(s)) break;
+    const auto it = truths.find(s.ident);
+    if (it == truths.end() || !it->second.ionSeen) continue;
+    if (limit >= 0 && done >= limit) break;
+    EmpForm truth;
+    if (!Parse(atoms, it->second.formula, truth)) continue;
+    const Ranks r = Evaluate(s, atoms, it->second.mass, truth);
+    pre.ranks.push_back(r.pre);
+    match.ranks.push_back(r.match);
+    pipeline.ranks.push_back(r.pipeline);
+    ++done;
+    if (verbose)
+      std::printf("%5u %-14s m=%3u groups %3u candidates %4zu  pre %3d  match %3d  pipeline %3d\n", s.ident,
+                  it->second.formula.c_str(), it->second.mass, s.groupCount, r.candidates, r.pre, r.match,
+                  r.pipeline);
+    std::fflush(stdout);
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-10s %5s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "absent");
+  pre.Print("pre");
+  match.Print("match");
+  pipeline.Print("pipeline");
+  std::printf("spectra %ld in %.1f s\n", done, secs);
+  return status;
+}
