@@ -1,23 +1,30 @@
 // formula_rank: how well the match value finds the molecular formula of real spectra.
 //
-//   formula_rank [-n N] [-j FILE.jdx] [-i index.tsv] [-s] [-v]
+//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-s] [-p] [-d] [-v]
 //
 // For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
-// molecular_ion_seen), the candidates of the molecular-ion group are the best-rated molecular formulas of
-// the nominal mass (index column nominal_mass) within the atom table's element bounds, rated by how well
-// their isotope pattern explains that group (at most 500). They are then ranked by the match value over
+// molecular_ion_seen), the candidates of the molecular-ion group (the peak group that holds the nominal
+// mass of index column nominal_mass) are the best-rated molecular formulas of that mass within the atom
+// table's element bounds, rated by how well their isotope pattern explains the group (at most 500; every
+// formula, unrated, when the group holds no usable pattern). They are then ranked by the match value over
 // all peak groups, and the rank of the true formula (index column formula) is noted. The table gives the
 // share of spectra with the true formula first, in the top 3 and the top 10, and the median rank (a
 // formula that is not among the candidates counts as ranked last); "pre" is the same for the pattern
-// rating alone, and "pipeline" for the 50 merged candidates that also weigh the fragment groups.
+// rating alone, and "pipeline" (with -p) for the 50 merged candidates that also weigh the fragment groups.
 //
 //   -n N   only the first N spectra with a seen molecular ion
 //   -s     synthetic spectra first: the isotope patterns of C6H6 and C7H5ClO (molecular ion and a few
 //          fragments); the exit code is 1 when their true formula is not ranked first
+//   -c N   rate only the N best candidates of the pattern rating by the match value
+//   -p     also the merged candidates ("pipeline"); slow at high masses
+//   -d     with each spectrum the true formula's match value and the six best candidates
 //   -v     one line per spectrum
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
-// Exit codes: 0 done, 1 a synthetic spectrum failed, 2 the files cannot be read, 3 usage.
+//   -m M   only spectra whose molecular mass is at most M
+//   -e N   exit code 1 unless exactly N spectra were evaluated
+// Exit codes: 0 done, 1 a synthetic spectrum failed or the count of -e was not met, 2 no atom table,
+// 3 usage, 77 the spectra or the index cannot be read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +49,10 @@
 #include "spectra/specin.h"
 
 namespace {
+
+size_t ratedCap = 0;  // 0: every candidate is rated by the match value
+bool details = false;
+bool withPipeline = false;
 
 struct Truth {
   std::string formula;
@@ -99,29 +110,50 @@ struct Ranks {
   size_t candidates = 0;
 };
 
-// 1 + the number of candidates rated strictly better than the true one; 0 when it is not among them.
+// The place of the true formula when the candidates are sorted by value, ties kept in list order (the
+// order of the element counts); 0 when it is not among them.
 int RankOf(const std::vector<EmpForm>& rated, const EmpForm& truth) {
-  for (const EmpForm& f : rated) {
-    if (!SameCounts(f, truth)) continue;
-    int better = 0;
-    for (const EmpForm& g : rated) better += g.value < f.value ? 1 : 0;
-    return better + 1;
-  }
+  std::vector<const EmpForm*> order;
+  for (const EmpForm& f : rated) order.push_back(&f);
+  std::stable_sort(order.begin(), order.end(), [](const EmpForm* a, const EmpForm* b) { return a->value < b->value; });
+  for (size_t i = 0; i < order.size(); ++i)
+    if (SameCounts(*order[i], truth)) return static_cast<int>(i) + 1;
   return 0;
+}
+
+// The peak group that holds mass m; the molecular-ion object beyond the last group when none does.
+uint32_t IonGroup(const spectrum& s, uint32_t m) {
+  for (uint32_t g = 1; g <= s.groupCount; ++g)
+    if (s.group(g).first <= m && m <= s.group(g).last) return g;
+  return s.groupCount + 1;
 }
 
 Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& truth) {
   Ranks r;
-  const uint32_t k = s.groupCount;
-  GroupCandidates gc(s, k + 1, atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
+  GroupCandidates gc(s, IonGroup(s, m), atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
   gc.Generate();
   std::vector<EmpForm> cands;
   for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) cands.push_back(e->value);
   r.candidates = cands.size();
   r.pre = RankOf(cands, truth);
+  if (ratedCap > 0 && cands.size() > ratedCap) {
+    // The list is best first; the true formula stays in when it is among the first ratedCap.
+    cands.resize(ratedCap);
+  }
   for (EmpForm& f : cands) matchvalue_clusters(s, f);
   r.match = RankOf(cands, truth);
+  if (details) {
+    std::vector<EmpForm> sorted = cands;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const EmpForm& a, const EmpForm& b) { return a.value < b.value; });
+    EmpForm t = truth;
+    matchvalue_clusters(s, t);
+    std::printf("   true %s %.4g |", t.ToString().c_str(), t.value);
+    for (size_t i = 0; i < sorted.size() && i < 6; ++i)
+      std::printf(" %s %.4g", sorted[i].ToString().c_str(), sorted[i].value);
+    std::printf("\n");
+  }
 
+  if (!withPipeline) return r;
   std::vector<EmpForm> merged;
   CandidatesForMass(s, atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound,
                     EmpForm::kOEI, merged);
@@ -180,17 +212,23 @@ struct Table {
 int main(int argc, char** argv) {
   std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
   std::string index = "/work/shared/data/ei-spectra/index.tsv";
-  long limit = -1;
+  long limit = -1, expected = -1;
+  unsigned long maxMass = 0;
   bool synthetic = false, verbose = false;
-  for (int opt; (opt = getopt(argc, argv, "n:j:i:svh")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:dpsvh")) != -1;) {
     switch (opt) {
       case 'n': limit = std::strtol(optarg, nullptr, 10); break;
       case 'j': jdx = optarg; break;
       case 'i': index = optarg; break;
       case 's': synthetic = true; break;
+      case 'c': ratedCap = std::strtoul(optarg, nullptr, 10); break;
+      case 'd': details = true; break;
+      case 'm': maxMass = std::strtoul(optarg, nullptr, 10); break;
+      case 'e': expected = std::strtol(optarg, nullptr, 10); break;
+      case 'p': withPipeline = true; break;
       case 'v': verbose = true; break;
       default:
-        std::fprintf(stderr, "usage: formula_rank [-n N] [-j FILE.jdx] [-i index.tsv] [-s] [-v]\n");
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-s] [-p] [-d] [-v]\n");
         return 3;
     }
   }
@@ -238,8 +276,8 @@ int main(int argc, char** argv) {
   }
 
   if (!std::filesystem::exists(jdx) || !std::filesystem::exists(index)) {
-    std::fprintf(stderr, "formula_rank: cannot read %s or %s\n", jdx.c_str(), index.c_str());
-    return 2;
+    std::fprintf(stderr, "formula_rank: no spectra: cannot read %s or %s\n", jdx.c_str(), index.c_str());
+    return 77;
   }
   const std::map<uint32_t, Truth> truths = ReadIndex(index);
   specin reader(atoms, jdx);
@@ -251,6 +289,7 @@ int main(int argc, char** argv) {
     if (!reader.read(s)) break;
     const auto it = truths.find(s.ident);
     if (it == truths.end() || !it->second.ionSeen) continue;
+    if (maxMass != 0 && it->second.mass > maxMass) continue;
     if (limit >= 0 && done >= limit) break;
     EmpForm truth;
     if (!Parse(atoms, it->second.formula, truth)) continue;
@@ -269,7 +308,11 @@ int main(int argc, char** argv) {
   std::printf("%-10s %5s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "absent");
   pre.Print("pre");
   match.Print("match");
-  pipeline.Print("pipeline");
+  if (withPipeline) pipeline.Print("pipeline");
   std::printf("spectra %ld in %.1f s\n", done, secs);
+  if (expected >= 0 && done != expected) {
+    std::fprintf(stderr, "formula_rank: %ld spectra evaluated, %ld expected\n", done, expected);
+    status = 1;
+  }
   return status;
 }

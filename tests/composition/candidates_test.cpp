@@ -157,7 +157,9 @@ TEST_F(CandidatesTest, MolecularIonBeyondTheLastGroupGivesUnratedFormulasOfItsMa
   for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) {
     EXPECT_EQ(e->value.value, 0.0f);
     got.insert(e->value.ToString());
-    if (before != nullptr) EXPECT_TRUE(before->LexLess(e->value) || *before <= e->value);
+    if (before != nullptr) {
+      EXPECT_TRUE(before->LexLess(e->value)) << before->ToString() << " " << e->value.ToString();
+    }
     before = &e->value;
   }
   EXPECT_EQ(got, expected);
