@@ -74,13 +74,18 @@ void GroupCandidates::Generate() {
   if (lowerBounds == nullptr) lowerBounds = zero_lower.data();
 
   if (mol_ion && no_pattern) {
+    // Thousands of formulas of one value: inserted largest first, each goes in at the head, so filling the
+    // ordered list costs no walk along it.
+    std::vector<EmpForm> found;
     for (uint32_t t = 0; t < try_count; ++t) {
       Enumerate(try_masses[t], lowerBounds, [&](EmpForm& f) {
         f.value = 0.0f;
         f.ionType = EmpForm::kUnset;
-        if (f.DbeInRange(dmin, dmax) && f.ionType == ion_type) unrated.insert(f);
+        if (f.DbeInRange(dmin, dmax) && f.ionType == ion_type) found.push_back(f);
       });
     }
+    std::stable_sort(found.begin(), found.end(), [](const EmpForm& a, const EmpForm& b) { return b < a; });
+    for (const EmpForm& f : found) unrated.insert(f);
     return;
   }
   for (uint32_t t = 0; t < try_count; ++t) {

@@ -1,0 +1,124 @@
+// The match value and the candidate formula lists on synthetic spectra built from isotope patterns of the
+// built-in atom table (C H Br Cl F I N O P S Si, every element 0..255):
+//   BM_RateCandidates      candidates rated per second by the match value, on a C20H30O2 spectrum with its
+//                          molecular ion and 29 fragment groups; the candidates are the 20 best of the
+//                          molecular-ion group's pattern rating;
+//   BM_GenerateCandidates  the merged candidate list of one molecular mass (150, 300, 500) on a spectrum of
+//                          that molecular ion and ten fragment groups.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "composition/candidates.h"
+#include "composition/nlpql.h"
+#include "kernel/foundation/ms_paths.h"
+#include "spectra/atomtab.h"
+#include "spectra/cluster.h"
+#include "spectra/empform.h"
+#include "spectra/peak_spectrum.h"
+
+namespace {
+
+atomtab& Table() {
+  static atomtab t = [] {
+    char tmpl[] = "/tmp/bench_match.XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    const std::string root = std::string(dir != nullptr ? dir : "/tmp") + "/";
+    ms_paths.Init(root, "bm");
+    ms_paths.continue_fl = true;
+    std::filesystem::create_directories(ms_paths.bin_dir);
+    atomtab a;
+    if (!a.read_default()) std::abort();
+    return a;
+  }();
+  return t;
+}
+
+EmpForm Make(unsigned c, unsigned h, unsigned o) {
+  EmpForm f(Table());
+  f.CountOf("C") = c;
+  f.CountOf("H") = h;
+  f.CountOf("O") = o;
+  f.CalcMass();
+  return f;
+}
+
+// The molecular ion (C_c H_h O_o, intensity 100) and `fragments` groups nine masses apart from 27 upward,
+// each the pattern of a sub-formula of that mass, with intensities between 10 and 100.
+spectrum Synthetic(unsigned c, unsigned h, unsigned o, unsigned fragments) {
+  std::map<int, float> peaks;
+  auto add = [&](const EmpForm& f, float scale) {
+    const cluster p(f);
+    for (unsigned m = p.first; m <= p.last; ++m) peaks[static_cast<int>(m)] += scale * p.value(m);
+  };
+  const EmpForm ion = Make(c, h, o);
+  add(ion, 100.0f);
+  unsigned made = 0;
+  for (unsigned mass = 27; made < fragments && mass + 6 < static_cast<unsigned>(ion.mass); mass += 9) {
+    bool found = false;
+    for (unsigned oo = 0; oo <= o && !found; ++oo)
+      for (unsigned cc = 1; cc <= c && !found; ++cc) {
+        const int hh = static_cast<int>(mass) - 12 * static_cast<int>(cc) - 16 * static_cast<int>(oo);
+        if (hh < 0 || hh > static_cast<int>(h) || hh > 2 * static_cast<int>(cc) + 2) continue;
+        add(Make(cc, static_cast<unsigned>(hh), oo), 10.0f + static_cast<float>((made * 37) % 91));
+        found = true;
+      }
+    made += found ? 1 : 0;
+  }
+  std::vector<peak> list;
+  for (const auto& [m, v] : peaks) list.push_back(peak{m, v});
+  spectrum s;
+  s.SetPeaks(list, "out of memory (bench)");
+  return s;
+}
+
+void BM_RateCandidates(benchmark::State& state) {
+  atomtab& t = Table();
+  const spectrum s = Synthetic(20, 30, 2, 29);
+  const uint32_t m = 302;
+  uint32_t ionGroup = s.groupCount + 1;
+  for (uint32_t g = 1; g <= s.groupCount; ++g)
+    if (s.group(g).first <= m && m <= s.group(g).last) ionGroup = g;
+  GroupCandidates gc(s, ionGroup, t, m, t.lower.data(), t.upper.data(), 0, GroupCandidates::kNoBound);
+  gc.Generate();
+  std::vector<EmpForm> cands;
+  for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr && cands.size() < 20; e = e->next)
+    cands.push_back(e->value);
+  size_t rated = 0;
+  for (auto _ : state) {
+    for (EmpForm& f : cands) benchmark::DoNotOptimize(matchvalue_clusters(s, f));
+    rated += cands.size();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(rated));
+  state.counters["groups"] = static_cast<double>(s.groupCount);
+}
+BENCHMARK(BM_RateCandidates)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateCandidates(benchmark::State& state) {
+  atomtab& t = Table();
+  const unsigned mass = static_cast<unsigned>(state.range(0));
+  // C10H14O 150, C20H28O2 300, C33H56O3 500.
+  const spectrum s = mass == 150 ? Synthetic(10, 14, 1, 10) : mass == 300 ? Synthetic(20, 28, 2, 10)
+                                                                          : Synthetic(33, 56, 3, 10);
+  size_t made = 0;
+  for (auto _ : state) {
+    std::vector<EmpForm> out;
+    CandidatesForMass(s, t, mass, t.lower.data(), t.upper.data(), 0, GroupCandidates::kNoBound, EmpForm::kOEI, out);
+    made = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["candidates"] = static_cast<double>(made);
+  state.counters["groups"] = static_cast<double>(s.groupCount);
+}
+BENCHMARK(BM_GenerateCandidates)->Arg(150)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
