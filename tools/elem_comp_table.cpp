@@ -27,6 +27,7 @@
 
 #include "classify/class_info.h"
 #include "classify/elem_comp.h"
+#include "ei_eval_support.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
@@ -35,49 +36,6 @@
 #include "spectra/specin.h"
 
 namespace {
-
-// Chemists' notation over the table; false for a symbol the table lacks.
-bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
-  out = EmpForm(atoms);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!std::isupper(static_cast<unsigned char>(text[i]))) return false;
-    std::string sym(1, text[i++]);
-    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i]))) sym += text[i++];
-    unsigned n = 0;
-    bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-      n = n * 10 + static_cast<unsigned>(text[i++] - '0');
-      digits = true;
-    }
-    if (!atoms.has_sym(sym)) return false;
-    out.CountOf(sym) += digits ? n : 1;
-  }
-  out.CalcMass();
-  return true;
-}
-
-struct Truth {
-  std::string formula;
-  uint32_t mass = 0;
-};
-
-std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
-  std::map<uint32_t, Truth> out;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
-    if (f.size() < 5) continue;
-    out[static_cast<uint32_t>(std::strtoul(f[0].c_str(), nullptr, 10))] =
-        Truth{f[3], static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10))};
-  }
-  return out;
-}
 
 // 1-based position of the formula with the true counts, 0 when absent.
 int Position(const std::vector<EmpForm>& list, const EmpForm& truth) {
@@ -112,29 +70,10 @@ int main(int argc, char** argv) {
         return 3;
     }
   }
-  char tmpl[] = "/tmp/elem_comp_table.XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (dir == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const std::string root = std::string(dir) + "/";
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } cleanup{root};
-  ms_paths.Init(root, "ec");
-  ms_paths.continue_fl = true;
-  std::filesystem::create_directories(ms_paths.bin_dir);
   atomtab atoms;
-  if (!atoms.read_default()) {
-    std::fprintf(stderr, "elem_comp_table: no atom table\n");
-    return 2;
-  }
-  const auto truths = ReadIndex(index);
+  const ei_eval::TempInstallation installation("elem_comp_table", "ec", atoms);
+  if (!installation.ok()) return 2;
+  const auto truths = ei_eval::ReadIndex(index);
   if (truths.empty() || !std::filesystem::exists(jdx)) {
     std::fprintf(stderr, "elem_comp_table: cannot read %s or %s\n", jdx.c_str(), index.c_str());
     return 2;
@@ -150,7 +89,7 @@ int main(int argc, char** argv) {
     if (!reader.read(s)) break;
     const auto t = truths.find(s.ident);
     EmpForm truth;
-    if (t == truths.end() || !Parse(atoms, t->second.formula, truth)) {
+    if (t == truths.end() || !ei_eval::Parse(atoms, t->second.formula, truth)) {
       ++skipped;
       continue;
     }

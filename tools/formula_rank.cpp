@@ -41,6 +41,7 @@
 
 #include "composition/candidates.h"
 #include "composition/nlpql.h"
+#include "ei_eval_support.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/cluster.h"
@@ -54,54 +55,7 @@ size_t ratedCap = 0;  // 0: every candidate is rated by the match value
 bool details = false;
 bool withPipeline = false;
 
-struct Truth {
-  std::string formula;
-  uint32_t mass = 0;
-  bool ionSeen = false;
-};
-
-// Chemists' notation over the table; false for a symbol the table lacks.
-bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
-  out = EmpForm(atoms);
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!std::isupper(static_cast<unsigned char>(text[i]))) return false;
-    std::string sym(1, text[i++]);
-    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i]))) sym += text[i++];
-    unsigned n = 0;
-    bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-      n = n * 10 + static_cast<unsigned>(text[i++] - '0');
-      digits = true;
-    }
-    if (!atoms.has_sym(sym)) return false;
-    out.CountOf(sym) += digits ? n : 1;
-  }
-  out.CalcMass();
-  return true;
-}
-
 bool SameCounts(const EmpForm& a, const EmpForm& b) { return a.counts == b.counts; }
-
-std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
-  std::map<uint32_t, Truth> out;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
-    if (f.size() < 6) continue;
-    Truth t;
-    t.formula = f[3];
-    t.mass = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
-    t.ionSeen = f[5] == "1";
-    out[static_cast<uint32_t>(std::strtoul(f[0].c_str(), nullptr, 10))] = t;
-  }
-  return out;
-}
 
 struct Ranks {
   int pre = 0;       // by the pattern rating of the molecular-ion group; 0 not a candidate
@@ -165,11 +119,11 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
 // The molecular ion (100) and a few fragments from sub-formulas, each as its isotope pattern.
 spectrum Synthetic(atomtab& atoms, const char* molecule, const std::vector<std::pair<const char*, float>>& frags,
                    EmpForm& truth) {
-  Parse(atoms, molecule, truth);
+  ei_eval::Parse(atoms, molecule, truth);
   std::map<int, float> peaks;
   auto add = [&](const char* text, float scale) {
     EmpForm f;
-    Parse(atoms, text, f);
+    ei_eval::Parse(atoms, text, f);
     const cluster p(f);
     for (unsigned q = p.first; q <= p.last; ++q) peaks[static_cast<int>(q)] += scale * p.value(q);
   };
@@ -233,28 +187,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  char tmpl[] = "/tmp/formula_rank.XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  if (dir == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const std::string root = std::string(dir) + "/";
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } cleanup{root};
-  ms_paths.Init(root, "fr");
-  ms_paths.continue_fl = true;
-  std::filesystem::create_directories(ms_paths.bin_dir);
   atomtab atoms;
-  if (!atoms.read_default()) {
-    std::fprintf(stderr, "formula_rank: no atom table\n");
-    return 2;
-  }
+  const ei_eval::TempInstallation installation("formula_rank", "fr", atoms);
+  if (!installation.ok()) return 2;
 
   int status = 0;
   if (synthetic) {
@@ -279,7 +214,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "formula_rank: no spectra: cannot read %s or %s\n", jdx.c_str(), index.c_str());
     return 77;
   }
-  const std::map<uint32_t, Truth> truths = ReadIndex(index);
+  const std::map<uint32_t, ei_eval::Truth> truths = ei_eval::ReadIndex(index);
   specin reader(atoms, jdx);
   Table pre, match, pipeline;
   long done = 0;
@@ -292,7 +227,7 @@ int main(int argc, char** argv) {
     if (maxMass != 0 && it->second.mass > maxMass) continue;
     if (limit >= 0 && done >= limit) break;
     EmpForm truth;
-    if (!Parse(atoms, it->second.formula, truth)) continue;
+    if (!ei_eval::Parse(atoms, it->second.formula, truth)) continue;
     const Ranks r = Evaluate(s, atoms, it->second.mass, truth);
     pre.ranks.push_back(r.pre);
     match.ranks.push_back(r.match);

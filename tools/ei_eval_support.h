@@ -1,0 +1,104 @@
+// What the evaluation tools over the shared EI spectra have in common: the index of true formulas, formulas
+// in chemists' notation (a symbol without a count means one atom, unlike the formula text of the library),
+// and a throw-away installation folder that holds the built-in atom table.
+#pragma once
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/foundation/ms_paths.h"
+#include "spectra/atomtab.h"
+#include "spectra/empform.h"
+
+namespace ei_eval {
+
+struct Truth {
+  std::string formula;
+  uint32_t mass = 0;
+  bool ionSeen = false;
+};
+
+// index.tsv: ident, accession, licence, formula, nominal mass, molecular ion seen, ...
+inline std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
+  std::map<uint32_t, Truth> out;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
+    if (f.size() < 5) continue;
+    Truth t;
+    t.formula = f[3];
+    t.mass = static_cast<uint32_t>(std::strtoul(f[4].c_str(), nullptr, 10));
+    t.ionSeen = f.size() > 5 && f[5] == "1";
+    out[static_cast<uint32_t>(std::strtoul(f[0].c_str(), nullptr, 10))] = t;
+  }
+  return out;
+}
+
+// Chemists' notation over the table; false for a symbol the table lacks.
+inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
+  out = EmpForm(atoms);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!std::isupper(static_cast<unsigned char>(text[i]))) return false;
+    std::string sym(1, text[i++]);
+    while (i < text.size() && std::islower(static_cast<unsigned char>(text[i]))) sym += text[i++];
+    unsigned n = 0;
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      n = n * 10 + static_cast<unsigned>(text[i++] - '0');
+      digits = true;
+    }
+    if (!atoms.has_sym(sym)) return false;
+    out.CountOf(sym) += digits ? n : 1;
+  }
+  out.CalcMass();
+  return true;
+}
+
+// A private installation folder under /tmp with the built-in atom table, removed when the tool ends.
+class TempInstallation {
+ public:
+  // `tool` names the folder and the messages; ok() tells whether the table could be read.
+  TempInstallation(const char* tool, const char* pathTag, atomtab& atoms) {
+    std::string tmpl = std::string("/tmp/") + tool + ".XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      std::perror("mkdtemp");
+      return;
+    }
+    root_ = tmpl + "/";
+    ms_paths.Init(root_, pathTag);
+    ms_paths.continue_fl = true;
+    std::filesystem::create_directories(ms_paths.bin_dir);
+    ok_ = atoms.read_default();
+    if (!ok_) std::fprintf(stderr, "%s: no atom table\n", tool);
+  }
+  ~TempInstallation() {
+    if (root_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempInstallation(const TempInstallation&) = delete;
+  TempInstallation& operator=(const TempInstallation&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string root_;
+  bool ok_ = false;
+};
+
+}  // namespace ei_eval
