@@ -351,7 +351,14 @@ int Main(int argc, char** argv) {
       line_open = true;
     }
   }
-  if (!quiet && line_open) std::fputc('\n', stderr);
+  if (!quiet && line_open) {
+    // A short run shows only its first interim count; the line must end on the final one.
+    if (!waiting_shown) {
+      driver->Statistics(&count, &seconds);
+      std::fprintf(stderr, "\r%d structures, %.1f s", static_cast<int>(count), static_cast<double>(seconds));
+    }
+    std::fputc('\n', stderr);
+  }
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
   if (verbose) PrintCounts(driver->RunCounts());

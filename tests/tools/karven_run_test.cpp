@@ -238,3 +238,18 @@ TEST_F(KarvenRunTest, HelpListsTheOptionsAndRunsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run shorter than the progress interval must not leave its first interim count ("0 structures") as the
+// last word on the screen.
+TEST_F(KarvenRunTest, ProgressLineEndsOnTheFinalCount) {
+  const Outcome o = RunTool({"C6H14"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  ASSERT_TRUE(Contains(o.out, "structures: 5\n")) << o.out;  // the five hexanes
+  const std::size_t last = o.err.rfind('\r');
+  ASSERT_NE(last, std::string::npos) << o.err;
+  EXPECT_EQ(o.err.substr(last + 1, 13), "5 structures,") << o.err;
+}
+
+}  // namespace
