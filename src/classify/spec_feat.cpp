@@ -178,7 +178,7 @@ bool SpecFeat::SetSpectrum(const TranSpec& t) {
   low_mass = 0;
   base_mass = 0;
   sum_mass_int = sum_int = sum_sq_int = sum_int_low = sum_int_even = 0.0f;
-  spec.assign(high_mass + 1, 0.0f);
+  intensity.assign(high_mass + 1, 0.0f);
 
   float c = 0.0f;
   for (int i = 1; i <= n; ++i) {
@@ -187,7 +187,7 @@ bool SpecFeat::SetSpectrum(const TranSpec& t) {
     // A peak outside 1..M would land outside the prepared spectrum: the peaks are out of order.
     if (p <= 0 || static_cast<uint32_t>(p) > high_mass) return Report("Bad highmass");
     if (!(d >= 0.0f)) return Report("Bad intensity");
-    spec[p] = d;
+    intensity[p] = d;
     if (d != 0.0f && low_mass == 0) low_mass = static_cast<uint32_t>(p);
     if (d >= c) {
       c = d;
@@ -198,8 +198,8 @@ bool SpecFeat::SetSpectrum(const TranSpec& t) {
 
   const float f = 100.0f / c;
   for (uint32_t m = 1; m <= high_mass; ++m) {
-    const float v = f * spec[m];
-    spec[m] = v;
+    const float v = f * intensity[m];
+    intensity[m] = v;
     sum_mass_int += static_cast<float>(m) * v;
     sum_int += v;
     sum_sq_int += v * v;
@@ -211,8 +211,8 @@ bool SpecFeat::SetSpectrum(const TranSpec& t) {
   for (float& r : mod14) r = 0.0f;
   for (uint32_t m = 39; m <= high_mass; ++m) {
     const uint32_t r = m % 14;
-    mod14[r == 0 ? 14 : r] += spec[m];
-    s += spec[m];
+    mod14[r == 0 ? 14 : r] += intensity[m];
+    s += intensity[m];
   }
   // Without intensity from mass 39 on there is nothing to share out: every class stays 0.
   if (s != 0.0f) {

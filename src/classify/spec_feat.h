@@ -34,14 +34,14 @@ class SpecFeat {
   const std::string& Code(int index) const { return feat_code[index]; }
 
   // Normalised intensity at mass m; 0 outside 1..M.
-  float I(uint32_t m) const { return m >= 1 && m <= high_mass ? spec[m] : 0.0f; }
+  float I(uint32_t m) const { return m >= 1 && m <= high_mass ? intensity[m] : 0.0f; }
 
   bool valid = false;
   uint32_t low_mass = 0;
   uint32_t high_mass = 0;
   uint32_t base_mass = 0;
   float sum_mass_int = 0.0f;
-  std::vector<float> spec;  // 1..M, slot 0 unused
+  std::vector<float> intensity;  // 1..M, slot 0 unused
   float sum_int = 0.0f;
   float sum_sq_int = 0.0f;
   float sum_int_low = 0.0f;
