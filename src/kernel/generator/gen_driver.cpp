@@ -17,6 +17,8 @@ constexpr const char* kReportFiles[] = {"karven.err", "karven.wrn"};
 // Most atoms of an SD record.
 constexpr int kMaxSdAtoms = 255;
 constexpr const char* kRunFiles[] = {"karven.vrb", "karven.stc", "karven.out"};
+// Where a filter run keeps its source while it rewrites "karven.out" from it.
+constexpr const char* kFilterSource = "karven.out.source";
 
 std::uintmax_t SizeOf(const char* path) {
   std::error_code ec;
@@ -108,6 +110,23 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     return false;
   }
   for (int k = 0; k < 2; ++k) DropReportHead(kReportFiles[k], report_sizes[k]);
+  // Filtering the last run's "karven.out" must not delete the very records it
+  // reads: the source moves aside (same folder, so the offsets stay valid) and
+  // goes only once every record has been read.
+  filter_source_moved_ = false;
+  if (filter_mode) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(sd_path.Text(), "karven.out", ec)) {
+      std::filesystem::rename("karven.out", kFilterSource, ec);
+      if (ec) {
+        std::fputs("Couldn't move the filter source	karven.out aside !\n", stderr);
+        ok = false;
+        return false;
+      }
+      sd_path = kFilterSource;
+      filter_source_moved_ = true;
+    }
+  }
   for (const char* f : kRunFiles) std::remove(f);
   return true;
 }
@@ -239,6 +258,11 @@ bool GEN_DRIVER::FinishRun(Ending how) {
   interim = false;
   if (!out.ok) ok = false;
   if (how == Ending::kFail) AbortRun();
+  // Only a complete, written filter run may drop its source.
+  if (how == Ending::kEnd && ok && filter_source_moved_ && sd_pos > sd_count) {
+    std::remove(kFilterSource);
+    filter_source_moved_ = false;
+  }
   if (how == Ending::kEnd && ok && stopped_at_comp_max) {
     char text[120];
     std::snprintf(text, sizeof text, "Computation stopped at COMP_MAX = %d structures !\n", static_cast<int>(comp_max));

@@ -93,6 +93,8 @@ class GEN_DRIVER {
   int32_t sd_pos = 0;
   MOLECULE filter_mol;
   VEK_1D<int32_t> sd_offsets;
+  // The filtered file was "karven.out" itself and now lies aside until read.
+  bool filter_source_moved_ = false;
   bool ok = true;
   bool first_call = true;
   GEN_CORE core;

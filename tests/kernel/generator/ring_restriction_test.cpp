@@ -21,7 +21,7 @@ struct Entry {
 };
 
 void SetEntries(VEK_1D<int16_t>& lo, VEK_1D<int16_t>& hi, VEK_1D<int32_t>& min, VEK_1D<int32_t>& max,
-                std::initializer_list<Entry> entries) {
+                const std::vector<Entry>& entries) {
   const int n = static_cast<int>(entries.size());
   for (auto* v : {&lo, &hi}) {
     v->ReAlloc(KPOS, n);
@@ -41,7 +41,7 @@ void SetEntries(VEK_1D<int16_t>& lo, VEK_1D<int16_t>& hi, VEK_1D<int32_t>& min, 
   }
 }
 
-std::unique_ptr<INPUTFILE40> WithRings(const char* formula, std::initializer_list<Entry> entries) {
+std::unique_ptr<INPUTFILE40> WithRings(const char* formula, const std::vector<Entry>& entries) {
   auto record = Record(formula);
   record->with_ring_anz = true;
   SetEntries(record->ring_limits_min, record->ring_limits_max, record->ring_anz_min, record->ring_anz_max, entries);
@@ -159,23 +159,7 @@ TEST_F(RingFilterTest, FilterModeAppliesEveryRingRestrictionAsGenerationDoes) {
       {{3, 4, 0, 0}}, {{3, 3, 0, 0}}, {{4, 4, 0, 0}}, {{3, 6, 0, 0}}, {{6, 6, 1, 1}}, {{3, 4, 0, 0}, {6, 6, 1, 1}},
   };
   for (const std::vector<Entry>& c : cases) {
-    auto record = Record("C6H6");
-    record->with_ring_anz = true;
-    const int k = static_cast<int>(c.size());
-    for (auto* v : {&record->ring_limits_min, &record->ring_limits_max}) {
-      v->ReAlloc(KPOS, k);
-      v->x1_used = k;
-    }
-    for (auto* v : {&record->ring_anz_min, &record->ring_anz_max}) {
-      v->ReAlloc(KPOS, k);
-      v->x1_used = k;
-    }
-    for (int j = 1; j <= k; ++j) {
-      record->ring_limits_min(KPOS, j) = c[j - 1].smallest;
-      record->ring_limits_max(KPOS, j) = c[j - 1].largest;
-      record->ring_anz_min(KPOS, j) = c[j - 1].min;
-      record->ring_anz_max(KPOS, j) = c[j - 1].max;
-    }
+    auto record = WithRings("C6H6", c);
     const int generated = RunJob(*record).accepted;
     const Filtered f = Filter(*record);
     EXPECT_EQ(f.passed, generated) << c.size() << " entries from " << c[0].smallest << "-" << c[0].largest;
@@ -198,6 +182,33 @@ TEST_F(RingFilterTest, DamagedRecordIsSkippedWithItsNumberAndTheRestIsFiltered) 
   const Filtered f = Filter(*Record("C6H6"));
   EXPECT_EQ(f.passed, 216);
   EXPECT_NE(WrnFile().find("molecule Nr. 2\n"), std::string::npos) << WrnFile();
+}
+
+TEST_F(RingFilterTest, FilteringTheLastRunsOutputRewritesItFromEveryRecord) {
+  // The last run's own "karven.out" as the source: the run's clean-up must not
+  // delete the records before they are read.
+  auto record = Record("C6H6");
+  record->save_max = 1000;
+  ASSERT_EQ(RunJob(*record).accepted, 217);
+  auto ring_free = WithRings("C6H6", {{3, 4, 0, 0}});
+  int passed = 0;
+  {
+    auto driver = std::make_unique<GEN_DRIVER>();
+    ASSERT_TRUE(driver->Init(*ring_free, true, "./karven.out"));
+    while (driver->Next()) {
+      const int g = Girth(driver->filter_mol);
+      EXPECT_TRUE(g == 0 || g >= 5) << g;
+      ++passed;
+    }
+    EXPECT_TRUE(driver->ok);
+  }
+  EXPECT_EQ(passed, 31);
+  std::ifstream in("karven.out", std::ios::binary);
+  const std::string sd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int records = 0;
+  for (std::size_t at = sd.find("$$$$\n"); at != std::string::npos; at = sd.find("$$$$\n", at + 1)) ++records;
+  EXPECT_EQ(records, 31);
+  EXPECT_FALSE(std::filesystem::exists("karven.out.source"));
 }
 
 }  // namespace
