@@ -43,7 +43,7 @@ bool msgeninp::set_formula(const EmpForm& formula, const atomtab& table) {
   MATRIX<ATOMTYP> types;
   const handover::FormulaParts parts = handover::BuildFormulaParts(formula, table, names, counts, types);
   if (parts != handover::FormulaParts::kOk) {
-    ms_paths.LogError(__FILE__, __LINE__, handover::FormulaPartsMessage(parts));
+    ms_paths.LogError(KPOS, handover::FormulaPartsMessage(parts));
     return false;
   }
   input.Init(names, counts, types);
@@ -93,13 +93,13 @@ bool msgeninp::start() {
   {
     std::ofstream file(input_path.Text(), std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open()) {
-      ms_paths.LogError(__FILE__, __LINE__, std::string("cannot write ") + input_path.Text());
+      ms_paths.LogError(KPOS, std::string("cannot write ") + input_path.Text());
       return false;
     }
     file << input;
     file.close();
     if (!input.schreibe_ok || file.fail()) {
-      ms_paths.LogError(__FILE__, __LINE__, std::string("cannot write ") + input_path.Text());
+      ms_paths.LogError(KPOS, std::string("cannot write ") + input_path.Text());
       return false;
     }
   }
