@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iomanip>
 #include <new>
 #include <ostream>
@@ -18,7 +19,15 @@ ms::ms(const spectrum& s) {
     rows = 1;
     return;
   }
-  for (int m = 1; m <= n; ++m) intensities[static_cast<size_t>(m)] = s.intensity(static_cast<uint32_t>(m));
+  float top = 0.0f;
+  for (int m = 1; m <= n; ++m) {
+    intensities[static_cast<size_t>(m)] = s.intensity(static_cast<uint32_t>(m));
+    top = std::max(top, intensities[static_cast<size_t>(m)]);
+  }
+  // The tests read percent of the base peak (a base peak of exactly 100, floors of 10 and 20); spectra
+  // from library files come on other scales (999 for JCAMP), so they are brought to 100 here.
+  if (top > 0.0f && top != 100.0f)
+    for (int m = 1; m <= n; ++m) intensities[static_cast<size_t>(m)] = intensities[static_cast<size_t>(m)] * 100.0f / top;
   valid = n > 0;
 }
 

@@ -24,7 +24,7 @@ class ms {
   bool valid = false;
   int n = 0;     // highest mass
   int rows = 1;  // n / 14 + 1
-  std::vector<float> intensities;  // index 1..n
+  std::vector<float> intensities;  // index 1..n, percent of the base peak
   float penalty = 0.2f;            // of the slope tests
   float zeroDivisor = 0.2f;        // divides s29 where s28 is 0
   float ri = 0.0f;                 // retention index; 0 without GC data
@@ -56,6 +56,17 @@ class ms_int : public ms {
   // Fits ln s28 over the rows by a parabola; non-zero when it opens downwards (1 when its width is the
   // width expected for the chain length).
   int GaussFit() const;
+
+  // The number of methyl branches the retention index suggests: 35.5 units below the n-alkane of `a`
+  // carbon atoms per branch, rounded; 0 without a retention index.
+  static int Crosspoint(int a, float ri);
+  // The goodlist names of one and of two methyl branches at the positions whose entries reach 0.5
+  // (positions 2 and 5: "2methyl+5methyl"; positions 3 and 5 in one file: "3methyl+35methyl").
+  static std::string OneMethylName(const result& r);
+  static std::string TwoMethylName(const result& r);
+  // FindFileUp from the working folder, accepting only a file inside the installation root; on success
+  // `name` becomes the path found.
+  static bool FindGoodlist(std::string& name);
 
   // Where the interpretation's lines for the standard output go; none (discarded) by default.
   void SetProgress(std::ostream* progress) { progress_ = progress; }

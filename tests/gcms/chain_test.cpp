@@ -13,11 +13,11 @@ namespace {
 using gcms_testing::DecanePeaks;
 using gcms_testing::Spectrum;
 
-// A spectrum of 10 rows (masses up to 140) whose s28 values are given for the rows 1..10.
+// A spectrum of 10 rows (masses up to 141, the base peak) whose s28 values are given for the rows 1..10.
 ms_int WithS28(const std::vector<float>& s28) {
   std::vector<std::pair<int, float>> peaks;
   for (size_t i = 0; i < s28.size(); ++i) peaks.push_back({14 * static_cast<int>(i + 1), s28[i]});
-  peaks.push_back({141, 1.0f});
+  peaks.push_back({141, 100.0f});
   return ms_int(Spectrum(peaks));
 }
 

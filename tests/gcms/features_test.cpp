@@ -86,7 +86,7 @@ TEST(ResultTest, EntriesAreClampedAndIndexedFrom0To11) {
 
 // The highest mass 55 gives rows 0..3; row 3 holds the masses 41..45.
 TEST(MsIntTest, RowsOfFourteenMasses) {
-  const ms_int m(Spectrum({{13, 1.0f}, {41, 10.0f}, {42, 20.0f}, {43, 30.0f}, {44, 40.0f}, {45, 50.0f}, {55, 5.0f}}));
+  const ms_int m(Spectrum({{13, 1.0f}, {41, 10.0f}, {42, 20.0f}, {43, 30.0f}, {44, 40.0f}, {45, 100.0f}, {55, 5.0f}}));
   ASSERT_TRUE(m.valid);
   EXPECT_EQ(m.n, 55);
   EXPECT_EQ(m.rows, 4);
@@ -95,7 +95,7 @@ TEST(MsIntTest, RowsOfFourteenMasses) {
   EXPECT_EQ(m.s28[3], 20.0f);
   EXPECT_EQ(m.s29[3], 30.0f);
   EXPECT_EQ(m.s30[3], 40.0f);
-  EXPECT_EQ(m.s31[3], 50.0f);
+  EXPECT_EQ(m.s31[3], 100.0f);
   EXPECT_EQ(m.s27[1], 1.0f);
   EXPECT_EQ(m.ri, 0.0f);
   EXPECT_EQ(m.Intensity(0), 0.0f);
@@ -139,6 +139,15 @@ TEST(MsIntTest, SharesCurvatureAndRatios) {
   EXPECT_FLOAT_EQ(m.bruch[1], 5.0f);
   EXPECT_FLOAT_EQ(m.bruch[2], 1.0f);
   EXPECT_FLOAT_EQ(m.bruch[3], 10.0f);
+}
+
+// Library spectra come with a base peak of 999; the rows hold percent of the base peak.
+TEST(MsIntTest, IntensitiesArePercentOfTheBasePeak) {
+  const ms_int m(Spectrum({{41, 218.0f}, {43, 999.0f}, {57, 499.5f}}));
+  EXPECT_FLOAT_EQ(m.Intensity(43), 100.0f);
+  EXPECT_FLOAT_EQ(m.Intensity(57), 50.0f);
+  EXPECT_FLOAT_EQ(m.s29[3], 100.0f);
+  EXPECT_FLOAT_EQ(m.s27[3], 218.0f * 100.0f / 999.0f);
 }
 
 TEST(MsIntTest, MissingCH2IonGivesBruch200) {
