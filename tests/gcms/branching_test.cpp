@@ -9,13 +9,8 @@
 
 namespace {
 
+using gcms_testing::F;
 using gcms_testing::Spectrum;
-
-Fuzzy F(float x) {
-  Fuzzy f;
-  f.Set(x);
-  return f;
-}
 
 // A record of `rows` rows whose s28 and delta are replaced by the given values (from row 0).
 ms_int Rows(int rows, const std::vector<float>& s28, const std::vector<float>& delta) {

@@ -12,13 +12,8 @@
 
 namespace {
 
+using gcms_testing::F;
 using gcms_testing::Spectrum;
-
-Fuzzy F(float x) {
-  Fuzzy f;
-  f.Set(x);
-  return f;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gcms/fuzzy.h"
 #include "spectra/peak_spectrum.h"
 
 namespace gcms_testing {
@@ -28,6 +29,13 @@ inline std::vector<std::pair<int, float>> DecanePeaks() {
           {71, 43.0f}, {83, 3.0f},  {84, 5.0f},   {85, 26.0f}, {97, 2.0f},  {98, 4.0f},  {99, 5.0f},
           {111, 0.5f}, {112, 2.0f}, {113, 3.0f},  {125, 0.1f}, {126, 0.5f}, {127, 0.5f}, {139, 0.1f},
           {140, 0.2f}, {141, 0.5f}, {142, 8.0f},  {143, 1.0f}};
+}
+
+// A fuzzy truth value of x.
+inline Fuzzy F(float x) {
+  Fuzzy f;
+  f.Set(x);
+  return f;
 }
 
 }  // namespace gcms_testing

@@ -17,13 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using gcms_testing::DecanePeaks;
+using gcms_testing::F;
 using gcms_testing::Spectrum;
-
-Fuzzy F(float x) {
-  Fuzzy f;
-  f.Set(x);
-  return f;
-}
 
 // An installation with the goodlist "10alkan" (an unbranched chain of 10 carbons) in its folder sub;
 // the interpretation runs in its folder tra, as the program does, and stores its isomers there.

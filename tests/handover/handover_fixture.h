@@ -1,49 +1,20 @@
-// A fresh installation with the built-in atom table (C H Br Cl F I N O P S Si) for the hand-over tests,
-// run in a temporary working folder that also receives the generator's own files; and substructure files
-// written there.
+// The hand-over tests run in a fresh installation with the built-in atom table, whose temporary working
+// folder also receives the generator's own files; and substructure files written there.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "kernel/foundation/paths_fixture.h"
-#include "spectra/atomtab.h"
-#include "spectra/empform.h"
+#include "spectra/installation_fixture.h"
 
 namespace handover_testing {
 
-class HandoverTest : public paths_testing::PathsTest {
- protected:
-  void SetUp() override {
-    PathsTest::SetUp();
-    ASSERT_TRUE(ms_paths.Init(root(), "ho"));
-    ms_paths.continue_fl = true;
-    std::filesystem::create_directory(ms_paths.bin_dir);
-    ASSERT_TRUE(atoms.read_default());
-    ms_paths.DeleteWarningLog();
-  }
-
-  // Chemists' notation: a symbol without a count stands once ("C4H10O").
-  EmpForm Formula(const char* text) {
-    std::string full;
-    for (size_t i = 0; text[i] != '\0'; ++i) {
-      full += text[i];
-      const char next = text[i + 1];
-      const bool symbolEnds = std::isalpha(static_cast<unsigned char>(text[i])) &&
-                              (next == '\0' || std::isupper(static_cast<unsigned char>(next)));
-      if (symbolEnds) full += '1';
-    }
-    return EmpForm(atoms, full.c_str());
-  }
-
-  atomtab atoms;
-};
+using HandoverTest = installation_testing::InstallationTest;
 
 // A substructure file of plain atoms ("C", "O", "A", ...; neutral, no radical, the given valence) and
 // single bonds between the listed 1-based atom pairs.

@@ -110,7 +110,7 @@ TEST_F(EmpFormConvertTest, RealStructuresGiveRdkitFormulaAndMass) {
         EXPECT_EQ(f.NumAtoms(), c.atoms.size());
         EXPECT_NEAR(f.ExactMass(), c.exactMass, 1e-4);
         f.CalcMass();
-        EXPECT_EQ(f.mass, EmpForm(rd, formula_testing::HillWithOnes(c.hill).c_str()).mass);
+        EXPECT_EQ(f.mass, EmpForm(rd, formula_testing::WithOnes(c.hill).c_str()).mass);
       }
     }
   }

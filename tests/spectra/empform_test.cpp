@@ -239,7 +239,7 @@ TEST_F(EmpFormTest, MassesHillOrderAndPatternsAgreeWithRdkitAndNumpy) {
     SCOPED_TRACE(c.text);
     EmpForm f(rd, c.text.c_str());
     EXPECT_NEAR(f.ExactMass(), c.mass, 1e-4);
-    EXPECT_EQ(f.ToString(), formula_testing::HillWithOnes(c.hill));
+    EXPECT_EQ(f.ToString(), formula_testing::WithOnes(c.hill));
     cluster p(f);
     const float top = p.value(p.max_mass());
     EXPECT_FLOAT_EQ(top, 1.0f);
