@@ -33,6 +33,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/gen_core.h"
 #include "kernel/generator/mol_read.h"
+#include "kernel/generator/overlap_work.h"
 #include "kernel/partial/actual_fill.h"
 #include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
@@ -153,6 +154,28 @@ class GEN_DRIVER {
   // The automorphism group of a complete structure when the symmetry-class
   // module needs it, else null.
   LABRA_TG* SymmetryGroup(MOLECULE& mol);
+
+  // ---- Fixed substructures: which members of the substructure list are laid
+  // down as fixed blocks (canonical labelling only), whether two
+  // substructures can share atoms, and whether one has few concrete variants.
+  // Moves the members to fix into restr.fixedInputs and keeps a copy in
+  // fixed_base; drops the groups the fixed ones satisfy completely.
+  void SelectFixedSubstr();
+  // False only when the two can never share an atom in any structure.
+  bool SubstrOverlap(const SUBSTR& a, const SUBSTR& b);
+  // An overlap in which atom a0 of `a` and atom b0 of `b` are the same atom may exist.
+  bool OverlapFrom(const SUBSTR& a, int a0, const SUBSTR& b, int b0);
+  bool AtomsFit(const SUBSTR& a, int x, const SUBSTR& b, int y);
+  // Atom x with its bonds in `a` can be atom y of `b`.
+  bool AtomFitsInto(const SUBSTR& a, int x, const SUBSTR& b, int y);
+  // The largest valence the two atoms can share; 0 when no types match.
+  uint8_t CommonValence(const SUBSTR& a, int x, const SUBSTR& b, int y) const;
+  // Four rows: atom a, then the atoms of s at distance 1, 2 and 3 from it.
+  void AtomSpheres(const SUBSTR& s, int a, VEK_2D<int16_t>& out);
+  // At most `limit` concrete variants.
+  bool FewVariants(const SUBSTR& s, int limit);
+  ARRAY_BASE<SUBSTR> fixed_base;  // the fixed list as the selection left it
+  OVERLAP_WORK overlap_work;
 
   // ---- Output.
   void Accept();
