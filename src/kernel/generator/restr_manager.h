@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/foundation/array.h"
 #include "kernel/foundation/bitvek.h"
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/restr_module.h"
@@ -87,6 +88,7 @@ class RESTR_MANAGER {
   bool chargeSplittingOn = false;
   bool fixedOn = false;
   std::vector<FIXED_SUBSTR_MODULE*> fixedSubstructures;  // their concrete forms for the pass
+  ARRAY_BASE<SUBSTR> fixedInputs;  // the substructures fixed in this run, in the order they were chosen
   bool spruneOn = false;
   RESTR_MODULE* sprune = nullptr;
   bool ringCountsOn = false;
