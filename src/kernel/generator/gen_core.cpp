@@ -51,6 +51,7 @@ void GEN_CORE::Init() {
   multiplicityRows_.assign(static_cast<std::size_t>(n) + 1, nullptr);
   components_.Size(n);
   reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
+  supplyAt_.assign(reached_.size(), 0);
 
   // Only canonical labelling reads the store, and emptying it costs a
   // table of buckets, so orderly passes leave it alone.

@@ -204,6 +204,8 @@ class GEN_CORE {
   bool TestPartialStore();
   Step Evaluate(bool& result, bool& done);
   Step Advance(bool& result, bool& done);
+  // The next partner after candPosition, supplyAfter_ holding what the
+  // partners after candPosition can still take from candFirst.
   Step NextPartner();
   Step Complete(bool& result, bool& done);
   bool StepBlockPairs(int a, int b);
@@ -263,9 +265,15 @@ class GEN_CORE {
   bool numberOrder_ = false;  // the atoms are filled in number order (set at the start of a pass)
   // The most bond orders the partners after the candidate's position can
   // still take from its first atom: below what that atom lacks, every
-  // completion leaves it unsaturated.
+  // completion leaves it unsaturated. Outside the block pairs it always
+  // equals SupplyAfter(candLevel, candPosition, candFirst): placing the
+  // candidate changes no atom after its position, and the steps that move
+  // the position carry the sum along.
   int supplyAfter_ = 0;
   int SupplyAfter(int level, int position, int atom) const;
+  // Per stack height: supplyAfter_ of the bond placed there. Removing that
+  // bond restores every atom after its position, so the sum holds again.
+  std::vector<int16_t> supplyAt_;
   // Per stack height: what the search met below the bond placed there
   // (kReachedComplete, kReachedCanonical), passed down as bonds are removed.
   static constexpr uint8_t kReachedComplete = 1;

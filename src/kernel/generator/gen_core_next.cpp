@@ -208,6 +208,7 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
       manager->ChooseFirstAtom();
       candFirst = manager->proposedAtom;
     }
+    supplyAfter_ = SupplyAfter(1, 0, candFirst);
     return Step::kNextPartner;
   }
   if (Free(i) == 0) {
@@ -241,6 +242,7 @@ GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
       return Step::kSeek;
     }
     candFirst = next;
+    supplyAfter_ = SupplyAfter(candLevel, 0, next);
   }
   return Step::kNextPartner;
 }
@@ -261,10 +263,10 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
 
 GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
+  int supply = supplyAfter_;
   const int size = openCounts_[candLevel];
   const int16_t* const open = openRows_[candLevel];
   const int need = Free(i);
-  int supply = SupplyAfter(candLevel, candPosition, i);
   while (candPosition < size) {
     ++candPosition;
     const int j = open[candPosition];
@@ -281,6 +283,7 @@ GEN_CORE::Step GEN_CORE::NextPartner() {
     hasCandidate = true;
     return Step::kSeek;
   }
+  supplyAfter_ = supply;
   hasCandidate = false;
   return Step::kSeek;
 }
@@ -394,6 +397,7 @@ void GEN_CORE::PushBond() {
     if (level > atomCount) [[unlikely]]
       LevelOverflowStop(level);
     partial->PushBond(i, j, m, level, candPosition);
+    supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
     if (Free(i) == 0) {
       // The next level's row keeps the atoms that still have free valence.
       const int size = openCounts_[level];
@@ -440,7 +444,7 @@ void GEN_CORE::PopBond() {
     partial->RemoveBond(a, b);
     hasCandidate = true;
     if (!block) {
-      supplyAfter_ = SupplyAfter(candLevel, candPosition, a);
+      supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
       // The smaller multiplicity leaves a more than the later partners take.
       if (Free(a) - candMultiplicity > supplyAfter_) hasCandidate = false;
     }
@@ -452,6 +456,7 @@ void GEN_CORE::PopBond() {
       candLevel = 1;
       candFirst = openRows_[1][1];
       candPosition = 1;
+      supplyAfter_ = SupplyAfter(1, 1, candFirst);
       NextPartner();
       if (!hasCandidate) candSecond = candFirst;
     }
@@ -460,6 +465,7 @@ void GEN_CORE::PopBond() {
     candPosition = stackPosition_[k];
     candFirst = a;
     partial->RemoveBond(a, b);
+    supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
     NextPartner();
     if (!hasCandidate) candSecond = candFirst;
   }
