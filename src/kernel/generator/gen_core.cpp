@@ -39,6 +39,7 @@ void GEN_CORE::Init() {
   canonicityRow_ = 1;
   statistics = GEN_CORE_STATISTICS{};
   viewsTaken_ = false;
+  preparedRows_ = 0;
   if (n < 1) return;
 
   CheckEqualAtomsConsecutive();
@@ -135,6 +136,7 @@ void GEN_CORE::TakeViews() {
     for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = OneBased(partial->multiplicity, row);
   partialGeneration_ = partial->generation;
   statesGeneration_ = atomStates->generation;
+  preparedRows_ = 0;  // the rows point into the class tables
   viewsTaken_ = true;
 }
 
@@ -240,6 +242,9 @@ bool GEN_CORE::SizeCanonicityTables() {
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
   rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
+  levelOfRow_.assign(static_cast<std::size_t>(n) + 1, 0);
+  firstRowOfLevel_.assign(static_cast<std::size_t>(n) + 2, 0);
+  preparedRows_ = 0;
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.
   const int rows = std::max(10, n);

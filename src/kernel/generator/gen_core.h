@@ -217,6 +217,9 @@ class GEN_CORE {
 
   // The choices and column ranges of positions 1..rows.
   void PrepareCanonicity(int rows);
+  void PrepareRows(int from, int rows);
+  // The classes of `level` change: the rows read from them are made anew.
+  void ForgetRowsFromLevel(int level);
   // The canonicity test from row `j` on; with `mayPause` it stops at the head
   // of its loop when the time slice is used up (kPaused, the row kept in
   // canonicityRow_), so that Complete can resume it after an interim return.
@@ -299,6 +302,12 @@ class GEN_CORE {
   VEK_2D<int16_t> classFirst_;   // (level, class): its first member, for the canonicity test
   VEK_2D<int16_t> classLast_;    // (level, class): its last member
   std::vector<RowRanges> rowRanges_;  // [position], sized n + 1 by Init
+  // Rows 1..preparedRows_ of rowRanges_ and lastChoice stand for the current
+  // classes; levelOfRow_[j] is the level row j was read from, and
+  // firstRowOfLevel_[l] the first row read from level l (0: none so far).
+  int16_t preparedRows_ = 0;
+  std::vector<int16_t> levelOfRow_;
+  std::vector<int16_t> firstRowOfLevel_;
   COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search

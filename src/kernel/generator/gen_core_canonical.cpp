@@ -37,18 +37,34 @@ void GEN_CORE::PrepareCanonicity(int rows) {
   }
   choice(KPOS, 1) = 0;
   if (collectAutomorphisms) labelled.Clear();
+  // The rows read only the classes of their own level and where the next
+  // level begins: those that no refinement has touched since the last test
+  // stand as they were (RefineClasses and InitClasses cut preparedRows_).
+  if (rows > preparedRows_) PrepareRows(preparedRows_ + 1, rows);
+}
+
+void GEN_CORE::PrepareRows(int from, int rows) {
   // Per position: the last position whose atom may be exchanged into it,
   // and the column ranges of free exchange, its own class's first.
   const int16_t* const saved = canonViews_.savedAtoms;
   int16_t* const lastChoices = canonViews_.lastChoice;
   RowRanges* const rowRanges = rowRanges_.data();
-  int level = 0;
+  int16_t* const levelOfRow = levelOfRow_.data();
+  int16_t* const firstRowOfLevel = firstRowOfLevel_.data();
+  int level = from > 1 ? levelOfRow[from - 1] : 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
   const int16_t* lasts = nullptr;
   int count = 0;
   int later = 1;  // the first class of the level that starts after position j
-  for (int j = 1; j <= rows; ++j) {
+  if (level > 0) {
+    const std::size_t l = static_cast<std::size_t>(level);
+    classAt = classOfRows_[l];
+    firsts = classFirstRows_[l];
+    lasts = classLastRows_[l];
+    count = classCounts_[level];
+  }
+  for (int j = from; j <= rows; ++j) {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
@@ -58,7 +74,9 @@ void GEN_CORE::PrepareCanonicity(int rows) {
       lasts = classLastRows_[l];
       count = classCounts_[level];
       later = 1;
+      firstRowOfLevel[level] = static_cast<int16_t>(j);
     }
+    levelOfRow[j] = static_cast<int16_t>(level);
     // The classes of a level are listed by their first member, so the ones
     // after j are a suffix of the list that only shrinks as j grows.
     while (later <= count && firsts[later] <= j) ++later;
@@ -73,6 +91,15 @@ void GEN_CORE::PrepareCanonicity(int rows) {
     row.lasts = lasts + later - 1 - own;
     row.count = own + count - later + 1;
   }
+  preparedRows_ = static_cast<int16_t>(rows);
+}
+
+void GEN_CORE::ForgetRowsFromLevel(int level) {
+  // Rows of an earlier level read neither these classes nor where they begin.
+  const int first = level >= 1 && static_cast<std::size_t>(level) < firstRowOfLevel_.size()
+                        ? firstRowOfLevel_[static_cast<std::size_t>(level)]
+                        : 1;
+  if (first >= 1 && first <= preparedRows_) preparedRows_ = static_cast<int16_t>(first - 1);
 }
 
 // Whether row j under the identity passes the comparison of IsCanonical:

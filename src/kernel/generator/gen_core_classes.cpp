@@ -25,6 +25,7 @@ void GEN_CORE::InitClasses() {
   const int n = atomCount;
   int first = 1;
   for (int k = 1; k <= blockSizes.x1_used; ++k) first += blockSizes(KPOS, k);
+  preparedRows_ = 0;
   classCount(KPOS, 1) = 0;
   for (int a = 1; a <= n; ++a) {
     classOf(KPOS, 1, a) = 0;
@@ -57,6 +58,8 @@ void GEN_CORE::RefineClasses(int level, int atom) {
     LevelOverflowStop(level);
   const int n = atomCount;
   const int previous = level - 1;
+  // Rows of the previous level read where this one begins.
+  ForgetRowsFromLevel(previous);
   int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level)];
   int16_t* const positionAt = classPositionRows_[static_cast<std::size_t>(level)];
   std::fill(classAt + 1, classAt + n + 1, int16_t{0});
