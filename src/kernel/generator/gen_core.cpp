@@ -243,7 +243,6 @@ bool GEN_CORE::SizeCanonicityTables() {
   SizeSquare(swapPartners, n, n);
   rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
   levelOfRow_.assign(static_cast<std::size_t>(n) + 1, 0);
-  firstRowOfLevel_.assign(static_cast<std::size_t>(n) + 2, 0);
   preparedRows_ = 0;
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.

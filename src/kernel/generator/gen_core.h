@@ -218,8 +218,9 @@ class GEN_CORE {
   // The choices and column ranges of positions 1..rows.
   void PrepareCanonicity(int rows);
   void PrepareRows(int from, int rows);
-  // The classes of `level` change: the rows read from them are made anew.
-  void ForgetRowsFromLevel(int level);
+  // The classes of `level` change and it begins after `atom` (before the
+  // refinement writes them): the rows that read either are made anew.
+  void ForgetRows(int level, int atom);
   // The canonicity test from row `j` on; with `mayPause` it stops at the head
   // of its loop when the time slice is used up (kPaused, the row kept in
   // canonicityRow_), so that Complete can resume it after an interim return.
@@ -303,11 +304,9 @@ class GEN_CORE {
   VEK_2D<int16_t> classLast_;    // (level, class): its last member
   std::vector<RowRanges> rowRanges_;  // [position], sized n + 1 by Init
   // Rows 1..preparedRows_ of rowRanges_ and lastChoice stand for the current
-  // classes; levelOfRow_[j] is the level row j was read from, and
-  // firstRowOfLevel_[l] the first row read from level l (0: none so far).
+  // classes; levelOfRow_[j] is the level row j was read from.
   int16_t preparedRows_ = 0;
   std::vector<int16_t> levelOfRow_;
-  std::vector<int16_t> firstRowOfLevel_;
   COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search
@@ -364,3 +363,18 @@ class GEN_CORE {
 inline int GEN_CORE::Free(int a) const { return capacity_[a] - orders_[a]; }
 
 inline bool GEN_CORE::IsBlockPair(int a, int b) const { return blocks_ && sameBlock(KPOS, a, b) != 0; }
+
+// The class rule, asked for every candidate bond.
+inline bool GEN_CORE::OrderlyBondAllowed() const {
+  const int i = candFirst;
+  const int j = candSecond;
+  if (IsBlockPair(i, j)) return true;
+  const int level = candLevel;
+  const int c = classOfRows_[level][j];
+  if (c == 0) return true;
+  const int position = classPositionRows_[level][j];
+  if (position == 1) return true;
+  const std::size_t l = static_cast<std::size_t>(level);
+  const int p = classMembersRows_[l][classStartRows_[l][c] + position - 1];
+  return p == i || multiplicityRows_[static_cast<std::size_t>(i)][p] >= candMultiplicity;
+}

@@ -13,6 +13,7 @@
 // The test runs for every complete structure, so its inner loops work on
 // plain pointers into the tables that Init sized for n atoms; every index
 // they use is an atom or a position in 1..n by construction.
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -50,7 +51,6 @@ void GEN_CORE::PrepareRows(int from, int rows) {
   int16_t* const lastChoices = canonViews_.lastChoice;
   RowRanges* const rowRanges = rowRanges_.data();
   int16_t* const levelOfRow = levelOfRow_.data();
-  int16_t* const firstRowOfLevel = firstRowOfLevel_.data();
   int level = from > 1 ? levelOfRow[from - 1] : 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
@@ -74,7 +74,6 @@ void GEN_CORE::PrepareRows(int from, int rows) {
       lasts = classLastRows_[l];
       count = classCounts_[level];
       later = 1;
-      firstRowOfLevel[level] = static_cast<int16_t>(j);
     }
     levelOfRow[j] = static_cast<int16_t>(level);
     // The classes of a level are listed by their first member, so the ones
@@ -94,12 +93,20 @@ void GEN_CORE::PrepareRows(int from, int rows) {
   preparedRows_ = static_cast<int16_t>(rows);
 }
 
-void GEN_CORE::ForgetRowsFromLevel(int level) {
-  // Rows of an earlier level read neither these classes nor where they begin.
-  const int first = level >= 1 && static_cast<std::size_t>(level) < firstRowOfLevel_.size()
-                        ? firstRowOfLevel_[static_cast<std::size_t>(level)]
-                        : 1;
-  if (first >= 1 && first <= preparedRows_) preparedRows_ = static_cast<int16_t>(first - 1);
+void GEN_CORE::ForgetRows(int level, int atom) {
+  // Level `level` gets new classes and begins after `atom`. The rows up to
+  // both its old and its new beginning lie in earlier levels, whose classes
+  // stay, before and after: they read the same, and only the rows after are
+  // read anew. A level limit below the previous level left rows in a level
+  // that no longer ends where they were read.
+  int keep = atom;
+  if (canonViews_.savedAtoms == nullptr)
+    keep = 0;
+  else if (levelLimit >= level)
+    keep = std::min<int>(keep, canonViews_.savedAtoms[level]);
+  else if (levelLimit < level - 1)
+    keep = 0;
+  if (keep < preparedRows_) preparedRows_ = static_cast<int16_t>(keep);
 }
 
 // Whether row j under the identity passes the comparison of IsCanonical:

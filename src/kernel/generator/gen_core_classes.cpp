@@ -58,8 +58,7 @@ void GEN_CORE::RefineClasses(int level, int atom) {
     LevelOverflowStop(level);
   const int n = atomCount;
   const int previous = level - 1;
-  // Rows of the previous level read where this one begins.
-  ForgetRowsFromLevel(previous);
+  ForgetRows(level, atom);
   int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level)];
   int16_t* const positionAt = classPositionRows_[static_cast<std::size_t>(level)];
   std::fill(classAt + 1, classAt + n + 1, int16_t{0});
@@ -112,18 +111,4 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   }
   classCounts_[level] = static_cast<int16_t>(made);
   savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
-}
-
-bool GEN_CORE::OrderlyBondAllowed() const {
-  const int i = candFirst;
-  const int j = candSecond;
-  if (IsBlockPair(i, j)) return true;
-  const int level = candLevel;
-  const int c = classOfRows_[level][j];
-  if (c == 0) return true;
-  const int position = classPositionRows_[level][j];
-  if (position == 1) return true;
-  const std::size_t l = static_cast<std::size_t>(level);
-  const int p = classMembersRows_[l][classStartRows_[l][c] + position - 1];
-  return p == i || multiplicityRows_[static_cast<std::size_t>(i)][p] >= candMultiplicity;
 }
