@@ -220,7 +220,12 @@ bool GEN_CORE::SizeTables() {
   SizeSquare(classPosition, n + 1, n);
   SizeSquare(classFirst_, n + 1, n / 2 + 1);
   SizeSquare(classLast_, n + 1, n / 2 + 1);
-  return classOf.ok && classPosition.ok && classFirst_.ok && classLast_.ok;
+  if (!classOf.ok || !classPosition.ok || !classFirst_.ok || !classLast_.ok) return false;
+  // A refinement clears only the atoms its level's previous classes held:
+  // every level starts with none.
+  for (int z = 1; z <= n + 1; ++z) classOf.Clear(KPOS, z);
+  classSlotsUsed_.assign(static_cast<std::size_t>(n) + 2, 0);
+  return true;
 }
 
 bool GEN_CORE::SizeCanonicityTables() {

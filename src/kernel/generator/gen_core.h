@@ -338,6 +338,7 @@ class GEN_CORE {
   std::vector<int16_t*> classFirstRows_;
   std::vector<int16_t*> classLastRows_;
   int16_t* classCounts_ = nullptr;          // [level]
+  std::vector<int16_t> classSlotsUsed_;     // [level]: member slots its classes take (levels 2 on)
   std::vector<const uint8_t*> multiplicityRows_;  // [atom][atom]: the partial structure's multiplicities
   int32_t* swapUsed_ = nullptr;             // [position]: exchanges recorded for its row
   // The canonicity test's tables (method 1), 1-based.

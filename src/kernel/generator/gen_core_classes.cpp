@@ -56,13 +56,18 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   EnsureViews();
   if (static_cast<uint32_t>(level) - 2u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
     LevelOverflowStop(level);
-  const int n = atomCount;
   const int previous = level - 1;
   ForgetRows(level, atom);
   int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level)];
   int16_t* const positionAt = classPositionRows_[static_cast<std::size_t>(level)];
-  std::fill(classAt + 1, classAt + n + 1, int16_t{0});
-  std::fill(positionAt + 1, positionAt + n + 1, int16_t{0});
+  // Only the members of the level's previous classes carry a class number;
+  // the positions are read only where the class number is set.
+  {
+    const std::size_t l = static_cast<std::size_t>(level);
+    const int16_t* const slots = classMembersRows_[l];
+    const int previouslyUsed = classSlotsUsed_[l];
+    for (int s = 1; s <= previouslyUsed; ++s) classAt[slots[s]] = 0;
+  }
   // The multiplicities are symmetric: the row of `atom` holds every one asked for.
   const uint8_t* const toAtom = OneBased(partial->multiplicity, atom);
   int made = 0;
@@ -110,5 +115,6 @@ void GEN_CORE::RefineClasses(int level, int atom) {
     }
   }
   classCounts_[level] = static_cast<int16_t>(made);
+  classSlotsUsed_[static_cast<std::size_t>(level)] = static_cast<int16_t>(used);
   savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
