@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "composition/formula_walk.h"
 #include "spectra/atomtab.h"
 #include "spectra/cluster.h"
 #include "spectra/formgen.h"
@@ -56,13 +57,35 @@ void GroupCandidates::ChooseMasses() {
 }
 
 template <class Visit>
-void GroupCandidates::Enumerate(uint32_t mass, const unsigned* lowerBounds, Visit visit) {
-  formgen gen(static_cast<int>(mass), *atom_table, lowerBounds, upper);
+void GroupCandidates::Enumerate(uint32_t mass, const unsigned* lowerBounds, uint32_t dmin, uint32_t dmax,
+                                int ionType, bool withPattern, Visit visit) {
   EmpForm f(*atom_table);
+  FormulaWalk walk(*atom_table, lowerBounds, upper, static_cast<int>(mass), static_cast<int>(mass),
+                   2LL * dmin, 2LL * dmax, ionType);
+  if (walk.usable()) {
+    walk.Run([&] {
+      const std::vector<unsigned>& c = walk.counts();
+      f.counts.assign(c.begin(), c.end());
+      f.n = atom_table->count;
+      f.valid = true;
+      f.value = EmpForm::kNoValue;
+      f.mass = walk.mass();
+      if (!f.TestRestrictions()) return;
+      f.ionType = EmpForm::kUnset;
+      f.DbeInRange(dmin, dmax);  // sets the ion type; the walk met the range already
+      visit(f, withPattern ? &walk.Pattern() : nullptr);
+    });
+    return;
+  }
+  formgen gen(static_cast<int>(mass), *atom_table, lowerBounds, upper);
+  PatternBuffer p;
   for (bool more = gen.first(); more; more = gen.next()) {
     gen.get(f);
     if (!f.TestRestrictions()) continue;
-    visit(f);
+    f.ionType = EmpForm::kUnset;
+    if (!f.DbeInRange(dmin, dmax) || (ionType != 0 && f.ionType != ionType)) continue;
+    if (withPattern) p.assign(cluster(f));
+    visit(f, withPattern ? &p : nullptr);
   }
 }
 
@@ -72,32 +95,51 @@ void GroupCandidates::Generate() {
   const uint32_t dmax = mol_ion ? dbemax : kNoBound;
   const unsigned* lowerBounds = mol_ion ? lower : atom_table->lower.data();
   if (lowerBounds == nullptr) lowerBounds = zero_lower.data();
+  const int required = mol_ion ? ion_type : 0;
 
   if (mol_ion && no_pattern) {
     // Thousands of formulas of one value: inserted largest first, each goes in at the head, so filling the
     // ordered list costs no walk along it.
     std::vector<EmpForm> found;
     for (uint32_t t = 0; t < try_count; ++t) {
-      Enumerate(try_masses[t], lowerBounds, [&](EmpForm& f) {
+      Enumerate(try_masses[t], lowerBounds, dmin, dmax, required, false, [&](EmpForm& f, const PatternBuffer*) {
         f.value = 0.0f;
-        f.ionType = EmpForm::kUnset;
-        if (f.DbeInRange(dmin, dmax) && f.ionType == ion_type) found.push_back(f);
+        found.push_back(f);
       });
     }
     std::stable_sort(found.begin(), found.end(), [](const EmpForm& a, const EmpForm& b) { return b < a; });
     for (const EmpForm& f : found) unrated.insert(f);
     return;
   }
+  const cluster g(*group);
+  scaled_.assign(g);
+  const float top = LargestValue(g);
+  if (top != 0.0f) scaled_.scale(1.0f / top);
   for (uint32_t t = 0; t < try_count; ++t) {
     const unsigned* lo = t + 1 == try_count ? lowerBounds : zero_lower.data();
-    Enumerate(try_masses[t], lo, [&](EmpForm& f) {
-      f.ionType = EmpForm::kUnset;
-      // The double-bond test is cheap and the rating is not: a formula that cannot be kept is not rated.
-      if (!f.DbeInRange(dmin, dmax) || (mol_ion && f.ionType != ion_type)) return;
-      Rate(f);
+    // The double-bond test is cheap and the rating is not: a formula that cannot be kept is not rated.
+    Enumerate(try_masses[t], lo, dmin, dmax, required, true, [&](EmpForm& f, const PatternBuffer* pattern) {
+      RateWith(f, *pattern);
       kept.insert(f);
     });
   }
+}
+
+float GroupCandidates::RateWith(EmpForm& formula, const PatternBuffer& p) {
+  work_.assign(scaled_);
+  if (!p.empty()) {
+    const unsigned b = p.first;
+    const float p0 = p.value(b);
+    const unsigned hydrogens = formula.CountOf("H");
+    for (unsigned h = hydrogens + 1; h-- > 0;) {
+      if (h >= b) continue;  // that loss would reach mass 0
+      const float v = work_.value(b - h);
+      if (v == 0.0f) continue;
+      work_.add_multiple_shifted(p, h, -(v / p0));
+    }
+  }
+  formula.value = work_.norm();
+  return formula.value;
 }
 
 float GroupCandidates::Rate(EmpForm& formula) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "composition/pattern_buffer.h"
 #include "kernel/foundation/lists.h"
 #include "spectra/empform.h"
 
@@ -53,8 +54,16 @@ class GroupCandidates {
   OrdList<EmpForm>& Result() { return mol_ion && no_pattern ? unrated : kept; }
 
  private:
+  // The formulas of one mass that meet the sum-formula restrictions, the DBE range and (ionType not 0)
+  // the ion type, in the enumerator's order; `pattern` is null when the formula's pattern is not needed.
   template <class Visit>
-  void Enumerate(uint32_t mass, const unsigned* lowerBounds, Visit visit);
+  void Enumerate(uint32_t mass, const unsigned* lowerBounds, uint32_t dmin, uint32_t dmax, int ionType,
+                 bool withPattern, Visit visit);
+  // Rate with the formula's pattern already built and the group already scaled.
+  float RateWith(EmpForm& formula, const PatternBuffer& pattern);
+
+  PatternBuffer scaled_;  // the group, its largest intensity 1, as Rate makes it
+  PatternBuffer work_;
 };
 
 class EmpFormLists {
