@@ -3,7 +3,14 @@
 // and a throw-away installation folder that holds the built-in atom table.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include <cctype>
 #include <cstdint>
@@ -70,6 +77,70 @@ inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
   return true;
 }
 
+// Runs work(i) for i = 0..count-1, each in a child process of its own (the match value's optimizer keeps
+// process-wide state, so threads would share it), at most `workers` at a time. A child that runs longer
+// than `limit` seconds (0: no limit) is stopped. The text each child returned, by index; nothing for a
+// child that was stopped or failed. `folder` holds the children's result files.
+inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
+                                                        const std::string& folder,
+                                                        const std::function<std::string(std::size_t)>& work) {
+  std::vector<std::optional<std::string>> results(count);
+  struct Running {
+    pid_t pid;
+    std::size_t index;
+    std::chrono::steady_clock::time_point start;
+  };
+  std::vector<Running> running;
+  auto file = [&](std::size_t i) { return folder + "/result." + std::to_string(i); };
+  std::size_t next = 0;
+  if (workers == 0) workers = 1;
+  while (next < count || !running.empty()) {
+    while (next < count && running.size() < workers) {
+      std::fflush(stdout);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const std::string text = work(next);
+        std::fflush(stdout);
+        std::ofstream out(file(next));
+        out << text;
+        out.close();
+        _exit(out ? 0 : 1);  // no destructors: the installation folder belongs to the parent
+      }
+      if (pid < 0) {
+        std::perror("fork");
+        ++next;
+        continue;
+      }
+      running.push_back({pid, next, std::chrono::steady_clock::now()});
+      ++next;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (std::size_t r = 0; r < running.size();) {
+      int status = 0;
+      const pid_t done = waitpid(running[r].pid, &status, WNOHANG);
+      const double secs =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - running[r].start).count();
+      if (done == 0 && limit > 0 && secs > limit) {
+        kill(running[r].pid, SIGKILL);
+        waitpid(running[r].pid, &status, 0);
+        std::fprintf(stderr, "stopped after %.0f s: item %zu\n", secs, running[r].index);
+      } else if (done == 0) {
+        ++r;
+        continue;
+      } else if (done == running[r].pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::ifstream in(file(running[r].index));
+        std::stringstream text;
+        text << in.rdbuf();
+        results[running[r].index] = text.str();
+      }
+      std::error_code ec;
+      std::filesystem::remove(file(running[r].index), ec);
+      running.erase(running.begin() + static_cast<long>(r));
+    }
+  }
+  return results;
+}
+
 // A private installation folder under /tmp with the built-in atom table, removed when the tool ends.
 class TempInstallation {
  public:
@@ -95,6 +166,7 @@ class TempInstallation {
   TempInstallation(const TempInstallation&) = delete;
   TempInstallation& operator=(const TempInstallation&) = delete;
   bool ok() const { return ok_; }
+  const std::string& root() const { return root_; }
 
  private:
   std::string root_;

@@ -1,14 +1,17 @@
 // elem_comp_table: the element composition pipeline on real spectra. For every spectrum of the JCAMP-DX
-// file, ElemComp with the atom table's default bounds and no class information generates the candidate
+// file whose molecular ion the index marks as seen (every spectrum with -a), ElemComp with the atom table's default bounds and no class information generates the candidate
 // molecular formulas of the spectrum's nominal mass, rates each by the match value and suggests the best
 // (reliability 100: the best by rating, at most -c of them). The table shows whether the true formula
 // (index column formula) is among the candidates and among the suggested formulas, and its position.
 //
-//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-v]
+//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-a] [-v]
 //
 //   -n N   only the first N spectra
 //   -c N   suggest at most N formulas (default 10, at most 50)
 //   -v     one line per spectrum
+//   -a     also the spectra whose molecular ion the index marks as not seen
+//   -P N   evaluate N spectra at a time, each in a process of its own
+//   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 // Exit codes: 0 done, 2 the files cannot be read, 3 usage.
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,18 +59,23 @@ double Median(std::vector<int> v) {
 
 int main(int argc, char** argv) {
   int limit = 0, count = 10;
-  bool verbose = false;
+  bool verbose = false, allSpectra = false;
+  unsigned workers = 1;
+  double timeLimit = 0;
   std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
   std::string index = "/work/shared/data/ei-spectra/index.tsv";
-  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:v")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:av")) != -1;) {
     switch (opt) {
       case 'n': limit = std::atoi(optarg); break;
       case 'c': count = std::atoi(optarg); break;
       case 'j': jdx = optarg; break;
       case 'i': index = optarg; break;
       case 'v': verbose = true; break;
+      case 'a': allSpectra = true; break;
+      case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
+      case 't': timeLimit = std::strtod(optarg, nullptr); break;
       default:
-        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-v]\n");
+        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-a] [-v]\n");
         return 3;
     }
   }
@@ -78,31 +87,61 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "elem_comp_table: cannot read %s or %s\n", jdx.c_str(), index.c_str());
     return 2;
   }
-  specin reader(atoms, jdx);
   ReliabilityTable rel;
   const std::vector<ClassInfo> none;
-  int spectra = 0, skipped = 0, inCandidates = 0, inSuggested = 0, first = 0;
+  // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
+  std::vector<uint32_t> idents;
+  int skipped = 0;
+  {
+    specin reader(atoms, jdx);
+    for (spectrum s; reader.read(s);) {
+      const auto t = truths.find(s.ident);
+      EmpForm truth;
+      if (t == truths.end() || !ei_eval::Parse(atoms, t->second.formula, truth)) {
+        ++skipped;
+        continue;
+      }
+      if (!allSpectra && !t->second.ionSeen) continue;
+      if (limit > 0 && static_cast<int>(idents.size()) >= limit) break;
+      idents.push_back(s.ident);
+    }
+  }
+  auto work = [&](std::size_t i) -> std::string {
+    specin reader(atoms, jdx);
+    for (spectrum s; reader.read(s);) {
+      if (s.ident != idents[i]) continue;
+      const ei_eval::Truth& t = truths.at(s.ident);
+      EmpForm truth;
+      ei_eval::Parse(atoms, t.formula, truth);
+      std::ostringstream trace;
+      ElemComp e;
+      e.AddMass(t.mass);
+      e.Init(atoms, s, rel, none, 100, count, trace);
+      e.GenerateCandidates(trace);
+      if (e.FirstCandidate())
+        while (!e.CandidatesDone()) e.RateNextCandidate();
+      e.SelectSuggested(trace);
+      const int cp = Position(e.rated, truth), sp = Position(e.suggested, truth);
+      const std::string firstSuggested = e.suggested.empty() ? "-" : e.suggested[0].ToString();
+      return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested;
+    }
+    return "";
+  };
+  const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
+  int spectra = 0, unfinished = 0, inCandidates = 0, inSuggested = 0, first = 0;
   std::vector<int> positions, candidatePositions;
   if (verbose) std::printf("%6s %-14s %5s %6s %9s %9s  %s\n", "ident", "formula", "mass", "cands", "cand-pos", "sugg-pos", "first suggested");
-  while (limit == 0 || spectra < limit) {
-    spectrum s;
-    if (!reader.read(s)) break;
-    const auto t = truths.find(s.ident);
-    EmpForm truth;
-    if (t == truths.end() || !ei_eval::Parse(atoms, t->second.formula, truth)) {
-      ++skipped;
+  for (std::size_t i = 0; i < idents.size(); ++i) {
+    const ei_eval::Truth& t = truths.at(idents[i]);
+    unsigned candidates = 0;
+    int cp = 0, sp = 0;
+    char firstSuggested[64] = "";
+    if (!results[i] || std::sscanf(results[i]->c_str(), "%u %d %d %63s", &candidates, &cp, &sp, firstSuggested) != 4) {
+      ++unfinished;
+      if (verbose) std::printf("%6u %-14s %5u unfinished\n", idents[i], t.formula.c_str(), t.mass);
       continue;
     }
     ++spectra;
-    std::ostringstream trace;
-    ElemComp e;
-    e.AddMass(t->second.mass);
-    e.Init(atoms, s, rel, none, 100, count, trace);
-    e.GenerateCandidates(trace);
-    if (e.FirstCandidate())
-      while (!e.CandidatesDone()) e.RateNextCandidate();
-    e.SelectSuggested(trace);
-    const int cp = Position(e.rated, truth), sp = Position(e.suggested, truth);
     if (cp > 0) {
       ++inCandidates;
       candidatePositions.push_back(cp);
@@ -113,9 +152,10 @@ int main(int argc, char** argv) {
     }
     first += sp == 1;
     if (verbose)
-      std::printf("%6u %-14s %5u %6u %9d %9d  %s\n", s.ident, t->second.formula.c_str(), t->second.mass, e.n_candidates, cp,
-                  sp, e.suggested.empty() ? "-" : e.suggested[0].ToString().c_str());
+      std::printf("%6u %-14s %5u %6u %9d %9d  %s\n", idents[i], t.formula.c_str(), t.mass, candidates, cp, sp,
+                  firstSuggested);
   }
+  if (unfinished > 0) std::printf("stopped after %.0f s and not counted: %d spectra\n", timeLimit, unfinished);
   std::printf("spectra %d (skipped %d: element outside the atom table or no index entry)\n", spectra, skipped);
   std::printf("true formula among the candidates   %4d (%5.1f%%), median position %.1f\n", inCandidates,
               spectra ? 100.0 * inCandidates / spectra : 0.0, Median(candidatePositions));

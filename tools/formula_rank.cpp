@@ -1,6 +1,6 @@
 // formula_rank: how well the match value finds the molecular formula of real spectra.
 //
-//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-s] [-p] [-d] [-v]
+//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-s] [-p] [-d] [-v]
 //
 // For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
 // molecular_ion_seen), the candidates of the molecular-ion group (the peak group that holds the nominal
@@ -19,6 +19,8 @@
 //   -p     also the merged candidates ("pipeline"); slow at high masses
 //   -d     with each spectrum the true formula's match value and the six best candidates
 //   -v     one line per spectrum
+//   -P N   evaluate N spectra at a time, each in a process of its own
+//   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart, not ranked
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 //   -m M   only spectra whose molecular mass is at most M
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,7 +172,9 @@ int main(int argc, char** argv) {
   long limit = -1, expected = -1;
   unsigned long maxMass = 0;
   bool synthetic = false, verbose = false;
-  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:dpsvh")) != -1;) {
+  unsigned workers = 1;
+  double timeLimit = 0;
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:P:t:dpsvh")) != -1;) {
     switch (opt) {
       case 'n': limit = std::strtol(optarg, nullptr, 10); break;
       case 'j': jdx = optarg; break;
@@ -181,8 +186,10 @@ int main(int argc, char** argv) {
       case 'e': expected = std::strtol(optarg, nullptr, 10); break;
       case 'p': withPipeline = true; break;
       case 'v': verbose = true; break;
+      case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
+      case 't': timeLimit = std::strtod(optarg, nullptr); break;
       default:
-        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-s] [-p] [-d] [-v]\n");
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-s] [-p] [-d] [-v]\n");
         return 3;
     }
   }
@@ -215,36 +222,70 @@ int main(int argc, char** argv) {
     return 77;
   }
   const std::map<uint32_t, ei_eval::Truth> truths = ei_eval::ReadIndex(index);
-  specin reader(atoms, jdx);
-  Table pre, match, pipeline;
-  long done = 0;
+  // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
+  std::vector<uint32_t> idents;
+  {
+    specin reader(atoms, jdx);
+    for (spectrum s; reader.read(s);) {
+      const auto it = truths.find(s.ident);
+      if (it == truths.end() || !it->second.ionSeen) continue;
+      if (maxMass != 0 && it->second.mass > maxMass) continue;
+      if (limit >= 0 && static_cast<long>(idents.size()) >= limit) break;
+      EmpForm truth;
+      if (!ei_eval::Parse(atoms, it->second.formula, truth)) continue;
+      idents.push_back(s.ident);
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    spectrum s;
-    if (!reader.read(s)) break;
-    const auto it = truths.find(s.ident);
-    if (it == truths.end() || !it->second.ionSeen) continue;
-    if (maxMass != 0 && it->second.mass > maxMass) continue;
-    if (limit >= 0 && done >= limit) break;
-    EmpForm truth;
-    if (!ei_eval::Parse(atoms, it->second.formula, truth)) continue;
-    const Ranks r = Evaluate(s, atoms, it->second.mass, truth);
-    pre.ranks.push_back(r.pre);
-    match.ranks.push_back(r.match);
-    pipeline.ranks.push_back(r.pipeline);
+  auto work = [&](std::size_t i) -> std::string {
+    specin reader(atoms, jdx);
+    for (spectrum s; reader.read(s);) {
+      if (s.ident != idents[i]) continue;
+      const ei_eval::Truth& t = truths.at(s.ident);
+      EmpForm truth;
+      ei_eval::Parse(atoms, t.formula, truth);
+      const auto begin = std::chrono::steady_clock::now();
+      const Ranks r = Evaluate(s, atoms, t.mass, truth);
+      const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      char line[160];
+      std::snprintf(line, sizeof line, "%d %d %d %zu %u %.1f", r.pre, r.match, r.pipeline, r.candidates, s.groupCount,
+                    secs);
+      return line;
+    }
+    return "";
+  };
+  const std::vector<std::optional<std::string>> results =
+      ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
+  Table pre, match, pipeline;
+  long done = 0, unfinished = 0;
+  for (std::size_t i = 0; i < idents.size(); ++i) {
+    const ei_eval::Truth& t = truths.at(idents[i]);
+    int rp = 0, rm = 0, rpl = 0;
+    std::size_t candidates = 0;
+    unsigned groups = 0;
+    double secs = 0;
+    if (!results[i] || std::sscanf(results[i]->c_str(), "%d %d %d %zu %u %lf", &rp, &rm, &rpl, &candidates, &groups,
+                                   &secs) != 6) {
+      ++unfinished;
+      if (verbose) std::printf("%5u %-14s m=%3u unfinished\n", idents[i], t.formula.c_str(), t.mass);
+      continue;
+    }
+    pre.ranks.push_back(rp);
+    match.ranks.push_back(rm);
+    pipeline.ranks.push_back(rpl);
     ++done;
     if (verbose)
-      std::printf("%5u %-14s m=%3u groups %3u candidates %4zu  pre %3d  match %3d  pipeline %3d\n", s.ident,
-                  it->second.formula.c_str(), it->second.mass, s.groupCount, r.candidates, r.pre, r.match,
-                  r.pipeline);
-    std::fflush(stdout);
+      std::printf("%5u %-14s m=%3u groups %3u candidates %4zu  pre %3d  match %3d  pipeline %3d  %7.1f s\n",
+                  idents[i], t.formula.c_str(), t.mass, groups, candidates, rp, rm, rpl, secs);
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-10s %5s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "absent");
   pre.Print("pre");
   match.Print("match");
   if (withPipeline) pipeline.Print("pipeline");
-  std::printf("spectra %ld in %.1f s\n", done, secs);
+  std::printf("spectra %ld in %.1f s (%u processes)", done, secs, workers);
+  if (unfinished > 0) std::printf(", %ld more stopped after %.0f s", unfinished, timeLimit);
+  std::printf("\n");
   if (expected >= 0 && done != expected) {
     std::fprintf(stderr, "formula_rank: %ld spectra evaluated, %ld expected\n", done, expected);
     status = 1;

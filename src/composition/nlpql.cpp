@@ -65,6 +65,7 @@ bool nlpql::SizeWorkspace(uint32_t newP, uint32_t newN) {
 
 bool nlpql::Allocate(uint32_t newP, uint32_t newN, bool always) {
   problemSet = false;
+  hessianReady_ = false;
   solved = false;
   p = n = 0;
   try {
@@ -203,15 +204,23 @@ void nlpql::gradient(int, int, int, int, double, const double*, double* df, doub
 
 void nlpql::hessian(int, int, int, int, int nmax, double, const double*, const double*, const double*, const double*,
                     const double*, const int*, double* b) {
-  for (uint32_t j = 0; j < n; ++j) {
-    const double* rj = &D[static_cast<size_t>(j) * p];
-    for (uint32_t k = j; k < n; ++k) {
-      const double* rk = &D[static_cast<size_t>(k) * p];
-      double s = 0.0;
-      for (uint32_t i = 0; i < p; ++i) s += rj[i] * rk[i];
-      b[j + static_cast<size_t>(k) * nmax] = b[k + static_cast<size_t>(j) * nmax] = 2.0 * s;
+  // B is constant for one problem: formed once, copied on every later call.
+  if (!hessianReady_) {
+    hessian_.assign(static_cast<size_t>(n) * n, 0.0);
+    for (uint32_t j = 0; j < n; ++j) {
+      const double* rj = &D[static_cast<size_t>(j) * p];
+      for (uint32_t k = j; k < n; ++k) {
+        const double* rk = &D[static_cast<size_t>(k) * p];
+        double s = 0.0;
+        for (uint32_t i = 0; i < p; ++i) s += rj[i] * rk[i];
+        hessian_[static_cast<size_t>(j) * n + k] = 2.0 * s;
+      }
     }
+    hessianReady_ = true;
   }
+  for (uint32_t j = 0; j < n; ++j)
+    for (uint32_t k = j; k < n; ++k)
+      b[j + static_cast<size_t>(k) * nmax] = b[k + static_cast<size_t>(j) * nmax] = hessian_[static_cast<size_t>(j) * n + k];
 }
 
 float nlpql::fitted_at(uint32_t i) const {

@@ -85,6 +85,8 @@ class nlpql : public optimize::SqpProblem {
 
   optimize::SqpSolver solver_;
   std::vector<double> residual_;
+  std::vector<double> hessian_;  // 2 D D^T of the current problem, row j at j x n, once formed
+  bool hessianReady_ = false;
 };
 
 // The report of the problem and, after a successful fit, of its solution.
