@@ -13,7 +13,10 @@
 //   -a       FILTER_AROMATIC_DOUBLETTES
 //   -b N     MAX_BOND
 //   -q       no progress lines
-//   -v       also the node counts of the search at the end
+//   -v       also the node counts of the search at the end, and the passes
+//            around fixed substructures
+//   -R       keep fixed placements isomorphic to one already used (a check
+//            that skipping them loses nothing)
 //   -w FILE  write the record as an input file to FILE instead of running it
 //   -h, --help  the option list on the standard output, exit code 0
 //
@@ -114,7 +117,7 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
 }
 
 constexpr const char* kUsageLine =
-    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-v] [-w FILE] "
+    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-v] [-R] [-w FILE] "
     "(FORMULA | karven.inp)\n";
 
 // Asked for: the whole option list on the standard output.
@@ -132,7 +135,8 @@ int Help() {
       "  -a         FILTER_AROMATIC_DOUBLETTES\n"
       "  -b N       MAX_BOND (1, 2 or 3)\n"
       "  -q         no progress lines\n"
-      "  -v         also the node counts of the search at the end\n"
+      "  -v         also the node counts of the search at the end, and the passes around fixed substructures\n"
+      "  -R         keep fixed placements isomorphic to one already used (they are skipped otherwise)\n"
       "  -w FILE    write the record as an input file to FILE instead of running it\n"
       "  -h, --help this text\n"
       "\n"
@@ -243,11 +247,11 @@ int Main(int argc, char** argv) {
   const char* dir = nullptr;
   const char* write_to = nullptr;
   long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
-  bool aromatic = false, quiet = false, verbose = false;
+  bool aromatic = false, quiet = false, verbose = false, every_placement = false;
   std::vector<std::string> rest{argv[0]};
   int opt;
   const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qvw:h", long_options, nullptr)) != -1) {
+  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qvRw:h", long_options, nullptr)) != -1) {
     switch (opt) {
       case 'h': return Help();
       case 'C': dir = optarg; continue;
@@ -267,13 +271,14 @@ int Main(int argc, char** argv) {
       case 'a': aromatic = true; break;
       case 'q': quiet = true; break;
       case 'v': verbose = true; break;
+      case 'R': every_placement = true; break;
       case 'w': write_to = optarg; break;
       default: return Usage(nullptr);
     }
     rest.push_back(std::string("-") + static_cast<char>(opt));
     // The run in another folder must still find the file the user named here.
     if (opt == 'w') rest.push_back(AbsoluteHere(optarg));
-    else if (optarg != nullptr && opt != 'a' && opt != 'q' && opt != 'v') rest.push_back(optarg);
+    else if (optarg != nullptr && opt != 'a' && opt != 'q' && opt != 'v' && opt != 'R') rest.push_back(optarg);
   }
   if (optind != argc - 1) return Usage("one formula or input file expected");
   const std::string job = argv[optind];
@@ -315,6 +320,7 @@ int Main(int argc, char** argv) {
 
   CatchTerminationSignals();
   auto driver = std::make_unique<GEN_DRIVER>();
+  driver->skip_repeated_placements = !every_placement;
   if (!driver->Init(*record, true, nullptr)) {
     ShowWarnings(old_warnings);
     std::fputs("karven_run: the input was refused\n", stderr);
@@ -361,7 +367,13 @@ int Main(int argc, char** argv) {
   }
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
-  if (verbose) PrintCounts(driver->RunCounts());
+  if (verbose) {
+    PrintCounts(driver->RunCounts());
+    std::printf("concrete formulas: %d\nfixed placements: %d\nfixed placements skipped: %d\n"
+                "group member pass sets: %d\n",
+                static_cast<int>(driver->formulas), static_cast<int>(driver->fixed_placements),
+                static_cast<int>(driver->fixed_placements_skipped), static_cast<int>(driver->fixed_group_passes));
+  }
   if (interrupted) {
     ShowWarnings(0);
     std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n",

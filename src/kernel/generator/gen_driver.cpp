@@ -83,6 +83,14 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
 
   accepted = 0;
   saved = 0;
+  fixed_base.x1_used = 0;
+  restr.fixedInputs.x1_used = 0;
+  group_members.clear();
+  chosen_group = 0;
+  fixed_placements = 0;
+  fixed_placements_skipped = 0;
+  fixed_group_passes = 0;
+  formulas = 0;
   stopped_at_comp_max = false;
   finished_counts_ = GEN_CORE_STATISTICS{};
   core.statistics = GEN_CORE_STATISTICS{};
@@ -102,8 +110,11 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     ok = false;
     return false;
   }
-  // The substructure preprocessing selects fixed substructures from the
-  // substructure list, which no run can switch on yet: nothing to do.
+  SelectFixedSubstr();
+  if (!restr.fixedInputs.ok || !fixed_base.ok) {
+    ok = false;
+    return false;
+  }
   brutto.Init();
   if (!brutto.ok) {
     ok = false;
@@ -303,6 +314,7 @@ bool GEN_DRIVER::Next() {
       step = Step::kFormula;
     } else {
       new_dup_store = true;
+      new_fixed_store = true;
       if (!ok) return Fail();
       first_member = true;
       step = Step::kGroupMember;
@@ -410,6 +422,7 @@ bool GEN_DRIVER::Next() {
       }
       case Step::kFormula:
         if (brutto.Next()) {
+          ++formulas;
           new_formula = true;
           interim = true;
           return true;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/foundation/stopwatch.h"
@@ -38,6 +39,7 @@
 #include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
 #include "kernel/generator/sd_output.h"
+#include "kernel/generator/substr_fix_entry.h"
 #include "kernel/generator/tree_forms.h"
 #include "kernel/input/brutto_weich.h"
 #include "kernel/access/aromat_base.h"
@@ -122,6 +124,31 @@ class GEN_DRIVER {
   bool first_member = true;
   bool first_variant = true;
   bool first_assign = true;
+
+  // ---- Fixed substructures: the group, variant and assignment levels that
+  // split a formula into passes around fixed blocks of atoms.
+  std::vector<std::unique_ptr<SUBSTR>> group_members;  // the members of the chosen group
+  int16_t chosen_group = 0;                            // 0: none
+  int16_t current_member = 0;                          // the member fixed in the current passes
+  int variant_pos = 0;
+  std::vector<std::unique_ptr<SUBSTR_FIX_ENTRY>> fixed_entries;  // one variant enumerator per fixed substructure
+  // The concrete fixed substructures as the variant level made them; every
+  // assignment starts from them.
+  std::vector<std::unique_ptr<SUBSTR_FIX>> fixed_backup;
+  // Per entry (a non-hydrogen atom of a concrete fixed substructure, 0-based
+  // here, structure atom e + 1): its substructure (0-based), its atom, its
+  // least and greatest hydrogen count, its typed atom (1-based).
+  std::vector<int16_t> entry_substr, entry_atom, entry_hmin, entry_hmax, entry_typed;
+  std::vector<int16_t> typed_left;  // 1-based: free atoms of each typed atom
+  MOLECULE fixed_mol;               // the fixed part of the current assignment
+  CANHASH fixed_store;              // fixed parts met in the current formula
+  bool new_fixed_store = true;
+  // Off, isomorphic placements are not skipped (a check of the skipping).
+  bool skip_repeated_placements = true;
+  int32_t fixed_placements = 0;          // assignments that became passes, since Init
+  int32_t fixed_placements_skipped = 0;  // assignments skipped as isomorphic, since Init
+  int32_t fixed_group_passes = 0;        // pass sets of chosen group members, since Init
+  int32_t formulas = 0;                  // concrete formulas begun since Init
   VEK_1D<int16_t> type_order;  // typed atoms in the order of the atom numbering
   STOPWATCH watch;
   float last_mark = -1.0f;  // seconds at the last statistics refresh or timed flush
@@ -140,7 +167,17 @@ class GEN_DRIVER {
   bool TestFormulaRings();
   bool NextFixedGroupMember();
   bool NextFixedVariant();
+  bool FixedAtomsFitFormula();
+  // The open valences a single closed, fully typed fixed substructure may
+  // leave to the rest of the formula; no pruning otherwise.
+  int VariantLimit() const;
+  // The formula's atom types for the "A" atoms of every variant enumerator.
+  void SetEntryAnyTypes();
   bool NextAtomAssignment();
+  bool TypeFits(const ATOMTYP& type, const ATOMTYP_H& typed, int hmin, int hmax) const;
+  bool FixedHasExtConditions() const;
+  void InitFixedHash();
+  void BuildFixedPartMolecule();
   void OrderAtomTypes();
   void ResetSubstrSearches();
   bool IsNewFixedPlacement();
@@ -190,6 +227,22 @@ class GEN_DRIVER {
 
   bool Fail();
   bool End();
+  // The fixed list becomes a copy of fixed_base, plus a copy of `extra`.
+  void ResetFixedList(const SUBSTR* extra);
+  // Whether group g may be fixed beside the substructures of the fixed list.
+  bool GroupFitsFixedList(int g);
+  // The variant level's concrete list sized for the fixed list, pointed at by the manager.
+  void SizeConcreteList();
+  int variant_limit_ = 0;
+  ARRAY<ATOMTYP> any_types_;
+  VEK_1D<int16_t> any_counts_;
+  // The assignment level with fixed substructures.
+  bool NextFixedAssignment();
+  // Assigns typed atoms to the entries from the first (forward) or goes on
+  // from the last assignment; false when none is left.
+  bool SearchAssignment(bool forward);
+  // Writes the assignment into the concrete list and the atom states.
+  void PlaceAssignment();
   // The end of a run: false once every saved record is written, true (an
   // interim point) while the reader still holds the file.
   bool FinishRun(Ending how);

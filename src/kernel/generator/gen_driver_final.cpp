@@ -18,7 +18,9 @@ void GEN_DRIVER::InitDuplicateHash() {
   dup_trees.Clear();
   tree_labels.clear();
   const int n = z_beschr.atomCount;
-  if (restr.hybridOn || restr.aromaticFilterOn || n >= 240) return;
+  // Fixed substructures split a formula into passes whose atoms are numbered
+  // differently: their codes would not meet.
+  if (restr.hybridOn || restr.aromaticFilterOn || restr.fixedOn || n >= 240) return;
   tree_labels.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int a = 1; a <= n; ++a) {
     if (z_beschr.capacities(KPOS, a) >= 16) {

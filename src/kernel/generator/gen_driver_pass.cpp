@@ -13,21 +13,8 @@ int GEN_DRIVER::BondOrders() const {
 
 bool GEN_DRIVER::TestFormulaRings() { return !restr.ringCountsOn || restr.ringCounts.TesteFormel(); }
 
-bool GEN_DRIVER::NextFixedGroupMember() {
-  // A group of the substructure list is fixed only in canonical labelling
-  // with the list switched on; otherwise the level yields once.
-  if (!first_member) return false;
-  first_member = false;
-  return true;
-}
-
-bool GEN_DRIVER::NextFixedVariant() {
-  if (!first_variant) return false;
-  first_variant = false;
-  return true;
-}
-
 bool GEN_DRIVER::NextAtomAssignment() {
+  if (restr.fixedOn) return NextFixedAssignment();
   if (!first_assign) return false;
   first_assign = false;
   const int kinds = brutto.atomtypen_h.x1_used;
@@ -81,15 +68,41 @@ void GEN_DRIVER::ResetSubstrSearches() {
   // Only the substructure list and fixed substructures keep searches; a new
   // formula may change the atom count they were prepared for.
   if (restr.substrListOn) restr.substructures.list.ResetSearches();
+  if (restr.fixedOn)
+    for (const std::unique_ptr<SUBSTR_FIX_MODULE>& f : restr.fixedConcrete) f->fix.ResetSearches();
 }
-
-bool GEN_DRIVER::IsNewFixedPlacement() { return true; }
 
 void GEN_DRIVER::SetIsoPoints() {
   const int b = BondOrders();
   if (isopoints_in.x1_used > 0) {
     isopoints = isopoints_in;
     if (!isopoints.ok) ok = false;
+    return;
+  }
+  if (restr.fixedOn) {
+    // The block bonds come first and are not compared; with conditions on
+    // the surroundings of a fixed part nothing is.
+    int c = 0;
+    if (!FixedHasExtConditions()) {
+      for (const std::unique_ptr<SUBSTR_FIX_MODULE>& f : restr.fixedConcrete) {
+        const SUBSTR_FIX& s = f->fix;
+        const int n = s.AtomCount();
+        for (int i = 1; i <= n; ++i)
+          for (int j = i + 1; j <= n; ++j)
+            if (s.atoms(KPOS, i, 1).name != "H" && s.atoms(KPOS, j, 1).name != "H" && s.adj.X3Used(KPOS, i, j) > 0 &&
+                s.adj(KPOS, i, j, 1) > 0)
+              ++c;
+      }
+    }
+    const double last = (b - c) * 0.6 + c;
+    isopoints.ReAlloc(KPOS, std::max(b / 6 + 1, 1));
+    if (!isopoints.ok) {
+      ok = false;
+      return;
+    }
+    isopoints.x1_used = 0;
+    if (!FixedHasExtConditions())
+      for (int p = c + 6; p <= last; p += 6) isopoints(KPOS, ++isopoints.x1_used) = static_cast<int16_t>(p);
     return;
   }
   const int count = static_cast<int>(b * 0.6) / 6;
@@ -144,6 +157,23 @@ void GEN_DRIVER::SetUpCore() {
   // The final test refuses every disconnected structure.
   core.options.connectedOnly = true;
   core.blockSizes.x1_used = 0;
+  if (restr.fixedOn) {
+    // One block per concrete fixed substructure: its atoms placed in the structure.
+    const int blocks = static_cast<int>(restr.fixedConcrete.size());
+    core.blockSizes.ReAlloc(KPOS, std::max(blocks, 1));
+    if (!core.blockSizes.ok) {
+      ok = false;
+      return;
+    }
+    for (int k = 1; k <= blocks; ++k) {
+      const SUBSTR_FIX& s = restr.fixedConcrete[static_cast<std::size_t>(k - 1)]->fix;
+      int placed = 0;
+      for (int i = 1; i <= s.map.x1_used; ++i)
+        if (s.map(KPOS, i) != 0) ++placed;
+      core.blockSizes(KPOS, k) = static_cast<int16_t>(placed);
+    }
+    core.blockSizes.x1_used = blocks;
+  }
   core.maxBond = brutto.max_bond;
   const int b = BondOrders();
   core.totalOrders = static_cast<int16_t>(b);

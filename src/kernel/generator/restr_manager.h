@@ -28,6 +28,7 @@
 #include "kernel/foundation/vek_1d.h"
 #include "kernel/generator/restr_module.h"
 #include "kernel/generator/ring_closure_rule.h"
+#include "kernel/generator/substr_fix_module.h"
 #include "kernel/generator/substr_list_module.h"
 #include "kernel/access/aromat_base.h"
 #include "kernel/access/ring_cycle_anz.h"
@@ -107,6 +108,9 @@ class RESTR_MANAGER {
   SPRUNE symmetryClasses;
   HYBRID hybridisation;
   std::vector<std::unique_ptr<SUBFORMEL>> subformulae;
+  // The concrete forms of the fixed substructures in the current pass, each
+  // on atoms of its own; fixedSubstructures points at them.
+  std::vector<std::unique_ptr<SUBSTR_FIX_MODULE>> fixedConcrete;
 
   CheckEntry checks[kMaxChecks] = {};  // entries 0 .. checkCount - 1 in registration order
   int checkCount = 0;
