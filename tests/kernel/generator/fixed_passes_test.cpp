@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
+#include <utility>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -313,6 +316,112 @@ TEST_F(FixedPassesTest, CheckPositionsFollowTheFixedBonds) {
     std::vector<int16_t> got;
     for (int k = 1; k <= d->isopoints.x1_used; ++k) got.push_back(d->isopoints(KPOS, k));
     EXPECT_EQ(got, c.expected) << c.formula;
+  }
+}
+
+// A substructure file of atoms (element, valence) and bonds (i, j, m).
+std::string Pattern(const std::string& name, const std::vector<std::pair<std::string, int>>& atoms,
+                    const std::vector<std::array<int, 3>>& bonds) {
+  const int n = static_cast<int>(atoms.size());
+  std::map<std::pair<int, int>, int> mult;
+  for (const auto& b : bonds) mult[{std::min(b[0], b[1]), std::max(b[0], b[1])}] = b[2];
+  std::ostringstream out;
+  out << name << "\nATOMANZ " << n << "\nATOMLIST\n";
+  for (const auto& [element, valence] : atoms) out << "1 " << element << " no NO " << valence << "\n";
+  out << "ADJLIST\n";
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j) out << "1 " << (mult.count({i, j}) ? mult[{i, j}] : 0) << "\n";
+  out << "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\nWITH_2D_COORDINATES NO\n"
+         "CLOSED NO\n";
+  return out.str();
+}
+
+std::string Ring(const std::string& name, int size) {
+  std::vector<std::array<int, 3>> bonds;
+  for (int i = 1; i <= size; ++i) bonds.push_back({i, i % size + 1, 1});
+  return Pattern(name, std::vector<std::pair<std::string, int>>(static_cast<std::size_t>(size), {"C", 4}), bonds);
+}
+
+// Which group of alternatives a run lays down member by member: at least two
+// members that must each occur, more than four atoms in each, fewer than ten
+// members; a later group as large in both respects replaces an earlier one;
+// none that could share atoms with a substructure fixed already.
+TEST_F(FixedPassesTest, GroupOfAlternativesChosenToBeLaidDownMemberByMember) {
+  const std::map<std::string, std::string> files = {
+      {"r5", Ring("r5", 5)},
+      {"r6", Ring("r6", 6)},
+      {"r7", Ring("r7", 7)},
+      {"co", Pattern("co", {{"C", 4}, {"O", 2}}, {{1, 2, 2}})},
+      {"nn", Pattern("nn", {{"N", 3}, {"N", 3}}, {{1, 2, 1}})},
+  };
+  struct Member {
+    std::string file;
+    int lo;
+  };
+  struct Group {
+    std::vector<Member> members;
+    int lo, hi;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Group> groups;
+    std::vector<std::string> fixed;  // already in the fixed list
+    int chosen;                      // 0: none
+  };
+  const std::vector<Case> cases = {
+      {"two rings", {{{{"r5", 1}, {"r6", 1}}, 1, 2}}, {}, 1},
+      {"a member of two atoms", {{{{"co", 1}, {"r6", 1}}, 1, 2}}, {}, 0},
+      {"group bounds from 0", {{{{"r5", 1}, {"r6", 1}}, 0, 2}}, {}, 0},
+      {"a member that may be missing", {{{{"r5", 0}, {"r6", 1}}, 1, 2}}, {}, 0},
+      {"one member", {{{{"r6", 1}}, 1, 1}}, {}, 0},
+      {"a later larger group", {{{{"r5", 1}, {"r6", 1}}, 1, 2}, {{{"r6", 1}, {"r7", 1}, {"r5", 1}}, 1, 3}}, {}, 2},
+      {"a later group with fewer members",
+       {{{{"r5", 1}, {"r6", 1}, {"r7", 1}}, 1, 3}, {{{"r6", 1}, {"r7", 1}}, 1, 2}}, {}, 1},
+      {"beside a fixed carbonyl", {{{{"r5", 1}, {"r6", 1}}, 1, 2}}, {"co"}, 0},
+      {"beside a fixed N-N bond", {{{{"r5", 1}, {"r6", 1}}, 1, 2}}, {"nn"}, 1},
+  };
+  for (const auto& [name, text] : files) std::ofstream(name + ".sub") << text;
+  for (const Case& c : cases) {
+    auto d = Driver("C12H20N2O", {});
+    SUBSTR_LIST& list = d->restr.substructures.list;
+    list.Resize(static_cast<int>(c.groups.size()));
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      list.group_min(KPOS, static_cast<int>(g) + 1) = static_cast<int16_t>(c.groups[g].lo);
+      list.group_max(KPOS, static_cast<int>(g) + 1) = static_cast<int16_t>(c.groups[g].hi);
+      for (const Member& m : c.groups[g].members) {
+        list.members[g].push_back(Load((m.file + ".sub").c_str(), files.at(m.file).c_str()));
+        list.members[g].back()->substr_min = m.lo;
+      }
+    }
+    d->restr.substrListOn = true;
+    d->fixed_base.ReAlloc(KPOS, static_cast<int>(c.fixed.size()) + 1);
+    d->fixed_base.x1_used = 0;
+    for (const std::string& f : c.fixed)
+      d->fixed_base(KPOS, ++d->fixed_base.x1_used) = *Load((f + ".sub").c_str(), files.at(f).c_str());
+    d->restr.fixedOn = !c.fixed.empty();
+    d->first_member = true;
+    int pass_sets = 0;
+    std::vector<int> sizes;
+    while (d->NextFixedGroupMember()) {
+      ++pass_sets;
+      sizes.push_back(d->restr.fixedInputs.x1_used);
+    }
+    ASSERT_TRUE(d->ok) << c.what;
+    EXPECT_EQ(d->chosen_group, c.chosen) << c.what;
+    const int members = c.chosen == 0 ? 1 : static_cast<int>(c.groups[static_cast<std::size_t>(c.chosen - 1)].members.size());
+    EXPECT_EQ(pass_sets, members) << c.what;
+    // Each pass set holds the fixed substructures and one member.
+    for (int s : sizes) EXPECT_EQ(s, static_cast<int>(c.fixed.size()) + (c.chosen == 0 ? 0 : 1)) << c.what;
+    EXPECT_EQ(d->restr.fixedOn, c.chosen != 0 || !c.fixed.empty()) << c.what;
+    for (int g = 1; g <= list.Groups(); ++g)
+      for (int k = 1; k <= list.GroupSize(g); ++k)
+        EXPECT_EQ(list.Member(g, k).partial_test, g != c.chosen) << c.what << ": group " << g;
+    if (c.chosen != 0) {
+      for (int k = 1; k <= static_cast<int>(d->group_members.size()); ++k) {
+        EXPECT_EQ(d->group_members[static_cast<std::size_t>(k - 1)]->AtomCount(),
+                  list.Member(c.chosen, k).AtomCount()) << c.what;
+      }
+    }
   }
 }
 
