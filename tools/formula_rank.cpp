@@ -10,7 +10,9 @@
 // all peak groups, and the rank of the true formula (index column formula) is noted. The table gives the
 // share of spectra with the true formula first, in the top 3 and the top 10, and the median rank (a
 // formula that is not among the candidates counts as ranked last); "pre" is the same for the pattern
-// rating alone, and "pipeline" (with -p) for the 50 merged candidates that also weigh the fragment groups.
+// rating alone, and "pipeline" (with -p) for the 50 merged candidates that also weigh the fragment groups;
+// "pre-rated" and "match-rat." repeat them over the spectra whose molecular-ion group holds a usable
+// pattern (a spectrum without one is marked "u" after its candidate count).
 //
 //   -n N   only the first N spectra with a seen molecular ion
 //   -s     synthetic spectra first: the isotope patterns of C6H6 and C7H5ClO (molecular ion and a few
@@ -65,6 +67,7 @@ struct Ranks {
   int match = 0;     // by the match value among those candidates
   int pipeline = 0;  // by the match value among the merged candidates
   size_t candidates = 0;
+  int rated = 1;  // 0: the molecular-ion group has no usable pattern, its candidates are unrated
 };
 
 // The place of the true formula when the candidates are sorted by value, ties kept in list order (the
@@ -92,6 +95,7 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
   std::vector<EmpForm> cands;
   for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) cands.push_back(e->value);
   r.candidates = cands.size();
+  r.rated = gc.mol_ion && gc.no_pattern ? 0 : 1;
   r.pre = RankOf(cands, truth);
   if (ratedCap > 0 && cands.size() > ratedCap) {
     // The list is best first; the true formula stays in when it is among the first ratedCap.
@@ -248,24 +252,24 @@ int main(int argc, char** argv) {
       const Ranks r = Evaluate(s, atoms, t.mass, truth);
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       char line[160];
-      std::snprintf(line, sizeof line, "%d %d %d %zu %u %.1f", r.pre, r.match, r.pipeline, r.candidates, s.groupCount,
-                    secs);
+      std::snprintf(line, sizeof line, "%d %d %d %zu %u %.1f %d", r.pre, r.match, r.pipeline, r.candidates, s.groupCount,
+                    secs, r.rated);
       return line;
     }
     return "";
   };
   const std::vector<std::optional<std::string>> results =
       ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
-  Table pre, match, pipeline;
+  Table pre, match, pipeline, preRated, matchRated;
   long done = 0, unfinished = 0;
   for (std::size_t i = 0; i < idents.size(); ++i) {
     const ei_eval::Truth& t = truths.at(idents[i]);
-    int rp = 0, rm = 0, rpl = 0;
+    int rp = 0, rm = 0, rpl = 0, rated = 0;
     std::size_t candidates = 0;
     unsigned groups = 0;
     double secs = 0;
-    if (!results[i] || std::sscanf(results[i]->c_str(), "%d %d %d %zu %u %lf", &rp, &rm, &rpl, &candidates, &groups,
-                                   &secs) != 6) {
+    if (!results[i] || std::sscanf(results[i]->c_str(), "%d %d %d %zu %u %lf %d", &rp, &rm, &rpl, &candidates, &groups,
+                                   &secs, &rated) != 7) {
       ++unfinished;
       if (verbose) std::printf("%5u %-14s m=%3u unfinished\n", idents[i], t.formula.c_str(), t.mass);
       continue;
@@ -273,16 +277,24 @@ int main(int argc, char** argv) {
     pre.ranks.push_back(rp);
     match.ranks.push_back(rm);
     pipeline.ranks.push_back(rpl);
+    if (rated != 0) {
+      preRated.ranks.push_back(rp);
+      matchRated.ranks.push_back(rm);
+    }
     ++done;
     if (verbose)
-      std::printf("%5u %-14s m=%3u groups %3u candidates %4zu  pre %3d  match %3d  pipeline %3d  %7.1f s\n",
-                  idents[i], t.formula.c_str(), t.mass, groups, candidates, rp, rm, rpl, secs);
+      std::printf("%5u %-14s m=%3u groups %3u candidates %4zu%s pre %3d  match %3d  pipeline %3d  %7.1f s\n",
+                  idents[i], t.formula.c_str(), t.mass, groups, candidates, rated != 0 ? " " : "u", rp, rm, rpl, secs);
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-10s %5s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "absent");
   pre.Print("pre");
   match.Print("match");
   if (withPipeline) pipeline.Print("pipeline");
+  // Without a usable molecular-ion pattern every formula of the mass is a candidate of value 0, listed by
+  // its counts: the same table over the spectra whose molecular-ion group was rated.
+  preRated.Print("pre-rated");
+  matchRated.Print("match-rat.");
   std::printf("spectra %ld in %.1f s (%u processes)", done, secs, workers);
   if (unfinished > 0) std::printf(", %ld more stopped after %.0f s", unfinished, timeLimit);
   std::printf("\n");
