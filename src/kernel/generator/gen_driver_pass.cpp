@@ -49,15 +49,60 @@ bool GEN_DRIVER::NextAtomAssignment() {
 
 void GEN_DRIVER::OrderAtomTypes() {
   const int kinds = brutto.atomtypen_h.x1_used;
-  // The weight of a name comes from the single-member groups of the
-  // substructure list, which no run can switch on yet: all weights are 0 and
-  // the value of a typed atom (weight / count) is 0 for all.
+  // Names that required single substructures ask for are numbered first, so
+  // that their atoms are bonded early and the list decides sooner; a small
+  // forbidden substructure pulls its names forward a little.
+  std::vector<const STRING_TG*> names;
+  std::vector<int> weight;
+  std::vector<int> name_of(static_cast<std::size_t>(kinds) + 1, 0);
+  for (int t = 1; t <= kinds; ++t) {
+    const STRING_TG& name = brutto.atomtypen_h(KPOS, t).name;
+    std::size_t k = 0;
+    while (k < names.size() && !(*names[k] == name)) ++k;
+    if (k == names.size()) {
+      names.push_back(&name);
+      weight.push_back(0);
+    }
+    name_of[static_cast<std::size_t>(t)] = static_cast<int>(k);
+  }
+  if (restr.substrListOn) {
+    SUBSTR_LIST& list = restr.substructures.list;
+    for (int g = 1; g <= list.Groups(); ++g) {
+      if (list.GroupSize(g) != 1) continue;
+      const SUBSTR& member = list.Member(g, 1);
+      const int atoms = member.atoms.X1Used();
+      int contribution = 0;
+      if (member.substr_max != 0 && member.substr_min > 0)
+        contribution = 20 * atoms;
+      else if (member.substr_max == 0 && atoms < 10)
+        contribution = 5 * (10 - atoms);
+      if (contribution == 0) continue;
+      for (std::size_t k = 0; k < names.size(); ++k)
+        for (int a = 1; a <= atoms; ++a)
+          if (member.atoms.X2Used(KPOS, a) == 1 && member.atoms(KPOS, a, 1).name == *names[k]) {
+            weight[k] += contribution;
+            break;
+          }
+    }
+  }
+  std::vector<double> value(static_cast<std::size_t>(kinds) + 1, 0.0);
+  for (int t = 1; t <= kinds; ++t) {
+    const int count = brutto.atomtypen_h_anz(KPOS, t);
+    const int w = weight[static_cast<std::size_t>(name_of[static_cast<std::size_t>(t)])];
+    value[static_cast<std::size_t>(t)] = count > 0 ? static_cast<double>(w) / count : 0.0;
+  }
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(kinds));
   for (int t = 1; t <= kinds; ++t)
     if (brutto.atomtypen_h(KPOS, t).valence > 1) order.push_back(t);
+  const auto bonding_end = static_cast<std::ptrdiff_t>(order.size());
   for (int t = 1; t <= kinds; ++t)
     if (brutto.atomtypen_h(KPOS, t).valence <= 1) order.push_back(t);
+  const auto by_value = [&value](int x, int y) {
+    return value[static_cast<std::size_t>(x)] > value[static_cast<std::size_t>(y)];
+  };
+  std::stable_sort(order.begin(), order.begin() + bonding_end, by_value);
+  std::stable_sort(order.begin() + bonding_end, order.end(), by_value);
   type_order.ReAlloc(KPOS, kinds);
   type_order.x1_used = kinds;
   for (int k = 1; k <= kinds; ++k) type_order(KPOS, k) = static_cast<int16_t>(order[static_cast<std::size_t>(k - 1)]);

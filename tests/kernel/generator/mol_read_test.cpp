@@ -180,4 +180,50 @@ TEST_F(MolReadTest, SubstructureListIsLoadedAndTheFirstUnreadableFileIsNamed) {
   EXPECT_EQ(wrn.find("missing.sub"), std::string::npos) << wrn;
 }
 
+// Whether, in the current pass, some bonding atom of another name comes before
+// a bonding N or O.
+bool OtherNameBeforeNO(const GEN_DRIVER& d) {
+  bool other_seen = false;
+  for (int a = 1; a <= d.z_beschr.atomCount; ++a) {
+    if (d.z_beschr.capacities(KPOS, a) <= 1) continue;
+    const bool n_or_o = d.z_beschr.names(KPOS, a) == "N" || d.z_beschr.names(KPOS, a) == "O";
+    if (n_or_o && other_seen) return true;
+    if (!n_or_o) other_seen = true;
+  }
+  return false;
+}
+
+TEST_F(MolReadTest, SingleSubstructuresPullTheirNamesForwardInTheAtomNumbering) {
+  // An N-O substructure, required or forbidden, weights the names N and O:
+  // their bonding atoms are numbered before the carbons of every pass, which
+  // without the list come first; the structures found stay the same.
+  std::ofstream("no.sub") << "no\nATOMANZ 2\nATOMLIST\n1 N no NO 3\n1 O no NO 2\nADJLIST\n1 1\n"
+                             "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
+                             "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+  struct Case {
+    bool list;
+    int32_t min, max;
+    bool other_first;  // some pass numbers a carbon before N or O
+  };
+  for (const Case c : {Case{false, 0, 0, true}, Case{true, 1, 10000000, false}, Case{true, 0, 0, false}}) {
+    auto record = Record("C3H9NO");
+    if (c.list) {
+      ListFiles(*record, {"no.sub"});
+      record->substr_min(KPOS, 1, 1) = c.min;
+      record->substr_max(KPOS, 1, 1) = c.max;
+      record->min_aus_zeile(KPOS, 1) = static_cast<int16_t>(c.min);
+    }
+    bool other_first = false;
+    int passes_with_n_or_o = 0;
+    const auto each = [&](GEN_DRIVER& d) {
+      other_first = other_first || OtherNameBeforeNO(d);
+      ++passes_with_n_or_o;
+    };
+    const run_support::RunResult r = run_support::RunJob(*driver, *record, each);
+    ASSERT_TRUE(r.init && r.ok) << WrnFile();
+    EXPECT_GT(passes_with_n_or_o, 0);
+    EXPECT_EQ(other_first, c.other_first) << c.list << " " << c.min << ".." << c.max;
+  }
+}
+
 }  // namespace
