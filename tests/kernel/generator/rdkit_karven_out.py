@@ -46,7 +46,8 @@ def check(runner, formula, work):
         found = rdMolDescriptors.CalcMolFormula(mol)
         if found != formula:
             problems.append(f"{formula}: record {index} has formula {found}")
-        smiles.add(Chem.MolToSmiles(mol, kekuleSmiles=True))
+        # Constitution only: stereo would be read from the drawing's coordinates.
+        smiles.add(Chem.MolToSmiles(mol, kekuleSmiles=True, isomericSmiles=False))
     if records != accepted:
         problems.append(f"{formula}: {records} records for {accepted} accepted structures")
     if len(smiles) != records:

@@ -67,7 +67,8 @@ def run(runner, work, job, method):
 
 
 def smiles(m):
-    return Chem.MolToSmiles(m, kekuleSmiles=True)
+    # Constitution only: stereo would be read from the drawing's coordinates.
+    return Chem.MolToSmiles(m, kekuleSmiles=True, isomericSmiles=False)
 
 
 def matches(mol, smarts, closed=False):
