@@ -26,6 +26,8 @@
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
+#include "spectra/peak_spectrum.h"
+#include "spectra/specin.h"
 
 namespace ei_eval {
 
@@ -172,5 +174,21 @@ class TempInstallation {
   std::string root_;
   bool ok_ = false;
 };
+
+// Reads the JCAMP file to the spectrum `ident` and answers what `use(spectrum, truth, true formula)`
+// answers; "" when the file has no such spectrum. Each child process reads the file again for its own.
+template <class Use>
+std::string WithSpectrum(atomtab& atoms, const std::string& jdx, uint32_t ident,
+                         const std::map<uint32_t, Truth>& truths, Use use) {
+  specin reader(atoms, jdx);
+  for (spectrum s; reader.read(s);) {
+    if (s.ident != ident) continue;
+    const Truth& t = truths.at(s.ident);
+    EmpForm truth;
+    Parse(atoms, t.formula, truth);
+    return use(s, t, truth);
+  }
+  return "";
+}
 
 }  // namespace ei_eval

@@ -107,12 +107,8 @@ int main(int argc, char** argv) {
     }
   }
   auto work = [&](std::size_t i) -> std::string {
-    specin reader(atoms, jdx);
-    for (spectrum s; reader.read(s);) {
-      if (s.ident != idents[i]) continue;
-      const ei_eval::Truth& t = truths.at(s.ident);
-      EmpForm truth;
-      ei_eval::Parse(atoms, t.formula, truth);
+    return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
+                                 [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
       std::ostringstream trace;
       ElemComp e;
       e.AddMass(t.mass);
@@ -124,8 +120,7 @@ int main(int argc, char** argv) {
       const int cp = Position(e.rated, truth), sp = Position(e.suggested, truth);
       const std::string firstSuggested = e.suggested.empty() ? "-" : e.suggested[0].ToString();
       return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested;
-    }
-    return "";
+    });
   };
   const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
   int spectra = 0, unfinished = 0, inCandidates = 0, inSuggested = 0, first = 0;

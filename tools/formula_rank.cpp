@@ -242,12 +242,8 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   auto work = [&](std::size_t i) -> std::string {
-    specin reader(atoms, jdx);
-    for (spectrum s; reader.read(s);) {
-      if (s.ident != idents[i]) continue;
-      const ei_eval::Truth& t = truths.at(s.ident);
-      EmpForm truth;
-      ei_eval::Parse(atoms, t.formula, truth);
+    return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
+                                 [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
       const auto begin = std::chrono::steady_clock::now();
       const Ranks r = Evaluate(s, atoms, t.mass, truth);
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -255,8 +251,7 @@ int main(int argc, char** argv) {
       std::snprintf(line, sizeof line, "%d %d %d %zu %u %.1f %d", r.pre, r.match, r.pipeline, r.candidates, s.groupCount,
                     secs, r.rated);
       return line;
-    }
-    return "";
+    });
   };
   const std::vector<std::optional<std::string>> results =
       ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);

@@ -179,6 +179,8 @@ class GEN_DRIVER {
   void InitFixedHash();
   void BuildFixedPartMolecule();
   void OrderAtomTypes();
+  // Atom a of the pass becomes an atom of the typed atom `typ`.
+  void SetPassAtom(int a, const ATOMTYP_H& typ);
   void ResetSubstrSearches();
   bool IsNewFixedPlacement();
   void SetIsoPoints();

@@ -372,17 +372,7 @@ void GEN_DRIVER::PlaceAssignment() {
     if (!s.map.ok) ok = false;
   }
   int a = 0;
-  const auto put = [&](const ATOMTYP_H& typ) {
-    ++a;
-    z_beschr.names(KPOS, a) = typ.name;
-    z_beschr.charges(KPOS, a) = typ.charge;
-    if (typ.radical != 0)
-      z_beschr.radicals.Set(KPOS, a);
-    else
-      z_beschr.radicals.Reset(KPOS, a);
-    z_beschr.capacities(KPOS, a) = static_cast<uint8_t>(typ.valence);
-    z_beschr.hydrogens(KPOS, a) = static_cast<uint8_t>(typ.h_count);
-  };
+  const auto put = [&](const ATOMTYP_H& typ) { SetPassAtom(++a, typ); };
   for (std::size_t e = 0; e < entry_substr.size(); ++e) put(brutto.atomtypen_h(KPOS, entry_typed[e]));
   const int kinds = brutto.atomtypen_h.x1_used;
   for (int t = 1; t <= kinds; ++t)

@@ -32,19 +32,20 @@ bool GEN_DRIVER::NextAtomAssignment() {
   for (int k = 1; k <= type_order.x1_used; ++k) {
     const int t = type_order(KPOS, k);
     const ATOMTYP_H& typ = brutto.atomtypen_h(KPOS, t);
-    for (int c = brutto.atomtypen_h_anz(KPOS, t); c > 0; --c) {
-      ++a;
-      z_beschr.names(KPOS, a) = typ.name;
-      z_beschr.charges(KPOS, a) = typ.charge;
-      if (typ.radical != 0)
-        z_beschr.radicals.Set(KPOS, a);
-      else
-        z_beschr.radicals.Reset(KPOS, a);
-      z_beschr.capacities(KPOS, a) = static_cast<uint8_t>(typ.valence);
-      z_beschr.hydrogens(KPOS, a) = static_cast<uint8_t>(typ.h_count);
-    }
+    for (int c = brutto.atomtypen_h_anz(KPOS, t); c > 0; --c) SetPassAtom(++a, typ);
   }
   return true;
+}
+
+void GEN_DRIVER::SetPassAtom(int a, const ATOMTYP_H& typ) {
+  z_beschr.names(KPOS, a) = typ.name;
+  z_beschr.charges(KPOS, a) = typ.charge;
+  if (typ.radical != 0)
+    z_beschr.radicals.Set(KPOS, a);
+  else
+    z_beschr.radicals.Reset(KPOS, a);
+  z_beschr.capacities(KPOS, a) = static_cast<uint8_t>(typ.valence);
+  z_beschr.hydrogens(KPOS, a) = static_cast<uint8_t>(typ.h_count);
 }
 
 void GEN_DRIVER::OrderAtomTypes() {
