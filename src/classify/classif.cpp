@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "classify/sortavo_log.h"
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 #include "kernel/foundation/ms_paths.h"
 
 bool Classif::SetMode(uint8_t m) {

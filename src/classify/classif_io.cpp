@@ -6,7 +6,7 @@
 
 #include "classify/classif.h"
 #include "classify/sortavo_log.h"
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 
 namespace {
 

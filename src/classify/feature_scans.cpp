@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 
-namespace spec_features {
+namespace feature_functions {
 namespace {
 
 // The k largest non-zero intensities from L to M, largest first; equal values count separately.
@@ -191,4 +191,4 @@ double NITR(const SpecFeat& f) {
   return odd;
 }
 
-}  // namespace spec_features
+}  // namespace feature_functions

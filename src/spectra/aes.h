@@ -25,8 +25,8 @@ class aes {
   atomtab* table = nullptr;
   std::vector<unsigned> lower;  // per element, 1..count
   std::vector<unsigned> upper;
-  // The distances are counted out of 4000 spectra although the table sums to 3847: the relative
-  // frequencies are those of the original statistic and must stay so.
+  // The distances are counted out of 4000 spectra although the table sums to 3847: a frequency limit
+  // such as 99 % is a share of that 4000, not of the table's sum.
   int freqTotal = 4000;
   // How often the molecular mass lies d mass units above the strongest peak of the last peak group.
   std::array<int, kMaxTolerance + 1> freq{};

@@ -9,7 +9,7 @@
 
 #include "classify/class_erg.h"
 #include "classify/classify_test_util.h"
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 #include "kernel/foundation/format_fraction.h"
 #include "support/temp_dir_test.h"
 

@@ -12,7 +12,7 @@
 #include "classify/class_info.h"
 #include "classify/classif.h"
 #include "classify/classify_test_util.h"
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 #include "kernel/foundation/ms_paths.h"
 #include "support/temp_dir_test.h"
 

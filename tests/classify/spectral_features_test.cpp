@@ -1,4 +1,4 @@
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class SpecFeatTest : public testing_support::TempDirTest {
 TEST_F(SpecFeatTest, RealSpectraMatchTheFloat32Oracle) {
   const auto& spectra = classify_test::EiSpectra();
   if (spectra.empty()) GTEST_SKIP() << "shared EI spectra missing";
-  std::ifstream in(KARVEN_TEST_DATA "/spec_features.txt");
+  std::ifstream in(KARVEN_TEST_DATA "/spectral_features.txt");
   ASSERT_TRUE(in);
   std::string line;
   int checked = 0, current = -1;
@@ -93,7 +93,7 @@ TEST_F(SpecFeatTest, LogLineNamesSourceAndLine) {
   EXPECT_FALSE(f.IsValid());
   const auto lines = SortavoLines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Bad highmass \(spec_feat\.cpp, line:[0-9]+\))"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Bad highmass \(spectral_features\.cpp, line:[0-9]+\))"))) << lines[0];
   // Appended, never cleared.
   EXPECT_FALSE(Prepare(p));
   EXPECT_EQ(SortavoLines().size(), 2u);

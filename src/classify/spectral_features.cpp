@@ -1,4 +1,4 @@
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 
 #include <cmath>
 
@@ -124,7 +124,7 @@ struct Entry {
   int argc;
 };
 
-namespace sf = spec_features;
+namespace sf = feature_functions;
 constexpr Entry kTable[SpecFeat::kFeatures] = {
     {"BMAS", BMAS, 0}, {"C13A", sf::C13A, 0}, {"CENT", CENT, 0}, {"DUST", DUST, 0},
     {"ESTC", ESTC, 0}, {"EVEN", EVEN, 0}, {"HIMP", sf::HIMP, 0}, {"HMAS", HMAS, 0},

@@ -60,7 +60,7 @@ class SpecFeat {
 };
 
 // Feature functions of the scanning and ranking features (feature_scans.cpp).
-namespace spec_features {
+namespace feature_functions {
 double C13A(const SpecFeat& f);
 double HIMP(const SpecFeat& f);
 double SYMX(const SpecFeat& f);
@@ -73,4 +73,4 @@ double AUCO(const SpecFeat& f);
 double WACO(const SpecFeat& f);
 double BARB(const SpecFeat& f);
 double NITR(const SpecFeat& f);
-}  // namespace spec_features
+}  // namespace feature_functions
