@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kernel/generator/gen_driver.h"
+#include "kernel/generator/pass_molecule.h"
 
 namespace {
 
@@ -475,11 +476,7 @@ void GEN_DRIVER::BuildFixedPartMolecule() {
         const int mult = FirstMult(s, m, g);
         const int a = s.map(KPOS, m), b = s.map(KPOS, g);
         if (mult <= 0 || a == 0 || b == 0) continue;
-        const int lo = std::min(a, b), hi = std::max(a, b);
-        const int t = ++mol.nb.X2Used(KPOS, lo);
-        mol.mult.X2Used(KPOS, lo) = t;
-        mol.nb(KPOS, lo, t) = static_cast<int16_t>(hi);
-        mol.mult(KPOS, lo, t) = static_cast<int8_t>(mult);
+        AppendPassBond(mol, a, b, mult);
         max_bond = std::max(max_bond, mult);
       }
   }

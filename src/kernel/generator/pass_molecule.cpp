@@ -50,13 +50,8 @@ void FillPassMolecule(MOLECULE& mol, const Z_BESCHR& atoms, const ACTUAL_FILL& p
   mol.max_valenz = static_cast<int16_t>(max_valenz);
   int max_bond = 0;
   for (int k = 1; k <= partial.bondCount; ++k) {
-    const int a = partial.stackFirst(KPOS, k), b = partial.stackSecond(KPOS, k);
-    const int lo = std::min(a, b), hi = std::max(a, b);
     const int m = partial.stackMultiplicity(KPOS, k);
-    const int t = ++mol.nb.X2Used(KPOS, lo);
-    mol.mult.X2Used(KPOS, lo) = t;
-    mol.nb(KPOS, lo, t) = static_cast<int16_t>(hi);
-    mol.mult(KPOS, lo, t) = static_cast<int8_t>(m);
+    AppendPassBond(mol, partial.stackFirst(KPOS, k), partial.stackSecond(KPOS, k), m);
     max_bond = std::max(max_bond, m);
   }
   mol.max_bond = static_cast<int16_t>(max_bond);
