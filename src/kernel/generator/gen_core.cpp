@@ -137,6 +137,7 @@ void GEN_CORE::TakeViews() {
   partialGeneration_ = partial->generation;
   statesGeneration_ = atomStates->generation;
   preparedRows_ = 0;  // the rows point into the class tables
+  permIdentity_ = false;
   viewsTaken_ = true;
 }
 
@@ -248,6 +249,7 @@ bool GEN_CORE::SizeCanonicityTables() {
   SizeSquare(swapPartners, n, n);
   rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
   levelOfRow_.assign(static_cast<std::size_t>(n) + 1, 0);
+  lastChoiceUpTo_.assign(static_cast<std::size_t>(n) + 1, 0);
   preparedRows_ = 0;
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.

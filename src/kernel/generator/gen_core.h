@@ -307,6 +307,12 @@ class GEN_CORE {
   // classes; levelOfRow_[j] is the level row j was read from.
   int16_t preparedRows_ = 0;
   std::vector<int16_t> levelOfRow_;
+  // [j]: the last of the prepared positions 1..j that has a choice, 0 when none
+  // has: where a test of a structure the search built starts.
+  std::vector<int16_t> lastChoiceUpTo_;
+  // The renumbering stands at the identity: a test that ends canonical has
+  // undone every exchange, and the next one need not set it up again.
+  bool permIdentity_ = false;
   COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search

@@ -30,13 +30,20 @@ void GEN_CORE::PrepareCanonicity(int rows) {
   const int n = atomCount;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
-  int16_t* const at = canonViews_.perm;
-  int16_t* const where = canonViews_.permPosition;
-  for (int k = 1; k <= n; ++k) {
-    at[k] = static_cast<int16_t>(k);
-    where[k] = static_cast<int16_t>(k);
+  if (!permIdentity_) {
+    // A test that ended otherwise than canonical may have left exchanges
+    // made and atoms in the buckets.
+    int16_t* const at = canonViews_.perm;
+    int16_t* const where = canonViews_.permPosition;
+    for (int k = 1; k <= n; ++k) {
+      at[k] = static_cast<int16_t>(k);
+      where[k] = static_cast<int16_t>(k);
+    }
+    int32_t* const fill = canonViews_.bucketUsed;
+    for (int h = 1; h <= maxBond + 1; ++h) fill[h] = 0;
+    permIdentity_ = true;
   }
-  choice(KPOS, 1) = 0;
+  canonViews_.choice[1] = 0;
   if (collectAutomorphisms) labelled.Clear();
   // The rows read only the classes of their own level and where the next
   // level begins: those that no refinement has touched since the last test
@@ -51,6 +58,7 @@ void GEN_CORE::PrepareRows(int from, int rows) {
   int16_t* const lastChoices = canonViews_.lastChoice;
   RowRanges* const rowRanges = rowRanges_.data();
   int16_t* const levelOfRow = levelOfRow_.data();
+  int16_t* const lastChoiceUpTo = lastChoiceUpTo_.data();
   int level = from > 1 ? levelOfRow[from - 1] : 0;
   const int16_t* classAt = nullptr;
   const int16_t* firsts = nullptr;
@@ -89,6 +97,7 @@ void GEN_CORE::PrepareRows(int from, int rows) {
     row.firsts = firsts + later - 1 - own;
     row.lasts = lasts + later - 1 - own;
     row.count = own + count - later + 1;
+    lastChoiceUpTo[j] = lastChoices[j] > j ? static_cast<int16_t>(j) : lastChoiceUpTo[j - 1];
   }
   preparedRows_ = static_cast<int16_t>(rows);
 }
@@ -179,8 +188,10 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   int16_t* const* const bucket = canonViews_.bucketRows;
   const RowRanges* const rowRanges = rowRanges_.data();
   // The buckets are empty at the head of the loop below, where a paused
-  // test stops and resumes, so emptying them here changes nothing then.
-  for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
+  // test stops and resumes: PrepareCanonicity leaves them so, and the one
+  // exit that leaves atoms in them empties them.
+  // Whatever this test leaves but a canonical end is set up anew.
+  permIdentity_ = false;
 
   const auto exchange = [at, where](int p, int q) {
     const int16_t x = at[p];
@@ -220,8 +231,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     // would only confirm that. The search starts where that walk turns
     // back, at the last position that has a choice, the rows above it left
     // at the identity.
-    int last = lastRow;
-    while (last > 1 && lastChoices[last] == last) --last;
+    const int last = std::max<int>(lastChoiceUpTo_[static_cast<std::size_t>(lastRow)], 1);
     for (int k = 1; k <= last; ++k) {
       choices[k] = static_cast<int16_t>(k);
       swapUsed_[k] = 0;
@@ -242,6 +252,8 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     if (cj > lastChoices[j]) {
       if (j == 1) {
         if (collectAutomorphisms && !partialRows) StoreAutomorphisms();
+        // Every exchange is undone and the buckets are empty.
+        permIdentity_ = true;
         return kCanonical;
       }
       --j;
@@ -316,6 +328,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
           const int u = bucket[h][1];
           if (at[k] != u) record(j, k, where[u]);
           SetBacktrackPair(j, k);
+          for (int b = 1; b <= topBucket; ++b) fill[b] = 0;
           return kNotCanonical;
         }
         if (fill[e + 1] == 0) {

@@ -83,6 +83,8 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   int16_t* const levelSize = classSizeRows_[l];
   int16_t* const levelFirst = classFirstRows_[l];
   int16_t* const levelLast = classLastRows_[l];
+  // `atom` leaves the one previous class it is a member of, if any.
+  const int atomClass = classOfRows_[p][atom];
   for (int c = 1; c <= count; ++c) {
     const int size = previousSize[c];
     const int16_t* const members = previousSlots + previousStart[c];
@@ -92,8 +94,8 @@ void GEN_CORE::RefineClasses(int level, int atom) {
       const int m = toAtom[members[t]];
       int end = t + 1;
       while (end <= size && toAtom[members[end]] == m) ++end;
-      int kept = 0;
-      for (int u = t; u < end; ++u) kept += members[u] != atom ? 1 : 0;
+      // The members increase: `atom` lies in the run when it lies between its ends.
+      const int kept = end - t - (c == atomClass && members[t] <= atom && atom <= members[end - 1] ? 1 : 0);
       if (kept >= 2) {
         const int nc = ++made;
         int16_t* const into = levelSlots + used;
