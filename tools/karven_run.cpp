@@ -222,6 +222,8 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
   line("canonicity failures", c.canonicityFailures);
   line("early tests", c.earlyTests);
   line("early rejections", c.earlyRejections);
+  line("canonicity tests taken up", c.testsTakenUp);
+  line("entries taken up", c.entriesTakenUp);
   line("core structures", c.structures);
   line("partial structures looked up", c.partialChecks);
   line("partial structures met before", c.partialRepeats);

@@ -250,6 +250,12 @@ bool GEN_CORE::SizeCanonicityTables() {
   rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
   levelOfRow_.assign(static_cast<std::size_t>(n) + 1, 0);
   lastChoiceUpTo_.assign(static_cast<std::size_t>(n) + 1, 0);
+  entryStates_.resize(static_cast<std::size_t>(n) + 1);
+  for (std::vector<int16_t>& entries : entryStates_) entries.clear();
+  entryRow_.assign(static_cast<std::size_t>(n) + 1, 0);
+  statesValidUpTo_ = 0;
+  replayFloor_ = 0;
+  recording_ = false;
   preparedRows_ = 0;
   // An automorphism is kept only when it labels a point not labelled
   // before, so a test keeps at most n - 1 of them.

@@ -57,6 +57,10 @@ struct GEN_CORE_OPTIONS {
   // with fewer, the test of the complete structure comes soon and costs no
   // more. Above the pass's bond orders: never.
   int earlyTestOrders = 4;
+  // The canonicity test of a complete structure goes on from the entries
+  // that the test of the one before recorded where their rows agree
+  // (orderly generation). Off, every test walks all its rows.
+  bool reuseEntries = true;
 };
 
 // Counts of a pass for the statistics, the node counts of the search
@@ -74,6 +78,8 @@ struct GEN_CORE_STATISTICS {
   int64_t timedReturns = 0;            // interim returns because a time slice was used up
   int64_t earlyTests = 0;              // partial structures tested when an atom was saturated (method 1)
   int64_t earlyRejections = 0;         // of those, no completion canonical: the bond was dropped
+  int64_t testsTakenUp = 0;            // canonicity tests taken up from the entries an earlier test recorded
+  int64_t entriesTakenUp = 0;          // entries those tests went on from, the identity not counted
 
   void Add(const GEN_CORE_STATISTICS& o) {
     candidatesTried += o.candidatesTried;
@@ -88,6 +94,8 @@ struct GEN_CORE_STATISTICS {
     timedReturns += o.timedReturns;
     earlyTests += o.earlyTests;
     earlyRejections += o.earlyRejections;
+    testsTakenUp += o.testsTakenUp;
+    entriesTakenUp += o.entriesTakenUp;
   }
 };
 
@@ -313,6 +321,39 @@ class GEN_CORE {
   // The renumbering stands at the identity: a test that ends canonical has
   // undone every exchange, and the next one need not set it up again.
   bool permIdentity_ = false;
+
+  // Complete structures that the search meets one after the other differ
+  // only in bonds between atoms at or after the first atom of the first bond
+  // removed in between. Where every position before a row lies in a class
+  // of equal atoms that ends before that atom, the rows before it read the
+  // same entries in both structures, and the test of the later structure
+  // walks the same renumberings of those rows to the same ends. So a test
+  // records, for each row where a class of equal atoms begins (or an atom
+  // without one stands), every renumbering with which it enters that row,
+  // and the next test takes them up at the deepest row that is still valid
+  // instead of walking the rows before it again. An automorphism lets the
+  // test skip the renumberings that it maps onto ones already tried; the
+  // next structure need not have it, so the rows after the position it
+  // jumps back to are not taken up. The first entry of every row is the
+  // identity, which a test of a structure the search built never enters
+  // explicitly: it is not recorded.
+  std::vector<std::vector<int16_t>> entryStates_;  // [row]: entries of 2n + 1: moved, perm, permPosition
+  std::vector<uint8_t> entryRow_;   // [position]: 1 where a level-one class begins or no class holds it
+  int16_t statesValidUpTo_ = 0;     // the entries of rows up to this are complete and read as now
+  int16_t changedFrom_ = 0;         // the first atom of the bonds removed since the last complete test
+  int16_t replayFloor_ = 0;         // the test goes on from the entries of this row; 0: a whole test
+  int32_t replayNext_ = 0;          // the next entry of that row to take up
+  int16_t recordAbove_ = 0;         // entries into rows after this one are recorded
+  int16_t reuseCut_ = 0;            // rows after this one have entries skipped by an automorphism
+  bool recording_ = false;          // the test of a complete structure runs: entries are recorded
+  bool entryLoaded_ = false;        // the renumbering has been set from an entry
+  // Sets up the reuse for the test of the complete structure standing.
+  void BeginReuse();
+  // Takes up the next entry of the replayed row: false when none is left.
+  bool LoadEntry();
+  void RecordEntry(int row);
+  // The test of the complete structure has ended: records what its entries are worth.
+  void EndReuse(bool completed);
   COMPONENT_TRACKER components_;
 
   // Plain views of the tables the search reads at every step. The search

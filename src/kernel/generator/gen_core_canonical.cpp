@@ -166,6 +166,72 @@ bool GEN_CORE::SliceClockRead() {
   return spent.count() >= options.interimSlice_s;
 }
 
+void GEN_CORE::BeginReuse() {
+  const int n = atomCount;
+  const int changed = changedFrom_;
+  changedFrom_ = static_cast<int16_t>(n + 1);
+  replayFloor_ = 0;
+  entryLoaded_ = false;
+  // The group of every structure is needed whole, and blocks fill the atoms
+  // out of number order: then every test walks all its rows.
+  recording_ = options.reuseEntries && !collectAutomorphisms && blockSizes.x1_used == 0 && n > 2 && entryRow_.size() > static_cast<std::size_t>(n);
+  if (!recording_) return;
+  // The rows before the class of the first changed atom read as before.
+  int valid = 1;
+  if (changed >= 1 && changed <= n) {
+    const int c = classOfRows_[1][changed];
+    valid = c == 0 ? changed : classFirstRows_[1][c];
+  }
+  valid = std::min<int>(valid, statesValidUpTo_);
+  int floor = std::max(valid, 1);
+  while (floor > 1 && entryRow_[static_cast<std::size_t>(floor)] == 0) --floor;
+  if (floor >= 2) {
+    replayFloor_ = static_cast<int16_t>(floor);
+    replayNext_ = 0;
+    ++statistics.testsTakenUp;
+  } else {
+    floor = 1;
+  }
+  for (int row = floor + 1; row <= n; ++row) entryStates_[static_cast<std::size_t>(row)].clear();
+  recordAbove_ = static_cast<int16_t>(floor);
+  reuseCut_ = static_cast<int16_t>(n);
+}
+
+bool GEN_CORE::LoadEntry() {
+  const int n = atomCount;
+  const std::vector<int16_t>& entries = entryStates_[static_cast<std::size_t>(replayFloor_)];
+  const std::size_t stride = 2 * static_cast<std::size_t>(n) + 1;
+  const std::size_t offset = static_cast<std::size_t>(replayNext_) * stride;
+  if (offset + stride > entries.size()) return false;
+  ++replayNext_;
+  ++statistics.entriesTakenUp;
+  const int16_t* const e = entries.data() + offset;
+  moved = e[0];
+  std::copy(e + 1, e + 1 + n, canonViews_.perm + 1);
+  std::copy(e + 1 + n, e + 1 + 2 * n, canonViews_.permPosition + 1);
+  canonViews_.choice[replayFloor_] = static_cast<int16_t>(replayFloor_ - 1);
+  entryLoaded_ = true;
+  return true;
+}
+
+void GEN_CORE::RecordEntry(int row) {
+  const int n = atomCount;
+  std::vector<int16_t>& entries = entryStates_[static_cast<std::size_t>(row)];
+  entries.push_back(moved);
+  entries.insert(entries.end(), canonViews_.perm + 1, canonViews_.perm + 1 + n);
+  entries.insert(entries.end(), canonViews_.permPosition + 1, canonViews_.permPosition + 1 + n);
+}
+
+void GEN_CORE::EndReuse(bool completed) {
+  // The rows up to the floor kept their entries; the rows after it hold
+  // every entry when the test ran to its end and no automorphism cut them.
+  const int floor = replayFloor_ > 0 ? replayFloor_ : 1;
+  statesValidUpTo_ = static_cast<int16_t>(completed ? std::max<int>(reuseCut_, floor) : floor);
+  if (floor == 1 && !completed) statesValidUpTo_ = 0;
+  recording_ = false;
+  replayFloor_ = 0;
+}
+
 GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt, int finalRows) {
   const int n = atomCount;
   // The rows compared: all of them, or the complete rows of a partial
@@ -187,6 +253,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   int32_t* const fill = canonViews_.bucketUsed;
   int16_t* const* const bucket = canonViews_.bucketRows;
   const RowRanges* const rowRanges = rowRanges_.data();
+  const uint8_t* const entryRowAt = entryRow_.data();
   // The buckets are empty at the head of the loop below, where a paused
   // test stops and resumes: PrepareCanonicity leaves them so, and the one
   // exit that leaves atoms in them empties them.
@@ -225,6 +292,11 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     slotOf[last] = static_cast<int16_t>(slot);
   };
 
+  // A test taken up from the entries of a row never goes back above it:
+  // when that row has no choice left, the next entry follows.
+  const bool replay = replayFloor_ > 0 && !partialRows;
+  const bool recordEntries = recording_ && !partialRows;
+  const int floor = replay ? replayFloor_ : 1;
   if (searchBuilt && n > 1) {
     // The class rule placed every row of a structure the search built so
     // that the identity passes each of them: the walk down the identity
@@ -232,13 +304,22 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     // back, at the last position that has a choice, the rows above it left
     // at the identity.
     const int last = std::max<int>(lastChoiceUpTo_[static_cast<std::size_t>(lastRow)], 1);
-    for (int k = 1; k <= last; ++k) {
-      choices[k] = static_cast<int16_t>(k);
-      swapUsed_[k] = 0;
+    if (replay && last < floor) {
+      // Below the floor the identity has no choice: only the entries are left.
+      if (!LoadEntry()) {
+        permIdentity_ = true;
+        return kCanonical;
+      }
+      j = floor;
+    } else {
+      for (int k = floor; k <= last; ++k) {
+        choices[k] = static_cast<int16_t>(k);
+        swapUsed_[k] = 0;
+      }
+      // choices[last] stands at the identity, so the loop below moves on to
+      // its first exchange.
+      j = last;
     }
-    // choices[last] stands at the identity, so the loop below moves on to
-    // its first exchange.
-    j = last;
   }
   for (bool first = true;; first = false) {
     // One row at least is tried per call, so that a resumed test goes forward.
@@ -250,10 +331,12 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     const int cj = ++choices[j];
     swapUsed_[j] = 0;
     if (cj > lastChoices[j]) {
-      if (j == 1) {
+      if (j == floor) {
+        if (replay && LoadEntry()) continue;
         if (collectAutomorphisms && !partialRows) StoreAutomorphisms();
-        // Every exchange is undone and the buckets are empty.
-        permIdentity_ = true;
+        // Every exchange is undone and the buckets are empty; an entry
+        // taken up left its own renumbering.
+        permIdentity_ = !entryLoaded_ || !replay;
         return kCanonical;
       }
       --j;
@@ -354,6 +437,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     if (j < lastRow) {
       choices[j + 1] = static_cast<int16_t>(j);
       ++j;
+      if (recordEntries && j > recordAbove_ && entryRowAt[j] != 0) RecordEntry(j);
       continue;
     }
     // Rows 1..n-1 equal: perm is an automorphism.
@@ -368,6 +452,16 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
         foundAutomorphisms.X2Used(KPOS, row) = n;
         firstMoved(KPOS, row) = moved;
       }
+    }
+    if (recordEntries && moved < reuseCut_) reuseCut_ = moved;
+    if (moved < floor) {
+      // The automorphism maps the rest of this entry onto what was tried.
+      if (LoadEntry()) {
+        j = floor;
+        continue;
+      }
+      permIdentity_ = false;
+      return kCanonical;
     }
     for (int m = n - 1; m >= moved; --m) {
       undo(m);

@@ -48,6 +48,15 @@ void GEN_CORE::InitClasses() {
     classLast_(KPOS, 1, c) = classMembers(KPOS, 1, used + size);
     used += size;
   }
+  // The rows at which the canonicity test records its entries; the classes
+  // are new, so no recorded entry holds.
+  statesValidUpTo_ = 0;
+  if (entryRow_.size() > static_cast<std::size_t>(n)) {
+    for (int a = 1; a <= n; ++a) {
+      const int c = classOf(KPOS, 1, a);
+      entryRow_[static_cast<std::size_t>(a)] = c == 0 || classFirst_(KPOS, 1, c) == a ? 1 : 0;
+    }
+  }
 }
 
 void GEN_CORE::RefineClasses(int level, int atom) {

@@ -302,9 +302,11 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
       ++statistics.canonicityTests;
       EnsureViews();
       PrepareCanonicity(atomCount);
-      verdict = RunCanonicity(1, interim != nullptr, true);
+      BeginReuse();
+      verdict = RunCanonicity(replayFloor_ > 0 ? replayFloor_ : 1, interim != nullptr, true);
     }
   }
+  if (verdict != kPaused && recording_) EndReuse(verdict == kCanonical);
   if (verdict == kPaused) {
     // A long test goes on at the next call, where it stopped.
     canonicityPaused_ = true;
@@ -429,6 +431,7 @@ void GEN_CORE::PopBond() {
   const int b = stackSecond_[k];
   const int m = stackMultiplicity_[k];
   CountRemoval(k);
+  if (a < changedFrom_) changedFrom_ = static_cast<int16_t>(a);
   placedOrders = static_cast<int16_t>(placedOrders - m);
   const bool block = IsBlockPair(a, b);
   if (m > 1) {

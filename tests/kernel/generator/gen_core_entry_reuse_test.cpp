@@ -1,0 +1,108 @@
+// The canonicity test of orderly generation goes on from the renumberings
+// that the test of the structure before recorded, where the rows before
+// them read the same. That may change how a test walks, never its verdict:
+// the structures and their order stay those of the tests that walk all
+// their rows, also when the tests are cut into time slices.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core_pass.h"
+#include "random_passes.h"
+#include "support/temp_dir_test.h"
+
+namespace core_test {
+namespace {
+
+class GenCoreEntryReuseTest : public testing_support::TempDirTest {};
+
+struct ReuseRun {
+  std::vector<Structure> structures;
+  GEN_CORE_STATISTICS counts;
+  int interimReturns = 0;
+};
+
+// slices: interim returns, the clock read at every step and every slice
+// used up at once, so that tests pause at nearly every row.
+ReuseRun RunWith(const std::vector<AtomState>& states, int maxBond, bool reuse, bool slices = false,
+             bool automorphisms = false) {
+  CorePass pass;
+  PassOptions options;
+  options.maxBond = maxBond;
+  options.interimReturns = slices;
+  options.collectAutomorphisms = automorphisms;
+  EXPECT_TRUE(pass.SetUp(states, options));
+  pass.core.options.reuseEntries = reuse;
+  if (slices) {
+    pass.core.options.interimSlice_s = 0.0;
+    pass.core.options.sliceCheckEvery = 1;
+  }
+  ReuseRun r;
+  r.structures = pass.RunAll();
+  EXPECT_TRUE(pass.core.ok);
+  r.counts = pass.core.statistics;
+  r.interimReturns = pass.interimReturns;
+  return r;
+}
+
+TEST_F(GenCoreEntryReuseTest, SameStructuresInTheSameOrderAsWholeTests) {
+  int64_t takenUp = 0;
+  int64_t entries = 0;
+  int64_t tests = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261220, 300)) {
+    SCOPED_TRACE(random.Describe());
+    const ReuseRun whole = RunWith(random.states, random.maxBond, false);
+    const ReuseRun reused = RunWith(random.states, random.maxBond, true);
+    ASSERT_EQ(reused.structures, whole.structures);
+    EXPECT_EQ(whole.counts.testsTakenUp, 0);
+    EXPECT_EQ(whole.counts.entriesTakenUp, 0);
+    EXPECT_LE(reused.counts.testsTakenUp, reused.counts.canonicityTests);
+    EXPECT_EQ(reused.counts.canonicityTests - reused.counts.canonicityFailures,
+              static_cast<int64_t>(reused.structures.size()));
+    takenUp += reused.counts.testsTakenUp;
+    entries += reused.counts.entriesTakenUp;
+    tests += reused.counts.canonicityTests;
+  }
+  // Most tests follow one of a structure that differs only in its last bonds.
+  EXPECT_GT(takenUp, tests / 4);
+  EXPECT_GT(entries, 0);
+}
+
+// A test that pauses goes on with the entry and the row it stopped at.
+TEST_F(GenCoreEntryReuseTest, TestsCutIntoSlicesGiveTheSameStructures) {
+  int64_t takenUp = 0;
+  int64_t timed = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261221, 60)) {
+    SCOPED_TRACE(random.Describe());
+    const ReuseRun whole = RunWith(random.states, random.maxBond, false);
+    const ReuseRun sliced = RunWith(random.states, random.maxBond, true, true);
+    ASSERT_EQ(sliced.structures, whole.structures);
+    takenUp += sliced.counts.testsTakenUp;
+    timed += sliced.counts.timedReturns;
+  }
+  EXPECT_GT(takenUp, 0);
+  EXPECT_GT(timed, 0);
+}
+
+// Ten atoms of capacity 3, single bonds: the 21 cubic graphs on ten
+// vertices (OEIS A005638). With one class of equal atoms every row may
+// read a changed atom, so no test is taken up. Five atoms of capacity 4
+// with bonds up to 3: multigraphs whose tests meet many automorphisms. The
+// symmetry-class module needs the group of every structure whole: then
+// nothing is taken up either.
+TEST_F(GenCoreEntryReuseTest, KnownCountsAndWholeGroupsWhenTheyAreCollected) {
+  const ReuseRun cubic = RunWith(EqualAtoms(10, 3), 1, true);
+  EXPECT_EQ(cubic.structures.size(), 21u);
+  EXPECT_EQ(cubic.counts.testsTakenUp, 0);
+  EXPECT_EQ(cubic.structures, RunWith(EqualAtoms(10, 3), 1, false).structures);
+  for (bool reuse : {false, true}) {
+    const ReuseRun grouped = RunWith(EqualAtoms(10, 3), 1, reuse, false, true);
+    EXPECT_EQ(grouped.structures, cubic.structures);
+    EXPECT_EQ(grouped.counts.testsTakenUp, 0);
+  }
+  const ReuseRun multi = RunWith(EqualAtoms(5, 4), 3, true);
+  EXPECT_EQ(multi.structures, RunWith(EqualAtoms(5, 4), 3, false).structures);
+}
+
+}  // namespace
+}  // namespace core_test
