@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include "optimize/index1.h"
@@ -283,6 +284,47 @@ struct Core {
 
 }  // namespace
 
+QlSolver::Factored* QlSolver::find_factored(int n, const double* C, int NMAX) {
+  for (Factored& f : factored_) {
+    if (f.n != n || f.tolq != tolq || f.key.size() != static_cast<size_t>(n) * (n + 1) / 2) continue;
+    // Bitwise: a matrix that differs only in the sign of a zero or in a NaN's payload is another matrix.
+    const double* key = f.key.data();
+    bool same = true;
+    for (int j = 0; j < n && same; ++j) {
+      same = std::memcmp(key, C + static_cast<std::ptrdiff_t>(j) * NMAX, sizeof(double) * (j + 1)) == 0;
+      key += j + 1;
+    }
+    if (same) {
+      f.used = ++uses_;
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+void QlSolver::keep_factored(int n, const double* C, int NMAX, const double* Z, const double* diag0, bool shifted,
+                             double diag) {
+  Factored& f = factored_[0].used <= factored_[1].used ? factored_[0] : factored_[1];
+  const size_t len = static_cast<size_t>(n) * (n + 1) / 2;
+  f.n = 0;
+  f.key.resize(len);
+  f.z.resize(len);
+  double* key = f.key.data();
+  double* z = f.z.data();
+  for (int j = 0; j < n; ++j) {
+    std::memcpy(key, C + static_cast<std::ptrdiff_t>(j) * NMAX, sizeof(double) * (j + 1));
+    key[j] = diag0[j];  // C's diagonal may carry the shift by now
+    std::memcpy(z, Z + static_cast<std::ptrdiff_t>(j) * n, sizeof(double) * (j + 1));
+    key += j + 1;
+    z += j + 1;
+  }
+  f.n = n;
+  f.tolq = tolq;
+  f.shifted = shifted;
+  f.diag = diag;
+  f.used = ++uses_;
+}
+
 void QlSolver::note(const char* text, int value) const {
   if (debug != nullptr) *debug << text << value << '\n';
 }
@@ -372,7 +414,22 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
   }
   for (int i = 1; i <= n; ++i) k.fac(M + i) = 1.0;
 
-  if (lql) {
+  Factored* known = lql ? find_factored(n, C, NMAX) : nullptr;
+  bool shifted = false;
+  if (known != nullptr) {
+    // The same matrix as before: its factorization and shift are what factoring it again would give.
+    for (int i = 1; i <= n; ++i) k.diag0(i) = Cm(i, i);
+    diag = known->diag;
+    if (known->shifted) {
+      for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
+    }
+    const double* z = known->z.data();
+    for (int j = 1; j <= n; ++j) {
+      std::memcpy(&Z(1, j), z, sizeof(double) * j);
+      z += j;
+      for (int i = j + 1; i <= n; ++i) Z(i, j) = 0.0;
+    }
+  } else if (lql) {
     // Shift estimate: enough to make every diagonal entry and every 2x2
     // principal minor safely positive.
     for (int i = 1; i <= n; ++i) k.diag0(i) = Cm(i, i);
@@ -386,6 +443,7 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
     if (diag > 0.0) {
       diag *= 2.0;
       for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
+      shifted = true;
     }
     // Cholesky C = R'R into the upper triangle of Z; a failing pivot raises
     // the shift by what that column lacked and starts again.
@@ -417,6 +475,7 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
       for (int l = 1; l <= j; ++l) s += k.work(l) * k.work(l);
       diag = 2.0 * (tolq + diag - t / s);
       for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
+      shifted = true;
       j = 1;
     }
   } else {
@@ -425,18 +484,21 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
       for (int i = 1; i <= j; ++i) Z(i, j) = Cm(i, j);
     }
   }
-  // Z = R^-1 in place, columns from right to left.
-  for (int j = n; j >= 1; --j) {
-    for (int i = j; i >= 1; --i) {
-      if (i == j) {
-        Z(j, j) = 1.0 / Z(j, j);
-        continue;
+  if (known == nullptr) {
+    // Z = R^-1 in place, columns from right to left.
+    for (int j = n; j >= 1; --j) {
+      for (int i = j; i >= 1; --i) {
+        if (i == j) {
+          Z(j, j) = 1.0 / Z(j, j);
+          continue;
+        }
+        double s = Z(i, j) * Z(j, j);
+        for (int l = i + 1; l < j; ++l) s += Z(i, l) * Z(l, j);
+        Z(i, j) = -s / Z(i, i);
       }
-      double s = Z(i, j) * Z(j, j);
-      for (int l = i + 1; l < j; ++l) s += Z(i, l) * Z(l, j);
-      Z(i, j) = -s / Z(i, i);
+      for (int i = j + 1; i <= n; ++i) Z(i, j) = 0.0;
     }
-    for (int i = j + 1; i <= n; ++i) Z(i, j) = 0.0;
+    if (lql) keep_factored(n, C, NMAX, &Z(1, 1), &k.diag0(1), shifted, diag);
   }
 
   int iter = 1;

@@ -15,10 +15,16 @@
 // (C: NMAX, A: MMAX). Constraint numbers: 1..M general, M+i the lower bound
 // of x(i), M+N+i its upper bound.
 //
-// A QlSolver holds no state between calls; one object per thread.
+// A QlSolver keeps nothing between calls that changes a result: it only
+// remembers the last factorizations (Z = R^-1 and the shift) of the matrices
+// it was given, so that the same matrix passed again, as the optimizer does
+// in every iteration of one problem, is not factored again. One object per
+// thread.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 namespace optimize {
 
@@ -60,6 +66,25 @@ class QlSolver {
               const double* D, double* C, const double* XL, const double* XU, double* X, int* active, int& nact,
               int limit, double& diag, double* war, int maxfact);
   void note(const char* text, int value) const;
+
+  // A factorization of the full matrix (the LQL form) keyed by the matrix's
+  // upper triangle, packed by columns, bit for bit.
+  struct Factored {
+    int n = 0;
+    double tolq = 0.0;
+    bool shifted = false;  // diag was added to the diagonal
+    double diag = 0.0;
+    std::vector<double> key;  // the upper triangle of C before any shift
+    std::vector<double> z;    // the upper triangle of Z = R^-1
+    uint64_t used = 0;
+  };
+  // Two entries: the optimizer alternates between the problem and the one
+  // with the extra variable of its infeasibility fallback.
+  Factored factored_[2];
+  uint64_t uses_ = 0;
+  Factored* find_factored(int n, const double* C, int NMAX);
+  void keep_factored(int n, const double* C, int NMAX, const double* Z, const double* diag0, bool shifted,
+                     double diag);
 };
 
 }  // namespace optimize
