@@ -35,6 +35,63 @@ inline bool givens(double& a, double& b, double& c, double& s) {
   return true;
 }
 
+// One rotation of the columns a (k-1) and b (k): a = c*a + s*b, b = -s*a + c*b.
+[[gnu::target_clones("avx2", "default")]] void rotate_pair(double* __restrict a, double* __restrict b, int rows,
+                                                           double c, double s) {
+  for (int i = 0; i < rows; ++i) {
+    const double x = a[i], y = b[i];
+    a[i] = c * x + s * y;
+    b[i] = -s * x + c * y;
+  }
+}
+
+// Four rotations in a row, k, k-1, k-2, k-3, of the columns z0 (k), z1 (k-1),
+// ..., z4 (k-4) in one pass: each entry passes through the same operations
+// in the same order as with four calls of rotate_pair, but the column that
+// two rotations share stays in a register instead of going to memory and
+// back.
+[[gnu::target_clones("avx2", "default")]] void rotate_four(double* __restrict z0, double* __restrict z1,
+                                                           double* __restrict z2, double* __restrict z3,
+                                                           double* __restrict z4, int rows, const double* cs) {
+  const double c0 = cs[0], s0 = cs[1], c1 = cs[2], s1 = cs[3], c2 = cs[4], s2 = cs[5], c3 = cs[6], s3 = cs[7];
+  for (int i = 0; i < rows; ++i) {
+    double t = z0[i], a = z1[i];
+    z0[i] = -s0 * a + c0 * t;
+    t = c0 * a + s0 * t;
+    a = z2[i];
+    z1[i] = -s1 * a + c1 * t;
+    t = c1 * a + s1 * t;
+    a = z3[i];
+    z2[i] = -s2 * a + c2 * t;
+    t = c2 * a + s2 * t;
+    a = z4[i];
+    z3[i] = -s3 * a + c3 * t;
+    z4[i] = c3 * a + s3 * t;
+  }
+}
+
+// Applies the rotations k = hi down to lo (those with on[k]) to the columns
+// k-1, k of the column-major z, as rotate_pair would one after the other.
+// The lanes of a vector are independent rows, so the clone the processor
+// picks does not change a bit (the library is compiled without contraction
+// into fused multiply-adds).
+void rotate_columns_down(double* z, int ld, int rows, int lo, int hi, const double* c, const double* s,
+                         const unsigned char* on) {
+  const std::ptrdiff_t step = ld;
+  auto col = [&](int k) { return z + (k - 1) * step; };
+  int k = hi;
+  while (k >= lo) {
+    if (k - 3 >= lo && on[k] && on[k - 1] && on[k - 2] && on[k - 3]) {
+      const double cs[8] = {c[k], s[k], c[k - 1], s[k - 1], c[k - 2], s[k - 2], c[k - 3], s[k - 3]};
+      rotate_four(col(k), col(k - 1), col(k - 2), col(k - 3), col(k - 4), rows, cs);
+      k -= 4;
+      continue;
+    }
+    if (on[k]) rotate_pair(col(k - 1), col(k), rows, c[k], s[k]);
+    --k;
+  }
+}
+
 // Working state of one solve; every array lives in the caller's workspace.
 struct Core {
   int n, m, me, nmax;
@@ -44,13 +101,18 @@ struct Core {
   Vec1<const double> D, XL, XU;
   Mat1<double> C;  // leading dimension NMAX
   Mat1<double> Z;  // n x n, leading dimension n
-  double* rp;      // active R, packed upper triangle by columns
+  double* rp;      // active R, packed upper triangle by rows (row i holds columns i..n)
   Vec1<double> diag0, x, g, y, v, x0, lam, work, fac, rhs;
   Vec1<int> act;  // active constraint numbers in order of addition
   int q = 0;
   double xmagr = 0.0;
 
-  double& R(int i, int k) const { return rp[(k - 1) * k / 2 + i - 1]; }
+  // Rows, not columns, are contiguous: the back substitution that runs with
+  // every added constraint reads R by rows.
+  double& R(int i, int k) const {
+    const std::ptrdiff_t r = i - 1;
+    return rp[r * n - r * (r - 1) / 2 + (k - i)];
+  }
 
   // Constraint k: general rows, then lower bounds (+e_i), then upper bounds (-e_i).
   int fac_index(int k) const { return k <= m + n ? k : k - n; }
@@ -118,9 +180,10 @@ struct Core {
   // v(1..q) = R^-1 y(1..q).
   void solve_r() const {
     for (int k = q; k >= 1; --k) {
+      const double* row = &R(k, k);
       double s = y(k);
-      for (int l = k + 1; l <= q; ++l) s -= R(k, l) * v(l);
-      v(k) = s / R(k, k);
+      for (int l = k + 1; l <= q; ++l) s -= row[l - k] * v(l);
+      v(k) = s / row[0];
     }
   }
   // work(1..q) = R'^-1 work(1..q), forward substitution in place.
@@ -205,18 +268,17 @@ struct Core {
     --q;
   }
 
-  // Zeroes y(q+2..n) by rotations applied to the columns of Z.
+  // Zeroes y(q+2..n) by rotations applied to the columns of Z. The
+  // rotations depend on y alone, so they are found first and then applied
+  // to Z in one pass over its rows.
   void rotate_free() {
-    for (int k = n; k >= q + 2; --k) {
-      double c, s;
-      if (!givens(y(k - 1), y(k), c, s)) continue;
-      for (int i = 1; i <= n; ++i) {
-        const double a = Z(i, k - 1), b = Z(i, k);
-        Z(i, k - 1) = c * a + s * b;
-        Z(i, k) = -s * a + c * b;
-      }
-    }
+    if (q + 2 > n) return;
+    for (int k = n; k >= q + 2; --k) rot_on[k] = givens(y(k - 1), y(k), rot_c[k], rot_s[k]) ? 1 : 0;
+    rotate_columns_down(Z.p, Z.ld, n, q + 2, n, rot_c, rot_s, rot_on);
   }
+  double* rot_c = nullptr;  // indexed by k, like rot_s and rot_on
+  double* rot_s = nullptr;
+  unsigned char* rot_on = nullptr;
 
   void zt_normal(int k) const {
     for (int l = 1; l <= n; ++l) {
@@ -400,6 +462,13 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
   }
   k.fac = vec1(p);
   k.act = vec1(active);
+  if (rot_.size() < 2 * static_cast<size_t>(n) + 2) {
+    rot_.assign(2 * static_cast<size_t>(n) + 2, 0.0);
+    rot_on_.assign(static_cast<size_t>(n) + 1, 0);
+  }
+  k.rot_c = rot_.data();
+  k.rot_s = rot_.data() + n + 1;
+  k.rot_on = rot_on_.data();
   nact = 0;
   diag = 0.0;
   const Mat1<double>& Z = k.Z;

@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct QlRun {
 
 // Calls QL with workspaces of exactly the documented size. With lql false
 // the upper triangle of C is replaced by the Cholesky factor R (C = R'R).
-QlRun solve(const Qp& p, bool lql = true, int mnn = -1, std::vector<double>* x_in = nullptr) {
+QlRun solve(const Qp& p, bool lql = true, int mnn = -1, std::vector<double>* x_in = nullptr,
+            QlSolver* solver = nullptr) {
   const int nmax = p.n + 1, mmax = std::max(p.m, 1);
   std::vector<double> C(nmax * nmax, 0.0), A(mmax * std::max(p.n, 1), 0.0);
   for (int k = 0; k < p.n; ++k) {
@@ -58,7 +60,8 @@ QlRun solve(const Qp& p, bool lql = true, int mnn = -1, std::vector<double>* x_i
   std::vector<int> iwar(p.n + 1, 0);
   iwar[0] = lql ? 1 : 0;
   const std::vector<double> c_before = C;
-  QlSolver ql;
+  QlSolver fresh;
+  QlSolver& ql = solver != nullptr ? *solver : fresh;
   ql.ql(p.m, p.me, mmax, p.n, nmax, mnn < 0 ? p.m + 2 * p.n : mnn, C.data(), p.d.data(), A.data(), p.b.data(),
         p.xl.data(), p.xu.data(), r.x.data(), r.u.data(), 6, r.ifail, 0, war.data(), lwar, iwar.data(), p.n,
         r.diag);
@@ -147,6 +150,59 @@ TEST(Ql, RandomConvexProblemsAgreeWithScipy) {
   // The fixture exercises both kinds of general constraint.
   EXPECT_GT(with_equalities, 20);
   EXPECT_GT(with_inequalities, 100);
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One solver that meets matrices again (as it does in the optimizer) must answer exactly as a fresh one:
+// the same problem twice, the next problem, and copies that differ from it in a single entry of the
+// upper triangle, in the last column, or on the diagonal.
+TEST(Ql, ReusedSolverAnswersBitForBitAsAFreshOne) {
+  std::vector<Qp> problems = read_fixture();
+  ASSERT_FALSE(problems.empty());
+  // Semidefinite and indefinite matrices, whose factorization carries a shift.
+  Qp twins;
+  twins.n = 3;
+  twins.C = {1, 1, 0, 1, 1, 0, 0, 0, 4};
+  twins.d = {-2, -2, -4};
+  twins.xl.assign(3, 0.0);
+  twins.xu.assign(3, 1000.0);
+  problems.insert(problems.begin(), twins);
+  Qp negative = twins;
+  negative.C = {3, 0, 0, 0, -0.5, 0, 0, 0, 1};
+  problems.insert(problems.begin() + 1, negative);
+  std::vector<Qp> sequence;
+  for (std::size_t t = 0; t < problems.size(); t += 7) {
+    const Qp& p = problems[t];
+    if (p.n < 2) continue;
+    sequence.push_back(p);
+    sequence.push_back(p);
+    Qp corner = p, last = p, diagonal = p;
+    corner.C[0 + (p.n - 1) * p.n] += 0.25;  // C(1, n) and C(n, 1)
+    corner.C[(p.n - 1) + 0 * p.n] += 0.25;
+    last.C[(p.n - 2) + (p.n - 1) * p.n] *= 1.0 + 1e-15;
+    last.C[(p.n - 1) + (p.n - 2) * p.n] = last.C[(p.n - 2) + (p.n - 1) * p.n];
+    diagonal.C[(p.n - 1) * (p.n + 1)] += 1e-9;
+    sequence.push_back(corner);
+    sequence.push_back(p);
+    sequence.push_back(last);
+    sequence.push_back(diagonal);
+    sequence.push_back(p);
+  }
+  QlSolver reused;
+  for (std::size_t t = 0; t < sequence.size(); ++t) {
+    SCOPED_TRACE(::testing::Message() << "call " << t << " n " << sequence[t].n);
+    const QlRun fresh = solve(sequence[t]);
+    const QlRun again = solve(sequence[t], true, -1, nullptr, &reused);
+    ASSERT_EQ(fresh.ifail, again.ifail);
+    EXPECT_TRUE(same_bits(fresh.x, again.x));
+    EXPECT_TRUE(same_bits(fresh.u, again.u));
+    EXPECT_TRUE(same_bits(fresh.diag, again.diag));
+  }
 }
 
 Qp bounds_only(int n, std::vector<double> C, std::vector<double> d, double lo, double hi) {
