@@ -5,24 +5,33 @@
 //                          molecular-ion group's pattern rating;
 //   BM_GenerateCandidates  the merged candidate list of one molecular mass (150, 300, 500) on a spectrum of
 //                          that molecular ion and ten fragment groups.
+// And on the longest peak groups of the shared EI spectra (KARVEN_EI_SPECTRA names another JCAMP-DX file),
+// where hundreds to thousands of fragment formulas make the weights of one fit:
+//   BM_FitLongGroup        one group fit (n fragment formulas over p masses) for a candidate formula;
+//   BM_RateRealCandidates  candidates rated per second by the match value over all groups of spectrum 1019,
+//                          the five best of its molecular-ion group's pattern rating.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "composition/candidates.h"
+#include "composition/fraggen.h"
 #include "composition/nlpql.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/cluster.h"
 #include "spectra/empform.h"
 #include "spectra/peak_spectrum.h"
+#include "spectra/specin.h"
 
 namespace {
 
@@ -118,6 +127,94 @@ void BM_GenerateCandidates(benchmark::State& state) {
   state.counters["groups"] = static_cast<double>(s.groupCount);
 }
 BENCHMARK(BM_GenerateCandidates)->Arg(150)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// A formula in the notation of the index (symbol, optional count).
+EmpForm Formula(const char* text) {
+  EmpForm f(Table());
+  for (const char* p = text; *p != '\0';) {
+    std::string sym(1, *p++);
+    while (std::islower(static_cast<unsigned char>(*p))) sym += *p++;
+    unsigned count = 0;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+      count = count * 10 + static_cast<unsigned>(*p++ - '0');
+      digits = true;
+    }
+    f.CountOf(sym) += digits ? count : 1;
+  }
+  f.CalcMass();
+  return f;
+}
+
+// The spectrum of that ident from the shared EI spectra; nullptr when the file or the spectrum is missing.
+const spectrum* RealSpectrum(uint32_t ident) {
+  static std::map<uint32_t, std::unique_ptr<spectrum>> read;
+  if (read.count(ident) != 0) return read[ident].get();
+  const char* env = std::getenv("KARVEN_EI_SPECTRA");
+  const std::string path = env != nullptr ? env : "/work/shared/data/ei-spectra/spectra.jdx";
+  if (!std::filesystem::exists(path)) return nullptr;
+  specin reader(Table(), path);
+  auto s = std::make_unique<spectrum>();
+  while (reader.read(*s))
+    if (s->ident == ident) return (read[ident] = std::move(s)).get();
+  return nullptr;
+}
+
+struct LongGroup {
+  uint32_t ident, group;
+  const char* formula;
+};
+// The slowest fits of the first spectra: 595, 1046 and 1599 fragment formulas over 72, 72 and 222 masses.
+constexpr LongGroup kLongGroups[] = {{1007, 4, "C17H7FO4Si"}, {1019, 9, "C13H16NO4PS"}, {1045, 8, "C40H56O2"}};
+
+void BM_FitLongGroup(benchmark::State& state) {
+  const LongGroup& c = kLongGroups[state.range(0)];
+  const spectrum* s = RealSpectrum(c.ident);
+  if (s == nullptr || c.group > s->groupCount) {
+    state.SkipWithError("the shared EI spectra are not at hand");
+    return;
+  }
+  const EmpForm f = Formula(c.formula);
+  const cluster group(s->group(c.group));
+  const fraggen frag(group, f);
+  double residual = 0.0;
+  for (auto _ : state) {
+    nlpql fit;
+    fit.nlpqlinit_cluster(frag);
+    residual = fit.optimize();
+  }
+  state.counters["n"] = frag.count;
+  state.counters["p"] = frag.lastMass - frag.firstMass + 1;
+  state.counters["F"] = residual;
+}
+BENCHMARK(BM_FitLongGroup)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitLongGroup)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RateRealCandidates(benchmark::State& state) {
+  atomtab& t = Table();
+  const spectrum* s = RealSpectrum(1019);
+  if (s == nullptr) {
+    state.SkipWithError("the shared EI spectra are not at hand");
+    return;
+  }
+  const uint32_t m = 313;
+  uint32_t ionGroup = s->groupCount + 1;
+  for (uint32_t g = 1; g <= s->groupCount; ++g)
+    if (s->group(g).first <= m && m <= s->group(g).last) ionGroup = g;
+  GroupCandidates gc(*s, ionGroup, t, m, t.lower.data(), t.upper.data(), 0, GroupCandidates::kNoBound);
+  gc.Generate();
+  std::vector<EmpForm> cands;
+  for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr && cands.size() < 5; e = e->next)
+    cands.push_back(e->value);
+  size_t rated = 0;
+  for (auto _ : state) {
+    for (EmpForm& f : cands) benchmark::DoNotOptimize(matchvalue_clusters(*s, f));
+    rated += cands.size();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(rated));
+  state.counters["groups"] = static_cast<double>(s->groupCount);
+}
+BENCHMARK(BM_RateRealCandidates)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -70,6 +70,43 @@ inline bool givens(double& a, double& b, double& c, double& s) {
   }
 }
 
+// out[i] += m[i] * f for i < rows.
+[[gnu::target_clones("avx2", "default")]] void add_scaled(double* __restrict out, const double* __restrict m,
+                                                          double f, int rows) {
+  for (int i = 0; i < rows; ++i) out[i] += m[i] * f;
+}
+
+// out[j] = sum of m(i,j) w[i] over i = 0..rows-1 in that order, for each column j of the column-major m. Four
+// columns at a time, so that four independent sums hide the latency of the additions.
+void column_dots(const double* m, int ld, int rows, int cols, const double* __restrict w, double* __restrict out) {
+  const std::ptrdiff_t step = ld;
+  int j = 0;
+  for (; j + 4 <= cols; j += 4) {
+    const double* __restrict m0 = m + j * step;
+    const double* __restrict m1 = m0 + step;
+    const double* __restrict m2 = m1 + step;
+    const double* __restrict m3 = m2 + step;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int i = 0; i < rows; ++i) {
+      const double wi = w[i];
+      s0 += m0[i] * wi;
+      s1 += m1[i] * wi;
+      s2 += m2[i] * wi;
+      s3 += m3[i] * wi;
+    }
+    out[j] = s0;
+    out[j + 1] = s1;
+    out[j + 2] = s2;
+    out[j + 3] = s3;
+  }
+  for (; j < cols; ++j) {
+    const double* mj = m + j * step;
+    double s = 0.0;
+    for (int i = 0; i < rows; ++i) s += mj[i] * w[i];
+    out[j] = s;
+  }
+}
+
 // Applies the rotations k = hi down to lo (those with on[k]) to the columns
 // k-1, k of the column-major z, as rotate_pair would one after the other.
 // The lanes of a vector are independent rows, so the clone the processor
@@ -158,11 +195,10 @@ struct Core {
   // out = C * w (out and w distinct). The factor form uses diag0 as scratch.
   void mult_c(const Vec1<double>& w, const Vec1<double>& out) const {
     if (lql) {
-      for (int i = 1; i <= n; ++i) {
-        double s = 0.0;
-        for (int k = 1; k <= n; ++k) s += C(i, k) * w(k);
-        out(i) = s;
-      }
+      // Every out(i) sums C(i,k) w(k) for k = 1..n in order, as a row dot
+      // product would, but C is read by columns.
+      for (int i = 1; i <= n; ++i) out(i) = 0.0;
+      for (int k = 1; k <= n; ++k) add_scaled(&out(1), &C(1, k), w(k), n);
       return;
     }
     for (int l = 1; l <= n; ++l) {
@@ -198,8 +234,7 @@ struct Core {
   void magnitude() {
     double s = 0.0;
     for (int i = 1; i <= n; ++i) {
-      const double cii = lql ? C(i, i) : c_entry(i, i);
-      s += std::fabs(x(i)) * (std::fabs(D(i)) + std::fabs(cii * x(i)));
+      s += std::fabs(x(i)) * (std::fabs(D(i)) + std::fabs(cdiag(i) * x(i)));
     }
     last_magnitude = s;
     xmagr = std::max(xmagr, s);
@@ -215,11 +250,7 @@ struct Core {
 
   // Step in the free subspace and correction of the multipliers.
   void free_step() {
-    for (int k = 1; k <= n; ++k) {
-      double s = 0.0;
-      for (int i = 1; i <= n; ++i) s += Z(i, k) * g(i);
-      y(k) = s;
-    }
+    column_dots(Z.p, Z.ld, n, n, &g(1), &y(1));
     for (int k = q + 1; k <= n; ++k) {
       const double yk = y(k);
       if (yk == 0.0) continue;
@@ -276,6 +307,7 @@ struct Core {
     for (int k = n; k >= q + 2; --k) rot_on[k] = givens(y(k - 1), y(k), rot_c[k], rot_s[k]) ? 1 : 0;
     rotate_columns_down(Z.p, Z.ld, n, q + 2, n, rot_c, rot_s, rot_on);
   }
+  Vec1<double> cdiag{};     // the diagonal of the (shifted) matrix, gathered once
   double* rot_c = nullptr;  // indexed by k, like rot_s and rot_on
   double* rot_s = nullptr;
   unsigned char* rot_on = nullptr;
@@ -462,10 +494,11 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
   }
   k.fac = vec1(p);
   k.act = vec1(active);
-  if (rot_.size() < 2 * static_cast<size_t>(n) + 2) {
-    rot_.assign(2 * static_cast<size_t>(n) + 2, 0.0);
+  if (rot_.size() < 3 * static_cast<size_t>(n) + 2) {
+    rot_.assign(3 * static_cast<size_t>(n) + 2, 0.0);
     rot_on_.assign(static_cast<size_t>(n) + 1, 0);
   }
+  k.cdiag = vec1(rot_.data() + 2 * static_cast<size_t>(n) + 2);
   k.rot_c = rot_.data();
   k.rot_s = rot_.data() + n + 1;
   k.rot_on = rot_on_.data();
@@ -569,6 +602,8 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
     }
     if (lql) keep_factored(n, C, NMAX, &Z(1, 1), &k.diag0(1), shifted, diag);
   }
+
+  for (int i = 1; i <= n; ++i) k.cdiag(i) = lql ? Cm(i, i) : k.c_entry(i, i);
 
   int iter = 1;
   int progress = -std::max(10, n);
