@@ -551,30 +551,74 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
     // the shift by what that column lacked and starts again.
     int failures = 0;
     for (int j = 1; j <= n;) {
-      for (int i = 1; i < j; ++i) {
-        double s = Cm(i, j);
-        for (int l = 1; l < i; ++l) s -= Z(l, i) * Z(l, j);
-        Z(i, j) = s / Z(i, i);
+      // The rows above a block of up to four columns, four independent sums
+      // at a time; every entry is the same sum in the same order as column
+      // by column.
+      const int b = std::min(4, n - j + 1);
+      if (b == 4) {
+        double* z0 = &Z(1, j);
+        double* z1 = &Z(1, j + 1);
+        double* z2 = &Z(1, j + 2);
+        double* z3 = &Z(1, j + 3);
+        for (int i = 1; i < j; ++i) {
+          const double* zi = &Z(1, i);
+          double s0 = Cm(i, j), s1 = Cm(i, j + 1), s2 = Cm(i, j + 2), s3 = Cm(i, j + 3);
+          for (int l = 0; l < i - 1; ++l) {
+            const double a = zi[l];
+            s0 -= a * z0[l];
+            s1 -= a * z1[l];
+            s2 -= a * z2[l];
+            s3 -= a * z3[l];
+          }
+          const double d = zi[i - 1];
+          z0[i - 1] = s0 / d;
+          z1[i - 1] = s1 / d;
+          z2[i - 1] = s2 / d;
+          z3[i - 1] = s3 / d;
+        }
+      } else {
+        for (int jc = j; jc < j + b; ++jc) {
+          for (int i = 1; i < j; ++i) {
+            double s = Cm(i, jc);
+            for (int l = 1; l < i; ++l) s -= Z(l, i) * Z(l, jc);
+            Z(i, jc) = s / Z(i, i);
+          }
+        }
       }
-      double t = Cm(j, j);
-      for (int l = 1; l < j; ++l) t -= Z(l, j) * Z(l, j);
-      if (t >= tolq) {
-        Z(j, j) = std::sqrt(t);
-        ++j;
+      // Then each column of the block: its rows inside the block and its pivot.
+      int failed = 0;
+      double t = 0.0;
+      for (int jc = j; jc < j + b && failed == 0; ++jc) {
+        for (int i = j; i < jc; ++i) {
+          double s = Cm(i, jc);
+          for (int l = 1; l < i; ++l) s -= Z(l, i) * Z(l, jc);
+          Z(i, jc) = s / Z(i, i);
+        }
+        t = Cm(jc, jc);
+        for (int l = 1; l < jc; ++l) t -= Z(l, jc) * Z(l, jc);
+        if (t >= tolq) {
+          Z(jc, jc) = std::sqrt(t);
+        } else {
+          failed = jc;
+        }
+      }
+      if (failed == 0) {
+        j += b;
         continue;
       }
       if (++failures >= maxfact) {
         for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i);
         return 3;
       }
-      k.work(j) = 1.0;
-      for (int l = j - 1; l >= 1; --l) {
+      const int jf = failed;
+      k.work(jf) = 1.0;
+      for (int l = jf - 1; l >= 1; --l) {
         double s = 0.0;
-        for (int i = l + 1; i <= j; ++i) s += Z(l, i) * k.work(i);
+        for (int i = l + 1; i <= jf; ++i) s += Z(l, i) * k.work(i);
         k.work(l) = -s / Z(l, l);
       }
       double s = 0.0;
-      for (int l = 1; l <= j; ++l) s += k.work(l) * k.work(l);
+      for (int l = 1; l <= jf; ++l) s += k.work(l) * k.work(l);
       diag = 2.0 * (tolq + diag - t / s);
       for (int i = 1; i <= n; ++i) Cm(i, i) = k.diag0(i) + diag;
       shifted = true;
@@ -587,18 +631,62 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
     }
   }
   if (known == nullptr) {
-    // Z = R^-1 in place, columns from right to left.
-    for (int j = n; j >= 1; --j) {
-      for (int i = j; i >= 1; --i) {
-        if (i == j) {
-          Z(j, j) = 1.0 / Z(j, j);
-          continue;
-        }
-        double s = Z(i, j) * Z(j, j);
-        for (int l = i + 1; l < j; ++l) s += Z(i, l) * Z(l, j);
-        Z(i, j) = -s / Z(i, i);
+    // Z = R^-1, columns from right to left. R is first copied by rows into
+    // the space of the active R (not in use yet), so that the sums below read
+    // it by rows and no column of Z is needed as R once it is inverted.
+    for (int l = 1; l <= n; ++l) {
+      for (int i = 1; i <= l; ++i) k.R(i, l) = Z(i, l);
+    }
+    auto invert_entry = [&](int i, int jc) {
+      const double* ri = &k.R(i, i);  // ri[l - i] = R(i, l)
+      double s = ri[jc - i] * Z(jc, jc);
+      for (int l = i + 1; l < jc; ++l) s += ri[l - i] * Z(l, jc);
+      Z(i, jc) = -s / ri[0];
+    };
+    for (int j = n; j >= 1;) {
+      const int b = std::min(4, j);  // columns j, j-1, ..., j-b+1
+      const int top = j - b + 1;
+      for (int jc = j; jc >= top; --jc) {
+        Z(jc, jc) = 1.0 / k.R(jc, jc);
+        for (int i = jc - 1; i >= top; --i) invert_entry(i, jc);
       }
-      for (int i = j + 1; i <= n; ++i) Z(i, j) = 0.0;
+      if (b == 4) {
+        // The rows above the block, four columns in step: each entry is the
+        // same sum in the same order as column by column.
+        const double* z0 = &Z(1, j);
+        const double* z1 = &Z(1, j - 1);
+        const double* z2 = &Z(1, j - 2);
+        const double* z3 = &Z(1, j - 3);
+        for (int i = top - 1; i >= 1; --i) {
+          const double* ri = &k.R(i, i) - i;  // ri[l] = R(i, l)
+          double s0 = ri[j] * z0[j - 1], s1 = ri[j - 1] * z1[j - 2], s2 = ri[j - 2] * z2[j - 3],
+                 s3 = ri[j - 3] * z3[j - 4];
+          for (int l = i + 1; l < top; ++l) {
+            const double r = ri[l];
+            s0 += r * z0[l - 1];
+            s1 += r * z1[l - 1];
+            s2 += r * z2[l - 1];
+            s3 += r * z3[l - 1];
+          }
+          // What is left of each sum lies inside the block.
+          for (int l = top; l < j; ++l) s0 += ri[l] * z0[l - 1];
+          for (int l = top; l < j - 1; ++l) s1 += ri[l] * z1[l - 1];
+          for (int l = top; l < j - 2; ++l) s2 += ri[l] * z2[l - 1];
+          const double d = ri[i];
+          Z(i, j) = -s0 / d;
+          Z(i, j - 1) = -s1 / d;
+          Z(i, j - 2) = -s2 / d;
+          Z(i, j - 3) = -s3 / d;
+        }
+      } else {
+        for (int jc = j; jc >= top; --jc) {
+          for (int i = top - 1; i >= 1; --i) invert_entry(i, jc);
+        }
+      }
+      for (int jc = j; jc >= top; --jc) {
+        for (int i = jc + 1; i <= n; ++i) Z(i, jc) = 0.0;
+      }
+      j = top - 1;
     }
     if (lql) keep_factored(n, C, NMAX, &Z(1, 1), &k.diag0(1), shifted, diag);
   }
