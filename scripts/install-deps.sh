@@ -6,8 +6,9 @@ set -euo pipefail
 # python3-rdkit: an independent reader checks the generator's SD output.
 # libeigen3-dev: an independent oracle for the optimizer's factor update in the tests.
 # bc, time: scripts/bench-run.sh computes rates and measures peak memory with them.
+# lld: links the test binaries much faster than the default linker (the build falls back without it).
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-          python3-rdkit libeigen3-dev bc time)
+          python3-rdkit libeigen3-dev bc time lld)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fixed substructures against generate-and-filter: the same constitutions.
 
-    rdkit_fixed_substr.py PATH-TO-karven_run [CASE-NUMBER ...]
+    rdkit_fixed_substr.py PATH-TO-karven_run [--formula F] [--counts DIR] [CASE-NUMBER ...]
+    rdkit_fixed_substr.py --check-skipped DIR
 
 Canonical labelling (GEN_METHOD 2) builds required substructures into the
 structure as fixed blocks first; orderly generation (GEN_METHOD 1) never does
@@ -13,6 +14,12 @@ gives k pass sets per formula. Each case runs once more with -R, which keeps
 the placements isomorphic to one already used: that run places more and
 gives the same set, and the runs without -R skip some in several cases. Exit 0 when every
 case agrees, 1 otherwise, 77 (skipped) without RDKit.
+
+The unrestricted run of a formula serves every chosen case of that formula.
+--formula keeps the cases of one formula, so that the formulas can run as
+tests of their own in parallel; --counts DIR leaves each case's skipped
+placements in DIR, and --check-skipped DIR then asks of all cases together
+that several skipped some (every case must have left its count there).
 """
 import os
 import re
@@ -115,12 +122,9 @@ def counted_run(runner, work, job, method, extra):
     return [smiles(m) for m in mols], counts
 
 
-def check(runner, case_no, formula, groups, pass_sets, work, skipped):
+def check(runner, case_no, formula, groups, pass_sets, work, skipped, everything):
     problems = []
     name = f"case {case_no} {formula}"
-    base_dir = os.path.join(work, "base")
-    os.makedirs(base_dir)
-    everything = base.run(runner, base_dir, formula, None)
     expected = {smiles(m) for m in everything if base.holds(m, groups)}
     inp = os.path.join(work, "job.inp")
     subprocess.run([runner, "-s", "100000000", "-w", inp, formula], check=True, capture_output=True)
@@ -155,7 +159,7 @@ def check(runner, case_no, formula, groups, pass_sets, work, skipped):
         formulas = fixed["concrete formulas"]
         if fixed["group member pass sets"] != pass_sets * formulas:
             problems.append(f"{name}: {fixed['group member pass sets']} pass sets, {pass_sets} expected")
-        skipped.append(fixed["fixed placements skipped"])
+        skipped[case_no] = fixed["fixed placements skipped"]
         if every["fixed placements skipped"] != 0 or \
                 every["fixed placements"] != fixed["fixed placements"] + fixed["fixed placements skipped"]:
             problems.append(f"{name}: -R placed {every['fixed placements']}, skipped "
@@ -163,22 +167,86 @@ def check(runner, case_no, formula, groups, pass_sets, work, skipped):
     return problems
 
 
+def too_few_skipping(skipped):
+    """The rule over a set of cases: isomorphic placements skipped in at
+    least two of them."""
+    if len(skipped) > 1 and sum(1 for k in skipped.values() if k > 0) < 2:
+        return [f"isomorphic placements skipped in too few cases: {[skipped[n] for n in sorted(skipped)]}"]
+    return []
+
+
+def count_file(folder, case_no):
+    return os.path.join(folder, f"case-{case_no}.skipped")
+
+
+def check_skipped(folder):
+    """Every case's count as the formula runs left it, then the rule over
+    all cases."""
+    problems = []
+    skipped = {}
+    for n in range(1, len(CASES) + 1):
+        try:
+            with open(count_file(folder, n)) as f:
+                skipped[n] = int(f.read())
+        except (OSError, ValueError):
+            problems.append(f"case {n} {CASES[n - 1][0]}: no count of skipped placements in {folder}")
+    return problems + too_few_skipping(skipped)
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--check-skipped":
+        problems = check_skipped(args[1])
+        for p in problems:
+            print(p)
+        return 1 if problems else 0
+    formula_only = counts = None
+    positional = []
+    while args:
+        a = args.pop(0)
+        if a in ("--formula", "--counts") and args:
+            if a == "--formula":
+                formula_only = args.pop(0)
+            else:
+                counts = args.pop(0)
+        elif a.isdigit() or not positional:
+            positional.append(a)
+        else:
+            print(__doc__)
+            return 2
+    if not positional:
         print(__doc__)
         return 2
     RDLogger.DisableLog("rdApp.*")
-    runner = os.path.abspath(sys.argv[1])
-    chosen = {int(a) for a in sys.argv[2:]}
+    runner = os.path.abspath(positional[0])
+    chosen = {int(a) for a in positional[1:]}
+    cases = [(n, case) for n, case in enumerate(CASES, start=1)
+             if (not chosen or n in chosen) and (formula_only is None or case[0] == formula_only)]
+    if not cases:
+        print(f"no case chosen: {' '.join(sys.argv[1:])}")
+        return 2
+    if counts is not None:
+        os.makedirs(counts, exist_ok=True)
+        for n, _ in cases:
+            if os.path.exists(count_file(counts, n)):
+                os.remove(count_file(counts, n))
     problems = []
-    skipped = []
-    for n, (formula, groups, pass_sets) in enumerate(CASES, start=1):
-        if chosen and n not in chosen:
-            continue
+    skipped = {}
+    unrestricted = {}
+    for i, (n, (formula, groups, pass_sets)) in enumerate(cases):
         with tempfile.TemporaryDirectory() as work:
-            problems += check(runner, n, formula, groups, pass_sets, work, skipped)
-    if len(skipped) > 1 and sum(1 for k in skipped if k > 0) < 2:
-        problems.append(f"isomorphic placements skipped in too few cases: {skipped}")
+            if formula not in unrestricted:
+                base_dir = os.path.join(work, "base")
+                os.makedirs(base_dir)
+                unrestricted[formula] = base.run(runner, base_dir, formula, None)
+            problems += check(runner, n, formula, groups, pass_sets, work, skipped, unrestricted[formula])
+        if all(later[0] != formula for _, later in cases[i + 1:]):
+            del unrestricted[formula]  # the largest runs hold many molecules
+        if counts is not None and n in skipped:
+            with open(count_file(counts, n), "w") as f:
+                f.write(f"{skipped[n]}\n")
+    if len(cases) == len(CASES):
+        problems += too_few_skipping(skipped)
     for p in problems:
         print(p)
     return 1 if problems else 0
