@@ -224,6 +224,7 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
   line("early rejections", c.earlyRejections);
   line("canonicity tests taken up", c.testsTakenUp);
   line("entries taken up", c.entriesTakenUp);
+  line("early tests taken up", c.earlyTestsTakenUp);
   line("core structures", c.structures);
   line("partial structures looked up", c.partialChecks);
   line("partial structures met before", c.partialRepeats);

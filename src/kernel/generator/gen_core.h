@@ -80,6 +80,7 @@ struct GEN_CORE_STATISTICS {
   int64_t earlyRejections = 0;         // of those, no completion canonical: the bond was dropped
   int64_t testsTakenUp = 0;            // canonicity tests taken up from the entries an earlier test recorded
   int64_t entriesTakenUp = 0;          // entries those tests went on from, the identity not counted
+  int64_t earlyTestsTakenUp = 0;       // early tests taken up from recorded entries, or answered by them
 
   void Add(const GEN_CORE_STATISTICS& o) {
     candidatesTried += o.candidatesTried;
@@ -96,6 +97,7 @@ struct GEN_CORE_STATISTICS {
     earlyRejections += o.earlyRejections;
     testsTakenUp += o.testsTakenUp;
     entriesTakenUp += o.entriesTakenUp;
+    earlyTestsTakenUp += o.earlyTestsTakenUp;
   }
 };
 
@@ -347,6 +349,10 @@ class GEN_CORE {
   int16_t reuseCut_ = 0;            // rows after this one have entries skipped by an automorphism
   bool recording_ = false;          // the test of a complete structure runs: entries are recorded
   bool entryLoaded_ = false;        // the renumbering has been set from an entry
+  // Whether tests take up recorded entries in this pass.
+  bool ReuseOn() const;
+  // The deepest row whose recorded entries hold for the structure standing; 1: none.
+  int ReusableRow() const;
   // Sets up the reuse for the test of the complete structure standing.
   void BeginReuse();
   // Takes up the next entry of the replayed row: false when none is left.

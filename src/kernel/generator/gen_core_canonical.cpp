@@ -147,8 +147,32 @@ bool GEN_CORE::IsCanonical(bool searchBuilt) {
 
 bool GEN_CORE::NoCompletionCanonical(int rows) {
   ++statistics.earlyTests;
+  // The atoms before the first one changed since the last complete test
+  // are saturated and bond as they did there, so the recorded entries hold
+  // for this structure too. Their row's test ran to its end: no renumbering
+  // raised a row before it, and when every complete row lies before it,
+  // none can be raised now.
+  int floor = 1;
+  if (ReuseOn()) {
+    floor = ReusableRow();
+    if (floor > rows) {
+      ++statistics.earlyTestsTakenUp;
+      return false;
+    }
+  }
   PrepareCanonicity(rows);
-  if (RunCanonicity(1, false, true, rows) != kNotCanonical) return false;
+  Verdict verdict;
+  if (floor >= 2) {
+    ++statistics.earlyTestsTakenUp;
+    replayFloor_ = static_cast<int16_t>(floor);
+    replayNext_ = 0;
+    entryLoaded_ = false;
+    verdict = RunCanonicity(floor, false, true, rows);
+    replayFloor_ = 0;
+  } else {
+    verdict = RunCanonicity(1, false, true, rows);
+  }
+  if (verdict != kNotCanonical) return false;
   ++statistics.earlyRejections;
   return true;
 }
@@ -166,25 +190,36 @@ bool GEN_CORE::SliceClockRead() {
   return spent.count() >= options.interimSlice_s;
 }
 
-void GEN_CORE::BeginReuse() {
-  const int n = atomCount;
-  const int changed = changedFrom_;
-  changedFrom_ = static_cast<int16_t>(n + 1);
-  replayFloor_ = 0;
-  entryLoaded_ = false;
+bool GEN_CORE::ReuseOn() const {
   // The group of every structure is needed whole, and blocks fill the atoms
   // out of number order: then every test walks all its rows.
-  recording_ = options.reuseEntries && !collectAutomorphisms && blockSizes.x1_used == 0 && n > 2 && entryRow_.size() > static_cast<std::size_t>(n);
-  if (!recording_) return;
+  const int n = atomCount;
+  return options.reuseEntries && !collectAutomorphisms && blockSizes.x1_used == 0 && n > 2 &&
+         entryRow_.size() > static_cast<std::size_t>(n);
+}
+
+int GEN_CORE::ReusableRow() const {
   // The rows before the class of the first changed atom read as before.
+  const int n = atomCount;
+  const int changed = changedFrom_;
   int valid = 1;
   if (changed >= 1 && changed <= n) {
     const int c = classOfRows_[1][changed];
     valid = c == 0 ? changed : classFirstRows_[1][c];
   }
-  valid = std::min<int>(valid, statesValidUpTo_);
-  int floor = std::max(valid, 1);
-  while (floor > 1 && entryRow_[static_cast<std::size_t>(floor)] == 0) --floor;
+  int row = std::max(std::min<int>(valid, statesValidUpTo_), 1);
+  while (row > 1 && entryRow_[static_cast<std::size_t>(row)] == 0) --row;
+  return row;
+}
+
+void GEN_CORE::BeginReuse() {
+  const int n = atomCount;
+  replayFloor_ = 0;
+  entryLoaded_ = false;
+  recording_ = ReuseOn();
+  if (!recording_) return;
+  int floor = ReusableRow();
+  changedFrom_ = static_cast<int16_t>(n + 1);
   if (floor >= 2) {
     replayFloor_ = static_cast<int16_t>(floor);
     replayNext_ = 0;
@@ -294,7 +329,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
 
   // A test taken up from the entries of a row never goes back above it:
   // when that row has no choice left, the next entry follows.
-  const bool replay = replayFloor_ > 0 && !partialRows;
+  const bool replay = replayFloor_ > 0;
   const bool recordEntries = recording_ && !partialRows;
   const int floor = replay ? replayFloor_ : 1;
   if (searchBuilt && n > 1) {

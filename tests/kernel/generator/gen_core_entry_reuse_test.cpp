@@ -24,11 +24,13 @@ struct ReuseRun {
 
 // slices: interim returns, the clock read at every step and every slice
 // used up at once, so that tests pause at nearly every row.
+// earlyTestOrders 0: partial structures are tested at every saturated atom.
 ReuseRun RunWith(const std::vector<AtomState>& states, int maxBond, bool reuse, bool slices = false,
-             bool automorphisms = false) {
+                 bool automorphisms = false, int earlyTestOrders = GEN_CORE_OPTIONS{}.earlyTestOrders) {
   CorePass pass;
   PassOptions options;
   options.maxBond = maxBond;
+  options.earlyTestOrders = earlyTestOrders;
   options.interimReturns = slices;
   options.collectAutomorphisms = automorphisms;
   EXPECT_TRUE(pass.SetUp(states, options));
@@ -66,6 +68,26 @@ TEST_F(GenCoreEntryReuseTest, SameStructuresInTheSameOrderAsWholeTests) {
   // Most tests follow one of a structure that differs only in its last bonds.
   EXPECT_GT(takenUp, tests / 4);
   EXPECT_GT(entries, 0);
+}
+
+// The tests of partial structures at saturated atoms take up the entries
+// of the last complete structure's test; they may then reject other bonds
+// than the tests that walk all their rows, never a canonical structure.
+TEST_F(GenCoreEntryReuseTest, EarlyTestsTakeUpTheEntriesOfTheLastCompleteStructure) {
+  int64_t earlyTakenUp = 0;
+  int64_t rejections = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261222, 200)) {
+    SCOPED_TRACE(random.Describe());
+    const ReuseRun whole = RunWith(random.states, random.maxBond, false, false, false, 0);
+    const ReuseRun reused = RunWith(random.states, random.maxBond, true, false, false, 0);
+    ASSERT_EQ(reused.structures, whole.structures);
+    EXPECT_EQ(whole.counts.earlyTestsTakenUp, 0);
+    EXPECT_LE(reused.counts.earlyTestsTakenUp, reused.counts.earlyTests);
+    earlyTakenUp += reused.counts.earlyTestsTakenUp;
+    rejections += reused.counts.earlyRejections;
+  }
+  EXPECT_GT(earlyTakenUp, 0);
+  EXPECT_GT(rejections, 0);
 }
 
 // A test that pauses goes on with the entry and the row it stopped at.
