@@ -58,7 +58,19 @@ bool GEN_CORE::Next() {
       ++statistics.timedReturns;
       return true;
     }
+    // The steps that most often follow each other run on without passing
+    // the head of the loop: advancing, the next partner, the seek, the
+    // evaluation and what follows a placed bond. Each ends in a state the
+    // loop can resume from, so the sequence stays the same.
     switch (step) {
+      case Step::kAdvance:
+        step = Advance(result, done);
+        if (done || step != Step::kNextPartner) break;
+        [[fallthrough]];
+      case Step::kNextPartner:
+        step = NextPartner();
+        if (step != Step::kSeek) break;
+        [[fallthrough]];
       case Step::kSeek:
         while (!hasCandidate) {
           if (partial->bondCount == 0) {
@@ -67,21 +79,15 @@ bool GEN_CORE::Next() {
           }
           PopBond();
         }
-        step = Step::kEvaluate;
-        break;
+        [[fallthrough]];
       case Step::kEvaluate:
         step = Evaluate(result, done);
-        break;
+        if (done || step != Step::kAfterPush) break;
+        [[fallthrough]];
       case Step::kAfterPush:
         if (interim != nullptr) *interim = false;
         if (!ok) return false;
         step = placedOrders == totalOrders ? Step::kComplete : Step::kAdvance;
-        break;
-      case Step::kAdvance:
-        step = Advance(result, done);
-        break;
-      case Step::kNextPartner:
-        step = NextPartner();
         break;
       case Step::kComplete:
         step = Complete(result, done);
