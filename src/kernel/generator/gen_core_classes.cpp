@@ -78,7 +78,7 @@ void GEN_CORE::RefineClasses(int level, int atom) {
     for (int s = 1; s <= previouslyUsed; ++s) classAt[slots[s]] = 0;
   }
   // The multiplicities are symmetric: the row of `atom` holds every one asked for.
-  const uint8_t* const toAtom = OneBased(partial->multiplicity, atom);
+  const uint8_t* const toAtom = multiplicityRows_[static_cast<std::size_t>(atom)];
   int made = 0;
   int used = 0;  // slots of this level taken by the classes made so far
   const std::size_t l = static_cast<std::size_t>(level);
@@ -127,5 +127,8 @@ void GEN_CORE::RefineClasses(int level, int atom) {
   }
   classCounts_[level] = static_cast<int16_t>(made);
   classSlotsUsed_[static_cast<std::size_t>(level)] = static_cast<int16_t>(used);
-  savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
+  if (canonViews_.savedAtoms != nullptr)
+    canonViews_.savedAtoms[level] = static_cast<int16_t>(atom);
+  else
+    savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
 }
