@@ -411,10 +411,13 @@ void GEN_CORE::PushBond() {
       const int size = openCounts_[level];
       const int16_t* const open = openRows_[level];
       int16_t* const next = openRows_[level + 1];
+      // Written without a branch: every atom goes to the next slot, which
+      // only an atom with free valence keeps.
       int used = 0;
       for (int p = 1; p <= size; ++p) {
         const int a = open[p];
-        if (capacity_[a] > orders_[a]) next[++used] = static_cast<int16_t>(a);
+        next[used + 1] = static_cast<int16_t>(a);
+        used += capacity_[a] > orders_[a] ? 1 : 0;
       }
       openCounts_[level + 1] = used;
     }
