@@ -4,10 +4,11 @@
 // Only connected structures are ever accepted, so a bond after which some
 // component can take no further bond, or after which fewer bond orders remain
 // than are needed to join the components, leads to nothing. The generator
-// asks before every bond, so both answers must cost a few loads: the
-// components are a union-find forest, joined by size and never compressed,
-// so that a removed bond undoes its union exactly (bonds come and go last in,
-// first out) and every search stays within log2(n) steps. CONNECT_TEST's
+// asks before every bond, so both answers must cost a few loads: every atom
+// keeps the root of its component, and each component a list of its
+// members. A union relabels the members of the smaller component and
+// appends its list to the larger one's; a removed bond undoes its union
+// exactly (bonds come and go last in, first out). CONNECT_TEST's
 // LabelComponents answers the same question from scratch in linear time; the
 // tracker is the incremental form for the search's hot path.
 #pragma once
@@ -40,49 +41,59 @@ class COMPONENT_TRACKER {
   bool Connected() const { return components_ == 1; }
 
   void AddBond(int i, int j, int m) {
-    int ri = Find(i);
-    int rj = Find(j);
+    int ri = root_[i];
+    int rj = root_[j];
     totalFree_ -= 2 * m;
+    ++depth_;
     if (ri == rj) {
       free_[ri] -= 2 * m;
-      joined_[++depth_] = static_cast<int16_t>(-ri);
+      joined_[depth_] = static_cast<int16_t>(-ri);
       return;
     }
     if (size_[ri] < size_[rj]) std::swap(ri, rj);
-    parent_[rj] = static_cast<int16_t>(ri);
+    // rj's members now belong to ri, their list after ri's.
+    for (int x = rj; x != 0; x = next_[x]) root_[x] = static_cast<int16_t>(ri);
+    tailBefore_[depth_] = tail_[ri];
+    next_[tail_[ri]] = static_cast<int16_t>(rj);
+    tail_[ri] = tail_[rj];
     size_[ri] = static_cast<int16_t>(size_[ri] + size_[rj]);
     free_[ri] += free_[rj] - 2 * m;
     --components_;
-    joined_[++depth_] = static_cast<int16_t>(rj);
+    joined_[depth_] = static_cast<int16_t>(rj);
   }
 
   // Undoes the newest AddBond, which had multiplicity m.
   void RemoveBond(int m) {
-    const int rj = joined_[depth_--];
+    const int rj = joined_[depth_];
+    const int tail = tailBefore_[depth_];
+    --depth_;
     totalFree_ += 2 * m;
     if (rj < 0) {
       free_[-rj] += 2 * m;
       return;
     }
-    const int ri = parent_[rj];
-    parent_[rj] = static_cast<int16_t>(rj);
+    const int ri = root_[rj];
+    // rj's list still runs from rj to its own tail, at the end of ri's.
+    next_[tail] = 0;
+    tail_[ri] = static_cast<int16_t>(tail);
+    for (int x = rj; x != 0; x = next_[x]) root_[x] = static_cast<int16_t>(rj);
     size_[ri] = static_cast<int16_t>(size_[ri] - size_[rj]);
     free_[ri] -= free_[rj] - 2 * m;
     ++components_;
   }
 
  private:
-  int Find(int a) const {
-    while (parent_[a] != a) a = parent_[a];
-    return a;
-  }
+  int Find(int a) const { return root_[a]; }
 
   int atomCount_ = 0;
   int components_ = 0;
   int totalFree_ = 0;
   int depth_ = 0;
-  std::vector<int16_t> parent_;
+  std::vector<int16_t> root_;  // [atom]: the root of its component
+  std::vector<int16_t> next_;  // [atom]: the next member of its component's list, 0 after the last
+  std::vector<int16_t> tail_;  // [root]: the last member of its component's list
   std::vector<int16_t> size_;
   std::vector<int32_t> free_;
   std::vector<int16_t> joined_;  // per placed bond: the root it attached, or minus the root of the one component it lay in
+  std::vector<int16_t> tailBefore_;  // per placed bond that joined two components: the tail of the larger one before
 };
