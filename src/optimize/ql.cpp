@@ -107,6 +107,50 @@ void column_dots(const double* m, int ld, int rows, int cols, const double* __re
   }
 }
 
+// x[i] += c[j][i] * f[j] (or -=) for the columns j = 0..count-1 in that
+// order; four columns share one pass over x, each entry still takes the
+// terms one at a time.
+[[gnu::target_clones("avx2", "default")]] void update_by_four(double* __restrict x, const double* __restrict c0,
+                                                              const double* __restrict c1,
+                                                              const double* __restrict c2,
+                                                              const double* __restrict c3, const double* f,
+                                                              int rows, bool subtract) {
+  const double f0 = f[0], f1 = f[1], f2 = f[2], f3 = f[3];
+  if (subtract) {
+    for (int i = 0; i < rows; ++i) {
+      double t = x[i];
+      t -= c0[i] * f0;
+      t -= c1[i] * f1;
+      t -= c2[i] * f2;
+      t -= c3[i] * f3;
+      x[i] = t;
+    }
+    return;
+  }
+  for (int i = 0; i < rows; ++i) {
+    double t = x[i];
+    t += c0[i] * f0;
+    t += c1[i] * f1;
+    t += c2[i] * f2;
+    t += c3[i] * f3;
+    x[i] = t;
+  }
+}
+
+void update_by_columns(double* x, const double* const* c, const double* f, int count, int rows, bool subtract) {
+  int j = 0;
+  for (; j + 4 <= count; j += 4) update_by_four(x, c[j], c[j + 1], c[j + 2], c[j + 3], f + j, rows, subtract);
+  for (; j < count; ++j) {
+    const double* cj = c[j];
+    const double fj = f[j];
+    if (subtract) {
+      for (int i = 0; i < rows; ++i) x[i] -= cj[i] * fj;
+    } else {
+      for (int i = 0; i < rows; ++i) x[i] += cj[i] * fj;
+    }
+  }
+}
+
 // Applies the rotations k = hi down to lo (those with on[k]) to the columns
 // k-1, k of the column-major z, as rotate_pair would one after the other.
 // The lanes of a vector are independent rows, so the clone the processor
@@ -251,11 +295,13 @@ struct Core {
   // Step in the free subspace and correction of the multipliers.
   void free_step() {
     column_dots(Z.p, Z.ld, n, n, &g(1), &y(1));
+    int count = 0;
     for (int k = q + 1; k <= n; ++k) {
-      const double yk = y(k);
-      if (yk == 0.0) continue;
-      for (int i = 1; i <= n; ++i) x(i) -= Z(i, k) * yk;
+      if (y(k) == 0.0) continue;
+      col_ptr[count] = &Z(1, k);
+      col_f[count++] = y(k);
     }
+    update_by_columns(&x(1), col_ptr, col_f, count, n, true);
     solve_r();
     for (int p = 1; p <= q; ++p) lam(p) += v(p);
   }
@@ -267,10 +313,8 @@ struct Core {
       work(p) = from_zero ? rhs_of(k) : rhs_of(k) - dot_normal(k, x);
     }
     solve_rt_work();
-    for (int p = 1; p <= q; ++p) {
-      const double w = work(p);
-      for (int i = 1; i <= n; ++i) x(i) += Z(i, p) * w;
-    }
+    for (int p = 1; p <= q; ++p) col_ptr[p - 1] = &Z(1, p);
+    update_by_columns(&x(1), col_ptr, &work(1), q, n, false);
   }
 
   void drop(int p) {
@@ -308,6 +352,8 @@ struct Core {
     rotate_columns_down(Z.p, Z.ld, n, q + 2, n, rot_c, rot_s, rot_on);
   }
   Vec1<double> cdiag{};     // the diagonal of the (shifted) matrix, gathered once
+  const double** col_ptr = nullptr;  // columns and factors of a combination of columns of Z
+  double* col_f = nullptr;
   double* rot_c = nullptr;  // indexed by k, like rot_s and rot_on
   double* rot_s = nullptr;
   unsigned char* rot_on = nullptr;
@@ -494,11 +540,14 @@ int QlSolver::ql_dual(int N, int M, int ME, int MMAX, int NMAX, bool lql, const 
   }
   k.fac = vec1(p);
   k.act = vec1(active);
-  if (rot_.size() < 3 * static_cast<size_t>(n) + 2) {
-    rot_.assign(3 * static_cast<size_t>(n) + 2, 0.0);
+  if (rot_.size() < 4 * static_cast<size_t>(n) + 3) {
+    rot_.assign(4 * static_cast<size_t>(n) + 3, 0.0);
     rot_on_.assign(static_cast<size_t>(n) + 1, 0);
   }
   k.cdiag = vec1(rot_.data() + 2 * static_cast<size_t>(n) + 2);
+  k.col_f = rot_.data() + 3 * static_cast<size_t>(n) + 2;
+  if (cols_.size() < static_cast<size_t>(n) + 1) cols_.assign(static_cast<size_t>(n) + 1, nullptr);
+  k.col_ptr = cols_.data();
   k.rot_c = rot_.data();
   k.rot_s = rot_.data() + n + 1;
   k.rot_on = rot_on_.data();

@@ -81,9 +81,11 @@ class QlSolver {
   // Two entries: the optimizer alternates between the problem and the one
   // with the extra variable of its infeasibility fallback.
   Factored factored_[2];
-  // The rotations of one addition, kept from call to call.
+  // Scratch of the core (the rotations of one addition, the diagonal of C,
+  // combinations of columns), kept from call to call.
   std::vector<double> rot_;
   std::vector<unsigned char> rot_on_;
+  std::vector<const double*> cols_;
   uint64_t uses_ = 0;
   Factored* find_factored(int n, const double* C, int NMAX);
   void keep_factored(int n, const double* C, int NMAX, const double* Z, const double* diag0, bool shifted,

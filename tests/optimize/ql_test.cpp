@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,51 @@ TEST(Ql, EqualityAndActiveBoundsTogether) {
   EXPECT_NEAR(r.u[0], 0.5, 1e-13);
   EXPECT_NEAR(r.u[1 + 3 + 0], 2.5, 1e-13);
   EXPECT_LT(kkt_residual(p, r), 1e-12);
+}
+
+// The shape of a peak-group fit, larger than the fixture's problems: C = 2 D'D of n patterns over p < n
+// masses (semidefinite, so the factorization fails and shifts), weights in [0, 1000], most of them ending on
+// their lower bound. The solution must meet the optimality conditions of the shifted problem.
+TEST(Ql, LongSemidefiniteFitsMeetTheOptimalityConditions) {
+  std::mt19937 rng(20261217);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n : {37, 64, 101}) {
+    const int p = n / 3;
+    std::vector<double> D(p * n);
+    for (double& v : D) v = unit(rng) < 0.3 ? unit(rng) : 0.0;
+    std::vector<double> c(p, 0.0);
+    for (int k = 0; k < n; k += 5) {
+      for (int i = 0; i < p; ++i) c[i] += 40.0 * unit(rng) * D[i + k * p];
+    }
+    Qp q;
+    q.n = n;
+    q.C.assign(n * n, 0.0);
+    q.d.assign(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+      for (int k = 0; k < n; ++k) {
+        double s = 0.0;
+        for (int i = 0; i < p; ++i) s += D[i + j * p] * D[i + k * p];
+        q.C[j + k * n] = 2.0 * s;
+      }
+      double s = 0.0;
+      for (int i = 0; i < p; ++i) s += D[i + j * p] * c[i];
+      q.d[j] = -2.0 * s;
+    }
+    q.xl.assign(n, 0.0);
+    q.xu.assign(n, 1000.0);
+    SCOPED_TRACE(::testing::Message() << "n " << n << " p " << p);
+    const QlRun r = solve(q);
+    ASSERT_EQ(r.ifail, 0);
+    EXPECT_GT(r.diag, 0.0);
+    Qp shifted = q;
+    for (int i = 0; i < n; ++i) shifted.C[i * (n + 1)] += r.diag;
+    double scale = 1.0;
+    for (double v : q.d) scale = std::max(scale, std::fabs(v));
+    EXPECT_LT(kkt_residual(shifted, r), 1e-9 * scale);
+    int on_lower = 0;
+    for (int i = 0; i < n; ++i) on_lower += r.u[i] > 0.0;
+    EXPECT_GT(on_lower, n / 3);
+  }
 }
 
 }  // namespace
