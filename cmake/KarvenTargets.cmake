@@ -1,17 +1,17 @@
 # Each library and test binary takes every source of its folder, so adding a file needs no CMake edit.
 
-# -O1 for a library or program of a Debug build with the sanitizers (KARVEN_SANITIZE_O1).
-function(karven_sanitized_o1 target)
-  if(KARVEN_SANITIZE AND KARVEN_SANITIZE_O1)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+# -Og for a library or program of a Debug build with the sanitizers (KARVEN_SANITIZE_OPTIMIZE).
+function(karven_sanitized_opt target)
+  if(KARVEN_SANITIZE AND KARVEN_SANITIZE_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Og>)
   endif()
 endfunction()
 
 # The same for single sources of a test binary (relative to tests/; called from tests/CMakeLists.txt).
-function(karven_sanitized_o1_sources)
-  if(KARVEN_SANITIZE AND KARVEN_SANITIZE_O1)
+function(karven_sanitized_opt_sources)
+  if(KARVEN_SANITIZE AND KARVEN_SANITIZE_OPTIMIZE)
     foreach(src ${ARGN})
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-Og>)
     endforeach()
   endif()
 endfunction()
@@ -26,7 +26,7 @@ function(karven_library name dir)
     if(KARVEN_WERROR)
       target_compile_options(${name} PRIVATE -Werror)
     endif()
-    karven_sanitized_o1(${name})
+    karven_sanitized_opt(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)

@@ -4,8 +4,8 @@
     rdkit_substr_list.py PATH-TO-karven_run
 
 For each case the formula is generated twice with karven_run: without a
-substructure list, and with the case's list (substructure files written
-here). The restricted run's structures must be exactly the unrestricted run's
+substructure list (once for all cases of the formula), and with the case's
+list (substructure files written here). The restricted run's structures must be exactly the unrestricted run's
 structures that RDKit's substructure match admits, compared as sets of
 canonical SMILES (Kekule bonds as written). Exit 0 when every case agrees, 1
 otherwise, 77 (skipped) without RDKit.
@@ -184,11 +184,8 @@ def list_section(work, groups, case_no):
     return "\n".join(lines) + "\n"
 
 
-def check(runner, case_no, formula, groups, methods, work):
+def check(runner, case_no, formula, groups, methods, work, everything):
     problems = []
-    base_dir = os.path.join(work, "base")
-    os.makedirs(base_dir)
-    everything = run(runner, base_dir, formula, None)
     expected = {smiles(m) for m in everything if holds(m, groups)}
     inp = os.path.join(work, "job.inp")
     subprocess.run([runner, "-s", "100000000", "-w", inp, formula], check=True, capture_output=True)
@@ -223,9 +220,14 @@ def main():
     RDLogger.DisableLog("rdApp.*")
     runner = os.path.abspath(sys.argv[1])
     problems = []
+    unrestricted = {}  # one unrestricted run serves every case of its formula
     for n, (formula, groups, methods) in enumerate(CASES, start=1):
         with tempfile.TemporaryDirectory() as work:
-            problems += check(runner, n, formula, groups, methods, work)
+            if formula not in unrestricted:
+                base_dir = os.path.join(work, "base")
+                os.makedirs(base_dir)
+                unrestricted[formula] = run(runner, base_dir, formula, None)
+            problems += check(runner, n, formula, groups, methods, work, unrestricted[formula])
     for p in problems:
         print(p)
     return 1 if problems else 0
