@@ -9,7 +9,7 @@
 
 #include "classify/class_erg.h"
 #include "classify/classif.h"
-#include "classify/spec_feat.h"
+#include "classify/spectral_features.h"
 #include "spectra/transpec.h"
 
 namespace {
