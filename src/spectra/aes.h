@@ -25,8 +25,8 @@ class aes {
   atomtab* table = nullptr;
   std::vector<unsigned> lower;  // per element, 1..count
   std::vector<unsigned> upper;
-  // The distances are counted out of 4000 spectra although the table sums to 3847: a frequency limit
-  // such as 99 % is a share of that 4000, not of the table's sum.
+  // Shares are taken of 4000 spectra, not of the 3847 the counts below add up to, so that a limit
+  // such as 99 % keeps the distance it has always stood for.
   int freqTotal = 4000;
   // How often the molecular mass lies d mass units above the strongest peak of the last peak group.
   std::array<int, kMaxTolerance + 1> freq{};

@@ -17,7 +17,7 @@ using classify_test::SortavoLines;
 
 namespace {
 
-class SpecFeatTest : public testing_support::TempDirTest {
+class SpectralFeaturesTest : public testing_support::TempDirTest {
  protected:
   double Feature(const char* code) { return f.Value(f.Index(code)); }
   double Feature(const char* code, int a) { return f.Value(f.Index(code), a); }
@@ -27,7 +27,7 @@ class SpecFeatTest : public testing_support::TempDirTest {
 };
 
 // Every implemented feature on three real spectra against a separate float32 computation in Python.
-TEST_F(SpecFeatTest, RealSpectraMatchTheFloat32Oracle) {
+TEST_F(SpectralFeaturesTest, RealSpectraMatchTheFloat32Oracle) {
   const auto& spectra = classify_test::EiSpectra();
   if (spectra.empty()) GTEST_SKIP() << "shared EI spectra missing";
   std::ifstream in(KARVEN_TEST_DATA "/spectral_features.txt");
@@ -65,7 +65,7 @@ TEST_F(SpecFeatTest, RealSpectraMatchTheFloat32Oracle) {
   EXPECT_TRUE(SortavoLines().empty());
 }
 
-TEST_F(SpecFeatTest, TableHasSixtyNineCodesAndThirtyThreeUnimplemented) {
+TEST_F(SpectralFeaturesTest, TableHasSixtyNineCodesAndThirtyThreeUnimplemented) {
   EXPECT_EQ(f.Index("BMAS"), 1);
   EXPECT_EQ(f.Index("TYPF"), 69);
   EXPECT_EQ(f.Index("MD14"), 22);
@@ -87,7 +87,7 @@ TEST_F(SpecFeatTest, TableHasSixtyNineCodesAndThirtyThreeUnimplemented) {
   EXPECT_EQ(unimplemented, 33);
 }
 
-TEST_F(SpecFeatTest, LogLineNamesSourceAndLine) {
+TEST_F(SpectralFeaturesTest, LogLineNamesSourceAndLine) {
   Peaks p{{50, 10}, {999, 5}};
   EXPECT_FALSE(Prepare(p));
   EXPECT_FALSE(f.IsValid());
@@ -99,7 +99,7 @@ TEST_F(SpecFeatTest, LogLineNamesSourceAndLine) {
   EXPECT_EQ(SortavoLines().size(), 2u);
 }
 
-TEST_F(SpecFeatTest, PreparationRejectsBadSpectra) {
+TEST_F(SpectralFeaturesTest, PreparationRejectsBadSpectra) {
   struct Case {
     Peaks peaks;
     const char* message;
@@ -125,7 +125,7 @@ TEST_F(SpecFeatTest, PreparationRejectsBadSpectra) {
   EXPECT_EQ(Feature("HMAS"), 998);
 }
 
-TEST_F(SpecFeatTest, InvalidFlagIsStickyUntilTheNextPreparation) {
+TEST_F(SpectralFeaturesTest, InvalidFlagIsStickyUntilTheNextPreparation) {
   ASSERT_TRUE(Prepare({{40, 10}, {41, 100}}));
   EXPECT_EQ(f.Index("bmas"), 0);
   EXPECT_FALSE(f.IsValid());
@@ -146,7 +146,7 @@ TEST_F(SpecFeatTest, InvalidFlagIsStickyUntilTheNextPreparation) {
   EXPECT_FALSE(f.IsValid());
 }
 
-TEST_F(SpecFeatTest, PreparationDetails) {
+TEST_F(SpectralFeaturesTest, PreparationDetails) {
   // Equal highest intensities: the later peak is the base peak, and both are 100.
   ASSERT_TRUE(Prepare({{40, 50}, {50, 50}, {60, 10}}));
   EXPECT_EQ(f.base_mass, 50u);
@@ -164,7 +164,7 @@ TEST_F(SpecFeatTest, PreparationDetails) {
   EXPECT_TRUE(f.IsValid());
 }
 
-TEST_F(SpecFeatTest, SingleStepFeatureEdges) {
+TEST_F(SpectralFeaturesTest, SingleStepFeatureEdges) {
   ASSERT_TRUE(Prepare({{10, 5}, {40, 100}, {60, 5}}));
   EXPECT_NEAR(Feature("WBPM"), 97.5609756097561, 1e-9);
   ASSERT_TRUE(Prepare({{10, 5}, {41, 100}, {60, 5}}));
@@ -197,7 +197,7 @@ TEST_F(SpecFeatTest, SingleStepFeatureEdges) {
   EXPECT_NEAR(Feature("NPAC"), std::min(100.0, 117 * s / (t - s) * 0.5), 1e-4);
 }
 
-TEST_F(SpecFeatTest, ScanningFeatureEdges) {
+TEST_F(SpectralFeaturesTest, ScanningFeatureEdges) {
   ASSERT_TRUE(Prepare({{50, 100}}));
   EXPECT_DOUBLE_EQ(Feature("SYMX"), 100.0);
   EXPECT_EQ(Feature("HIMP"), 50);
