@@ -83,10 +83,35 @@ inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
 // process-wide state, so threads would share it), at most `workers` at a time. A child that runs longer
 // than `limit` seconds (0: no limit) is stopped. The text each child returned, by index; nothing for a
 // child that was stopped or failed. `folder` holds the children's result files.
+//
+// With a `keep` folder, each result is also stored there under `key(i)` as soon as its child ends, and an
+// item whose result is already stored is not run again: an evaluation of hours can be stopped, resumed and
+// extended by further runs with the same options. Each finished item is reported on stderr as it ends.
 inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
                                                         const std::string& folder,
-                                                        const std::function<std::string(std::size_t)>& work) {
+                                                        const std::function<std::string(std::size_t)>& work,
+                                                        const std::string& keep = "",
+                                                        const std::function<std::string(std::size_t)>& key = {}) {
   std::vector<std::optional<std::string>> results(count);
+  auto kept = [&](std::size_t i) { return keep + "/" + (key ? key(i) : std::to_string(i)); };
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::vector<std::size_t> todo;
+  if (!keep.empty()) std::filesystem::create_directories(keep);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!keep.empty() && std::filesystem::exists(kept(i)))
+      results[i] = readAll(kept(i));
+    else
+      todo.push_back(i);
+  }
+  if (!keep.empty())
+    std::fprintf(stderr, "%zu of %zu items stored in %s, %zu to run\n", count - todo.size(), count, keep.c_str(),
+                 todo.size());
+  std::size_t finished = 0;
   struct Running {
     pid_t pid;
     std::size_t index;
@@ -94,11 +119,13 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
   };
   std::vector<Running> running;
   auto file = [&](std::size_t i) { return folder + "/result." + std::to_string(i); };
-  std::size_t next = 0;
+  std::size_t nextTodo = 0;
   if (workers == 0) workers = 1;
-  while (next < count || !running.empty()) {
-    while (next < count && running.size() < workers) {
+  while (nextTodo < todo.size() || !running.empty()) {
+    while (nextTodo < todo.size() && running.size() < workers) {
+      const std::size_t next = todo[nextTodo++];
       std::fflush(stdout);
+      std::fflush(stderr);
       const pid_t pid = fork();
       if (pid == 0) {
         const std::string text = work(next);
@@ -110,11 +137,9 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       }
       if (pid < 0) {
         std::perror("fork");
-        ++next;
         continue;
       }
       running.push_back({pid, next, std::chrono::steady_clock::now()});
-      ++next;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (std::size_t r = 0; r < running.size();) {
@@ -125,15 +150,27 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       if (done == 0 && limit > 0 && secs > limit) {
         kill(running[r].pid, SIGKILL);
         waitpid(running[r].pid, &status, 0);
-        std::fprintf(stderr, "stopped after %.0f s: item %zu\n", secs, running[r].index);
+        std::fprintf(stderr, "stopped after %.0f s: item %s\n", secs,
+                     key ? key(running[r].index).c_str() : std::to_string(running[r].index).c_str());
       } else if (done == 0) {
         ++r;
         continue;
       } else if (done == running[r].pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        std::ifstream in(file(running[r].index));
-        std::stringstream text;
-        text << in.rdbuf();
-        results[running[r].index] = text.str();
+        const std::size_t i = running[r].index;
+        results[i] = readAll(file(i));
+        if (!keep.empty()) {
+          // Written aside and renamed, so a stopped run never leaves half a result behind.
+          const std::string part = kept(i) + ".part";
+          std::ofstream out(part);
+          out << *results[i];
+          out.close();
+          std::error_code renameError;
+          if (out) std::filesystem::rename(part, kept(i), renameError);
+        }
+        std::fprintf(stderr, "[%zu/%zu] item %s done in %.0f s\n", ++finished, todo.size(),
+                     key ? key(i).c_str() : std::to_string(i).c_str(), secs);
+      } else {
+        std::fprintf(stderr, "failed: item %zu\n", running[r].index);
       }
       std::error_code ec;
       std::filesystem::remove(file(running[r].index), ec);

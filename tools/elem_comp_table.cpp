@@ -4,7 +4,7 @@
 // (reliability 100: the best by rating, at most -c of them). The table shows whether the true formula
 // (index column formula) is among the candidates and among the suggested formulas, and its position.
 //
-//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-a] [-v]
+//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-v]
 //
 //   -n N   only the first N spectra
 //   -c N   suggest at most N formulas (default 10, at most 50)
@@ -12,6 +12,8 @@
 //   -a     also the spectra whose molecular ion the index marks as not seen
 //   -P N   evaluate N spectra at a time, each in a process of its own
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart
+//   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
+//          there instead of evaluating again (stored per spectrum and per -c)
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 // Exit codes: 0 done, 2 the files cannot be read, 3 usage.
@@ -62,9 +64,10 @@ int main(int argc, char** argv) {
   bool verbose = false, allSpectra = false;
   unsigned workers = 1;
   double timeLimit = 0;
+  std::string keep;
   std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
   std::string index = "/work/shared/data/ei-spectra/index.tsv";
-  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:av")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:k:av")) != -1;) {
     switch (opt) {
       case 'n': limit = std::atoi(optarg); break;
       case 'c': count = std::atoi(optarg); break;
@@ -74,8 +77,9 @@ int main(int argc, char** argv) {
       case 'a': allSpectra = true; break;
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
+      case 'k': keep = optarg; break;
       default:
-        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-a] [-v]\n");
+        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-v]\n");
         return 3;
     }
   }
@@ -122,7 +126,8 @@ int main(int argc, char** argv) {
       return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested;
     });
   };
-  const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
+  const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep,
+                                         [&](std::size_t i) { return std::to_string(idents[i]) + "-c" + std::to_string(count); });
   int spectra = 0, unfinished = 0, inCandidates = 0, inSuggested = 0, first = 0;
   std::vector<int> positions, candidatePositions;
   if (verbose) std::printf("%6s %-14s %5s %6s %9s %9s  %s\n", "ident", "formula", "mass", "cands", "cand-pos", "sugg-pos", "first suggested");

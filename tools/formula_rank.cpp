@@ -1,6 +1,6 @@
 // formula_rank: how well the match value finds the molecular formula of real spectra.
 //
-//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-s] [-p] [-d] [-v]
+//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]
 //
 // For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
 // molecular_ion_seen), the candidates of the molecular-ion group (the peak group that holds the nominal
@@ -23,6 +23,8 @@
 //   -v     one line per spectrum
 //   -P N   evaluate N spectra at a time, each in a process of its own
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart, not ranked
+//   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
+//          there instead of evaluating again (stored per spectrum and per -c and -p)
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 //   -m M   only spectra whose molecular mass is at most M
@@ -178,7 +180,8 @@ int main(int argc, char** argv) {
   bool synthetic = false, verbose = false;
   unsigned workers = 1;
   double timeLimit = 0;
-  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:P:t:dpsvh")) != -1;) {
+  std::string keep;
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:P:t:k:dpsvh")) != -1;) {
     switch (opt) {
       case 'n': limit = std::strtol(optarg, nullptr, 10); break;
       case 'j': jdx = optarg; break;
@@ -192,8 +195,9 @@ int main(int argc, char** argv) {
       case 'v': verbose = true; break;
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
+      case 'k': keep = optarg; break;
       default:
-        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-s] [-p] [-d] [-v]\n");
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]\n");
         return 3;
     }
   }
@@ -254,7 +258,9 @@ int main(int argc, char** argv) {
     });
   };
   const std::vector<std::optional<std::string>> results =
-      ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work);
+      ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep, [&](std::size_t i) {
+        return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "");
+      });
   Table pre, match, pipeline, preRated, matchRated;
   long done = 0, unfinished = 0;
   for (std::size_t i = 0; i < idents.size(); ++i) {
