@@ -20,7 +20,10 @@ build-release: deps
 	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
-run: build-release
+# The main job needs only the runner, so that nothing else it does not use can keep it from running.
+run: deps
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF >/dev/null
+	@cmake --build $(REL_DIR) -j $(JOBS) --target karven_run
 	@bash scripts/run-main.sh $(REL_DIR)
 
 bench: build-release
