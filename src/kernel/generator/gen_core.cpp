@@ -247,7 +247,7 @@ bool GEN_CORE::SizeCanonicityTables() {
   for (int h = 1; h <= bucketCount; ++h) bucketRows(KPOS, h) = OneBased(buckets, h);
   SizeSquare(swapColumns, n, n);
   SizeSquare(swapPartners, n, n);
-  rowRanges_.assign(static_cast<std::size_t>(n) + 1, RowRanges{});
+  rowClasses_.assign(static_cast<std::size_t>(n) + 1, RowClasses{});
   levelOfRow_.assign(static_cast<std::size_t>(n) + 1, 0);
   lastChoiceUpTo_.assign(static_cast<std::size_t>(n) + 1, 0);
   entryStates_.resize(static_cast<std::size_t>(n) + 1);

@@ -252,19 +252,19 @@ class GEN_CORE {
     return SliceClockRead();
   }
   bool SliceClockRead();
-  // The column ranges of free exchange of one position j, read from the
-  // class tables of its level: range 1 is the rest of j's own class when it
-  // has one (ownLast its last member), the others the level's classes that
-  // start after j.
-  struct RowRanges {
-    const int16_t* firsts = nullptr;  // [r]: first column of range r (r past the own range)
-    const int16_t* lasts = nullptr;   // [r]: its last column
-    int16_t ownLast = 0;
-    int count = 0;
-    int First(int r, int j) const { return r == 1 && ownLast != 0 ? j : firsts[r]; }
-    int Last(int r) const { return r == 1 && ownLast != 0 ? ownLast : lasts[r]; }
+  // The classes that row j's comparison reads: those of its level. A column
+  // k > j whose class is j's own or begins after j belongs to a range of
+  // free exchange, which runs from there to the class's last member; every
+  // other column stands alone.
+  struct RowClasses {
+    const int16_t* classAt = nullptr;  // [atom]: class at the row's level, 0 in none
+    const int16_t* firsts = nullptr;   // [class]: its first member
+    const int16_t* lasts = nullptr;    // [class]: its last member
+    int own = 0;                       // the class of j itself, 0 in none
+    // Whether column k > j starts or continues a range; c its class.
+    bool InRange(int c, int j) const { return c != 0 && (c == own || firsts[c] > j); }
   };
-  static bool IdentityRowPasses(const uint8_t* original, const RowRanges& ranges, int j);
+  static bool IdentityRowPasses(const uint8_t* original, const RowClasses& classes, int j, int n);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
@@ -312,8 +312,8 @@ class GEN_CORE {
   VEK_1D<uint8_t> labelled;      // points that already have an automorphism recorded
   VEK_2D<int16_t> classFirst_;   // (level, class): its first member, for the canonicity test
   VEK_2D<int16_t> classLast_;    // (level, class): its last member
-  std::vector<RowRanges> rowRanges_;  // [position], sized n + 1 by Init
-  // Rows 1..preparedRows_ of rowRanges_ and lastChoice stand for the current
+  std::vector<RowClasses> rowClasses_;  // [position], sized n + 1 by Init
+  // Rows 1..preparedRows_ of rowClasses_ and lastChoice stand for the current
   // classes; levelOfRow_[j] is the level row j was read from.
   int16_t preparedRows_ = 0;
   std::vector<int16_t> levelOfRow_;
@@ -323,6 +323,11 @@ class GEN_CORE {
   // The renumbering stands at the identity: a test that ends canonical has
   // undone every exchange, and the next one need not set it up again.
   bool permIdentity_ = false;
+  // The rows of the structure under test pass under the identity (the
+  // search built it): within every range the original's columns do not
+  // increase, so a row whose renumbered columns equal the original's passes,
+  // and a comparison can skip to the first column where they differ.
+  bool orderedRows_ = false;
 
   // Complete structures that the search meets one after the other differ
   // only in bonds between atoms at or after the first atom of the first bond

@@ -14,6 +14,7 @@
 // plain pointers into the tables that Init sized for n atoms; every index
 // they use is an atom or a position in 1..n by construction.
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -53,51 +54,31 @@ void GEN_CORE::PrepareCanonicity(int rows) {
 
 void GEN_CORE::PrepareRows(int from, int rows) {
   // Per position: the last position whose atom may be exchanged into it,
-  // and the column ranges of free exchange, its own class's first.
+  // and the classes its row's comparison reads.
   const int16_t* const saved = canonViews_.savedAtoms;
   int16_t* const lastChoices = canonViews_.lastChoice;
-  RowRanges* const rowRanges = rowRanges_.data();
+  RowClasses* const rowClasses = rowClasses_.data();
   int16_t* const levelOfRow = levelOfRow_.data();
   int16_t* const lastChoiceUpTo = lastChoiceUpTo_.data();
   int level = from > 1 ? levelOfRow[from - 1] : 0;
-  const int16_t* classAt = nullptr;
-  const int16_t* firsts = nullptr;
-  const int16_t* lasts = nullptr;
-  int count = 0;
-  int later = 1;  // the first class of the level that starts after position j
-  if (level > 0) {
-    const std::size_t l = static_cast<std::size_t>(level);
-    classAt = classOfRows_[l];
-    firsts = classFirstRows_[l];
-    lasts = classLastRows_[l];
-    count = classCounts_[level];
-  }
+  RowClasses classes;
+  if (level > 0) classes = rowClasses[from - 1];
   for (int j = from; j <= rows; ++j) {
     // Position j lies in the level of the classes made before atom j was reached.
     if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
       ++level;
       const std::size_t l = static_cast<std::size_t>(level);
-      classAt = classOfRows_[l];
-      firsts = classFirstRows_[l];
-      lasts = classLastRows_[l];
-      count = classCounts_[level];
-      later = 1;
+      classes.classAt = classOfRows_[l];
+      classes.firsts = classFirstRows_[l];
+      classes.lasts = classLastRows_[l];
     }
     levelOfRow[j] = static_cast<int16_t>(level);
-    // The classes of a level are listed by their first member, so the ones
-    // after j are a suffix of the list that only shrinks as j grows.
-    while (later <= count && firsts[later] <= j) ++later;
-    // Row j's ranges are read where the classes stand: its own class from
-    // j on, if it has one, then the level's classes from `later` on.
-    RowRanges& row = rowRanges[j];
-    const int c = classAt[j];
-    const int own = c == 0 ? 0 : 1;
-    lastChoices[j] = c == 0 ? static_cast<int16_t>(j) : lasts[c];
-    row.ownLast = c == 0 ? int16_t{0} : lasts[c];
-    row.firsts = firsts + later - 1 - own;
-    row.lasts = lasts + later - 1 - own;
-    row.count = own + count - later + 1;
-    lastChoiceUpTo[j] = lastChoices[j] > j ? static_cast<int16_t>(j) : lastChoiceUpTo[j - 1];
+    const int c = classes.classAt[j];
+    classes.own = c;
+    rowClasses[j] = classes;
+    const int16_t lastChoice = c == 0 ? static_cast<int16_t>(j) : classes.lasts[c];
+    lastChoices[j] = lastChoice;
+    lastChoiceUpTo[j] = lastChoice > j ? static_cast<int16_t>(j) : lastChoiceUpTo[j - 1];
   }
   preparedRows_ = static_cast<int16_t>(rows);
 }
@@ -119,19 +100,12 @@ void GEN_CORE::ForgetRows(int level, int atom) {
 }
 
 // Whether row j under the identity passes the comparison of IsCanonical:
-// takes the ranges in the order that comparison meets them (single columns
-// compare equal and only move k on) and asks of each range's remaining
-// columns that their multiplicities do not increase.
-bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const RowRanges& ranges, int j) {
-  int k = j + 1;
-  for (int r = 1; r <= ranges.count; ++r) {
-    const int first = ranges.First(r, j);
-    const int last = ranges.Last(r);
-    if (k < first) k = first;
-    if (last < k) continue;
-    for (; k < last; ++k)
-      if (original[k + 1] > original[k]) return false;
-    k = last + 1;
+// there the single columns compare equal, and a range passes when its
+// columns' multiplicities do not increase.
+bool GEN_CORE::IdentityRowPasses(const uint8_t* original, const RowClasses& classes, int j, int n) {
+  for (int k = j + 1; k < n; ++k) {
+    const int c = classes.classAt[k];
+    if (classes.InRange(c, j) && classes.classAt[k + 1] == c && original[k + 1] > original[k]) return false;
   }
   return true;
 }
@@ -142,6 +116,7 @@ bool GEN_CORE::IsCanonical(bool searchBuilt) {
   if (canonViews_.perm == nullptr) [[unlikely]]
     FatalStop(KPOS, "GEN_CORE::IsCanonical ohne Tabellen der Kanonizitaetspruefung !!\n");
   PrepareCanonicity(atomCount);
+  orderedRows_ = searchBuilt;
   return RunCanonicity(1, false, searchBuilt) == kCanonical;
 }
 
@@ -287,7 +262,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const int16_t* const lastChoices = canonViews_.lastChoice;
   int32_t* const fill = canonViews_.bucketUsed;
   int16_t* const* const bucket = canonViews_.bucketRows;
-  const RowRanges* const rowRanges = rowRanges_.data();
+  const RowClasses* const rowClasses = rowClasses_.data();
   const uint8_t* const entryRowAt = entryRow_.data();
   // The buckets are empty at the head of the loop below, where a paused
   // test stops and resumes: PrepareCanonicity leaves them so, and the one
@@ -332,6 +307,11 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const bool replay = replayFloor_ > 0;
   const bool recordEntries = recording_ && !partialRows;
   const int floor = replay ? replayFloor_ : 1;
+  // A resumed test goes on with the structure it began with.
+  if (searchBuilt) orderedRows_ = true;
+  const bool ordered = orderedRows_;
+  // Counts of multiplicities up to 3 fit 16 bits each in one word.
+  const bool countRanges = maxBond <= 3 && n < 65536;
   if (searchBuilt && n > 1) {
     // The class rule placed every row of a structure the search built so
     // that the identity passes each of them: the walk down the identity
@@ -385,13 +365,13 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     // Row j of the renumbered matrix against row j of the structure.
     const uint8_t* const renumbered = A[at[j]];
     const uint8_t* const original = A[j];
-    const RowRanges& ranges = rowRanges[j];
-    const int rangeCount = ranges.count;
-    // Every test first walks down the identity. There the single columns
-    // compare equal and a class's columns pass when their multiplicities do
-    // not increase: the comparison below would then find exactly that and
-    // exchange nothing, so a row that passes this check skips it.
-    if (moved == kNotMoved && IdentityRowPasses(original, ranges, j)) {
+    const RowClasses& classes = rowClasses[j];
+    // Every test of a structure from elsewhere first walks down the
+    // identity. There the single columns compare equal and a class's
+    // columns pass when their multiplicities do not increase: the
+    // comparison below would then find exactly that and exchange nothing,
+    // so a row that passes this check skips it.
+    if (moved == kNotMoved && (ordered || IdentityRowPasses(original, classes, j, n))) {
       if (j < lastRow) {
         choices[j + 1] = static_cast<int16_t>(j);
         ++j;
@@ -400,32 +380,61 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     }
     bool rejected = false;
     int k = j + 1;
-    int r = 1;
-    while (k <= n && !rejected) {
-      if (r > rangeCount || k < ranges.First(r, j)) {
+    for (;;) {
+      // Where the original's ranges do not increase, columns that already
+      // agree pass whether they stand alone or in a range (the bucket pass
+      // would take every atom where it stands): the comparison starts at the
+      // first column that differs, or at the start of its range.
+      if (ordered) {
+        while (k <= n && renumbered[at[k]] == original[k]) ++k;
+        if (k > n) break;
+        const int c = classes.classAt[k];
+        if (classes.InRange(c, j)) k = std::max(static_cast<int>(classes.firsts[c]), j + 1);
+      } else if (k > n) {
+        break;
+      }
+      const int c = classes.classAt[k];
+      if (!classes.InRange(c, j)) {
         const int a = renumbered[at[k]];
         const int b = original[k];
         if (a > b) {
           SetBacktrackPair(j, k);
           return kNotCanonical;
         }
-        if (a < b) rejected = true;
+        if (a < b) {
+          rejected = true;
+          break;
+        }
         ++k;
         continue;
       }
-      const int last = ranges.Last(r);
-      ++r;
-      if (last < k) continue;
+      const int last = classes.lasts[c];
       // The columns k..last hold one class: compare them as a multiset.
       // Most often the renumbered columns already stand as the structure's
       // do and those do not increase: then the bucket pass below would take
       // every atom where it stands, and it is skipped.
-      {
+      if (!ordered) {
         int e = k;
         while (e <= last && renumbered[at[e]] == original[e] && (e == k || original[e] <= original[e - 1])) ++e;
         if (e > last) {
           k = last + 1;
           continue;
+        }
+      } else if (countRanges) {
+        // The original's columns do not increase, so the bucket pass below
+        // compares the two multisets from the largest multiplicity down: the
+        // counts of each multiplicity, packed with the largest on top, order
+        // them the same way. A smaller renumbered range is rejected without
+        // it (a rejected row's exchanges are undone whichever were made).
+        uint64_t renumberedCounts = 0;
+        uint64_t originalCounts = 0;
+        for (int e = k; e <= last; ++e) {
+          renumberedCounts += uint64_t{1} << (16 * renumbered[at[e]]);
+          originalCounts += uint64_t{1} << (16 * original[e]);
+        }
+        if (renumberedCounts < originalCounts) {
+          rejected = true;
+          break;
         }
       }
       // The buckets start empty: a range that is compared to its end takes
@@ -462,6 +471,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
           take(e + 1, t);
         }
       }
+      if (rejected) break;
     }
     if (rejected || (partialRows && j == lastRow)) {
       undo(j);

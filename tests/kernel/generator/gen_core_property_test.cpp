@@ -100,16 +100,24 @@ TEST_F(GenCoreProperty, CanonicityTestAndGroupsAgreeWithBruteForce) {
     while (core.NextStructure()) {
       const Structure s = core.Current();
       const bool canonical = core.core.IsCanonical();
+      const int16_t backtrackFirst = core.core.backtrackFirst;
+      const int16_t backtrackSecond = core.core.backtrackSecond;
       ++tested;
       ASSERT_EQ(canonical, IsUpperMaximal(s, cls)) << Describe(s);
       const long order = canonical ? AutomorphismCount(s, cls) : 0;
       if (canonical) {
         ASSERT_TRUE(core.core.automorphisms.Ordnung(KPOS) == static_cast<int>(order)) << Describe(s) << " order " << order;
       }
-      // The class rule built it: the test that skips the identity walk
-      // answers the same and finds the same group.
+      // The class rule built it: the test that skips the identity walk and
+      // compares rows from their first differing column answers the same,
+      // finds the same group and, on a failure, the same backtrack pair
+      // (the search drops the same bonds).
       ASSERT_EQ(core.core.IsCanonical(true), canonical) << Describe(s);
-      if (!canonical) continue;
+      if (!canonical) {
+        ASSERT_EQ(core.core.backtrackFirst, backtrackFirst) << Describe(s);
+        ASSERT_EQ(core.core.backtrackSecond, backtrackSecond) << Describe(s);
+        continue;
+      }
       ++accepted;
       symmetric += order > 1 ? 1 : 0;
       ASSERT_TRUE(core.core.automorphisms.Ordnung(KPOS) == static_cast<int>(order)) << Describe(s) << " order " << order;
