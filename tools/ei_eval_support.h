@@ -86,7 +86,8 @@ inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
 //
 // With a `keep` folder, each result is also stored there under `key(i)` as soon as its child ends, and an
 // item whose result is already stored is not run again: an evaluation of hours can be stopped, resumed and
-// extended by further runs with the same options. Each finished item is reported on stderr as it ends.
+// extended by further runs with the same options, also at the same time. Each finished item is reported on
+// stderr as it ends.
 inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
                                                         const std::string& folder,
                                                         const std::function<std::string(std::size_t)>& work,
@@ -124,6 +125,11 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
   while (nextTodo < todo.size() || !running.empty()) {
     while (nextTodo < todo.size() && running.size() < workers) {
       const std::size_t next = todo[nextTodo++];
+      // Another run on the same folder may have finished it meanwhile.
+      if (!keep.empty() && std::filesystem::exists(kept(next))) {
+        results[next] = readAll(kept(next));
+        continue;
+      }
       std::fflush(stdout);
       std::fflush(stderr);
       const pid_t pid = fork();
