@@ -12,10 +12,11 @@
 #include "spectra/reliability_table.h"
 
 namespace {
-// Inserts before the first formula whose value is not below the new one's.
-void InsertByValue(std::vector<EmpForm>& list, const EmpForm& f) {
-  auto it = std::lower_bound(list.begin(), list.end(), f,
-                             [](const EmpForm& a, const EmpForm& b) { return a.value < b.value; });
+// Inserts before the first formula e with f <= e in the formula order (value, then counts), as the
+// ordered lists do: formulas of equal value, common among candidates whose molecular-ion group has no
+// usable pattern, stay in the order of their counts instead of the reverse order of their arrival.
+void InsertOrdered(std::vector<EmpForm>& list, const EmpForm& f) {
+  auto it = std::lower_bound(list.begin(), list.end(), f, [](const EmpForm& a, const EmpForm& b) { return a < b; });
   list.insert(it, f);
 }
 }  // namespace
@@ -125,7 +126,7 @@ bool ElemComp::GenerateCandidates(std::ostream&) {
     found.clear();
     CandidatesForMass(*spec, *atom_table, m, lower.data(), upper.data(), dbemin, dbemax, ion_type, found);
     for (const EmpForm& f : found) {
-      InsertByValue(candidates, f);
+      InsertOrdered(candidates, f);
       ++n_candidates;
     }
   }
@@ -145,7 +146,7 @@ EmpForm ElemComp::RateNextCandidate() {
   double c = spec->cluster_norm();
   if (c == 0) c = 1;
   f.value = static_cast<float>(100.0 * std::sqrt(std::max(0.0, v)) / c);
-  InsertByValue(rated, f);
+  InsertOrdered(rated, f);
   return f;
 }
 

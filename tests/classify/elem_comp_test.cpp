@@ -170,6 +170,34 @@ TEST_F(ElemCompTest, CleanBenzeneSpectrumSuggestsBenzeneFirst) {
   EXPECT_EQ(e.suggested[0].ToString(), "C6H6");
 }
 
+// A molecular ion of one peak gives no pattern to rate by: every candidate of the merge holds its fragment
+// score alone, so many share a value. Candidates and ratings keep the formula order (value, then counts)
+// among equal values, whatever the order they arrive in.
+TEST_F(ElemCompTest, EqualValuesKeepFormulaOrder) {
+  std::vector<peak> peaks;
+  const cluster fragment(Formula("C4H3"));
+  for (unsigned m = fragment.first; m <= fragment.last; ++m)
+    if (fragment.value(m) * 40 >= 0.5f) peaks.push_back(peak{static_cast<int32_t>(m), fragment.value(m) * 40});
+  peaks.push_back(peak{78, 100});
+  ASSERT_TRUE(spec.SetPeaks(peaks, "out of memory (test)"));
+  spec.molWeight = 78;
+  ElemComp e;
+  ASSERT_TRUE(e.Init(atoms, spec, rel, {}, 100, 0, trace));
+  ASSERT_TRUE(e.GenerateCandidates(trace));
+  ASSERT_GT(e.candidates.size(), 2u);
+  std::size_t ties = 0;
+  for (std::size_t i = 1; i < e.candidates.size(); ++i) {
+    EXPECT_FALSE(e.candidates[i] < e.candidates[i - 1]) << i << ": " << e.candidates[i].ToString();
+    ties += e.candidates[i].value == e.candidates[i - 1].value;
+  }
+  EXPECT_GT(ties, 0u);
+  ASSERT_TRUE(e.FirstCandidate());
+  while (!e.CandidatesDone()) e.RateNextCandidate();
+  ASSERT_EQ(e.rated.size(), e.candidates.size());
+  for (std::size_t i = 1; i < e.rated.size(); ++i)
+    EXPECT_FALSE(e.rated[i] < e.rated[i - 1]) << i << ": " << e.rated[i].ToString();
+}
+
 TEST_F(ElemCompTest, NoCandidatesNoSuggestion) {
   ElemComp e;
   auto none = Infos("/C_NAME 1 0 a\n/C_SUM1 1 0 C 50 60\n/C_END 0 0\n");
