@@ -9,6 +9,8 @@ scipy.optimize.lsq_linear (weights 0..1000).
 
 Prints one line per formula and group (fragments, residual of the tool and of scipy) and exits 1 when a
 group or a residual disagrees beyond the tolerance (relative 1e-3 of the group's squared intensities).
+With several formulas (the rated candidates of the element composition, say) it also says whether ranking
+them by the tool's match value and by scipy's gives the same order, and where not (a near tie may swap).
 """
 import itertools
 import re
@@ -164,6 +166,7 @@ def main():
         x[0] == y[0] and x[1] == y[1] and np.allclose(x[2], y[2]) for x, y in zip(ours, tool_groups))
     print(f"spectrum {ident}: {len(tool_groups)} groups, grouping {'agrees' if same else 'DIFFERS'}")
     bad += not same
+    totals = {}
     for f in formulas:
         parent = parse_formula(f)
         rate_tool, match_tool, ion = rates[f]
@@ -178,6 +181,7 @@ def main():
             if i == ion or not ok:
                 print(f"  {f:12s} group {i:2d} [{grp[0]},{grp[1]}] fragments {n_tool:4d}/{n:4d} "
                       f"residual {res_tool:12.5g} scipy {res:12.5g}{'' if ok else '  DIFFERS'}")
+        totals[f] = total
         if rate_tool < 0:  # a group of one mass or none: the candidate search does not rate it
             print(f"  {f:12s} match value {match_tool:12.5g} scipy {total:12.5g}   ion group not rated")
             continue
@@ -186,6 +190,16 @@ def main():
         bad += not ok
         print(f"  {f:12s} match value {match_tool:12.5g} scipy {total:12.5g}   "
               f"ion-group rating {rate_tool:.5g} numpy {r:.5g}{'' if ok else '  DIFFERS'}")
+    if len(formulas) > 1:
+        # The ranking the element composition makes of these formulas, against scipy's: both sorted by the
+        # summed residual (the scaled match value is monotone in it), ties kept in the order given.
+        tool_order = sorted(formulas, key=lambda f: rates[f][1])
+        scipy_order = sorted(formulas, key=lambda f: totals[f])
+        moved = [(i + 1, a, b) for i, (a, b) in enumerate(zip(tool_order, scipy_order)) if a != b]
+        print(f"order of the {len(formulas)} formulas by match value: "
+              + ("the same as scipy's" if not moved else f"{len(moved)} places differ from scipy's"))
+        for place, a, b in moved[:10]:
+            print(f"  place {place:3d}: {a} {rates[a][1]:.6g}, scipy {b} {totals[b]:.6g}")
     return 1 if bad else 0
 
 
