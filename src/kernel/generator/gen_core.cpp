@@ -252,6 +252,7 @@ bool GEN_CORE::SizeCanonicityTables() {
   lastChoiceUpTo_.assign(static_cast<std::size_t>(n) + 1, 0);
   entryStates_.resize(static_cast<std::size_t>(n) + 1);
   for (std::vector<int16_t>& entries : entryStates_) entries.clear();
+  entriesTop_ = 0;
   entryRow_.assign(static_cast<std::size_t>(n) + 1, 0);
   statesValidUpTo_ = 0;
   replayFloor_ = 0;

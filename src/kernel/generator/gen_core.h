@@ -265,6 +265,13 @@ class GEN_CORE {
     bool InRange(int c, int j) const { return c != 0 && (c == own || firsts[c] > j); }
   };
   static bool IdentityRowPasses(const uint8_t* original, const RowClasses& classes, int j, int n);
+  // Compares the columns k..last of row j, one range, as multisets by a
+  // bucket pass that exchanges the renumbered columns into the order of
+  // the original's; kRangeRaised has set the backtrack pair. Out of line:
+  // most rows never need it, and the test's loop keeps its registers.
+  enum RangeVerdict : int { kRangePasses = 0, kRangeRejected = 1, kRangeRaised = 2 };
+  [[gnu::noinline]] RangeVerdict CompareRange(int j, int k, int last, const uint8_t* renumbered,
+                                              const uint8_t* original);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
@@ -344,7 +351,8 @@ class GEN_CORE {
   // jumps back to are not taken up. The first entry of every row is the
   // identity, which a test of a structure the search built never enters
   // explicitly: it is not recorded.
-  std::vector<std::vector<int16_t>> entryStates_;  // [row]: entries of 2n + 1: moved, perm, permPosition
+  std::vector<std::vector<int16_t>> entryStates_;  // [row]: entries of n + 1: moved, perm
+  int16_t entriesTop_ = 0;          // no row after this one holds entries
   std::vector<uint8_t> entryRow_;   // [position]: 1 where a level-one class begins or no class holds it
   int16_t statesValidUpTo_ = 0;     // the entries of rows up to this are complete and read as now
   int16_t changedFrom_ = 0;         // the first atom of the bonds removed since the last complete test

@@ -202,7 +202,9 @@ void GEN_CORE::BeginReuse() {
   } else {
     floor = 1;
   }
-  for (int row = floor + 1; row <= n; ++row) entryStates_[static_cast<std::size_t>(row)].clear();
+  // Only rows up to the deepest one recorded into hold entries.
+  for (int row = floor + 1; row <= entriesTop_; ++row) entryStates_[static_cast<std::size_t>(row)].clear();
+  if (entriesTop_ > floor) entriesTop_ = static_cast<int16_t>(floor);
   recordAbove_ = static_cast<int16_t>(floor);
   reuseCut_ = static_cast<int16_t>(n);
 }
@@ -210,15 +212,21 @@ void GEN_CORE::BeginReuse() {
 bool GEN_CORE::LoadEntry() {
   const int n = atomCount;
   const std::vector<int16_t>& entries = entryStates_[static_cast<std::size_t>(replayFloor_)];
-  const std::size_t stride = 2 * static_cast<std::size_t>(n) + 1;
+  const std::size_t stride = static_cast<std::size_t>(n) + 1;
   const std::size_t offset = static_cast<std::size_t>(replayNext_) * stride;
   if (offset + stride > entries.size()) return false;
   ++replayNext_;
   ++statistics.entriesTakenUp;
   const int16_t* const e = entries.data() + offset;
   moved = e[0];
-  std::copy(e + 1, e + 1 + n, canonViews_.perm + 1);
-  std::copy(e + 1 + n, e + 1 + 2 * n, canonViews_.permPosition + 1);
+  // Far fewer entries are taken up than recorded: the positions of the
+  // atoms are read off the renumbering here instead of being recorded.
+  int16_t* const at = canonViews_.perm;
+  int16_t* const where = canonViews_.permPosition;
+  for (int p = 1; p <= n; ++p) {
+    at[p] = e[p];
+    where[e[p]] = static_cast<int16_t>(p);
+  }
   canonViews_.choice[replayFloor_] = static_cast<int16_t>(replayFloor_ - 1);
   entryLoaded_ = true;
   return true;
@@ -227,9 +235,9 @@ bool GEN_CORE::LoadEntry() {
 void GEN_CORE::RecordEntry(int row) {
   const int n = atomCount;
   std::vector<int16_t>& entries = entryStates_[static_cast<std::size_t>(row)];
+  if (row > entriesTop_) entriesTop_ = static_cast<int16_t>(row);
   entries.push_back(moved);
   entries.insert(entries.end(), canonViews_.perm + 1, canonViews_.perm + 1 + n);
-  entries.insert(entries.end(), canonViews_.permPosition + 1, canonViews_.permPosition + 1 + n);
 }
 
 void GEN_CORE::EndReuse(bool completed) {
@@ -253,15 +261,11 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const bool partialRows = finalRows > 0;
   const int lastRow = partialRows ? finalRows : n - 1;
   int stepsLeft = partialRows ? kPartialTestSteps : 0;
-  const int topBucket = maxBond + 1;
   const uint8_t* const* const A = canonViews_.rows;
   int16_t* const at = canonViews_.perm;             // atom at each position
   int16_t* const where = canonViews_.permPosition;  // position of each atom
-  int16_t* const slotOf = canonViews_.bucketSlot;
   int16_t* const choices = canonViews_.choice;
   const int16_t* const lastChoices = canonViews_.lastChoice;
-  int32_t* const fill = canonViews_.bucketUsed;
-  int16_t* const* const bucket = canonViews_.bucketRows;
   const RowClasses* const rowClasses = rowClasses_.data();
   const uint8_t* const entryRowAt = entryRow_.data();
   // The buckets are empty at the head of the loop below, where a paused
@@ -286,20 +290,6 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     const int16_t* partners = OneBased(swapPartners, j);
     for (int t = used; t >= 1; --t) exchange(columns[t], partners[t]);
     used = 0;
-  };
-  const auto record = [this, &exchange](int j, int column, int position) {
-    const int t = ++swapUsed_[j];
-    swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
-    swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
-    exchange(column, position);
-  };
-  // Takes an atom out of its bucket: the bucket's last entry fills its slot.
-  const auto take = [bucket, fill, slotOf](int h, int atom) {
-    int16_t* row = bucket[h];
-    const int slot = slotOf[atom];
-    const int16_t last = row[fill[h]--];
-    row[slot] = last;
-    slotOf[last] = static_cast<int16_t>(slot);
   };
 
   // A test taken up from the entries of a row never goes back above it:
@@ -357,6 +347,21 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
       --j;
       undo(j);
       if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
+      // A position without a choice only passes the way back on: its step
+      // is taken here, without the head of the loop, each still counted
+      // against the slice and the step bound as the head would.
+      while (j != floor && lastChoices[j] == j) {
+        if (mayPause && SliceUsedUp()) [[unlikely]] {
+          canonicityRow_ = j;
+          return kPaused;
+        }
+        if (partialRows && --stepsLeft < 0) return kCanonical;
+        choices[j] = static_cast<int16_t>(j + 1);
+        swapUsed_[j] = 0;
+        --j;
+        undo(j);
+        if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
+      }
       continue;
     }
     if (j < moved && cj != j) moved = static_cast<int16_t>(j);
@@ -437,41 +442,13 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
           break;
         }
       }
-      // The buckets start empty: a range that is compared to its end takes
-      // every atom out again, and the one exit that leaves atoms in them
-      // (a rejected row) empties them.
-      for (int e = k; e <= last; ++e) {
-        const int atom = at[e];
-        const int h = renumbered[atom] + 1;
-        const int slot = ++fill[h];
-        bucket[h][slot] = static_cast<int16_t>(atom);
-        slotOf[atom] = static_cast<int16_t>(slot);
+      const RangeVerdict range = CompareRange(j, k, last, renumbered, original);
+      if (range == kRangeRaised) return kNotCanonical;
+      if (range == kRangeRejected) {
+        rejected = true;
+        break;
       }
-      for (; k <= last; ++k) {
-        const int e = original[k];
-        for (int h = e + 2; h <= topBucket; ++h) {
-          if (fill[h] == 0) continue;
-          // An atom of a larger multiplicity is left for this column.
-          const int u = bucket[h][1];
-          if (at[k] != u) record(j, k, where[u]);
-          SetBacktrackPair(j, k);
-          for (int b = 1; b <= topBucket; ++b) fill[b] = 0;
-          return kNotCanonical;
-        }
-        if (fill[e + 1] == 0) {
-          for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
-          rejected = true;
-          break;
-        }
-        if (renumbered[at[k]] == e) {
-          take(e + 1, at[k]);
-        } else {
-          const int t = bucket[e + 1][1];
-          record(j, k, where[t]);
-          take(e + 1, t);
-        }
-      }
-      if (rejected) break;
+      k = last + 1;
     }
     if (rejected || (partialRows && j == lastRow)) {
       undo(j);
@@ -514,6 +491,70 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
     }
     j = moved;
   }
+}
+
+GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint8_t* renumbered,
+                                              const uint8_t* original) {
+  const int topBucket = maxBond + 1;
+  int16_t* const at = canonViews_.perm;
+  int16_t* const where = canonViews_.permPosition;
+  int16_t* const slotOf = canonViews_.bucketSlot;
+  int32_t* const fill = canonViews_.bucketUsed;
+  int16_t* const* const bucket = canonViews_.bucketRows;
+  // Exchanges the atoms at column and position, recorded so that the row's
+  // undo reverses it.
+  const auto record = [this, at, where, j](int column, int position) {
+    const int t = ++swapUsed_[j];
+    swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
+    swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
+    const int16_t x = at[column];
+    const int16_t y = at[position];
+    at[column] = y;
+    at[position] = x;
+    where[y] = static_cast<int16_t>(column);
+    where[x] = static_cast<int16_t>(position);
+  };
+  // Takes an atom out of its bucket: the bucket's last entry fills its slot.
+  const auto take = [bucket, fill, slotOf](int h, int atom) {
+    int16_t* row = bucket[h];
+    const int slot = slotOf[atom];
+    const int16_t moved = row[fill[h]--];
+    row[slot] = moved;
+    slotOf[moved] = static_cast<int16_t>(slot);
+  };
+  // The buckets start empty: a range that is compared to its end takes
+  // every atom out again, and the exits that leave atoms in them empty them.
+  for (int e = k; e <= last; ++e) {
+    const int atom = at[e];
+    const int h = renumbered[atom] + 1;
+    const int slot = ++fill[h];
+    bucket[h][slot] = static_cast<int16_t>(atom);
+    slotOf[atom] = static_cast<int16_t>(slot);
+  }
+  for (; k <= last; ++k) {
+    const int e = original[k];
+    for (int h = e + 2; h <= topBucket; ++h) {
+      if (fill[h] == 0) continue;
+      // An atom of a larger multiplicity is left for this column.
+      const int u = bucket[h][1];
+      if (at[k] != u) record(k, where[u]);
+      SetBacktrackPair(j, k);
+      for (int b = 1; b <= topBucket; ++b) fill[b] = 0;
+      return kRangeRaised;
+    }
+    if (fill[e + 1] == 0) {
+      for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
+      return kRangeRejected;
+    }
+    if (renumbered[at[k]] == e) {
+      take(e + 1, at[k]);
+    } else {
+      const int t = bucket[e + 1][1];
+      record(k, where[t]);
+      take(e + 1, t);
+    }
+  }
+  return kRangePasses;
 }
 
 void GEN_CORE::SetBacktrackPair(int j, int k) {
