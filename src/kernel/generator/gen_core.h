@@ -21,6 +21,7 @@
 // are intervals of atom numbers, and the canonicity test depends on it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -230,6 +231,7 @@ class GEN_CORE {
   void PrepareRows(int from, int rows);
   // The classes of `level` change and it begins after `atom` (before the
   // refinement writes them): the rows that read either are made anew.
+  // Asked at every refinement: inline.
   void ForgetRows(int level, int atom);
   // The canonicity test from row `j` on; with `mayPause` it stops at the head
   // of its loop when the time slice is used up (kPaused, the row kept in
@@ -430,6 +432,22 @@ class GEN_CORE {
 inline int GEN_CORE::Free(int a) const { return capacity_[a] - orders_[a]; }
 
 inline bool GEN_CORE::IsBlockPair(int a, int b) const { return blocks_ && sameBlock(KPOS, a, b) != 0; }
+
+inline void GEN_CORE::ForgetRows(int level, int atom) {
+  // Level `level` gets new classes and begins after `atom`. The rows up to
+  // both its old and its new beginning lie in earlier levels, whose classes
+  // stay, before and after: they read the same, and only the rows after are
+  // read anew. A level limit below the previous level left rows in a level
+  // that no longer ends where they were read.
+  int keep = atom;
+  if (canonViews_.savedAtoms == nullptr)
+    keep = 0;
+  else if (levelLimit >= level)
+    keep = std::min<int>(keep, canonViews_.savedAtoms[level]);
+  else if (levelLimit < level - 1)
+    keep = 0;
+  if (keep < preparedRows_) preparedRows_ = static_cast<int16_t>(keep);
+}
 
 // The class rule, asked for every candidate bond.
 inline bool GEN_CORE::OrderlyBondAllowed() const {

@@ -83,22 +83,6 @@ void GEN_CORE::PrepareRows(int from, int rows) {
   preparedRows_ = static_cast<int16_t>(rows);
 }
 
-void GEN_CORE::ForgetRows(int level, int atom) {
-  // Level `level` gets new classes and begins after `atom`. The rows up to
-  // both its old and its new beginning lie in earlier levels, whose classes
-  // stay, before and after: they read the same, and only the rows after are
-  // read anew. A level limit below the previous level left rows in a level
-  // that no longer ends where they were read.
-  int keep = atom;
-  if (canonViews_.savedAtoms == nullptr)
-    keep = 0;
-  else if (levelLimit >= level)
-    keep = std::min<int>(keep, canonViews_.savedAtoms[level]);
-  else if (levelLimit < level - 1)
-    keep = 0;
-  if (keep < preparedRows_) preparedRows_ = static_cast<int16_t>(keep);
-}
-
 // Whether row j under the identity passes the comparison of IsCanonical:
 // there the single columns compare equal, and a range passes when its
 // columns' multiplicities do not increase.
@@ -560,31 +544,28 @@ GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint
 void GEN_CORE::SetBacktrackPair(int j, int k) {
   EnsureViews();
   const int16_t* const at = canonViews_.perm;
-  int first = at[j];
-  int second = at[k];
-  if (first > second) std::swap(first, second);
-  const auto raise = [&first, &second](int a, int b) {
-    if (a > first || (a == first && b > second)) {
-      first = a;
-      second = b;
-    }
-  };
+  // Pairs of atoms (1..n) packed as first * 2^16 + second order as the
+  // pairs do, first atoms first: the largest pair is the largest key.
+  const auto key = [](int a, int b) { return (a << 16) | b; };
+  const int x = at[j];
+  const int y = at[k];
+  int largest = x < y ? key(x, y) : key(y, x);
+  const int limit = key(j, k);
   const int count = partial->bondCount;
   int t = 1;
   for (; t <= count; ++t) {
     const int a = stackFirst_[t];
     const int b = stackSecond_[t];
-    if (a > j || (a == j && b >= k)) break;
-    int x = at[a];
-    int y = at[b];
-    if (x > y) std::swap(x, y);
-    raise(x, y);
+    if (key(a, b) >= limit) break;
+    const int u = at[a];
+    const int v = at[b];
+    largest = std::max(largest, u < v ? key(u, v) : key(v, u));
   }
   // The first bond at or after (j, k) fixes the entry (j, k) itself; a
   // structure need not have one.
-  if (t <= count) raise(stackFirst_[t], stackSecond_[t]);
-  backtrackFirst = static_cast<int16_t>(first);
-  backtrackSecond = static_cast<int16_t>(second);
+  if (t <= count) largest = std::max(largest, key(stackFirst_[t], stackSecond_[t]));
+  backtrackFirst = static_cast<int16_t>(largest >> 16);
+  backtrackSecond = static_cast<int16_t>(largest & 0xffff);
 }
 
 void GEN_CORE::StoreAutomorphisms() {
