@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,15 @@ inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
   return true;
 }
 
+// Whether the run that wrote this marker (its process id) is still alive: a marker left by a run that was
+// stopped does not keep the item from being run.
+inline bool RunningElsewhere(const std::string& marker) {
+  std::ifstream in(marker);
+  long pid = 0;
+  if (!(in >> pid) || pid <= 0 || pid == getpid()) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 // Runs work(i) for i = 0..count-1, each in a child process of its own (the match value's optimizer keeps
 // process-wide state, so threads would share it), at most `workers` at a time. A child that runs longer
 // than `limit` seconds (0: no limit) is stopped. The text each child returned, by index; nothing for a
@@ -86,8 +96,8 @@ inline bool Parse(atomtab& atoms, const std::string& text, EmpForm& out) {
 //
 // With a `keep` folder, each result is also stored there under `key(i)` as soon as its child ends, and an
 // item whose result is already stored is not run again: an evaluation of hours can be stopped, resumed and
-// extended by further runs with the same options, also at the same time. Each finished item is reported on
-// stderr as it ends.
+// extended by further runs with the same options, also at the same time (an item another live run has
+// started is left to it). Each finished item is reported on stderr as it ends.
 inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
                                                         const std::string& folder,
                                                         const std::function<std::string(std::size_t)>& work,
@@ -125,11 +135,12 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
   while (nextTodo < todo.size() || !running.empty()) {
     while (nextTodo < todo.size() && running.size() < workers) {
       const std::size_t next = todo[nextTodo++];
-      // Another run on the same folder may have finished it meanwhile.
+      // Another run on the same folder may have finished it meanwhile, or be running it now.
       if (!keep.empty() && std::filesystem::exists(kept(next))) {
         results[next] = readAll(kept(next));
         continue;
       }
+      if (!keep.empty() && RunningElsewhere(kept(next) + ".running")) continue;
       std::fflush(stdout);
       std::fflush(stderr);
       const pid_t pid = fork();
@@ -146,6 +157,7 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         continue;
       }
       running.push_back({pid, next, std::chrono::steady_clock::now()});
+      if (!keep.empty()) std::ofstream(kept(next) + ".running") << getpid() << "\n";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (std::size_t r = 0; r < running.size();) {
@@ -180,6 +192,7 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       }
       std::error_code ec;
       std::filesystem::remove(file(running[r].index), ec);
+      if (!keep.empty()) std::filesystem::remove(kept(running[r].index) + ".running", ec);
       running.erase(running.begin() + static_cast<long>(r));
     }
   }
