@@ -136,9 +136,16 @@ void GEN_CORE::TakeViews() {
     for (int row = 1; row <= n; ++row) matrixRows(KPOS, row) = OneBased(partial->multiplicity, row);
   partialGeneration_ = partial->generation;
   statesGeneration_ = atomStates->generation;
+  CheckFastPlacing();
   preparedRows_ = 0;  // the rows point into the class tables
   permIdentity_ = false;
   viewsTaken_ = true;
+}
+
+void GEN_CORE::CheckFastPlacing() {
+  int most = 0;
+  for (int a = 1; a <= atomCount; ++a) most = std::max<int>(most, capacity_[a]);
+  fastPlacing_ = partial->FitsUnchecked(totalOrders, most);
 }
 
 void GEN_CORE::AtomOutOfRangeStop(int i, int j) const {

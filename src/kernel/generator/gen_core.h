@@ -213,11 +213,21 @@ class GEN_CORE {
   bool IsBlockPair(int a, int b) const;
   void StartPass();
   bool TestPartialStore();
-  Step Evaluate(bool& result, bool& done);
-  Step Advance(bool& result, bool& done);
+  // The steps of the search, defined and inlined where Next runs them.
+  inline Step Evaluate(bool& result, bool& done);
+  inline Step Advance(bool& result, bool& done);
   // The next partner after candPosition, supplyAfter_ holding what the
   // partners after candPosition can still take from candFirst.
-  Step NextPartner();
+  inline Step NextPartner();
+  inline void PlaceBond();
+  inline void RemoveTopBond();
+  inline void RemoveFromPartial(int a, int b);
+  // Whether the partial structure can place and remove the search's bonds
+  // without checking each: its stack holds every bond of the pass, and no
+  // atom takes as many bonds as its neighbour row has slots (a bond has
+  // multiplicity 1 at least, so an atom has at most its capacity of them).
+  void CheckFastPlacing();
+  bool fastPlacing_ = false;
   Step Complete(bool& result, bool& done);
   bool StepBlockPairs(int a, int b);
   void OpenRowOne();

@@ -77,7 +77,7 @@ bool GEN_CORE::Next() {
             passOver = true;
             return false;
           }
-          PopBond();
+          RemoveTopBond();
         }
         [[fallthrough]];
       case Step::kEvaluate:
@@ -100,6 +100,7 @@ bool GEN_CORE::Next() {
 void GEN_CORE::StartPass() {
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   managerIdle_ = method == 1 && manager->Idle(options.connectedOnly);
+  CheckFastPlacing();
   // Filled in number order, the search meets the structures in falling
   // order of their rows, so the first of every isomorphism class it meets
   // is the one whose rows are largest: canonical labelling then keeps the
@@ -133,7 +134,7 @@ void GEN_CORE::StartPass() {
   InitClasses();
 }
 
-GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
+[[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   const int i = candFirst;
   const int j = candSecond;
   const int m = candMultiplicity;
@@ -167,7 +168,7 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   }
   if (!accept) return Step::kAdvance;
   pushed = true;
-  PushBond();
+  PlaceBond();
   if (interim != nullptr && *interim) {
     done = true;
     result = true;
@@ -181,7 +182,7 @@ GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   return Step::kAfterPush;
 }
 
-GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
+[[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
   if (!manager->ok) {
     ok = false;
     done = true;
@@ -267,7 +268,7 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
   return supply;
 }
 
-GEN_CORE::Step GEN_CORE::NextPartner() {
+[[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
   int supply = supplyAfter_;
   const int size = openCounts_[candLevel];
@@ -384,7 +385,9 @@ void GEN_CORE::OpenRowOne() {
     if (Free(a) > 0) open[++used] = static_cast<int16_t>(a);
 }
 
-void GEN_CORE::PushBond() {
+void GEN_CORE::PushBond() { PlaceBond(); }
+
+[[gnu::always_inline]] inline void GEN_CORE::PlaceBond() {
   const int i = candFirst;
   const int j = candSecond;
   const int m = candMultiplicity;
@@ -394,17 +397,18 @@ void GEN_CORE::PushBond() {
   if (block) {
     partial->AddBond(i, j, m);
   } else {
-    const int top = partial->bondCount;
-    int level = 1;
-    if (top > 0 && !IsBlockPair(stackFirst_[top], stackSecond_[top])) {
-      level = stackLevel_[top];
-      if (stackFirst_[top] != i) ++level;
-    }
+    // The candidate's partner comes from the row of its level: the level
+    // of the newest bond, one more when that bond's first atom is another
+    // one, and 1 after the block pairs.
+    const int level = candLevel;
     // A level is opened per atom that is filled: n of them, and the row
     // after the last. More would mean an atom was filled twice.
     if (level > atomCount) [[unlikely]]
       LevelOverflowStop(level);
-    partial->PushBond(i, j, m, level, candPosition);
+    if (fastPlacing_) [[likely]]
+      partial->PushTop(i, j, m, level, candPosition);
+    else
+      partial->PushBond(i, j, m, level, candPosition);
     supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
     if (Free(i) == 0) {
       // The next level's row keeps the atoms that still have free valence.
@@ -434,7 +438,17 @@ void GEN_CORE::PushBond() {
   }
 }
 
-void GEN_CORE::PopBond() {
+void GEN_CORE::PopBond() { RemoveTopBond(); }
+
+// The newest bond a-b leaves the partial structure.
+[[gnu::always_inline]] inline void GEN_CORE::RemoveFromPartial(int a, int b) {
+  if (fastPlacing_) [[likely]]
+    partial->PopTop();
+  else
+    partial->RemoveBond(a, b);
+}
+
+[[gnu::always_inline]] inline void GEN_CORE::RemoveTopBond() {
   const int k = partial->bondCount;
   const int a = stackFirst_[k];
   const int b = stackSecond_[k];
@@ -453,7 +467,7 @@ void GEN_CORE::PopBond() {
       candPosition = stackPosition_[k];
       candSecond = openRows_[candLevel][candPosition];
     }
-    partial->RemoveBond(a, b);
+    RemoveFromPartial(a, b);
     hasCandidate = true;
     if (!block) {
       supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
@@ -461,7 +475,7 @@ void GEN_CORE::PopBond() {
       if (Free(a) - candMultiplicity > supplyAfter_) hasCandidate = false;
     }
   } else if (block) {
-    partial->RemoveBond(a, b);
+    RemoveFromPartial(a, b);
     if (!StepBlockPairs(a, b)) {
       OpenRowOne();
       InitClasses();
@@ -476,7 +490,7 @@ void GEN_CORE::PopBond() {
     candLevel = stackLevel_[k];
     candPosition = stackPosition_[k];
     candFirst = a;
-    partial->RemoveBond(a, b);
+    RemoveFromPartial(a, b);
     supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
     NextPartner();
     if (!hasCandidate) candSecond = candFirst;

@@ -63,6 +63,35 @@ class ACTUAL_FILL {
     positions_[bondCount] = static_cast<int16_t>(position);
   }
 
+  // The generator core's forms, for callers that have checked once that the
+  // stack holds every bond they can place and that no atom takes as many
+  // bonds as its neighbour row has slots (FitsUnchecked), and that hand
+  // atoms in 1..n: PushBond without the per-bond checks, and the removal of
+  // the newest bond, whose atoms' neighbour rows end in it since bonds come
+  // and go last in, first out.
+  bool FitsUnchecked(int most_bonds, int most_per_atom) const {
+    return fastAtoms_ != 0 && most_bonds <= stackCapacity && static_cast<uint32_t>(most_per_atom) < fastAtoms_;
+  }
+  void PushTop(int i, int j, int m, int level, int position) {
+    AddBondFast(i, j, m);
+    levels_[bondCount] = static_cast<int16_t>(level);
+    positions_[bondCount] = static_cast<int16_t>(position);
+  }
+  void PopTop() {
+    const int k = bondCount;
+    const int i = firsts_[k];
+    const int j = seconds_[k];
+    const int m = multiplicities_[k];
+    --neighbourCounts_[i];
+    --neighbourCounts_[j];
+    orderSums_[i] = static_cast<uint8_t>(orderSums_[i] - m);
+    orderSums_[j] = static_cast<uint8_t>(orderSums_[j] - m);
+    multiplicitySum -= m;
+    multiplicityRows_[i][j] = 0;
+    multiplicityRows_[j][i] = 0;
+    bondCount = k - 1;
+  }
+
   // Removes the bond i-j, which must be the most recent bond still present,
   // and returns the new bond count. A bond that is not the last entry of both
   // neighbour rows is a fatal stop: removing it would corrupt the lists.

@@ -110,6 +110,11 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
   const int n = 9, capacity = 20;
   ACTUAL_FILL f;
   f.Init(n, capacity);
+  // Each pair takes one bond, so an atom has n - 1 at most: the unchecked
+  // forms fit exactly while the stack holds every bond.
+  ASSERT_TRUE(f.FitsUnchecked(capacity, n - 1));
+  EXPECT_FALSE(f.FitsUnchecked(capacity + 1, n - 1));
+  EXPECT_FALSE(f.FitsUnchecked(capacity, n));
   std::vector<Bond> stack;
   // What stackLevel/stackPosition hold per entry: written by PushBond only.
   std::vector<Bond> pushed(capacity, Bond{0, 0, 0, 0, 0});
@@ -123,9 +128,14 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
         j = static_cast<int>(rng() % n) + 1;
       } while (i == j || f.multiplicity(KPOS, i, j) != 0);
       const int m = static_cast<int>(rng() % 3) + 1;
-      if (rng() % 2 == 0) {
+      const unsigned form = rng() % 3;
+      if (form != 2) {
+        // The checked and the unchecked form keep the same tables.
         const int level = static_cast<int>(rng() % (n + 1)) + 1, position = static_cast<int>(rng() % n) + 1;
-        f.PushBond(i, j, m, level, position);
+        if (form == 0)
+          f.PushBond(i, j, m, level, position);
+        else
+          f.PushTop(i, j, m, level, position);
         pushed[stack.size()] = {i, j, m, level, position};
       } else {
         f.AddBond(i, j, m);
@@ -136,8 +146,14 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
       const Bond b = stack.back();
       stack.pop_back();
       // Either atom order names the same bond.
-      const int left = rng() % 2 == 0 ? f.RemoveBond(b.i, b.j) : f.RemoveBond(b.j, b.i);
-      ASSERT_EQ(left, static_cast<int>(stack.size()));
+      const unsigned form = rng() % 3;
+      if (form == 2) {
+        f.PopTop();
+      } else {
+        const int left = form == 0 ? f.RemoveBond(b.i, b.j) : f.RemoveBond(b.j, b.i);
+        ASSERT_EQ(left, static_cast<int>(stack.size()));
+      }
+      ASSERT_EQ(f.bondCount, static_cast<int>(stack.size()));
       ++removes;
     }
     deepest = std::max(deepest, static_cast<int>(stack.size()));
