@@ -53,6 +53,9 @@ void GEN_CORE::Init() {
   components_.Size(n);
   reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
   supplyAt_.assign(reached_.size(), 0);
+  fillRows_.assign(reached_.size(), 0);
+  fillMaxima_.assign(reached_.size(), 0);
+  fillFresh_ = true;
 
   // Only canonical labelling reads the store, and emptying it costs a
   // table of buckets, so orderly passes leave it alone.
@@ -137,6 +140,7 @@ void GEN_CORE::TakeViews() {
   partialGeneration_ = partial->generation;
   statesGeneration_ = atomStates->generation;
   CheckFastPlacing();
+  fillFresh_ = true;  // the partial structure may be another one
   preparedRows_ = 0;  // the rows point into the class tables
   permIdentity_ = false;
   viewsTaken_ = true;
@@ -333,19 +337,40 @@ void GEN_CORE::FillFormulaPart() {
 }
 
 void GEN_CORE::FillMolecule() {
-  // Runs for every structure the core returns: the used counts and the
-  // stack are read on plain pointers.
+  // Runs for every structure the core returns. Structures returned one
+  // after the other share the bonds below the lowest stack height removed
+  // in between, and each row of the record lists its bonds in stack order:
+  // only the bonds above that height leave their rows' ends, and the new
+  // ones are appended. The record's bond rows are the core's between fills.
   MOLECULE& mol = molecule;
   const int n = atomCount;
   int32_t* const neighbourCounts = OneBasedUsed(mol.nb);
   int32_t* const multiplicityCounts = OneBasedUsed(mol.mult);
-  std::fill(neighbourCounts + 1, neighbourCounts + n + 1, 0);
-  std::fill(multiplicityCounts + 1, multiplicityCounts + n + 1, 0);
   mol.extra_lists.X1Used() = 0;
-  int maxMultiplicity = 0;
   const int count = partial->bondCount;
   if (count > 0) EnsureViews();
-  for (int t = 1; t <= count; ++t) {
+  const std::size_t needed = static_cast<std::size_t>(std::max(count, 0)) + 1;
+  if (fillRows_.size() < needed) [[unlikely]] {
+    // Only a stack larger than the pass's bond orders gets here.
+    fillRows_.resize(needed, 0);
+    fillMaxima_.resize(needed, 0);
+  }
+  if (fillFresh_) {
+    std::fill(neighbourCounts + 1, neighbourCounts + n + 1, 0);
+    std::fill(multiplicityCounts + 1, multiplicityCounts + n + 1, 0);
+    filledCount_ = 0;
+    fillValid_ = 0;
+    fillFresh_ = false;
+  }
+  const int keep = std::min(fillValid_, count);
+  int16_t* const rows = fillRows_.data();
+  uint8_t* const maxima = fillMaxima_.data();
+  for (int t = filledCount_; t > keep; --t) {
+    const int a = rows[t];
+    --neighbourCounts[a];
+    --multiplicityCounts[a];
+  }
+  for (int t = keep + 1; t <= count; ++t) {
     int a = stackFirst_[t];
     int b = stackSecond_[t];
     if (b < a) std::swap(a, b);
@@ -354,7 +379,10 @@ void GEN_CORE::FillMolecule() {
     multiplicityCounts[a] = k;
     mol.nb(KPOS, a, k) = static_cast<int16_t>(b);
     mol.mult(KPOS, a, k) = static_cast<int8_t>(m);
-    maxMultiplicity = std::max(maxMultiplicity, m);
+    rows[t] = static_cast<int16_t>(a);
+    maxima[t] = static_cast<uint8_t>(std::max<int>(maxima[t - 1], m));
   }
-  mol.max_bond = static_cast<int16_t>(maxMultiplicity);
+  filledCount_ = count;
+  fillValid_ = count;
+  mol.max_bond = maxima[count];
 }

@@ -307,6 +307,15 @@ class GEN_CORE {
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;
+  // FillMolecule's record of what the molecule holds: the stack entries
+  // 1..filledCount_, entry t in the row fillRows_[t], the largest
+  // multiplicity of entries 1..t fillMaxima_[t]. Entries 1..fillValid_ have
+  // stood unchanged since. Fresh: the rows are filled from nothing.
+  std::vector<int16_t> fillRows_;
+  std::vector<uint8_t> fillMaxima_;
+  int filledCount_ = 0;
+  int fillValid_ = 0;
+  bool fillFresh_ = true;
   // Per stack height: what the search met below the bond placed there
   // (kReachedComplete, kReachedCanonical), passed down as bonds are removed.
   static constexpr uint8_t kReachedComplete = 1;

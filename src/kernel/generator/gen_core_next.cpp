@@ -453,6 +453,7 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
   const int a = stackFirst_[k];
   const int b = stackSecond_[k];
   const int m = stackMultiplicity_[k];
+  fillValid_ = std::min(fillValid_, k - 1);
   CountRemoval(k);
   if (a < changedFrom_) changedFrom_ = static_cast<int16_t>(a);
   placedOrders = static_cast<int16_t>(placedOrders - m);

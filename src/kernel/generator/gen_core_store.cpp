@@ -5,6 +5,8 @@
 // stack), the partial structure is entered into the store, and the bond is
 // taken back. A partial structure that the store already holds in another
 // numbering has been extended before.
+#include <algorithm>
+
 #include "kernel/generator/gen_core.h"
 #include "kernel/partial/actual_fill.h"
 
@@ -19,6 +21,7 @@ bool GEN_CORE::TestPartialStore() {
   ++statistics.partialChecks;
   if (!accept) ++statistics.partialRepeats;
   partial->bondCount = k - 1;
+  fillValid_ = std::min(fillValid_, k - 1);  // the candidate leaves the stack again
   if (!partialStore.ok) {
     ok = false;
     return false;

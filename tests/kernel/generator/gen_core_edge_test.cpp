@@ -9,6 +9,7 @@
 #include "brute_force.h"
 #include "core_pass.h"
 #include "kernel/foundation/raw_memory.h"
+#include "kernel/generator/pass_molecule.h"
 #include "kernel/generator/restr_module.h"
 #include "support/temp_dir_test.h"
 
@@ -126,6 +127,51 @@ TEST_F(GenCoreEdge, MoleculeRecordOfAMixedPass) {
   }
   EXPECT_EQ(bonds, pass.partial.bondCount);
   EXPECT_EQ(mol.max_bond, largest);
+}
+
+// The core rewrites only the bonds that changed since the structure before:
+// at every structure its rows must read as a record filled from nothing.
+TEST_F(GenCoreEdge, MoleculeRecordMatchesAFreshFillAtEveryStructure) {
+  const std::vector<AtomState> mixed = {State("C", 4, 0), State("C", 4, 0), State("C", 3, 1), State("C", 3, 1),
+                                        State("N", 3, 0), State("O", 2, 0), State("O", 1, 1)};
+  struct Case {
+    const char* name;
+    int method;
+    bool interim;
+    std::vector<int> checkPositions;
+    std::vector<int> blockSizes;
+  };
+  const Case cases[] = {{"orderly", 1, false, {}, {}},
+                        {"orderly, interim returns", 1, true, {}, {}},
+                        {"canonical labelling, checks", 2, false, {2, 4, 6}, {}},
+                        {"canonical labelling, blocks", 2, true, {}, {2}}};
+  for (const Case& c : cases) {
+    CorePass pass;
+    PassOptions options = MaxBond(3);
+    options.method = c.method;
+    options.interimReturns = c.interim;
+    options.checkPositions = c.checkPositions;
+    options.blockSizes = c.blockSizes;
+    ASSERT_TRUE(pass.SetUp(mixed, options)) << c.name;
+    int structures = 0;
+    MOLECULE fresh;
+    while (pass.NextStructure()) {
+      FillPassMolecule(fresh, pass.atoms, pass.partial);
+      ASSERT_TRUE(fresh.ok);
+      const MOLECULE& mol = pass.core.molecule;
+      for (int a = 1; a <= pass.atoms.atomCount; ++a) {
+        ASSERT_EQ(mol.nb.X2Used(KPOS, a), fresh.nb.X2Used(KPOS, a)) << c.name << " structure " << structures;
+        ASSERT_EQ(mol.mult.X2Used(KPOS, a), fresh.mult.X2Used(KPOS, a)) << c.name;
+        for (int k = 1; k <= fresh.nb.X2Used(KPOS, a); ++k) {
+          ASSERT_EQ(mol.nb(KPOS, a, k), fresh.nb(KPOS, a, k)) << c.name << " structure " << structures;
+          ASSERT_EQ(mol.mult(KPOS, a, k), fresh.mult(KPOS, a, k)) << c.name << " structure " << structures;
+        }
+      }
+      ASSERT_EQ(mol.max_bond, fresh.max_bond) << c.name;
+      ++structures;
+    }
+    EXPECT_GT(structures, 100) << c.name;
+  }
 }
 
 TEST_F(GenCoreEdge, FailedManagerEndsThePass) {
