@@ -304,6 +304,8 @@ class GEN_CORE {
   // the position carry the sum along.
   int supplyAfter_ = 0;
   int SupplyAfter(int level, int position, int atom) const;
+  // SupplyAfter(level, 0, atom) of a pass without blocks, `atom` in the level's row.
+  inline int RowSupplyWithout(int level, int atom) const;
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;

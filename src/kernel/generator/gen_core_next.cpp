@@ -249,7 +249,7 @@ void GEN_CORE::StartPass() {
       return Step::kSeek;
     }
     candFirst = next;
-    supplyAfter_ = SupplyAfter(candLevel, 0, next);
+    supplyAfter_ = blocks_ ? SupplyAfter(candLevel, 0, next) : RowSupplyWithout(candLevel, next);
   }
   return Step::kNextPartner;
 }
@@ -266,6 +266,23 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
     supply += std::min<int>(maxBond, Free(j));
   }
   return supply;
+}
+
+// Every atom with free valence but the first one filled stands in the row
+// of each level (without blocks), the level's own atom among them: the sum
+// needs no test per partner.
+[[gnu::always_inline]] inline int GEN_CORE::RowSupplyWithout(int level, int atom) const {
+  const int size = openCounts_[level];
+  const int16_t* const open = openRows_[level];
+  const uint8_t* const capacity = capacity_;
+  const uint8_t* const orders = orders_;
+  const int most = maxBond;
+  int supply = 0;
+  for (int p = 1; p <= size; ++p) {
+    const int j = open[p];
+    supply += std::min(most, capacity[j] - orders[j]);
+  }
+  return supply - std::min(most, capacity[atom] - orders[atom]);
 }
 
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::NextPartner() {
