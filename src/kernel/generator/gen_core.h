@@ -221,6 +221,9 @@ class GEN_CORE {
   inline Step NextPartner();
   inline void PlaceBond();
   inline void RemoveTopBond();
+  // RefineClasses for the search, whose views are taken at the head of Next:
+  // nothing within one call of Next sizes the tables anew.
+  void RefineLevel(int level, int atom);
   inline void RemoveFromPartial(int a, int b);
   // Whether the partial structure can place and remove the search's bonds
   // without checking each: its stack holds every bond of the pass, and no

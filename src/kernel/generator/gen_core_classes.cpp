@@ -60,9 +60,13 @@ void GEN_CORE::InitClasses() {
 }
 
 void GEN_CORE::RefineClasses(int level, int atom) {
+  EnsureViews();
+  RefineLevel(level, atom);
+}
+
+void GEN_CORE::RefineLevel(int level, int atom) {
   // Runs for every saturated atom of the search: it works on plain row
   // pointers; every index is an atom in 1..n or a member slot of a class.
-  EnsureViews();
   if (static_cast<uint32_t>(level) - 2u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
     LevelOverflowStop(level);
   const int previous = level - 1;

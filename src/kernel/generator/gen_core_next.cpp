@@ -48,11 +48,16 @@ bool GEN_CORE::Next() {
 
   bool result = false;
   bool done = false;
+  // The steps are counted on a local: the search's byte stores would make a
+  // member counter a load and a store at every step.
+  const bool timed = interim != nullptr;
+  const int checkEvery = std::max(1, options.sliceCheckEvery);
+  int steps = 0;
   for (bool first = true;; first = false) {
     // Every step leaves its whole state in the members: the search can
     // return here and resume with the step it was about to take. One step
     // at least is taken per call, so that the search goes forward.
-    if (interim != nullptr && !first && SliceUsedUp()) [[unlikely]] {
+    if (timed && !first && ++steps >= checkEvery && (steps = 0, SliceClockRead())) [[unlikely]] {
       resumeStep_ = step;
       *interim = true;
       ++statistics.timedReturns;
@@ -219,7 +224,7 @@ void GEN_CORE::StartPass() {
     return Step::kNextPartner;
   }
   if (Free(i) == 0) {
-    RefineClasses(candLevel + 1, i);
+    RefineLevel(candLevel + 1, i);
     levelLimit = static_cast<int16_t>(candLevel + 1);
     ++candLevel;
     candPosition = 0;
@@ -319,12 +324,11 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     verdict = RunCanonicity(canonicityRow_, true);
   } else {
     if (method == 1) {
-      RefineClasses(candLevel + 1, candFirst);
+      RefineLevel(candLevel + 1, candFirst);
       levelLimit = static_cast<int16_t>(candLevel + 1);
     }
     if (method == 1 && !options.skipCanonicity) {
       ++statistics.canonicityTests;
-      EnsureViews();
       PrepareCanonicity(atomCount);
       BeginReuse();
       verdict = RunCanonicity(replayFloor_ > 0 ? replayFloor_ : 1, interim != nullptr, true);
