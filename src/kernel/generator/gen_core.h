@@ -309,6 +309,7 @@ class GEN_CORE {
   int SupplyAfter(int level, int position, int atom) const;
   // SupplyAfter(level, 0, atom) of a pass without blocks, `atom` in the level's row.
   inline int RowSupplyWithout(int level, int atom) const;
+  inline void OpenNextRow(int level);
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;

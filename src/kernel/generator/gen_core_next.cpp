@@ -224,6 +224,7 @@ void GEN_CORE::StartPass() {
     return Step::kNextPartner;
   }
   if (Free(i) == 0) {
+    if (managerIdle_) OpenNextRow(candLevel);
     RefineLevel(candLevel + 1, i);
     levelLimit = static_cast<int16_t>(candLevel + 1);
     ++candLevel;
@@ -271,6 +272,26 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
     supply += std::min<int>(maxBond, Free(j));
   }
   return supply;
+}
+
+// The next level's row keeps the atoms of the level's row that still have
+// free valence. Unless the manager's modules read it, it is made when the
+// search goes on to that level, not when the bond that saturates the
+// level's atom is placed: the last bond of every complete structure
+// saturates one, and its row would never be read.
+[[gnu::always_inline]] inline void GEN_CORE::OpenNextRow(int level) {
+  const int size = openCounts_[level];
+  const int16_t* const open = openRows_[level];
+  int16_t* const next = openRows_[level + 1];
+  // Written without a branch: every atom goes to the next slot, which
+  // only an atom with free valence keeps.
+  int used = 0;
+  for (int p = 1; p <= size; ++p) {
+    const int a = open[p];
+    next[used + 1] = static_cast<int16_t>(a);
+    used += capacity_[a] > orders_[a] ? 1 : 0;
+  }
+  openCounts_[level + 1] = used;
 }
 
 // Every atom with free valence but the first one filled stands in the row
@@ -431,21 +452,8 @@ void GEN_CORE::PushBond() { PlaceBond(); }
     else
       partial->PushBond(i, j, m, level, candPosition);
     supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
-    if (Free(i) == 0) {
-      // The next level's row keeps the atoms that still have free valence.
-      const int size = openCounts_[level];
-      const int16_t* const open = openRows_[level];
-      int16_t* const next = openRows_[level + 1];
-      // Written without a branch: every atom goes to the next slot, which
-      // only an atom with free valence keeps.
-      int used = 0;
-      for (int p = 1; p <= size; ++p) {
-        const int a = open[p];
-        next[used + 1] = static_cast<int16_t>(a);
-        used += capacity_[a] > orders_[a] ? 1 : 0;
-      }
-      openCounts_[level + 1] = used;
-    }
+    // The manager's modules read the next row as soon as they hear of the bond.
+    if (!managerIdle_ && Free(i) == 0) OpenNextRow(level);
   }
   if (options.connectedOnly) components_.AddBond(i, j, m);
   if (!managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
