@@ -25,6 +25,17 @@
 namespace {
 // The search has not left the identity yet: above every position.
 constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
+
+// Exchanges the atoms at positions p and q of the renumbering, keeping
+// where each atom stands in step.
+inline void ExchangeAtoms(int16_t* at, int16_t* where, int p, int q) {
+  const int16_t x = at[p];
+  const int16_t y = at[q];
+  at[p] = y;
+  at[q] = x;
+  where[y] = static_cast<int16_t>(p);
+  where[x] = static_cast<int16_t>(q);
+}
 }  // namespace
 
 void GEN_CORE::PrepareCanonicity(int rows) {
@@ -258,14 +269,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   // Whatever this test leaves but a canonical end is set up anew.
   permIdentity_ = false;
 
-  const auto exchange = [at, where](int p, int q) {
-    const int16_t x = at[p];
-    const int16_t y = at[q];
-    at[p] = y;
-    at[q] = x;
-    where[y] = static_cast<int16_t>(p);
-    where[x] = static_cast<int16_t>(q);
-  };
+  const auto exchange = [at, where](int p, int q) { ExchangeAtoms(at, where, p, q); };
   // The exchanges made while row j was compared, undone in reverse order.
   const auto undo = [this, &exchange](int j) {
     int32_t& used = swapUsed_[j];
@@ -491,12 +495,7 @@ GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint
     const int t = ++swapUsed_[j];
     swapColumns(KPOS, j, t) = static_cast<int16_t>(column);
     swapPartners(KPOS, j, t) = static_cast<int16_t>(position);
-    const int16_t x = at[column];
-    const int16_t y = at[position];
-    at[column] = y;
-    at[position] = x;
-    where[y] = static_cast<int16_t>(column);
-    where[x] = static_cast<int16_t>(position);
+    ExchangeAtoms(at, where, column, position);
   };
   // Takes an atom out of its bucket: the bucket's last entry fills its slot.
   const auto take = [bucket, fill, slotOf](int h, int atom) {
