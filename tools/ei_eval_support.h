@@ -104,7 +104,8 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
                                                         const std::string& keep = "",
                                                         const std::function<std::string(std::size_t)>& key = {}) {
   std::vector<std::optional<std::string>> results(count);
-  auto kept = [&](std::size_t i) { return keep + "/" + (key ? key(i) : std::to_string(i)); };
+  auto name = [&](std::size_t i) { return key ? key(i) : std::to_string(i); };
+  auto kept = [&](std::size_t i) { return keep + "/" + name(i); };
   auto readAll = [](const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -168,8 +169,7 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       if (done == 0 && limit > 0 && secs > limit) {
         kill(running[r].pid, SIGKILL);
         waitpid(running[r].pid, &status, 0);
-        std::fprintf(stderr, "stopped after %.0f s: item %s\n", secs,
-                     key ? key(running[r].index).c_str() : std::to_string(running[r].index).c_str());
+        std::fprintf(stderr, "stopped after %.0f s: item %s\n", secs, name(running[r].index).c_str());
       } else if (done == 0) {
         ++r;
         continue;
@@ -185,10 +185,9 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
           std::error_code renameError;
           if (out) std::filesystem::rename(part, kept(i), renameError);
         }
-        std::fprintf(stderr, "[%zu/%zu] item %s done in %.0f s\n", ++finished, todo.size(),
-                     key ? key(i).c_str() : std::to_string(i).c_str(), secs);
+        std::fprintf(stderr, "[%zu/%zu] item %s done in %.0f s\n", ++finished, todo.size(), name(i).c_str(), secs);
       } else {
-        std::fprintf(stderr, "failed: item %zu\n", running[r].index);
+        std::fprintf(stderr, "failed: item %s\n", name(running[r].index).c_str());
       }
       std::error_code ec;
       std::filesystem::remove(file(running[r].index), ec);
