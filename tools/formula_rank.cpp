@@ -1,6 +1,6 @@
 // formula_rank: how well the match value finds the molecular formula of real spectra.
 //
-//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]
+//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]
 //
 // For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
 // molecular_ion_seen), the candidates of the molecular-ion group (the peak group that holds the nominal
@@ -22,6 +22,8 @@
 //   -d     with each spectrum the true formula's match value and the six best candidates
 //   -v     one line per spectrum
 //   -P N   evaluate N spectra at a time, each in a process of its own
+//   -C N   rate the candidates of a spectrum by the match value N at a time, each in a process of its own
+//          (the values are the same; for the few spectra of high mass that take hours)
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart, not ranked
 //   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
 //          there instead of evaluating again (stored per spectrum and per -c and -p)
@@ -59,6 +61,7 @@
 namespace {
 
 size_t ratedCap = 0;  // 0: every candidate is rated by the match value
+unsigned candidateWorkers = 1;  // the candidates of one spectrum rated in this many processes at a time
 bool details = false;
 bool withPipeline = false;
 
@@ -90,6 +93,40 @@ uint32_t IonGroup(const spectrum& s, uint32_t m) {
   return s.groupCount + 1;
 }
 
+// The match value of every candidate. A high-mass spectrum takes hours for its few candidates, one after the
+// other: with several candidate workers each is rated in a process of its own. The value comes back in hex
+// notation, so it is the very double the process computed.
+void RateAll(const spectrum& s, std::vector<EmpForm>& cands) {
+  if (candidateWorkers <= 1 || cands.size() <= 1) {
+    for (EmpForm& f : cands) matchvalue_clusters(s, f);
+    return;
+  }
+  std::string folder = "/tmp/formula_rank_cands.XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    for (EmpForm& f : cands) matchvalue_clusters(s, f);
+    return;
+  }
+  const std::vector<std::optional<std::string>> values =
+      ei_eval::ForkEach(cands.size(), candidateWorkers, 0, folder, [&](std::size_t i) {
+        EmpForm f = cands[i];
+        matchvalue_clusters(s, f);
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", f.value);
+        return std::string(text);
+      }, "", [&](std::size_t i) { return "candidate " + cands[i].ToString(); });
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  for (std::size_t i = 0; i < cands.size(); ++i) {
+    // A candidate whose process failed is rated here, so that no candidate goes unrated.
+    if (values[i]) {
+      cands[i].value = std::strtod(values[i]->c_str(), nullptr);
+    } else {
+      matchvalue_clusters(s, cands[i]);
+    }
+  }
+}
+
 Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& truth) {
   Ranks r;
   GroupCandidates gc(s, IonGroup(s, m), atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
@@ -103,7 +140,7 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
     // The list is best first; the true formula stays in when it is among the first ratedCap.
     cands.resize(ratedCap);
   }
-  for (EmpForm& f : cands) matchvalue_clusters(s, f);
+  RateAll(s, cands);
   r.match = RankOf(cands, truth);
   if (details) {
     std::vector<EmpForm> sorted = cands;
@@ -181,13 +218,14 @@ int main(int argc, char** argv) {
   unsigned workers = 1;
   double timeLimit = 0;
   std::string keep;
-  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:e:m:P:t:k:dpsvh")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:C:e:m:P:t:k:dpsvh")) != -1;) {
     switch (opt) {
       case 'n': limit = std::strtol(optarg, nullptr, 10); break;
       case 'j': jdx = optarg; break;
       case 'i': index = optarg; break;
       case 's': synthetic = true; break;
       case 'c': ratedCap = std::strtoul(optarg, nullptr, 10); break;
+      case 'C': candidateWorkers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 'd': details = true; break;
       case 'm': maxMass = std::strtoul(optarg, nullptr, 10); break;
       case 'e': expected = std::strtol(optarg, nullptr, 10); break;
@@ -197,7 +235,7 @@ int main(int argc, char** argv) {
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
       case 'k': keep = optarg; break;
       default:
-        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]\n");
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]\n");
         return 3;
     }
   }
