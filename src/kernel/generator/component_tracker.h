@@ -5,15 +5,23 @@
 // component can take no further bond, or after which fewer bond orders remain
 // than are needed to join the components, leads to nothing. The generator
 // asks before every bond, so both answers must cost a few loads: every atom
-// keeps the root of its component, and each component a list of its
-// members. A union relabels the members of the smaller component and
-// appends its list to the larger one's; a removed bond undoes its union
-// exactly (bonds come and go last in, first out). CONNECT_TEST's
+// keeps the root of its component, and each root the free valence of its
+// component. A component is saturated short of all atoms exactly when more
+// than one component is left, so no sizes are needed. CONNECT_TEST's
 // LabelComponents answers the same question from scratch in linear time; the
 // tracker is the incremental form for the search's hot path.
+//
+// Bonds come and go last in, first out. Structures of up to kFrameAtoms atoms
+// whose capacities sum to at most 255 (every structure the generator can
+// enumerate in practice) keep the whole state after each bond in one frame of
+// 64 bytes: a bond copies the frame and relabels the joined component in one
+// pass over the byte row of roots, and removing it steps back one frame.
+// Larger ones relabel the members of the smaller component through member
+// lists and undo each union exactly.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -28,64 +36,77 @@ class COMPONENT_TRACKER {
   // multiplicity m added can be connected: a component would be saturated
   // short of all atoms, or too few bond orders would be left to join them.
   bool Strands(int i, int j, int m) const {
-    const int ri = Find(i);
-    const int rj = Find(j);
-    const int free = (ri == rj ? free_[ri] : free_[ri] + free_[rj]) - 2 * m;
-    const int size = ri == rj ? size_[ri] : size_[ri] + size_[rj];
-    if (free == 0 && size < atomCount_) return true;
+    int free;
+    int components;
+    int totalFree;
+    if (frame_ != nullptr) [[likely]] {
+      const Frame& f = *frame_;
+      const int ri = f.root[i];
+      const int rj = f.root[j];
+      const int joins = ri != rj ? 1 : 0;
+      free = f.free[ri] + (joins != 0 ? f.free[rj] : 0);
+      components = f.free[kComponentsSlot] - joins;
+      totalFree = f.free[kTotalSlot];
+    } else {
+      const int ri = root_[i];
+      const int rj = root_[j];
+      free = ri == rj ? free_[ri] : free_[ri] + free_[rj];
+      components = components_ - (ri == rj ? 0 : 1);
+      totalFree = totalFree_;
+    }
+    if (free == 2 * m && components > 1) return true;
     // Each bond still to come joins at most two components.
-    const int components = components_ - (ri == rj ? 0 : 1);
-    return 2 * (components - 1) > totalFree_ - 2 * m;
+    return 2 * (components - 1) > totalFree - 2 * m;
   }
 
-  bool Connected() const { return components_ == 1; }
+  bool Connected() const { return (frame_ != nullptr ? frame_->free[kComponentsSlot] : components_) == 1; }
 
+  // The bond i-j of multiplicity m, which fits the free valence of both atoms.
   void AddBond(int i, int j, int m) {
-    int ri = root_[i];
-    int rj = root_[j];
-    totalFree_ -= 2 * m;
-    ++depth_;
-    if (ri == rj) {
-      free_[ri] -= 2 * m;
-      joined_[depth_] = static_cast<int16_t>(-ri);
-      return;
-    }
-    if (size_[ri] < size_[rj]) std::swap(ri, rj);
-    // rj's members now belong to ri, their list after ri's.
-    for (int x = rj; x != 0; x = next_[x]) root_[x] = static_cast<int16_t>(ri);
-    tailBefore_[depth_] = tail_[ri];
-    next_[tail_[ri]] = static_cast<int16_t>(rj);
-    tail_[ri] = tail_[rj];
-    size_[ri] = static_cast<int16_t>(size_[ri] + size_[rj]);
-    free_[ri] += free_[rj] - 2 * m;
-    --components_;
-    joined_[depth_] = static_cast<int16_t>(rj);
+    if (frame_ == nullptr) [[unlikely]]
+      return AddBondListed(i, j, m);
+    const Frame& p = *frame_;
+    Frame& q = frame_[1];
+    const uint8_t ri = p.root[i];
+    const uint8_t rj = p.root[j];
+    // rj's members now belong to ri; lane 0 holds no atom and never matches.
+    for (int k = 0; k < kFrameAtoms + 2; ++k) q.root[k] = p.root[k] == rj ? ri : p.root[k];
+    std::memcpy(q.free, p.free, sizeof q.free);
+    const int joins = ri != rj ? 1 : 0;
+    q.free[ri] = static_cast<uint8_t>(p.free[ri] + (joins != 0 ? p.free[rj] : 0) - 2 * m);
+    q.free[kTotalSlot] = static_cast<uint8_t>(p.free[kTotalSlot] - 2 * m);
+    q.free[kComponentsSlot] = static_cast<uint8_t>(p.free[kComponentsSlot] - joins);
+    ++frame_;
   }
 
   // Undoes the newest AddBond, which had multiplicity m.
   void RemoveBond(int m) {
-    const int rj = joined_[depth_];
-    const int tail = tailBefore_[depth_];
-    --depth_;
-    totalFree_ += 2 * m;
-    if (rj < 0) {
-      free_[-rj] += 2 * m;
-      return;
-    }
-    const int ri = root_[rj];
-    // rj's list still runs from rj to its own tail, at the end of ri's.
-    next_[tail] = 0;
-    tail_[ri] = static_cast<int16_t>(tail);
-    for (int x = rj; x != 0; x = next_[x]) root_[x] = static_cast<int16_t>(rj);
-    size_[ri] = static_cast<int16_t>(size_[ri] - size_[rj]);
-    free_[ri] -= free_[rj] - 2 * m;
-    ++components_;
+    if (frame_ == nullptr) [[unlikely]]
+      return RemoveBondListed(m);
+    --frame_;
   }
 
- private:
-  int Find(int a) const { return root_[a]; }
+  // The largest n that takes the frame form.
+  static constexpr int kFrameAtoms = 30;
 
-  int atomCount_ = 0;
+ private:
+  // The state after a number of bonds: roots by atom, free valence by root.
+  // free's two spare lanes hold the free valence of all atoms and the number
+  // of components.
+  static constexpr int kTotalSlot = 0;
+  static constexpr int kComponentsSlot = kFrameAtoms + 1;
+  struct alignas(64) Frame {
+    uint8_t root[kFrameAtoms + 2];  // [atom]: the root of its component; lane 0 and lanes after n stay 0
+    uint8_t free[kFrameAtoms + 2];  // [root]: the free valence of its component
+  };
+  static_assert(sizeof(Frame) == 64);
+
+  void AddBondListed(int i, int j, int m);
+  void RemoveBondListed(int m);
+
+  Frame* frame_ = nullptr;     // the current frame; null: the listed form
+  std::vector<Frame> frames_;  // [bonds placed]
+
   int components_ = 0;
   int totalFree_ = 0;
   int depth_ = 0;

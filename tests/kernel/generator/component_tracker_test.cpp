@@ -2,6 +2,7 @@
 // core's connected-only search against its full output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -70,37 +71,47 @@ struct Graph {
   }
 };
 
-TEST(ComponentTracker, AgreesWithFreshComponentsThroughRandomBuilds) {
-  std::mt19937 rng(20261216);
-  int strandedSeen = 0;
-  int keptSeen = 0;
-  for (int round = 0; round < 300; ++round) {
+struct BuildCounts {
+  int stranded = 0;
+  int kept = 0;
+};
+
+// Random builds and tear-downs of `rounds` graphs of nMin..nMax atoms with
+// capacities capMin..capMax; after every step the tracker must agree with
+// components found afresh, asked about at most `asked` of the bonds that fit.
+void CheckRandomBuilds(std::mt19937& rng, int rounds, int nMin, int nMax, int capMin, int capMax,
+                       std::size_t asked, BuildCounts& counts) {
+  for (int round = 0; round < rounds; ++round) {
     Graph g;
-    g.n = 2 + static_cast<int>(rng() % 9);
+    g.n = nMin + static_cast<int>(rng() % static_cast<unsigned>(nMax - nMin + 1));
     g.capacity.assign(g.n + 1, 0);
     std::vector<uint8_t> capacity(g.n + 1, 0);
     for (int a = 1; a <= g.n; ++a) {
-      g.capacity[a] = 1 + static_cast<int>(rng() % 4);
+      g.capacity[a] = capMin + static_cast<int>(rng() % static_cast<unsigned>(capMax - capMin + 1));
       capacity[a] = static_cast<uint8_t>(g.capacity[a]);
     }
     g.mult.assign(g.n + 1, std::vector<int>(g.n + 1, 0));
     COMPONENT_TRACKER t;
+    // Sized for another structure first: Reset must not depend on it.
+    t.Size(g.n % 2 == 0 ? g.n : 40);
     t.Reset(capacity.data(), g.n);
     for (int step = 0; step < 60; ++step) {
       int count = 0;
       g.Components(count);
-      ASSERT_EQ(t.Connected(), count == 1) << "round " << round << " step " << step;
-      // Every bond that fits is asked about before one is placed or the newest removed.
+      ASSERT_EQ(t.Connected(), count == 1) << "n " << g.n << " round " << round << " step " << step;
+      // Bonds that fit are asked about before one is placed or the newest removed.
       std::vector<Graph::Bond> fits;
       for (int i = 1; i <= g.n; ++i)
         for (int j = i + 1; j <= g.n; ++j)
           for (int m = 1; m <= 3; ++m)
-            if (g.mult[i][j] == 0 && g.Free(i) >= m && g.Free(j) >= m) {
-              fits.push_back({i, j, m});
-              const bool expected = g.Strands(i, j, m);
-              ASSERT_EQ(t.Strands(i, j, m), expected) << i << "-" << j << "=" << m << " round " << round;
-              ++(expected ? strandedSeen : keptSeen);
-            }
+            if (g.mult[i][j] == 0 && g.Free(i) >= m && g.Free(j) >= m) fits.push_back({i, j, m});
+      std::shuffle(fits.begin(), fits.end(), rng);
+      for (std::size_t k = 0; k < fits.size() && k < asked; ++k) {
+        const Graph::Bond& b = fits[k];
+        const bool expected = g.Strands(b.i, b.j, b.m);
+        ASSERT_EQ(t.Strands(b.i, b.j, b.m), expected) << b.i << "-" << b.j << "=" << b.m << " n " << g.n;
+        ++(expected ? counts.stranded : counts.kept);
+      }
       if (!fits.empty() && (g.bonds.empty() || rng() % 3 != 0)) {
         const Graph::Bond b = fits[rng() % fits.size()];
         g.mult[b.i][b.j] = g.mult[b.j][b.i] = b.m;
@@ -114,9 +125,44 @@ TEST(ComponentTracker, AgreesWithFreshComponentsThroughRandomBuilds) {
       }
     }
   }
+}
+
+// Small structures: every bond that fits is asked about.
+TEST(ComponentTracker, AgreesWithFreshComponentsThroughRandomBuilds) {
+  std::mt19937 rng(20261216);
+  BuildCounts counts;
+  CheckRandomBuilds(rng, 300, 2, 10, 1, 4, 1000, counts);
   // Both answers were met often enough to mean something.
-  EXPECT_GT(strandedSeen, 1000);
-  EXPECT_GT(keptSeen, 1000);
+  EXPECT_GT(counts.stranded, 1000);
+  EXPECT_GT(counts.kept, 1000);
+}
+
+// The tracker keeps structures of up to COMPONENT_TRACKER::kFrameAtoms atoms
+// with a capacity sum up to 255 in one form and all others in another: both
+// sides of each limit.
+TEST(ComponentTracker, AgreesWithFreshComponentsOnBothSidesOfItsSizeLimits) {
+  const int limit = COMPONENT_TRACKER::kFrameAtoms;
+  struct Case {
+    const char* what;
+    int nMin, nMax, capMin, capMax;
+  };
+  const Case cases[] = {
+      {"at the atom limit", limit - 1, limit, 1, 4},
+      {"above the atom limit", limit + 1, limit + 6, 1, 4},
+      {"capacity sum above 255", limit - 1, limit, 9, 12},
+      {"capacity sum near 255", 20, 20, 12, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(7 + static_cast<unsigned>(c.nMin + c.capMin));
+    BuildCounts counts;
+    CheckRandomBuilds(rng, 8, c.nMin, c.nMax, c.capMin, c.capMax, 15, counts);
+    EXPECT_GT(counts.kept, 60);
+    // Long chains of bonds strand small parts only with small capacities.
+    if (c.capMax <= 4) {
+      EXPECT_GT(counts.stranded, 20);
+    }
+  }
 }
 
 class ConnectedOnly : public testing_support::TempDirTest {};
