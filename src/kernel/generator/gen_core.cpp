@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kPartialStoreBuckets = 20000;
 constexpr const char* kEqualAtomsApart = "GEN_CORE::Init mit nicht aufeinanderfolgenden gleichen Atomen !!\n";
+constexpr const char* kRecordTooSmall = "GEN_CORE::FillMolecule: Molekuel zu klein fuer die Bindungen !!\n";
 
 template <class T>
 void SizeSquare(VEK_2D<T>& t, int rows, int columns) {
@@ -336,16 +337,32 @@ void GEN_CORE::FillFormulaPart() {
   }
 }
 
+void GEN_CORE::TakeFillViews() {
+  // The record holds n + hydrogens slots per row; a row lists the bonds
+  // towards later atoms, n - 1 at most.
+  MOLECULE& mol = molecule;
+  const int n = atomCount;
+  if (mol.nb.X1Dim() < n || mol.mult.X1Dim() < n) FatalStop(KPOS, kRecordTooSmall);
+  fillNeighbours_.assign(static_cast<std::size_t>(n) + 1, nullptr);
+  fillMultiplicities_.assign(static_cast<std::size_t>(n) + 1, nullptr);
+  for (int a = 1; a <= n; ++a) {
+    if (mol.nb.X2Dim(KPOS, a) < n - 1 || mol.mult.X2Dim(KPOS, a) < n - 1) FatalStop(KPOS, kRecordTooSmall);
+    fillNeighbours_[static_cast<std::size_t>(a)] = OneBased(mol.nb, a);
+    fillMultiplicities_[static_cast<std::size_t>(a)] = OneBased(mol.mult, a);
+  }
+  fillNeighbourCounts_ = OneBasedUsed(mol.nb);
+  fillMultiplicityCounts_ = OneBasedUsed(mol.mult);
+}
+
 void GEN_CORE::FillMolecule() {
   // Runs for every structure the core returns. Structures returned one
   // after the other share the bonds below the lowest stack height removed
   // in between, and each row of the record lists its bonds in stack order:
   // only the bonds above that height leave their rows' ends, and the new
-  // ones are appended. The record's bond rows are the core's between fills.
+  // ones are appended. The record's bond rows are the core's between fills,
+  // so their views are taken when the record is filled from nothing.
   MOLECULE& mol = molecule;
   const int n = atomCount;
-  int32_t* const neighbourCounts = OneBasedUsed(mol.nb);
-  int32_t* const multiplicityCounts = OneBasedUsed(mol.mult);
   mol.extra_lists.X1Used() = 0;
   const int count = partial->bondCount;
   if (count > 0) EnsureViews();
@@ -356,12 +373,17 @@ void GEN_CORE::FillMolecule() {
     fillMaxima_.resize(needed, 0);
   }
   if (fillFresh_) {
-    std::fill(neighbourCounts + 1, neighbourCounts + n + 1, 0);
-    std::fill(multiplicityCounts + 1, multiplicityCounts + n + 1, 0);
+    TakeFillViews();
+    std::fill(fillNeighbourCounts_ + 1, fillNeighbourCounts_ + n + 1, 0);
+    std::fill(fillMultiplicityCounts_ + 1, fillMultiplicityCounts_ + n + 1, 0);
     filledCount_ = 0;
     fillValid_ = 0;
     fillFresh_ = false;
   }
+  int32_t* const neighbourCounts = fillNeighbourCounts_;
+  int32_t* const multiplicityCounts = fillMultiplicityCounts_;
+  int16_t* const* const neighbourRows = fillNeighbours_.data();
+  int8_t* const* const multiplicityRows = fillMultiplicities_.data();
   const int keep = std::min(fillValid_, count);
   int16_t* const rows = fillRows_.data();
   uint8_t* const maxima = fillMaxima_.data();
@@ -377,8 +399,8 @@ void GEN_CORE::FillMolecule() {
     const int m = stackMultiplicity_[t];
     const int k = ++neighbourCounts[a];
     multiplicityCounts[a] = k;
-    mol.nb(KPOS, a, k) = static_cast<int16_t>(b);
-    mol.mult(KPOS, a, k) = static_cast<int8_t>(m);
+    neighbourRows[a][k] = static_cast<int16_t>(b);
+    multiplicityRows[a][k] = static_cast<int8_t>(m);
     rows[t] = static_cast<int16_t>(a);
     maxima[t] = static_cast<uint8_t>(std::max<int>(maxima[t - 1], m));
   }

@@ -322,6 +322,13 @@ class GEN_CORE {
   int filledCount_ = 0;
   int fillValid_ = 0;
   bool fillFresh_ = true;
+  // Views of the record's bond rows and their used lengths, taken when it
+  // is filled from nothing.
+  void TakeFillViews();
+  std::vector<int16_t*> fillNeighbours_;
+  std::vector<int8_t*> fillMultiplicities_;
+  int32_t* fillNeighbourCounts_ = nullptr;
+  int32_t* fillMultiplicityCounts_ = nullptr;
   // Per stack height: what the search met below the bond placed there
   // (kReachedComplete, kReachedCanonical), passed down as bonds are removed.
   static constexpr uint8_t kReachedComplete = 1;
