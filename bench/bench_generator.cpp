@@ -36,8 +36,8 @@ bool Connected(const ACTUAL_FILL& partial, int n, std::vector<int>& seen, std::v
   while (!stack.empty()) {
     const int a = stack.back();
     stack.pop_back();
-    for (int k = 1; k <= partial.neighbours.X2Used(KPOS, a); ++k) {
-      const int b = partial.neighbours(KPOS, a, k);
+    for (int k = 1; k <= partial.Neighbours().X2Used(KPOS, a); ++k) {
+      const int b = partial.Neighbours()(KPOS, a, k);
       if (seen[static_cast<std::size_t>(b)] != 0) continue;
       seen[static_cast<std::size_t>(b)] = 1;
       ++reached;

@@ -77,7 +77,7 @@ bool MOL_ACCESS_GEN::RADIKAL(const char* file, int line, int i) {
 }
 
 VEK_2D<int16_t>& MOL_ACCESS_GEN::NB(const char* file, int line) {
-  if (fill != nullptr) return fill->neighbours;
+  if (fill != nullptr) return fill->Neighbours();
   if (mol == nullptr) NothingAttached(file, line, "Fehler bei MOL_ACCESS_GEN::NB() !\n");
   return sym_nb;
 }

@@ -41,6 +41,7 @@ void GEN_CORE::Init() {
   statistics = GEN_CORE_STATISTICS{};
   viewsTaken_ = false;
   preparedRows_ = 0;
+  managerIdle_ = false;  // until the pass starts and asks the manager
   if (n < 1) return;
 
   CheckEqualAtomsConsecutive();
@@ -151,6 +152,7 @@ void GEN_CORE::CheckFastPlacing() {
   int most = 0;
   for (int a = 1; a <= atomCount; ++a) most = std::max<int>(most, capacity_[a]);
   fastPlacing_ = partial->FitsUnchecked(totalOrders, most);
+  leanPlacing_ = fastPlacing_ && managerIdle_;
 }
 
 void GEN_CORE::AtomOutOfRangeStop(int i, int j) const {

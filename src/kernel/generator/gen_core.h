@@ -231,6 +231,10 @@ class GEN_CORE {
   // multiplicity 1 at least, so an atom has at most its capacity of them).
   void CheckFastPlacing();
   bool fastPlacing_ = false;
+  // Placing fast in a pass whose manager is not asked: no module reads the
+  // neighbour lists while the search runs, so they are made only when
+  // someone asks for them.
+  bool leanPlacing_ = false;
   Step Complete(bool& result, bool& done);
   bool StepBlockPairs(int a, int b);
   void OpenRowOne();

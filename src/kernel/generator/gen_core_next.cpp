@@ -447,7 +447,9 @@ void GEN_CORE::PushBond() { PlaceBond(); }
     // after the last. More would mean an atom was filled twice.
     if (level > atomCount) [[unlikely]]
       LevelOverflowStop(level);
-    if (fastPlacing_) [[likely]]
+    if (leanPlacing_) [[likely]]
+      partial->PushLean(i, j, m, level, candPosition);
+    else if (fastPlacing_)
       partial->PushTop(i, j, m, level, candPosition);
     else
       partial->PushBond(i, j, m, level, candPosition);
@@ -471,7 +473,9 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
 
 // The newest bond a-b leaves the partial structure.
 [[gnu::always_inline]] inline void GEN_CORE::RemoveFromPartial(int a, int b) {
-  if (fastPlacing_) [[likely]]
+  if (leanPlacing_) [[likely]]
+    partial->PopLean();
+  else if (fastPlacing_)
     partial->PopTop();
   else
     partial->RemoveBond(a, b);

@@ -47,7 +47,7 @@ void RESTR_MANAGER::Init(Z_BESCHR* atoms, ACTUAL_FILL* partialStructure, BRUTTO_
   InitCounters();
   if (!options.ownRules) connectivityOn = false;
   // The work storage of the look-ahead, sized here so that a pass allocates nothing.
-  spheres.Init(partialStructure->neighbours, n);
+  spheres.Init(partialStructure->Neighbours(), n);
   openMarks_.ReAlloc(KPOS, n);
   connectTest.visited.ReAlloc(KPOS, n);
   connectTest.stack.ReAlloc(KPOS, n);
@@ -133,7 +133,7 @@ bool RESTR_MANAGER::CanStillConnect() {
   openMarks_.Clear();
   for (int a = 1; a <= n; ++a)
     if (partial->bondOrderSum(KPOS, a) < atomStates->capacities(KPOS, a)) openMarks_.Set(KPOS, a);
-  const bool closed = connectTest.HasClosedComponent(partial->neighbours, openMarks_);
+  const bool closed = connectTest.HasClosedComponent(partial->Neighbours(), openMarks_);
   if (!connectTest.ok) ok = false;
   return !closed;
 }

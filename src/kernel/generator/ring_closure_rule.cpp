@@ -10,7 +10,7 @@ bool RING_CLOSURE_TEST::Init(int n, Z_BESCHR* atoms, ACTUAL_FILL* partialStructu
   ringBonds.ReAlloc(KPOS, n * n);
   if (!ringBonds.ok) return false;
   ringBonds.Clear();
-  spheres.Init(partial->neighbours, n);
+  spheres.Init(partial->Neighbours(), n);
   return spheres.visited.ok && spheres.spheres.ok;
 }
 
@@ -34,6 +34,7 @@ bool RING_CLOSURE_TEST::TestBond(int i, int j) {
 
 bool RING_CLOSURE_TEST::PathThroughThree(int i, int j) const {
   const ACTUAL_FILL& p = *partial;
+  const VEK_2D<int16_t>& neighbours = p.Neighbours();
   // The walk is deterministic: once it has made more steps than there are
   // directed bonds, some (atom, previous atom) step has come again and the
   // walk goes round for ever.
@@ -45,9 +46,9 @@ bool RING_CLOSURE_TEST::PathThroughThree(int i, int j) const {
     if (c == 1) return passed_three;
     if (c == 3) passed_three = true;
     int next = 0;
-    const int degree = p.neighbours.X2Used(KPOS, c);
+    const int degree = neighbours.X2Used(KPOS, c);
     for (int t = 1; t <= degree; ++t) {
-      const int e = p.neighbours(KPOS, c, t);
+      const int e = neighbours(KPOS, c, t);
       if (e != prev && (next == 0 || e < next)) next = e;
     }
     const int extra = (c == i) ? j : (c == j) ? i : 0;

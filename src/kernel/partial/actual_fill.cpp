@@ -46,9 +46,9 @@ void ACTUAL_FILL::PushBondChecked(int i, int j, int m, int level, int position) 
 }
 
 int ACTUAL_FILL::RemoveBondChecked(int i, int j) {
-  int32_t& used_i = neighbours.X2Used(KPOS, i);
-  int32_t& used_j = neighbours.X2Used(KPOS, j);
-  if (used_i < 1 || used_j < 1 || neighbours(KPOS, i, used_i) != j || neighbours(KPOS, j, used_j) != i)
+  int32_t& used_i = neighbours_.X2Used(KPOS, i);
+  int32_t& used_j = neighbours_.X2Used(KPOS, j);
+  if (used_i < 1 || used_j < 1 || neighbours_(KPOS, i, used_i) != j || neighbours_(KPOS, j, used_j) != i)
     OutOfOrderStop(i, j);
   --used_i;
   --used_j;
@@ -61,15 +61,26 @@ int ACTUAL_FILL::RemoveBondChecked(int i, int j) {
   return --bondCount;
 }
 
+void ACTUAL_FILL::ListNeighbours() const {
+  for (int a = 1; a <= atomCount; ++a) neighbours_.X2Used(KPOS, a) = 0;
+  for (int k = 1; k <= bondCount; ++k) {
+    const int i = stackFirst(KPOS, k);
+    const int j = stackSecond(KPOS, k);
+    AppendNeighbour(i, j);
+    AppendNeighbour(j, i);
+  }
+  listsStale_ = false;
+}
+
 void ACTUAL_FILL::TakeViews() {
   const int n = atomCount;
   multiplicityRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
   neighbourRows_.assign(static_cast<std::size_t>(n + 1), nullptr);
   for (int a = 1; a <= n; ++a) {
     multiplicityRows_[static_cast<std::size_t>(a)] = OneBased(multiplicity, a);
-    neighbourRows_[static_cast<std::size_t>(a)] = OneBased(neighbours, a);
+    neighbourRows_[static_cast<std::size_t>(a)] = OneBased(neighbours_, a);
   }
-  neighbourCounts_ = OneBasedUsed(neighbours);
+  neighbourCounts_ = OneBasedUsed(neighbours_);
   orderSums_ = OneBased(bondOrderSum);
   if (stackCapacity > 0) {
     firsts_ = OneBased(stackFirst);
@@ -97,11 +108,12 @@ void ACTUAL_FILL::Init(int n, int stack_capacity) {
     multiplicity.Clear(KPOS, z);
   }
 
-  if (neighbours.X1Dim() > n) neighbours = VEK_2D<int16_t>();
-  neighbours.REALLOC(KPOS, n, n);
-  if (!neighbours.ok) return void(ok = false);
-  neighbours.X1Used() = n;
-  for (int z = 1; z <= n; ++z) neighbours.X2Used(KPOS, z) = 0;
+  listsStale_ = false;
+  if (neighbours_.X1Dim() > n) neighbours_ = VEK_2D<int16_t>();
+  neighbours_.REALLOC(KPOS, n, n);
+  if (!neighbours_.ok) return void(ok = false);
+  neighbours_.X1Used() = n;
+  for (int z = 1; z <= n; ++z) neighbours_.X2Used(KPOS, z) = 0;
 
   if (!Size(bondOrderSum, n)) return void(ok = false);
   bondOrderSum.Clear();

@@ -8,6 +8,11 @@
 // searching for the partner, and leaves the stack entries standing. The
 // generator changes the structure millions of times a run, so AddBond,
 // PushBond and RemoveBond are constant-time and allocate nothing.
+//
+// A search that no one watches bond by bond may place and remove its bonds
+// with PushLean and PopLean, which leave the neighbour lists alone: the lists
+// are then made from the bond stack when a reader next asks for them through
+// Neighbours(), or before the next change of another kind.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +29,6 @@ class ACTUAL_FILL {
   int bondCount = 0;      // bonds placed: the height of the bond stack
   int multiplicitySum = 0;
   VEK_2D<uint8_t> multiplicity;   // n x n, symmetric, 0: no bond
-  VEK_2D<int16_t> neighbours;     // row i: neighbours of i in placing order
   VEK_1D<uint8_t> bondOrderSum;   // per atom: sum of its row of multiplicity
   VEK_1D<int16_t> stackFirst;     // k-th placed bond: first atom,
   VEK_1D<int16_t> stackSecond;    //   second atom,
@@ -47,8 +51,22 @@ class ACTUAL_FILL {
   // tables takes them again when it changes.
   uint32_t generation = 0;
 
+  // Row i: the neighbours of i in placing order.
+  VEK_2D<int16_t>& Neighbours() {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
+    return neighbours_;
+  }
+  const VEK_2D<int16_t>& Neighbours() const {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
+    return neighbours_;
+  }
+
   // Places a bond of multiplicity m between i and j.
   void AddBond(int i, int j, int m) {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
     if (!FitsFast(i, j)) [[unlikely]]
       return AddBondChecked(i, j, m);
     AddBondFast(i, j, m);
@@ -56,6 +74,8 @@ class ACTUAL_FILL {
 
   // AddBond, and records where the core took the second atom from.
   void PushBond(int i, int j, int m, int level, int position) {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
     if (!FitsFast(i, j)) [[unlikely]]
       return PushBondChecked(i, j, m, level, position);
     AddBondFast(i, j, m);
@@ -73,29 +93,39 @@ class ACTUAL_FILL {
     return fastAtoms_ != 0 && most_bonds <= stackCapacity && static_cast<uint32_t>(most_per_atom) < fastAtoms_;
   }
   void PushTop(int i, int j, int m, int level, int position) {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
     AddBondFast(i, j, m);
     levels_[bondCount] = static_cast<int16_t>(level);
     positions_[bondCount] = static_cast<int16_t>(position);
   }
   void PopTop() {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
     const int k = bondCount;
-    const int i = firsts_[k];
-    const int j = seconds_[k];
-    const int m = multiplicities_[k];
-    --neighbourCounts_[i];
-    --neighbourCounts_[j];
-    orderSums_[i] = static_cast<uint8_t>(orderSums_[i] - m);
-    orderSums_[j] = static_cast<uint8_t>(orderSums_[j] - m);
-    multiplicitySum -= m;
-    multiplicityRows_[i][j] = 0;
-    multiplicityRows_[j][i] = 0;
-    bondCount = k - 1;
+    --neighbourCounts_[firsts_[k]];
+    --neighbourCounts_[seconds_[k]];
+    UnplaceTop();
+  }
+  // PushTop and PopTop without the neighbour lists, which are made anew
+  // when they are next read.
+  void PushLean(int i, int j, int m, int level, int position) {
+    listsStale_ = true;
+    PlaceFast(i, j, m);
+    levels_[bondCount] = static_cast<int16_t>(level);
+    positions_[bondCount] = static_cast<int16_t>(position);
+  }
+  void PopLean() {
+    listsStale_ = true;
+    UnplaceTop();
   }
 
   // Removes the bond i-j, which must be the most recent bond still present,
   // and returns the new bond count. A bond that is not the last entry of both
   // neighbour rows is a fatal stop: removing it would corrupt the lists.
   int RemoveBond(int i, int j) {
+    if (listsStale_) [[unlikely]]
+      ListNeighbours();
     if (!AtomFast(i) || !AtomFast(j)) [[unlikely]]
       return RemoveBondChecked(i, j);
     int32_t& used_i = neighbourCounts_[i];
@@ -129,6 +159,23 @@ class ACTUAL_FILL {
   void AddBondFast(int i, int j, int m) {
     neighbourRows_[i][++neighbourCounts_[i]] = static_cast<int16_t>(j);
     neighbourRows_[j][++neighbourCounts_[j]] = static_cast<int16_t>(i);
+    PlaceFast(i, j, m);
+  }
+  // Everything of the removal of the newest bond but the neighbour lists.
+  void UnplaceTop() {
+    const int k = bondCount;
+    const int i = firsts_[k];
+    const int j = seconds_[k];
+    const int m = multiplicities_[k];
+    orderSums_[i] = static_cast<uint8_t>(orderSums_[i] - m);
+    orderSums_[j] = static_cast<uint8_t>(orderSums_[j] - m);
+    multiplicitySum -= m;
+    multiplicityRows_[i][j] = 0;
+    multiplicityRows_[j][i] = 0;
+    bondCount = k - 1;
+  }
+  // Everything of a placed bond but the neighbour lists.
+  void PlaceFast(int i, int j, int m) {
     multiplicityRows_[i][j] = static_cast<uint8_t>(m);
     multiplicityRows_[j][i] = static_cast<uint8_t>(m);
     orderSums_[i] = static_cast<uint8_t>(orderSums_[i] + m);
@@ -142,15 +189,21 @@ class ACTUAL_FILL {
   [[gnu::noinline]] void AddBondChecked(int i, int j, int m);
   [[gnu::noinline]] void PushBondChecked(int i, int j, int m, int level, int position);
   [[gnu::noinline]] int RemoveBondChecked(int i, int j);
-  void AppendNeighbour(int i, int j) {
-    int32_t& used = neighbours.X2Used(KPOS, i);
-    neighbours(KPOS, i, used + 1) = static_cast<int16_t>(j);
+  void AppendNeighbour(int i, int j) const {
+    int32_t& used = neighbours_.X2Used(KPOS, i);
+    neighbours_(KPOS, i, used + 1) = static_cast<int16_t>(j);
     ++used;
   }
+  // The neighbour lists of the bonds on the stack, made anew.
+  [[gnu::cold, gnu::noinline]] void ListNeighbours() const;
   void TakeViews();
   [[noreturn, gnu::cold, gnu::noinline]] static void OutOfOrderStop(int i, int j);
 
   uint32_t fastAtoms_ = 0;  // n once Init has succeeded, else 0: every call goes the checked way
+  // Row i: neighbours of i in placing order. A const reader too makes them
+  // from the stack when PushLean or PopLean have left them behind.
+  mutable VEK_2D<int16_t> neighbours_;
+  mutable bool listsStale_ = false;
   std::vector<uint8_t*> multiplicityRows_;  // [i][j], 1-based
   std::vector<int16_t*> neighbourRows_;     // [i][k], 1-based
   int32_t* neighbourCounts_ = nullptr;      // [i]

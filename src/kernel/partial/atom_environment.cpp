@@ -9,7 +9,7 @@ class PartialGraph {
  public:
   PartialGraph(const Z_BESCHR& atoms, const ACTUAL_FILL& structure) : atoms_(atoms), structure_(structure) {}
   int Atoms() const { return atoms_.atomCount; }
-  const VEK_2D<int16_t>& Neighbours() const { return structure_.neighbours; }
+  const VEK_2D<int16_t>& Neighbours() const { return structure_.Neighbours(); }
   int Hydrogens(int x) const { return atoms_.hydrogens(KPOS, x); }
   bool CanGrow(int x) const { return structure_.bondOrderSum(KPOS, x) < atoms_.capacities(KPOS, x); }
 

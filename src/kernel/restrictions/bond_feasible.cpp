@@ -20,7 +20,7 @@ int BondRestr::FreeValence(int a) const {
 
 bool BondRestr::Reaches(int from, int avoid, bool& sideSaturated) {
   std::fill(visited_.begin(), visited_.end(), uint8_t{0});
-  const VEK_2D<int16_t>& nb = fill_->neighbours;
+  const VEK_2D<int16_t>& nb = fill_->Neighbours();
   int head = 0, tail = 0;
   queue_[tail++] = static_cast<int16_t>(from);
   visited_[static_cast<std::size_t>(from)] = 1;
@@ -100,7 +100,7 @@ bool BondRestr::Feasible(bool final, int a, int b, int m) {
     std::fill(hopeful_.begin(), hopeful_.begin() + static_cast<std::ptrdiff_t>(s1 * 8), int64_t{0});
   }
   if (final) std::fill(anyCount_.begin(), anyCount_.end(), int64_t{0});
-  const VEK_2D<int16_t>& nb = fill_->neighbours;
+  const VEK_2D<int16_t>& nb = fill_->Neighbours();
   for (int i = 1; i <= n_; ++i)
     for (int k = 1; k <= nb.X2Used(KPOS, i); ++k) {
       const int j = nb(KPOS, i, k);

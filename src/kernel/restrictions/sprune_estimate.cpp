@@ -163,7 +163,7 @@ int SPRUNE::Spheres(int a, std::vector<std::vector<int16_t>>& levels) {
   levels[1].push_back(static_cast<int16_t>(a));
   marked_[static_cast<std::size_t>(a)] = 1;
   int count = 1;
-  const VEK_2D<int16_t>& nb = fill_->neighbours;
+  const VEK_2D<int16_t>& nb = fill_->Neighbours();
   // A level is added only when every atom of the level before is saturated:
   // only finished parts of the neighbourhood are compared.
   while (count < 4) {
@@ -248,7 +248,7 @@ bool SPRUNE::MayMap(int x, int y) {
 }
 
 bool SPRUNE::NeighboursReachable(int x, int y) {
-  const VEK_2D<int16_t>& nb = fill_->neighbours;
+  const VEK_2D<int16_t>& nb = fill_->Neighbours();
   const int dx = nb.X2Used(KPOS, x);
   const int dy = nb.X2Used(KPOS, y);
   // Marks of x's neighbour positions: at most n - 1 of them.

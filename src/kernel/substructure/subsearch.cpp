@@ -47,7 +47,7 @@ void SUBSEARCH::RestrictStart() {
 
 bool SUBSEARCH::StructureReadable() {
   if (mol != nullptr) return true;
-  return fill != nullptr && fill->neighbours.X1Dim() == MolDim(KPOS);
+  return fill != nullptr && fill->Neighbours().X1Dim() == MolDim(KPOS);
 }
 
 void SUBSEARCH::AnchorEnvironment(int reach) {

@@ -40,7 +40,7 @@ TEST_F(MolAccessGenTest, AnswersFromDescriptionsAndPartialStructure) {
   EXPECT_EQ(acc.LADUNG(KPOS, 3), -1);
   EXPECT_TRUE(acc.RADIKAL(KPOS, 3));
   EXPECT_FALSE(acc.RADIKAL(KPOS, 1));
-  EXPECT_EQ(&acc.NB(KPOS), &fill.neighbours);
+  EXPECT_EQ(&acc.NB(KPOS), &fill.Neighbours());
   EXPECT_EQ(&acc.ADJ(KPOS), &fill.multiplicity);
   EXPECT_EQ(acc.ADJ(KPOS)(KPOS, 2, 1), 2);
 

@@ -60,7 +60,7 @@ Tally RunPass(int n, int capacity, int max_bond, bool* rule_on) {
   Tally t;
   while (core.Next()) {
     ++t.complete;
-    t.connected += connect.IsConnected(partial.neighbours);
+    t.connected += connect.IsConnected(partial.Neighbours());
   }
   EXPECT_TRUE(core.ok);
   return t;

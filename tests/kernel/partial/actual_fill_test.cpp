@@ -13,7 +13,7 @@ namespace {
 
 std::vector<int> Neighbours(const ACTUAL_FILL& f, int i) {
   std::vector<int> row;
-  for (int k = 1; k <= f.neighbours.X2Used(KPOS, i); ++k) row.push_back(f.neighbours(KPOS, i, k));
+  for (int k = 1; k <= f.Neighbours().X2Used(KPOS, i); ++k) row.push_back(f.Neighbours()(KPOS, i, k));
   return row;
 }
 
@@ -128,14 +128,16 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
         j = static_cast<int>(rng() % n) + 1;
       } while (i == j || f.multiplicity(KPOS, i, j) != 0);
       const int m = static_cast<int>(rng() % 3) + 1;
-      const unsigned form = rng() % 3;
+      const unsigned form = rng() % 4;
       if (form != 2) {
-        // The checked and the unchecked form keep the same tables.
+        // The checked, the unchecked and the lean form keep the same tables.
         const int level = static_cast<int>(rng() % (n + 1)) + 1, position = static_cast<int>(rng() % n) + 1;
         if (form == 0)
           f.PushBond(i, j, m, level, position);
-        else
+        else if (form == 1)
           f.PushTop(i, j, m, level, position);
+        else
+          f.PushLean(i, j, m, level, position);
         pushed[stack.size()] = {i, j, m, level, position};
       } else {
         f.AddBond(i, j, m);
@@ -146,9 +148,11 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
       const Bond b = stack.back();
       stack.pop_back();
       // Either atom order names the same bond.
-      const unsigned form = rng() % 3;
+      const unsigned form = rng() % 4;
       if (form == 2) {
         f.PopTop();
+      } else if (form == 3) {
+        f.PopLean();
       } else {
         const int left = form == 0 ? f.RemoveBond(b.i, b.j) : f.RemoveBond(b.j, b.i);
         ASSERT_EQ(left, static_cast<int>(stack.size()));
@@ -157,8 +161,12 @@ TEST(ActualFill, InvariantsHoldOverTenThousandRandomOperations) {
       ++removes;
     }
     deepest = std::max(deepest, static_cast<int>(stack.size()));
-    ExpectMatchesModel(f, stack, pushed);
-    if (HasFatalFailure()) return;
+    // Checked after some operations only, so that every form also meets
+    // neighbour lists the lean forms have left behind.
+    if (rng() % 3 == 0) {
+      ExpectMatchesModel(f, stack, pushed);
+      if (HasFatalFailure()) return;
+    }
   }
   while (!stack.empty()) {
     f.RemoveBond(stack.back().i, stack.back().j);
@@ -186,7 +194,7 @@ TEST_F(ActualFillStops, AddRemoveAndPushAllocateNothing) {
     f.RemoveBond(1, 2);
   }
   kernel::testing_hooks::FailAllocation(0);
-  EXPECT_TRUE(f.neighbours.ok && f.multiplicity.ok && f.bondOrderSum.ok && f.stackFirst.ok);
+  EXPECT_TRUE(f.Neighbours().ok && f.multiplicity.ok && f.bondOrderSum.ok && f.stackFirst.ok);
   EXPECT_EQ(ErrFile(), "");
   ExpectEmpty(f);
 }
@@ -238,7 +246,7 @@ TEST(ActualFill, InitAgainGivesAnEmptyStructureOfTheNewSize) {
   EXPECT_EQ(f.atomCount, 5);
   EXPECT_EQ(f.stackCapacity, 6);
   EXPECT_EQ(f.multiplicity.X1Dim(), 5);
-  EXPECT_EQ(f.neighbours.X1Dim(), 5);
+  EXPECT_EQ(f.Neighbours().X1Dim(), 5);
   EXPECT_EQ(f.bondOrderSum.x1_dim, 5);
   EXPECT_EQ(f.openAtoms.X1Used(), 6);
   EXPECT_EQ(f.stackFirst.x1_dim, 6);
@@ -250,7 +258,7 @@ TEST(ActualFill, InitAgainGivesAnEmptyStructureOfTheNewSize) {
   f.AddBond(1, 4, 1);
   EXPECT_EQ(f.multiplicity(KPOS, 5, 4), 2);
   EXPECT_EQ(f.bondOrderSum(KPOS, 4), 3);
-  EXPECT_EQ(f.neighbours(KPOS, 4, 2), 1);
+  EXPECT_EQ(f.Neighbours()(KPOS, 4, 2), 1);
   EXPECT_EQ(f.stackLevel(KPOS, 1), 1);
   f.RemoveBond(1, 4);
   f.RemoveBond(4, 5);
