@@ -23,7 +23,8 @@
 //   -v     one line per spectrum
 //   -P N   evaluate N spectra at a time, each in a process of its own
 //   -C N   rate the candidates of a spectrum by the match value N at a time, each in a process of its own
-//          (the values are the same; for the few spectra of high mass that take hours)
+//          (the values are the same; for the few spectra of high mass that take hours); with -k, each
+//          candidate's value is kept too, in DIR/<spectrum key>.candidates/<formula>
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart, not ranked
 //   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
 //          there instead of evaluating again (stored per spectrum and per -c and -p)
@@ -62,6 +63,9 @@ namespace {
 
 size_t ratedCap = 0;  // 0: every candidate is rated by the match value
 unsigned candidateWorkers = 1;  // the candidates of one spectrum rated in this many processes at a time
+// With -k and -C: where each candidate's value of the spectrum being evaluated is kept as it ends, so that a
+// stopped evaluation of a heavy spectrum keeps the candidates it has rated; empty: not kept.
+std::string candidateKeep;
 bool details = false;
 bool withPipeline = false;
 
@@ -95,7 +99,8 @@ uint32_t IonGroup(const spectrum& s, uint32_t m) {
 
 // The match value of every candidate. A high-mass spectrum takes hours for its few candidates, one after the
 // other: with several candidate workers each is rated in a process of its own. The value comes back in hex
-// notation, so it is the very double the process computed.
+// notation, so it is the very double the process computed, and is kept (see candidateKeep) under the
+// candidate's formula.
 void RateAll(const spectrum& s, std::vector<EmpForm>& cands) {
   if (candidateWorkers <= 1 || cands.size() <= 1) {
     for (EmpForm& f : cands) matchvalue_clusters(s, f);
@@ -114,7 +119,7 @@ void RateAll(const spectrum& s, std::vector<EmpForm>& cands) {
         char text[64];
         std::snprintf(text, sizeof text, "%a", f.value);
         return std::string(text);
-      }, "", [&](std::size_t i) { return "candidate " + cands[i].ToString(); });
+      }, candidateKeep, [&](std::size_t i) { return cands[i].ToString(); });
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   for (std::size_t i = 0; i < cands.size(); ++i) {
@@ -283,10 +288,14 @@ int main(int argc, char** argv) {
     }
   }
   const auto start = std::chrono::steady_clock::now();
+  auto key = [&](std::size_t i) {
+    return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "");
+  };
   auto work = [&](std::size_t i) -> std::string {
     return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
                                  [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
       const auto begin = std::chrono::steady_clock::now();
+      if (!keep.empty() && candidateWorkers > 1) candidateKeep = keep + "/" + key(i) + ".candidates";
       const Ranks r = Evaluate(s, atoms, t.mass, truth);
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       char line[160];
@@ -296,9 +305,7 @@ int main(int argc, char** argv) {
     });
   };
   const std::vector<std::optional<std::string>> results =
-      ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep, [&](std::size_t i) {
-        return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "");
-      });
+      ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep, key);
   Table pre, match, pipeline, preRated, matchRated;
   long done = 0, unfinished = 0;
   for (std::size_t i = 0; i < idents.size(); ++i) {
