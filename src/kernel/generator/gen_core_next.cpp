@@ -435,6 +435,7 @@ void GEN_CORE::PushBond() { PlaceBond(); }
   const int m = candMultiplicity;
   const bool block = IsBlockPair(i, j);
   ++statistics.placements;
+  if (options.connectedOnly) components_.AddBond(i, j, m);
   reached_[static_cast<std::size_t>(partial->bondCount) + 1] = 0;
   if (block) {
     partial->AddBond(i, j, m);
@@ -457,7 +458,6 @@ void GEN_CORE::PushBond() { PlaceBond(); }
     // The manager's modules read the next row as soon as they hear of the bond.
     if (!managerIdle_ && Free(i) == 0) OpenNextRow(level);
   }
-  if (options.connectedOnly) components_.AddBond(i, j, m);
   if (!managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
