@@ -26,6 +26,9 @@ namespace {
 // The search has not left the identity yet: above every position.
 constexpr int16_t kNotMoved = std::numeric_limits<int16_t>::max();
 
+// One count of multiplicity h (up to 3) in the packed counts of a range.
+constexpr uint64_t kCountUnit[4] = {uint64_t{1}, uint64_t{1} << 16, uint64_t{1} << 32, uint64_t{1} << 48};
+
 // Exchanges the atoms at positions p and q of the renumbering, keeping
 // where each atom stands in step.
 inline void ExchangeAtoms(int16_t* at, int16_t* where, int p, int q) {
@@ -71,25 +74,34 @@ void GEN_CORE::PrepareRows(int from, int rows) {
   RowClasses* const rowClasses = rowClasses_.data();
   int16_t* const levelOfRow = levelOfRow_.data();
   int16_t* const lastChoiceUpTo = lastChoiceUpTo_.data();
+  const int limit = levelLimit;
   int level = from > 1 ? levelOfRow[from - 1] : 0;
   RowClasses classes;
   if (level > 0) classes = rowClasses[from - 1];
+  // Position j lies in the level of the classes made before atom j was
+  // reached: the rows after `levelEnd` lie in the next level, if any.
+  const auto endOf = [saved, limit](int l) {
+    return l == 0 ? 0 : l < limit ? static_cast<int>(saved[l + 1]) : std::numeric_limits<int>::max();
+  };
+  int levelEnd = endOf(level);
+  int upTo = lastChoiceUpTo[from - 1];
   for (int j = from; j <= rows; ++j) {
-    // Position j lies in the level of the classes made before atom j was reached.
-    if (level == 0 || (level < levelLimit && saved[level + 1] < j)) {
+    if (j > levelEnd) {
       ++level;
       const std::size_t l = static_cast<std::size_t>(level);
       classes.classAt = classOfRows_[l];
       classes.firsts = classFirstRows_[l];
       classes.lasts = classLastRows_[l];
+      levelEnd = endOf(level);
     }
     levelOfRow[j] = static_cast<int16_t>(level);
     const int c = classes.classAt[j];
     classes.own = c;
     rowClasses[j] = classes;
-    const int16_t lastChoice = c == 0 ? static_cast<int16_t>(j) : classes.lasts[c];
-    lastChoices[j] = lastChoice;
-    lastChoiceUpTo[j] = lastChoice > j ? static_cast<int16_t>(j) : lastChoiceUpTo[j - 1];
+    const int lastChoice = c == 0 ? j : classes.lasts[c];
+    lastChoices[j] = static_cast<int16_t>(lastChoice);
+    if (lastChoice > j) upTo = j;
+    lastChoiceUpTo[j] = static_cast<int16_t>(upTo);
   }
   preparedRows_ = static_cast<int16_t>(rows);
 }
@@ -377,10 +389,13 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
       // Where the original's ranges do not increase, columns that already
       // agree pass whether they stand alone or in a range (the bucket pass
       // would take every atom where it stands): the comparison starts at the
-      // first column that differs, or at the start of its range.
+      // first column that differs, or at the start of its range. The counts
+      // of a range start at that column: the ones before add the same to both.
+      int differs = k;
       if (ordered) {
         while (k <= n && renumbered[at[k]] == original[k]) ++k;
         if (k > n) break;
+        differs = k;
         const int c = classes.classAt[k];
         if (classes.InRange(c, j)) k = std::max(static_cast<int>(classes.firsts[c]), j + 1);
       } else if (k > n) {
@@ -421,9 +436,9 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
         // it (a rejected row's exchanges are undone whichever were made).
         uint64_t renumberedCounts = 0;
         uint64_t originalCounts = 0;
-        for (int e = k; e <= last; ++e) {
-          renumberedCounts += uint64_t{1} << (16 * renumbered[at[e]]);
-          originalCounts += uint64_t{1} << (16 * original[e]);
+        for (int e = differs; e <= last; ++e) {
+          renumberedCounts += kCountUnit[renumbered[at[e]]];
+          originalCounts += kCountUnit[original[e]];
         }
         if (renumberedCounts < originalCounts) {
           rejected = true;
