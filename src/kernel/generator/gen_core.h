@@ -259,6 +259,9 @@ class GEN_CORE {
   // finalRows > 0: the structure is partial, its rows 1..finalRows complete
   // (their atoms saturated); kNotCanonical then holds for every completion.
   Verdict RunCanonicity(int j, bool mayPause, bool searchBuilt = false, int finalRows = 0);
+  // Its loop for rows that pass under the identity or not, all rows or the complete ones.
+  template <bool ordered, bool partialRows>
+  Verdict RunRows(int j, bool mayPause, bool searchBuilt, int finalRows);
   static constexpr int kPartialTestSteps = 64;
   // Whether a renumbering raises the structure above itself within its
   // complete rows 1..rows, so that no completion of it is canonical.

@@ -258,6 +258,19 @@ void GEN_CORE::EndReuse(bool completed) {
 }
 
 GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt, int finalRows) {
+  // A resumed test goes on with the structure it began with.
+  if (searchBuilt) orderedRows_ = true;
+  // Each kind of test gets a loop of its own, free of the tests of the others.
+  if (orderedRows_) {
+    return finalRows > 0 ? RunRows<true, true>(j, mayPause, searchBuilt, finalRows)
+                         : RunRows<true, false>(j, mayPause, searchBuilt, finalRows);
+  }
+  return finalRows > 0 ? RunRows<false, true>(j, mayPause, searchBuilt, finalRows)
+                       : RunRows<false, false>(j, mayPause, searchBuilt, finalRows);
+}
+
+template <bool ordered, bool partialRows>
+GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int finalRows) {
   const int n = atomCount;
   // The rows compared: all of them, or the complete rows of a partial
   // structure. A partial structure's comparison gives a verdict only where
@@ -265,7 +278,6 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   // smaller (bonds still to come may raise it), that renumbering proves
   // nothing and the next is tried. A bounded number of steps keeps the test
   // cheap where many renumberings agree on the complete rows.
-  const bool partialRows = finalRows > 0;
   const int lastRow = partialRows ? finalRows : n - 1;
   int stepsLeft = partialRows ? kPartialTestSteps : 0;
   const uint8_t* const* const A = canonViews_.rows;
@@ -297,9 +309,6 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
   const bool replay = replayFloor_ > 0;
   const bool recordEntries = recording_ && !partialRows;
   const int floor = replay ? replayFloor_ : 1;
-  // A resumed test goes on with the structure it began with.
-  if (searchBuilt) orderedRows_ = true;
-  const bool ordered = orderedRows_;
   // Counts of multiplicities up to 3 fit 16 bits each in one word.
   const bool countRanges = maxBond <= 3 && n < 65536;
   if (searchBuilt && n > 1) {
@@ -392,7 +401,7 @@ GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt
       // first column that differs, or at the start of its range. The counts
       // of a range start at that column: the ones before add the same to both.
       int differs = k;
-      if (ordered) {
+      if constexpr (ordered) {
         while (k <= n && renumbered[at[k]] == original[k]) ++k;
         if (k > n) break;
         differs = k;
