@@ -127,6 +127,28 @@ bool GEN_CORE::IsCanonical(bool searchBuilt) {
   return RunCanonicity(1, false, searchBuilt) == kCanonical;
 }
 
+inline bool GEN_CORE::ReuseOn() const {
+  // The group of every structure is needed whole, and blocks fill the atoms
+  // out of number order: then every test walks all its rows.
+  const int n = atomCount;
+  return options.reuseEntries && !collectAutomorphisms && blockSizes.x1_used == 0 && n > 2 &&
+         entryRow_.size() > static_cast<std::size_t>(n);
+}
+
+inline int GEN_CORE::ReusableRow() const {
+  // The rows before the class of the first changed atom read as before.
+  const int n = atomCount;
+  const int changed = changedFrom_;
+  int valid = 1;
+  if (changed >= 1 && changed <= n) {
+    const int c = classOfRows_[1][changed];
+    valid = c == 0 ? changed : classFirstRows_[1][c];
+  }
+  int row = std::max(std::min<int>(valid, statesValidUpTo_), 1);
+  while (row > 1 && entryRow_[static_cast<std::size_t>(row)] == 0) --row;
+  return row;
+}
+
 bool GEN_CORE::NoCompletionCanonical(int rows) {
   ++statistics.earlyTests;
   // The atoms before the first one changed since the last complete test
@@ -172,28 +194,6 @@ bool GEN_CORE::SliceClockRead() {
   return spent.count() >= options.interimSlice_s;
 }
 
-bool GEN_CORE::ReuseOn() const {
-  // The group of every structure is needed whole, and blocks fill the atoms
-  // out of number order: then every test walks all its rows.
-  const int n = atomCount;
-  return options.reuseEntries && !collectAutomorphisms && blockSizes.x1_used == 0 && n > 2 &&
-         entryRow_.size() > static_cast<std::size_t>(n);
-}
-
-int GEN_CORE::ReusableRow() const {
-  // The rows before the class of the first changed atom read as before.
-  const int n = atomCount;
-  const int changed = changedFrom_;
-  int valid = 1;
-  if (changed >= 1 && changed <= n) {
-    const int c = classOfRows_[1][changed];
-    valid = c == 0 ? changed : classFirstRows_[1][c];
-  }
-  int row = std::max(std::min<int>(valid, statesValidUpTo_), 1);
-  while (row > 1 && entryRow_[static_cast<std::size_t>(row)] == 0) --row;
-  return row;
-}
-
 void GEN_CORE::BeginReuse() {
   const int n = atomCount;
   replayFloor_ = 0;
@@ -216,7 +216,7 @@ void GEN_CORE::BeginReuse() {
   reuseCut_ = static_cast<int16_t>(n);
 }
 
-bool GEN_CORE::LoadEntry() {
+inline bool GEN_CORE::LoadEntry() {
   const int n = atomCount;
   const std::vector<int16_t>& entries = entryStates_[static_cast<std::size_t>(replayFloor_)];
   const std::size_t stride = static_cast<std::size_t>(n) + 1;
