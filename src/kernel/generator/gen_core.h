@@ -266,6 +266,9 @@ class GEN_CORE {
   // Whether a renumbering raises the structure above itself within its
   // complete rows 1..rows, so that no completion of it is canonical.
   bool NoCompletionCanonical(int rows);
+  // The test of the complete structure the search built, taking up the
+  // entries of the one before.
+  Verdict TestComplete(bool mayPause);
   // Whether the time slice of the current call is used up; reads the clock
   // every options.sliceCheckEvery calls, the first reading starting the slice.
   bool SliceUsedUp() {

@@ -41,7 +41,7 @@ inline void ExchangeAtoms(int16_t* at, int16_t* where, int p, int q) {
 }
 }  // namespace
 
-void GEN_CORE::PrepareCanonicity(int rows) {
+inline void GEN_CORE::PrepareCanonicity(int rows) {
   const int n = atomCount;
   foundAutomorphisms.X1Used() = 0;
   moved = kNotMoved;
@@ -194,7 +194,7 @@ bool GEN_CORE::SliceClockRead() {
   return spent.count() >= options.interimSlice_s;
 }
 
-void GEN_CORE::BeginReuse() {
+inline void GEN_CORE::BeginReuse() {
   const int n = atomCount;
   replayFloor_ = 0;
   entryLoaded_ = false;
@@ -255,6 +255,13 @@ void GEN_CORE::EndReuse(bool completed) {
   if (floor == 1 && !completed) statesValidUpTo_ = 0;
   recording_ = false;
   replayFloor_ = 0;
+}
+
+GEN_CORE::Verdict GEN_CORE::TestComplete(bool mayPause) {
+  PrepareCanonicity(atomCount);
+  BeginReuse();
+  orderedRows_ = true;
+  return RunRows<true, false>(replayFloor_ > 0 ? replayFloor_ : 1, mayPause, true, 0);
 }
 
 GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt, int finalRows) {

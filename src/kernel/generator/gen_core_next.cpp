@@ -350,9 +350,7 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     }
     if (method == 1 && !options.skipCanonicity) {
       ++statistics.canonicityTests;
-      PrepareCanonicity(atomCount);
-      BeginReuse();
-      verdict = RunCanonicity(replayFloor_ > 0 ? replayFloor_ : 1, interim != nullptr, true);
+      verdict = TestComplete(interim != nullptr);
     }
   }
   if (verdict != kPaused && recording_) EndReuse(verdict == kCanonical);
