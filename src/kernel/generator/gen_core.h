@@ -294,9 +294,11 @@ class GEN_CORE {
   // bucket pass that exchanges the renumbered columns into the order of
   // the original's; kRangeRaised has set the backtrack pair. Out of line:
   // most rows never need it, and the test's loop keeps its registers.
+  // sameCounts: the two hold each multiplicity equally often and the
+  // original's columns do not increase, so the range passes.
   enum RangeVerdict : int { kRangePasses = 0, kRangeRejected = 1, kRangeRaised = 2 };
   [[gnu::noinline]] RangeVerdict CompareRange(int j, int k, int last, const uint8_t* renumbered,
-                                              const uint8_t* original);
+                                              const uint8_t* original, bool sameCounts = false);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return

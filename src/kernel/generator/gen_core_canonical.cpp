@@ -433,6 +433,7 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
         continue;
       }
       const int last = classes.lasts[c];
+      bool sameCounts = false;
       // The columns k..last hold one class: compare them as a multiset.
       // Most often the renumbered columns already stand as the structure's
       // do and those do not increase: then the bucket pass below would take
@@ -460,8 +461,9 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
           rejected = true;
           break;
         }
+        sameCounts = renumberedCounts == originalCounts;
       }
-      const RangeVerdict range = CompareRange(j, k, last, renumbered, original);
+      const RangeVerdict range = CompareRange(j, k, last, renumbered, original, sameCounts);
       if (range == kRangeRaised) return kNotCanonical;
       if (range == kRangeRejected) {
         rejected = true;
@@ -513,7 +515,7 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
 }
 
 GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint8_t* renumbered,
-                                              const uint8_t* original) {
+                                              const uint8_t* original, bool sameCounts) {
   const int topBucket = maxBond + 1;
   int16_t* const at = canonViews_.perm;
   int16_t* const where = canonViews_.permPosition;
@@ -544,6 +546,22 @@ GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint
     const int slot = ++fill[h];
     bucket[h][slot] = static_cast<int16_t>(atom);
     slotOf[atom] = static_cast<int16_t>(slot);
+  }
+  // Equal counts: each column finds its multiplicity left and none larger
+  // (what is left matches the original's columns still to come, which do
+  // not exceed it); only the exchanges are made.
+  if (sameCounts) {
+    for (; k <= last; ++k) {
+      const int e = original[k];
+      if (renumbered[at[k]] == e) {
+        take(e + 1, at[k]);
+      } else {
+        const int t = bucket[e + 1][1];
+        record(k, where[t]);
+        take(e + 1, t);
+      }
+    }
+    return kRangePasses;
   }
   for (; k <= last; ++k) {
     const int e = original[k];
