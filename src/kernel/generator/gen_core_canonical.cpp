@@ -365,15 +365,15 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
       if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
       // A position without a choice only passes the way back on: its step
       // is taken here, without the head of the loop, each still counted
-      // against the slice and the step bound as the head would.
+      // against the slice and the step bound as the head would. Its row's
+      // exchanges are undone already, and its choice is set afresh when the
+      // search enters it again, always from the row before.
       while (j != floor && lastChoices[j] == j) {
         if (mayPause && SliceUsedUp()) [[unlikely]] {
           canonicityRow_ = j;
           return kPaused;
         }
         if (partialRows && --stepsLeft < 0) return kCanonical;
-        choices[j] = static_cast<int16_t>(j + 1);
-        swapUsed_[j] = 0;
         --j;
         undo(j);
         if (choices[j] != j && choices[j] <= n) exchange(j, choices[j]);
