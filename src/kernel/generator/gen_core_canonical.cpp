@@ -165,16 +165,25 @@ bool GEN_CORE::NoCompletionCanonical(int rows) {
     }
   }
   PrepareCanonicity(rows);
+  orderedRows_ = true;
   Verdict verdict;
   if (floor >= 2) {
     ++statistics.earlyTestsTakenUp;
-    replayFloor_ = static_cast<int16_t>(floor);
     replayNext_ = 0;
     entryLoaded_ = false;
-    verdict = RunCanonicity(floor, false, true, rows);
+    // No position from the floor on has a choice and the row recorded no
+    // entry: there is nothing to try.
+    const int last = std::max<int>(lastChoiceUpTo_[static_cast<std::size_t>(rows)], 1);
+    const std::size_t stride = static_cast<std::size_t>(atomCount) + 1;
+    if (last < floor && entryStates_[static_cast<std::size_t>(floor)].size() < stride) {
+      permIdentity_ = true;
+      return false;
+    }
+    replayFloor_ = static_cast<int16_t>(floor);
+    verdict = RunRows<true, true>(floor, false, true, rows);
     replayFloor_ = 0;
   } else {
-    verdict = RunCanonicity(1, false, true, rows);
+    verdict = RunRows<true, true>(1, false, true, rows);
   }
   if (verdict != kNotCanonical) return false;
   ++statistics.earlyRejections;
@@ -258,10 +267,22 @@ void GEN_CORE::EndReuse(bool completed) {
 }
 
 GEN_CORE::Verdict GEN_CORE::TestComplete(bool mayPause) {
-  PrepareCanonicity(atomCount);
+  const int n = atomCount;
+  PrepareCanonicity(n);
   BeginReuse();
   orderedRows_ = true;
-  return RunRows<true, false>(replayFloor_ > 0 ? replayFloor_ : 1, mayPause, true, 0);
+  const int floor = replayFloor_;
+  if (floor > 0 && n > 1) {
+    // Most often no position from the floor on has a choice and the row
+    // recorded no entry: the test has nothing to try.
+    const int last = std::max<int>(lastChoiceUpTo_[static_cast<std::size_t>(n - 1)], 1);
+    const std::size_t stride = static_cast<std::size_t>(n) + 1;
+    if (last < floor && entryStates_[static_cast<std::size_t>(floor)].size() < stride) {
+      permIdentity_ = true;
+      return kCanonical;
+    }
+  }
+  return RunRows<true, false>(floor > 0 ? floor : 1, mayPause, true, 0);
 }
 
 GEN_CORE::Verdict GEN_CORE::RunCanonicity(int j, bool mayPause, bool searchBuilt, int finalRows) {
