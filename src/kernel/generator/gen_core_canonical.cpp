@@ -401,8 +401,16 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
       }
       continue;
     }
-    if (j < moved && cj != j) moved = static_cast<int16_t>(j);
-    if (cj != j) exchange(j, cj);
+    // Held apart from the member, which the exchanges' stores would make the
+    // compiler read again.
+    int movedNow = moved;
+    if (cj != j) {
+      if (j < movedNow) {
+        movedNow = j;
+        moved = static_cast<int16_t>(j);
+      }
+      exchange(j, cj);
+    }
 
     // Row j of the renumbered matrix against row j of the structure.
     const uint8_t* const renumbered = A[at[j]];
@@ -413,7 +421,7 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
     // columns pass when their multiplicities do not increase: the
     // comparison below would then find exactly that and exchange nothing,
     // so a row that passes this check skips it.
-    if (moved == kNotMoved && (ordered || IdentityRowPasses(original, classes, j, n))) {
+    if (movedNow == kNotMoved && (ordered || IdentityRowPasses(original, classes, j, n))) {
       if (j < lastRow) {
         choices[j + 1] = static_cast<int16_t>(j);
         ++j;
@@ -527,11 +535,12 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
       permIdentity_ = false;
       return kCanonical;
     }
-    for (int m = n - 1; m >= moved; --m) {
+    const int back = moved;
+    for (int m = n - 1; m >= back; --m) {
       undo(m);
       if (choices[m] != m) exchange(m, choices[m]);
     }
-    j = moved;
+    j = back;
   }
 }
 
