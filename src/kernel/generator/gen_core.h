@@ -224,6 +224,9 @@ class GEN_CORE {
   // RefineClasses for the search, whose views are taken at the head of Next:
   // nothing within one call of Next sizes the tables anew.
   void RefineLevel(int level, int atom);
+  // RefineLevel where the level or the one before has classes. Out of
+  // line: most refinements have none.
+  [[gnu::noinline]] void SplitClasses(int level, int atom);
   inline void RemoveFromPartial(int a, int b);
   // Whether the partial structure can place and remove the search's bonds
   // without checking each: its stack holds every bond of the pass, and no

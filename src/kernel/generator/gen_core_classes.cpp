@@ -65,10 +65,25 @@ void GEN_CORE::RefineClasses(int level, int atom) {
 }
 
 void GEN_CORE::RefineLevel(int level, int atom) {
-  // Runs for every saturated atom of the search: it works on plain row
-  // pointers; every index is an atom in 1..n or a member slot of a class.
+  // Runs for every saturated atom of the search.
   if (static_cast<uint32_t>(level) - 2u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
     LevelOverflowStop(level);
+  // Deep in the search most atoms stand alone: a level without classes
+  // before it has none either, and when it had none the last time, there
+  // is nothing to clear. The rest goes on in a function of its own, so
+  // that this one needs no registers saved.
+  if (classCounts_[level - 1] != 0 || classSlotsUsed_[static_cast<std::size_t>(level)] != 0) [[unlikely]]
+    return SplitClasses(level, atom);
+  ForgetRows(level, atom);
+  if (canonViews_.savedAtoms != nullptr)
+    canonViews_.savedAtoms[level] = static_cast<int16_t>(atom);
+  else
+    savedAtoms(KPOS, level) = static_cast<int16_t>(atom);
+}
+
+void GEN_CORE::SplitClasses(int level, int atom) {
+  // Works on plain row pointers; every index is an atom in 1..n or a
+  // member slot of a class.
   const int previous = level - 1;
   ForgetRows(level, atom);
   int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level)];
@@ -96,37 +111,39 @@ void GEN_CORE::RefineLevel(int level, int atom) {
   int16_t* const levelSize = classSizeRows_[l];
   int16_t* const levelFirst = classFirstRows_[l];
   int16_t* const levelLast = classLastRows_[l];
-  // `atom` leaves the one previous class it is a member of, if any.
-  const int atomClass = classOfRows_[p][atom];
   for (int c = 1; c <= count; ++c) {
     const int size = previousSize[c];
     const int16_t* const members = previousSlots + previousStart[c];
     int t = 1;
     while (t <= size) {
-      // The run of members bonding to `atom` like its first member.
+      // The run of members bonding to `atom` like its first member, `atom`
+      // left out, is copied as it is met: it becomes the next class when
+      // it keeps two members at least, and a single one is taken back.
       const int m = toAtom[members[t]];
-      int end = t + 1;
-      while (end <= size && toAtom[members[end]] == m) ++end;
-      // The members increase: `atom` lies in the run when it lies between its ends.
-      const int kept = end - t - (c == atomClass && members[t] <= atom && atom <= members[end - 1] ? 1 : 0);
-      if (kept >= 2) {
-        const int nc = ++made;
-        int16_t* const into = levelSlots + used;
-        int size_nc = 0;
-        for (int u = t; u < end; ++u) {
-          const int b = members[u];
-          if (b == atom) continue;
-          into[++size_nc] = static_cast<int16_t>(b);
+      const int nc = made + 1;
+      int16_t* const into = levelSlots + used;
+      int kept = 0;
+      int u = t;
+      do {
+        const int b = members[u];
+        if (b != atom) {
+          into[++kept] = static_cast<int16_t>(b);
           classAt[b] = static_cast<int16_t>(nc);
-          positionAt[b] = static_cast<int16_t>(size_nc);
+          positionAt[b] = static_cast<int16_t>(kept);
         }
+        ++u;
+      } while (u <= size && toAtom[members[u]] == m);
+      if (kept >= 2) {
+        made = nc;
         levelStart[nc] = static_cast<int16_t>(used);
-        levelSize[nc] = static_cast<int16_t>(size_nc);
+        levelSize[nc] = static_cast<int16_t>(kept);
         levelFirst[nc] = into[1];
-        levelLast[nc] = into[size_nc];
-        used += size_nc;
+        levelLast[nc] = into[kept];
+        used += kept;
+      } else if (kept == 1) {
+        classAt[into[1]] = 0;
       }
-      t = end;
+      t = u;
     }
   }
   classCounts_[level] = static_cast<int16_t>(made);
