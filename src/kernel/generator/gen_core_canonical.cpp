@@ -580,17 +580,19 @@ GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint
   // Equal counts: each column finds its multiplicity left and none larger
   // (what is left matches the original's columns still to come, which do
   // not exceed it); only the exchanges are made.
-  if (sameCounts) {
-    for (; k <= last; ++k) {
-      const int e = original[k];
-      if (renumbered[at[k]] == e) {
-        take(e + 1, at[k]);
-      } else {
-        const int t = bucket[e + 1][1];
-        record(k, where[t]);
-        take(e + 1, t);
-      }
+  // Column k gets an atom of multiplicity e: its own when it has that
+  // multiplicity, else the first left in the bucket, exchanged into it.
+  const auto settle = [&](int k, int e) {
+    if (renumbered[at[k]] == e) {
+      take(e + 1, at[k]);
+    } else {
+      const int t = bucket[e + 1][1];
+      record(k, where[t]);
+      take(e + 1, t);
     }
+  };
+  if (sameCounts) {
+    for (; k <= last; ++k) settle(k, original[k]);
     return kRangePasses;
   }
   for (; k <= last; ++k) {
@@ -608,13 +610,7 @@ GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint
       for (int h = 1; h <= topBucket; ++h) fill[h] = 0;
       return kRangeRejected;
     }
-    if (renumbered[at[k]] == e) {
-      take(e + 1, at[k]);
-    } else {
-      const int t = bucket[e + 1][1];
-      record(k, where[t]);
-      take(e + 1, t);
-    }
+    settle(k, e);
   }
   return kRangePasses;
 }
