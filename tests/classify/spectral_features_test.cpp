@@ -65,7 +65,7 @@ TEST_F(SpectralFeaturesTest, RealSpectraMatchTheFloat32Oracle) {
   EXPECT_TRUE(SortavoLines().empty());
 }
 
-TEST_F(SpectralFeaturesTest, CodesStandAtTheirIndexAndUnimplementedFeaturesLogZero) {
+TEST_F(SpectralFeaturesTest, EachCodeAtItsIndexAndFeaturesWithoutAlgorithmGiveZeroWithLog) {
   EXPECT_EQ(f.Index("BMAS"), 1);
   EXPECT_EQ(f.Index("TYPF"), 69);
   EXPECT_EQ(f.Index("MD14"), 22);
