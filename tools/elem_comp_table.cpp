@@ -4,7 +4,10 @@
 // (reliability 100: the best by rating, at most -c of them). The table shows whether the true formula
 // (index column formula) is among the candidates and among the suggested formulas, and its position.
 //
-//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-v]
+//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-f] [-v]
+//
+// When the true formula is not among a spectrum's candidates they are not rated (its positions are 0 either
+// way) and the first suggested formula shows as "(unrated)"; -f rates them all the same.
 //
 //   -n N   only the first N spectra
 //   -c N   suggest at most N formulas (default 10, at most 50)
@@ -43,6 +46,9 @@
 
 namespace {
 
+// The first suggested formula of a spectrum whose candidates were not rated.
+constexpr const char* kUnrated = "(unrated)";
+
 // 1-based position of the formula with the true counts, 0 when absent.
 int Position(const std::vector<EmpForm>& list, const EmpForm& truth) {
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -67,7 +73,8 @@ int main(int argc, char** argv) {
   std::string keep;
   std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
   std::string index = "/work/shared/data/ei-spectra/index.tsv";
-  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:k:av")) != -1;) {
+  bool fullRating = false;
+  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:k:afv")) != -1;) {
     switch (opt) {
       case 'n': limit = std::atoi(optarg); break;
       case 'c': count = std::atoi(optarg); break;
@@ -75,11 +82,12 @@ int main(int argc, char** argv) {
       case 'i': index = optarg; break;
       case 'v': verbose = true; break;
       case 'a': allSpectra = true; break;
+      case 'f': fullRating = true; break;
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
       case 'k': keep = optarg; break;
       default:
-        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-v]\n");
+        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-f] [-v]\n");
         return 3;
     }
   }
@@ -118,6 +126,10 @@ int main(int argc, char** argv) {
       e.AddMass(t.mass);
       e.Init(atoms, s, rel, none, 100, count, trace);
       e.GenerateCandidates(trace);
+      // Without the true formula among the candidates both positions are 0 whatever the ratings: the hours a
+      // heavy spectrum's candidates take to rate are spent only when asked for (-f).
+      if (!fullRating && Position(e.candidates, truth) == 0)
+        return std::to_string(e.n_candidates) + " 0 0 " + kUnrated;
       if (e.FirstCandidate())
         while (!e.CandidatesDone()) e.RateNextCandidate();
       e.SelectSuggested(trace);

@@ -9,7 +9,8 @@
 // formula, unrated, when the group holds no usable pattern). They are then ranked by the match value over
 // all peak groups, and the rank of the true formula (index column formula) is noted. The table gives the
 // share of spectra with the true formula first, in the top 3 and the top 10, and the median rank (a
-// formula that is not among the candidates counts as ranked last); "pre" is the same for the pattern
+// formula that is not among the candidates counts as ranked last, and those candidates are then not rated
+// at all, since no value could change that); "pre" is the same for the pattern
 // rating alone, and "pipeline" (with -p) for the 50 merged candidates that also weigh the fragment groups;
 // "pre-rated" and "match-rat." repeat them over the spectra whose molecular-ion group holds a usable
 // pattern (a spectrum without one is marked "u" after its candidate count).
@@ -145,8 +146,14 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
     // The list is best first; the true formula stays in when it is among the first ratedCap.
     cands.resize(ratedCap);
   }
-  RateAll(s, cands);
-  r.match = RankOf(cands, truth);
+  // The rank among the rated candidates of a true formula that is not one of them is "absent" whatever their
+  // values: a high-mass spectrum then costs no hours of rating (unless -d shows the values).
+  if (details || std::any_of(cands.begin(), cands.end(), [&](const EmpForm& f) { return SameCounts(f, truth); })) {
+    RateAll(s, cands);
+    r.match = RankOf(cands, truth);
+  } else {
+    r.match = 0;
+  }
   if (details) {
     std::vector<EmpForm> sorted = cands;
     std::stable_sort(sorted.begin(), sorted.end(), [](const EmpForm& a, const EmpForm& b) { return a.value < b.value; });
