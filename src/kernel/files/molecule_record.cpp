@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/foundation/one_based.h"
+
 namespace {
 
 using molecule_record::Bits;
@@ -42,10 +44,15 @@ bool HydrogenRowsCovered(const MOLECULE& mol, int a) {
 
 // What the writer needs to know before it writes anything: the name table,
 // the widths, the counts and the size of the record.
+// Atoms up to which the plan keeps each atom's entry of the name table, so
+// that the writer need not look the names up again.
+constexpr int kPlanAtoms = 256;
+
 struct Plan {
   int32_t atoms = 0;                   // A
   int32_t names = 0;                   // t
-  int32_t first[kMaxDistinctNames]{};  // atom whose name is table entry j
+  int32_t first[kMaxDistinctNames];    // atom whose name is table entry j (j < names)
+  uint8_t entry[kPlanAtoms + 1];       // atom i's table entry, while A <= kPlanAtoms
   int32_t max_row = 0;                 // D
   int64_t entries = 0;                 // E
   int32_t max_h = 0;                   // Hmax
@@ -88,32 +95,45 @@ bool MakePlan(const MOLECULE& mol, Plan& p) {
   if (mol.with_radicals && mol.radicals.Dim() < a) return false;
 
   int64_t name_bytes = 0;
+  // Views of the per-atom tables, whose sizes were checked above: every look-up
+  // of the store of canonical forms plans a record.
+  const int8_t* valenz = a >= 1 ? OneBased(mol.valenz, KPOS) : nullptr;
+  const int8_t* hanz = a >= 1 ? OneBased(mol.hanz, KPOS) : nullptr;
+  const int8_t* charges = a >= 1 && mol.with_charges ? OneBased(mol.charges, KPOS) : nullptr;
   for (int i = 1; i <= a; ++i) {
     const STRING_TG& name = mol.atom_names(KPOS, i);
-    const int len = name.Length();
-    if (len < 1 || len > kMaxNameLength) return false;
-    if (FindName(mol, p, name) < 0) {
+    // A name found in the table has had its length checked.
+    int j = FindName(mol, p, name);
+    if (j < 0) {
+      const int len = name.Length();
+      if (len < 1 || len > kMaxNameLength) return false;
       if (p.names == kMaxDistinctNames) return false;
+      j = p.names;
       p.first[p.names++] = i;
       name_bytes += len + 1;
     }
-    const int v = mol.valenz(KPOS, i);
+    if (a <= kPlanAtoms) p.entry[i] = static_cast<uint8_t>(j);
+    const int v = valenz[i];
     if (v < 0 || v > mol.max_valenz) return false;
-    const int h = mol.hanz(KPOS, i);
+    const int h = hanz[i];
     if (h < 0) return false;
     p.max_h = std::max(p.max_h, h);
 
     const int len_nb = mol.nb.X2Used(KPOS, i);
     if (len_nb < 0 || len_nb > a || len_nb > mol.nb.X2Dim(KPOS, i)) return false;
     if (mol.mult.X2Used(KPOS, i) != len_nb || mol.mult.X2Dim(KPOS, i) < len_nb) return false;
-    for (int k = 1; k <= len_nb; ++k) {
-      const int j = mol.nb(KPOS, i, k);
-      const int m = mol.mult(KPOS, i, k);
-      if (j < 1 || j > a || m < 1 || m > mol.max_bond) return false;
+    if (len_nb >= 1) {
+      const int16_t* nb = OneBased(mol.nb, i, KPOS);
+      const int8_t* mult = OneBased(mol.mult, i, KPOS);
+      for (int k = 1; k <= len_nb; ++k) {
+        const int j = nb[k];
+        const int m = mult[k];
+        if (j < 1 || j > a || m < 1 || m > mol.max_bond) return false;
+      }
     }
     p.max_row = std::max(p.max_row, len_nb);
     p.entries += len_nb;
-    if (mol.with_charges && mol.charges(KPOS, i) != 0) ++p.charged;
+    if (charges != nullptr && charges[i] != 0) ++p.charged;
     if (mol.with_radicals && mol.radicals(KPOS, i)) ++p.radical_count;
   }
 
@@ -178,12 +198,31 @@ class Writer {
     if (len > 0) s_.write(t.c_str(), 1, len);
     return s_.error == 0 && Byte(0);
   }
-  // Starts a packed list in the stream's bit buffer.
-  void BeginPacked(int width) { s_.bits.Init(width, s_.bitbuf, BSTbase::kBitBufBytes); }
-  void Put(int v) { s_.bits.Put(v); }
+  // A packed list is gathered in the stream's bit buffer, laid out as BSTbits
+  // lays it out (bit b of value i at list bit i*width+b, the last byte's
+  // unused bits 0), but with the pending bits held in a register: the store
+  // of canonical forms writes a record per look-up. Widths stay below 32
+  // (the plan's fields), so 7 pending bits and a value fit 64 bits.
+  void BeginPacked(int width) {
+    width_ = width;
+    mask_ = (uint64_t{1} << width) - 1;
+    pending_ = 0;
+    held_ = 0;
+    bytes_ = 0;
+  }
+  void Put(int v) {
+    pending_ |= (uint64_t{static_cast<uint32_t>(v)} & mask_) << held_;
+    held_ += width_;
+    while (held_ >= 8) {
+      Flush();
+      pending_ >>= 8;
+      held_ -= 8;
+    }
+  }
   bool EndPacked() {
-    const int32_t bytes = s_.bits.BytesUsed();
-    if (bytes > 0) s_.write(s_.bitbuf, 1, bytes);
+    if (held_ > 0) Flush();
+    if (bytes_ > BSTbase::kBitBufBytes) return false;  // the plan keeps every list within the buffer
+    if (bytes_ > 0) s_.write(s_.bitbuf, 1, bytes_);
     return s_.error == 0;
   }
   bool Row(const VEK_2D<int16_t>& t, int z, int columns) {
@@ -193,7 +232,17 @@ class Writer {
   }
 
  private:
+  void Flush() {
+    if (bytes_ < BSTbase::kBitBufBytes) s_.bitbuf[bytes_] = static_cast<uint8_t>(pending_);
+    ++bytes_;
+  }
+
   BSTbase& s_;
+  int width_ = 1;
+  uint64_t mask_ = 1;
+  uint64_t pending_ = 0;
+  int held_ = 0;
+  int32_t bytes_ = 0;
 };
 
 bool WriteRecord(BSTbase& s, const MOLECULE& mol, const Plan& p) {
@@ -205,7 +254,7 @@ bool WriteRecord(BSTbase& s, const MOLECULE& mol, const Plan& p) {
   for (int j = 0; j < p.names; ++j)
     if (!w.Text(mol.atom_names(KPOS, p.first[j]))) return false;
   w.BeginPacked(Bits(p.names));
-  for (int i = 1; i <= a; ++i) w.Put(FindName(mol, p, mol.atom_names(KPOS, i)));
+  for (int i = 1; i <= a; ++i) w.Put(a <= kPlanAtoms ? p.entry[i] : FindName(mol, p, mol.atom_names(KPOS, i)));
   if (!w.EndPacked()) return false;
 
   if (!w.Byte(static_cast<uint8_t>(mol.charge)) || !w.Byte(mol.with_charges ? 1 : 0)) return false;
@@ -225,7 +274,9 @@ bool WriteRecord(BSTbase& s, const MOLECULE& mol, const Plan& p) {
 
   if (!w.Int16(mol.max_valenz) || !w.Int16(mol.max_bond)) return false;
   w.BeginPacked(Bits(int64_t{mol.max_valenz} + 1));
-  for (int i = 1; i <= a; ++i) w.Put(mol.valenz(KPOS, i));
+  // The plan checked every table for the heavy atoms: views from here on.
+  const int8_t* valenz = a >= 1 ? OneBased(mol.valenz, KPOS) : nullptr;
+  for (int i = 1; i <= a; ++i) w.Put(valenz[i]);
   if (!w.EndPacked()) return false;
 
   const int row_width = Bits(p.max_row + 1);
@@ -235,8 +286,9 @@ bool WriteRecord(BSTbase& s, const MOLECULE& mol, const Plan& p) {
   if (!w.EndPacked()) return false;
   for (int i = 1; i <= a; ++i) {
     const int len = mol.nb.X2Used(KPOS, i);
+    const int16_t* nb = len >= 1 ? OneBased(mol.nb, i, KPOS) : nullptr;
     for (int k = 1; k <= len; ++k) {
-      const int j = mol.nb(KPOS, i, k);
+      const int j = nb[k];
       if (!(a <= kMaxByteNeighbours ? w.Byte(j) : w.Int16(j))) return false;
     }
   }
@@ -246,14 +298,16 @@ bool WriteRecord(BSTbase& s, const MOLECULE& mol, const Plan& p) {
   w.BeginPacked(mult_width);
   for (int i = 1; i <= a; ++i) {
     const int len = mol.mult.X2Used(KPOS, i);
-    for (int k = 1; k <= len; ++k) w.Put(mol.mult(KPOS, i, k) - 1);
+    const int8_t* mult = len >= 1 ? OneBased(mol.mult, i, KPOS) : nullptr;
+    for (int k = 1; k <= len; ++k) w.Put(mult[k] - 1);
   }
   if (!w.EndPacked()) return false;
 
   const int h_width = Bits(p.max_h + 1);
   if (!w.Byte(h_width)) return false;
   w.BeginPacked(h_width);
-  for (int i = 1; i <= a; ++i) w.Put(mol.hanz(KPOS, i));
+  const int8_t* hanz = a >= 1 ? OneBased(mol.hanz, KPOS) : nullptr;
+  for (int i = 1; i <= a; ++i) w.Put(hanz[i]);
   if (!w.EndPacked()) return false;
 
   if (!w.Byte(mol.with_2d ? 1 : 0)) return false;
@@ -558,16 +612,21 @@ int32_t MoleculeRecordSize(const MOLECULE& mol) {
   return MakePlan(mol, plan) ? static_cast<int32_t>(plan.size) : -1;
 }
 
-int32_t WriteMoleculeRecord(const MOLECULE& mol, std::vector<uint8_t>& bytes) {
-  const int32_t size = MoleculeRecordSize(mol);
-  if (size < 0) {
+int32_t WriteMoleculeRecord(const MOLECULE& mol, std::vector<uint8_t>& bytes, BSTbase& s) {
+  Plan plan;
+  if (!MakePlan(mol, plan)) {
     bytes.clear();
     return BSTbase::kErrorWrite;
   }
+  const int32_t size = static_cast<int32_t>(plan.size);
   bytes.resize(static_cast<size_t>(size));
-  BSTbase s;
   s.OpenString(bytes.data(), size, BSTbase::kModeWrite);
-  WriteMolecule(s, mol);
+  if (!WriteRecord(s, mol, plan) && s.error == 0) s.error = BSTbase::kErrorWrite;
   if (s.error != 0) bytes.clear();
   return s.error;
+}
+
+int32_t WriteMoleculeRecord(const MOLECULE& mol, std::vector<uint8_t>& bytes) {
+  BSTbase s;
+  return WriteMoleculeRecord(mol, bytes, s);
 }

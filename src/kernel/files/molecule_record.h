@@ -87,3 +87,7 @@ int32_t MoleculeRecordSize(const MOLECULE& mol);
 // resized to the record's length. Returns the stream's error: 0, or 5 when
 // the molecule cannot be held (then `bytes` is emptied).
 int32_t WriteMoleculeRecord(const MOLECULE& mol, std::vector<uint8_t>& bytes);
+// The same through the caller's stream, which is left open on `bytes`: a
+// caller that writes many records keeps one stream and one vector and so
+// allocates only while the records grow.
+int32_t WriteMoleculeRecord(const MOLECULE& mol, std::vector<uint8_t>& bytes, BSTbase& s);

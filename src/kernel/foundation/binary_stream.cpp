@@ -33,51 +33,6 @@ void BSTbits::Init(int32_t width_, uint8_t* buf_, int32_t size_) {
   failed = width_ < 1 || width_ > 32;
 }
 
-bool BSTbits::Fits() const {
-  if (failed) return false;
-  const int64_t used = bit == 0 ? 0 : int64_t{byte} * 8 + bit;
-  return used + width <= int64_t{size} * 8;
-}
-
-BSTbits& BSTbits::Put(int32_t value) {
-  if (!Fits()) {
-    failed = true;
-    return *this;
-  }
-  const uint32_t v = static_cast<uint32_t>(value);
-  if (byte == 0 && bit == 0) buf[0] = 0;
-  for (int32_t b = 0; b < width; ++b) {
-    if (bit == 8) {
-      ++byte;
-      bit = 1;
-      buf[byte] = 0;
-    } else {
-      ++bit;
-    }
-    const uint8_t weight = static_cast<uint8_t>(1u << (bit - 1));
-    if ((v >> b) & 1u) buf[byte] |= weight;
-    else buf[byte] &= static_cast<uint8_t>(~weight);
-  }
-  return *this;
-}
-
-int32_t BSTbits::Get() {
-  if (!Fits()) {
-    failed = true;
-    return 0;
-  }
-  uint32_t v = 0;
-  for (int32_t b = 0; b < width; ++b) {
-    if (bit == 8) {
-      ++byte;
-      bit = 1;
-    } else {
-      ++bit;
-    }
-    if (buf[byte] & (1u << (bit - 1))) v |= uint32_t{1} << b;
-  }
-  return static_cast<int32_t>(v);
-}
 
 // ---- BSTbase ----
 
@@ -125,7 +80,7 @@ int64_t BSTbase::ReadableBytes() const {
   return static_cast<int64_t>(end - here);
 }
 
-BSTbase& BSTbase::read(void* dst, int32_t size, int32_t count) {
+BSTbase& BSTbase::ReadSlow(void* dst, int32_t size, int32_t count) {
   if (count < 1 || size < 1) FatalStop("BSTbase::read mit\tcnt<1 || sz<1\n");
   const int64_t n = int64_t{size} * count;
   uint8_t* out = static_cast<uint8_t*>(dst);
@@ -153,7 +108,7 @@ BSTbase& BSTbase::read(void* dst, int32_t size, int32_t count) {
   return *this;
 }
 
-BSTbase& BSTbase::write(const void* src, int32_t size, int32_t count) {
+BSTbase& BSTbase::WriteSlow(const void* src, int32_t size, int32_t count) {
   if (count < 1 || size < 1) FatalStop("BSTbase::write mit cnt<1 || sz<1\n");
   const int64_t n = int64_t{size} * count;
   const uint8_t* in = static_cast<const uint8_t*>(src);

@@ -234,14 +234,12 @@ void STRING_TG::operator+=(const STRING_TG& other) {
 
 // strcmp compares as unsigned char: byte order, a proper prefix first.
 bool STRING_TG::operator==(const char* ve) const { return std::strcmp(text_, ve ? ve : "") == 0; }
-bool STRING_TG::operator==(const STRING_TG& other) const { return std::strcmp(text_, other.text_) == 0; }
 bool STRING_TG::operator==(int number) const {
   char digits[16];
   FormatInt(number, digits);
   return std::strcmp(text_, digits) == 0;
 }
 bool STRING_TG::operator!=(const char* ve) const { return !(*this == ve); }
-bool STRING_TG::operator!=(const STRING_TG& other) const { return !(*this == other); }
 bool STRING_TG::operator<(const STRING_TG& other) const { return std::strcmp(text_, other.text_) < 0; }
 bool STRING_TG::operator<=(const STRING_TG& other) const { return std::strcmp(text_, other.text_) <= 0; }
 bool STRING_TG::operator>(const STRING_TG& other) const { return std::strcmp(text_, other.text_) > 0; }

@@ -50,11 +50,21 @@ class STRING_TG {
   void operator+=(const STRING_TG& other);
 
   bool operator==(const char* ve) const;
-  bool operator==(const STRING_TG& other) const;
+  // Inline: atom names are compared in the inner loops of the canonical
+  // numbering, and most differ in their first character.
+  bool operator==(const STRING_TG& other) const {
+    const char* x = text_;
+    const char* y = other.text_;
+    while (*x != '\0' && *x == *y) {
+      ++x;
+      ++y;
+    }
+    return *x == *y;
+  }
   // True when the text is exactly the number as "%d" writes it ("0", not "00").
   bool operator==(int number) const;
   bool operator!=(const char* ve) const;
-  bool operator!=(const STRING_TG& other) const;
+  bool operator!=(const STRING_TG& other) const { return !(*this == other); }
   bool operator<(const STRING_TG& other) const;
   bool operator<=(const STRING_TG& other) const;
   bool operator>(const STRING_TG& other) const;

@@ -25,30 +25,44 @@ void TREE_FORMS::Clear() {
   count_ = 0;
 }
 
+namespace {
+
+// Grows a work vector to at least `size` elements; it never shrinks, so after
+// the first trees of a run nothing is allocated or cleared per tree.
+template <class T>
+T* Room(std::vector<T>& v, std::size_t size) {
+  if (v.size() < size) v.resize(size);
+  return v.data();
+}
+
+}  // namespace
+
 bool TREE_FORMS::InsertIfNew(int n, const int16_t* labels, const int16_t* first, const int16_t* second,
                              const uint8_t* multiplicity) {
   const std::size_t size = static_cast<std::size_t>(n) + 1;
-  degree_.assign(size, 0);
+  int* degree = Room(degree_, size);
+  std::fill(degree, degree + size, 0);
   for (int k = 1; k < n; ++k) {
-    ++degree_[static_cast<std::size_t>(first[k])];
-    ++degree_[static_cast<std::size_t>(second[k])];
+    ++degree[first[k]];
+    ++degree[second[k]];
   }
-  neighbourStart_.assign(size + 1, 0);
-  for (int a = 1; a <= n; ++a)
-    neighbourStart_[static_cast<std::size_t>(a) + 1] =
-        neighbourStart_[static_cast<std::size_t>(a)] + degree_[static_cast<std::size_t>(a)];
-  neighbours_.assign(static_cast<std::size_t>(2 * n), 0);
-  bondMultiplicity_.assign(static_cast<std::size_t>(2 * n), 0);
-  peel_.assign(size, 0);  // fill position per atom while the rows are written
+  int* start = Room(neighbourStart_, size + 1);
+  start[0] = 0;
+  start[1] = 0;
+  for (int a = 1; a <= n; ++a) start[a + 1] = start[a] + degree[a];
+  int* neighbours = Room(neighbours_, static_cast<std::size_t>(2 * n));
+  int* bond = Room(bondMultiplicity_, static_cast<std::size_t>(2 * n));
+  int* fill = Room(peel_, size);  // fill position per atom while the rows are written
+  std::fill(fill, fill + size, 0);
   for (int k = 1; k < n; ++k) {
     const int a = first[k];
     const int b = second[k];
-    const std::size_t pa = static_cast<std::size_t>(neighbourStart_[static_cast<std::size_t>(a)] + peel_[static_cast<std::size_t>(a)]++);
-    const std::size_t pb = static_cast<std::size_t>(neighbourStart_[static_cast<std::size_t>(b)] + peel_[static_cast<std::size_t>(b)]++);
-    neighbours_[pa] = b;
-    neighbours_[pb] = a;
-    bondMultiplicity_[pa] = multiplicity[k];
-    bondMultiplicity_[pb] = multiplicity[k];
+    const int pa = start[a] + fill[a]++;
+    const int pb = start[b] + fill[b]++;
+    neighbours[pa] = b;
+    neighbours[pb] = a;
+    bond[pa] = multiplicity[k];
+    bond[pb] = multiplicity[k];
   }
   Code(n, labels);
   return Find(HashBytes(code_), true);
@@ -57,88 +71,101 @@ bool TREE_FORMS::InsertIfNew(int n, const int16_t* labels, const int16_t* first,
 void TREE_FORMS::Code(int n, const int16_t* labels) {
   code_.clear();
   const std::size_t size = static_cast<std::size_t>(n) + 1;
+  const int* start = neighbourStart_.data();
+  const int* neighbours = neighbours_.data();
+  const int* bondOrder = bondMultiplicity_.data();
   int c1 = 1;
   int c2 = 0;
   if (n > 1) {
     // The centre: peel the leaves layer by layer until one or two atoms remain.
-    std::vector<int>& left = peel_;  // remaining degree per atom
-    for (int a = 1; a <= n; ++a) left[static_cast<std::size_t>(a)] = degree_[static_cast<std::size_t>(a)];
-    layer_.clear();
-    for (int a = 1; a <= n; ++a)
-      if (left[static_cast<std::size_t>(a)] <= 1) layer_.push_back(a);
+    int* left = peel_.data();  // remaining degree per atom
+    const int* degree = degree_.data();
+    int* layer = Room(layer_, size);
+    int* next = Room(next_, size);  // each atom enters a layer once
+    int layerSize = 0;
+    for (int a = 1; a <= n; ++a) {
+      left[a] = degree[a];
+      if (left[a] <= 1) layer[layerSize++] = a;
+    }
     int remaining = n;
     while (remaining > 2) {
-      next_.clear();
-      for (const int leaf : layer_) {
+      int nextSize = 0;
+      for (int q = 0; q < layerSize; ++q) {
+        const int leaf = layer[q];
         --remaining;
-        left[static_cast<std::size_t>(leaf)] = 0;
-        for (int p = neighbourStart_[static_cast<std::size_t>(leaf)]; p < neighbourStart_[static_cast<std::size_t>(leaf) + 1]; ++p) {
-          const int b = neighbours_[static_cast<std::size_t>(p)];
-          if (left[static_cast<std::size_t>(b)] > 0 && --left[static_cast<std::size_t>(b)] == 1) next_.push_back(b);
+        left[leaf] = 0;
+        for (int p = start[leaf]; p < start[leaf + 1]; ++p) {
+          const int b = neighbours[p];
+          if (left[b] > 0 && --left[b] == 1) next[nextSize++] = b;
         }
       }
-      layer_.swap(next_);
+      std::swap(layer, next);
+      layerSize = nextSize;
     }
-    c1 = layer_[0];
-    if (remaining == 2 && layer_.size() == 2) c2 = layer_[1];
+    c1 = layer[0];
+    if (remaining == 2 && layerSize == 2) c2 = layer[1];
   }
   // Breadth-first from the centre (both atoms of a central bond as roots),
   // then the codes from the leaves up, each written once into the scratch.
-  parent_.assign(size, 0);
-  parentBond_.assign(size, 0);
-  order_.clear();
-  order_.push_back(c1);
-  parent_[static_cast<std::size_t>(c1)] = -1;
+  int* parent = Room(parent_, size);
+  std::fill(parent, parent + size, 0);
+  int* parentBond = Room(parentBond_, size);
+  int* order = Room(order_, size);
+  int ordered = 0;
+  order[ordered++] = c1;
+  parent[c1] = -1;
   if (c2 != 0) {
-    order_.push_back(c2);
-    parent_[static_cast<std::size_t>(c2)] = -1;
+    order[ordered++] = c2;
+    parent[c2] = -1;
   }
-  for (std::size_t q = 0; q < order_.size(); ++q) {
-    const int v = order_[q];
-    for (int p = neighbourStart_[static_cast<std::size_t>(v)]; p < neighbourStart_[static_cast<std::size_t>(v) + 1]; ++p) {
-      const int b = neighbours_[static_cast<std::size_t>(p)];
-      if (parent_[static_cast<std::size_t>(b)] != 0) continue;
-      parent_[static_cast<std::size_t>(b)] = v;
-      parentBond_[static_cast<std::size_t>(b)] = bondMultiplicity_[static_cast<std::size_t>(p)];
-      order_.push_back(b);
+  for (int q = 0; q < ordered; ++q) {
+    const int v = order[q];
+    for (int p = start[v]; p < start[v + 1]; ++p) {
+      const int b = neighbours[p];
+      if (parent[b] != 0) continue;
+      parent[b] = v;
+      parentBond[b] = bondOrder[p];
+      order[ordered++] = b;
     }
   }
-  scratch_.clear();
-  spanStart_.assign(size, 0);
-  spanLength_.assign(size, 0);
-  for (std::size_t q = order_.size(); q-- > 0;) {
-    const int v = order_[q];
-    children_.clear();
-    for (int p = neighbourStart_[static_cast<std::size_t>(v)]; p < neighbourStart_[static_cast<std::size_t>(v) + 1]; ++p) {
-      const int b = neighbours_[static_cast<std::size_t>(p)];
-      if (parent_[static_cast<std::size_t>(b)] == v) children_.push_back(b);
+  // Every atom's two bytes stand once in the code of each atom on its way to
+  // the centre: n (n + 1) bytes hold all codes.
+  uint8_t* scratch = Room(scratch_, size * size);
+  int* spanStart = Room(spanStart_, size);
+  int* spanLength = Room(spanLength_, size);
+  int* children = Room(children_, size);
+  int written = 0;
+  for (int q = ordered; q-- > 0;) {
+    const int v = order[q];
+    int childCount = 0;
+    for (int p = start[v]; p < start[v + 1]; ++p) {
+      const int b = neighbours[p];
+      if (parent[b] == v) children[childCount++] = b;
     }
     // Children in increasing code order (insertion sort: few children).
-    for (std::size_t x = 1; x < children_.size(); ++x) {
-      const int c = children_[x];
-      std::size_t y = x;
-      while (y > 0 && Less(c, children_[y - 1])) {
-        children_[y] = children_[y - 1];
+    for (int x = 1; x < childCount; ++x) {
+      const int c = children[x];
+      int y = x;
+      while (y > 0 && Less(c, children[y - 1])) {
+        children[y] = children[y - 1];
         --y;
       }
-      children_[y] = c;
+      children[y] = c;
     }
-    const int bond = parent_[static_cast<std::size_t>(v)] > 0 ? parentBond_[static_cast<std::size_t>(v)] : 0;
-    const std::size_t begin = scratch_.size();
-    scratch_.push_back(static_cast<uint8_t>(labels[v]));
-    scratch_.push_back(static_cast<uint8_t>(bond * 16 + static_cast<int>(children_.size())));
-    for (const int c : children_) {
-      const std::size_t from = static_cast<std::size_t>(spanStart_[static_cast<std::size_t>(c)]);
-      const std::size_t length = static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(c)]);
-      scratch_.resize(scratch_.size() + length);
-      std::memcpy(scratch_.data() + scratch_.size() - length, scratch_.data() + from, length);
+    const int bond = parent[v] > 0 ? parentBond[v] : 0;
+    const int begin = written;
+    scratch[written++] = static_cast<uint8_t>(labels[v]);
+    scratch[written++] = static_cast<uint8_t>(bond * 16 + childCount);
+    for (int x = 0; x < childCount; ++x) {
+      const int c = children[x];
+      std::memcpy(scratch + written, scratch + spanStart[c], static_cast<std::size_t>(spanLength[c]));
+      written += spanLength[c];
     }
-    spanStart_[static_cast<std::size_t>(v)] = static_cast<int>(begin);
-    spanLength_[static_cast<std::size_t>(v)] = static_cast<int>(scratch_.size() - begin);
+    spanStart[v] = begin;
+    spanLength[v] = written - begin;
   }
-  const auto append = [this](int v) {
-    const char* from = reinterpret_cast<const char*>(scratch_.data()) + spanStart_[static_cast<std::size_t>(v)];
-    code_.append(from, static_cast<std::size_t>(spanLength_[static_cast<std::size_t>(v)]));
+  const auto append = [&](int v) {
+    code_.append(reinterpret_cast<const char*>(scratch) + spanStart[v], static_cast<std::size_t>(spanLength[v]));
   };
   if (c2 == 0) {
     code_.push_back(kOneCentre);
@@ -146,8 +173,8 @@ void TREE_FORMS::Code(int n, const int16_t* labels) {
     return;
   }
   int m = 0;
-  for (int p = neighbourStart_[static_cast<std::size_t>(c1)]; p < neighbourStart_[static_cast<std::size_t>(c1) + 1]; ++p)
-    if (neighbours_[static_cast<std::size_t>(p)] == c2) m = bondMultiplicity_[static_cast<std::size_t>(p)];
+  for (int p = start[c1]; p < start[c1 + 1]; ++p)
+    if (neighbours[p] == c2) m = bondOrder[p];
   code_.push_back(kTwoCentres);
   code_.push_back(static_cast<char>(m));
   if (Less(c2, c1)) std::swap(c1, c2);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/one_based.h"
 #include "kernel/files/molecule_record.h"
 
 void CANHASH::Init(int size) {
@@ -69,8 +71,8 @@ class HashSum {
   explicit HashSum(uint32_t start) : h_(start) {}
   void Term(int32_t value) {
     static constexpr int32_t kWeights[5] = {12345, -12748, 7, 900001, -55555};
-    ++k_;
-    h_ += static_cast<uint32_t>(value) * static_cast<uint32_t>(kWeights[k_ % 5]);
+    k_ = k_ == 4 ? 0 : k_ + 1;  // the counter mod 5, without a division per term
+    h_ += static_cast<uint32_t>(value) * static_cast<uint32_t>(kWeights[k_]);
   }
   int32_t Value() const { return static_cast<int32_t>(h_); }
 
@@ -85,24 +87,37 @@ int CANHASH::HashValue() {
   const MOLECULE& F = form_;
   const int A = F.atom_anz, H = F.h_anz, n = A - H;
   HashSum h(7u * static_cast<uint32_t>(H) - 12748u * static_cast<uint32_t>(A));
-  for (int i = 1; i <= n; ++i) {
-    const STRING_TG& name = F.atom_names("can_hash", __LINE__, i);
-    for (const char* c = name.Text(); *c != '\0'; ++c) h.Term(static_cast<signed char>(*c));
-  }
-  h.Term(F.charge);
-  h.Term(F.with_charges ? 1 : 0);
-  h.Term(F.with_radicals ? 1 : 0);
-  for (int i = 1; i <= n; ++i) {
-    if (F.with_charges) h.Term(F.charges("can_hash", __LINE__, i));
-    if (F.with_radicals) h.Term(F.radicals("can_hash", __LINE__, i) ? 1 : 0);
-    h.Term(F.valenz("can_hash", __LINE__, i));
-    h.Term(F.hanz("can_hash", __LINE__, i));
-  }
-  for (int i = 1; i <= n; ++i) {
-    const int len = F.nb.X2Used("can_hash", __LINE__, i);
-    for (int j = 1; j <= len; ++j) {
-      h.Term(F.nb("can_hash", __LINE__, i, j));
-      h.Term(F.mult("can_hash", __LINE__, i, j));
+  if (n < 1) {
+    h.Term(F.charge);
+    h.Term(F.with_charges ? 1 : 0);
+    h.Term(F.with_radicals ? 1 : 0);
+  } else {
+    // Every table is read through a view taken once: a look-up hashes each
+    // form it is asked about.
+    for (int i = 1; i <= n; ++i)
+      for (const char* c = F.atom_names("can_hash", __LINE__, i).Text(); *c != '\0'; ++c)
+        h.Term(static_cast<signed char>(*c));
+    h.Term(F.charge);
+    h.Term(F.with_charges ? 1 : 0);
+    h.Term(F.with_radicals ? 1 : 0);
+    const int8_t* charges = F.with_charges ? OneBased(F.charges, "can_hash") : nullptr;
+    const int8_t* valenz = OneBased(F.valenz, "can_hash");
+    const int8_t* hanz = OneBased(F.hanz, "can_hash");
+    for (int i = 1; i <= n; ++i) {
+      if (charges != nullptr) h.Term(charges[i]);
+      if (F.with_radicals) h.Term(F.radicals("can_hash", __LINE__, i) ? 1 : 0);
+      h.Term(valenz[i]);
+      h.Term(hanz[i]);
+    }
+    for (int i = 1; i <= n; ++i) {
+      const int len = F.nb.X2Used("can_hash", __LINE__, i);
+      if (len < 1) continue;
+      const int16_t* nb = OneBased(F.nb, i, "can_hash");
+      const int8_t* mult = OneBased(F.mult, i, "can_hash");
+      for (int j = 1; j <= len; ++j) {
+        h.Term(nb[j]);
+        h.Term(mult[j]);
+      }
     }
   }
   int r = h.Value() % table_size_;
@@ -110,6 +125,26 @@ int CANHASH::HashValue() {
   hash_ = r + 1;
   return hash_;
 }
+
+namespace {
+
+// The bytes of a record behind its leading name, which the comparison of
+// molecules passes over.
+struct Body {
+  const uint8_t* bytes;
+  std::size_t length;
+};
+
+Body BodyOf(const uint8_t* record, std::size_t length) {
+  // The generator's forms have no name.
+  if (length > 0 && record[0] == 0) return Body{record + 1, length - 1};
+  const void* end_of_name = std::memchr(record, 0, length);
+  if (end_of_name == nullptr) return Body{record + length, 0};
+  const std::size_t skip = static_cast<std::size_t>(static_cast<const uint8_t*>(end_of_name) - record) + 1;
+  return Body{record + skip, length - skip};
+}
+
+}  // namespace
 
 bool CANHASH::InsertIfNew(MOLECULE* M, bool mitAUT) {
   candidate_ = M;
@@ -124,12 +159,33 @@ bool CANHASH::InsertIfNew(MOLECULE* M, bool mitAUT) {
   if (!ok) return false;
   const int h = HashValue();
   const int len = buckets_.X2Used("can_hash", __LINE__, h);
-  for (int j = 1; j <= len; ++j) {
-    LeseMol(buckets_("can_hash", __LINE__, h, j));
-    if (!ok) return false;
-    if (form_ == read_back_) return false;
+  if (WriteMoleculeRecord(form_, record_, stream_) != 0) {
+    // No record: the store cannot keep the form, but it still answers for
+    // what it holds, comparing molecule by molecule.
+    for (int j = 1; j <= len; ++j) {
+      LeseMol(buckets_("can_hash", __LINE__, h, j));
+      if (!ok) return false;
+      if (form_ == read_back_) return false;
+    }
+    ok = false;
+    return false;
   }
-  SchreibeMol();
+  // Two written forms are equal molecules exactly when their records agree
+  // behind the name (the record holds every compared member and derives the
+  // rest), so the stored records are compared as bytes, never read back.
+  if (len > 0) {
+    const Body mine = BodyOf(record_.data(), record_.size());
+    const int32_t* row = OneBased(buckets_, h, "can_hash");
+    const int64_t* ends = OneBased(ends_, "can_hash");
+    const uint8_t* arena = &arena_("can_hash", __LINE__, 0);
+    for (int j = 1; j <= len; ++j) {
+      const int k = row[j];
+      const int64_t start = k == 1 ? 0 : ends[k - 1];
+      const Body stored = BodyOf(arena + start, static_cast<std::size_t>(ends[k] - start));
+      if (stored.length == mine.length && std::memcmp(stored.bytes, mine.bytes, mine.length) == 0) return false;
+    }
+  }
+  Append();
   return ok;
 }
 
@@ -150,13 +206,18 @@ void CANHASH::LeseMol(int k) {
 }
 
 void CANHASH::SchreibeMol() {
-  // The buffer grows to the molecule's byte form; a form the record cannot
-  // hold is a failure of the store, not of the program.
-  const int32_t size = MoleculeRecordSize(form_);
-  if (size < 0) {
+  // A form the record cannot hold is a failure of the store, not of the
+  // program.
+  if (WriteMoleculeRecord(form_, record_, stream_) != 0) {
     ok = false;
     return;
   }
+  Append();
+}
+
+void CANHASH::Append() {
+  // The arena grows to the record.
+  const int32_t size = static_cast<int32_t>(record_.size());
   const int64_t used = arena_.x1_used;
   if (used + size > INT_MAX - 1) {
     ok = false;
@@ -178,12 +239,7 @@ void CANHASH::SchreibeMol() {
     }
     capacity_ += kListStep;
   }
-  stream_.OpenString(&arena_("can_hash", __LINE__, 0) + used, size, BSTbase::kModeWrite);
-  WriteMolecule(stream_, form_);
-  if (stream_.error != 0) {
-    ok = false;
-    return;
-  }
+  if (size > 0) std::memcpy(&arena_("can_hash", __LINE__, 0) + used, record_.data(), static_cast<std::size_t>(size));
   ++count_;
   ends_("can_hash", __LINE__, count_) = used + size;
   ends_.x1_used = count_;

@@ -1,9 +1,10 @@
 // CANHASH: the store of canonical forms that rejects a molecule met before.
 //
-// A candidate is brought into canonical form by CAN_NUM, hashed into one of
-// the table's buckets, compared with every molecule of that bucket (read back
-// one at a time into a single reused record) and, when new, kept as the
-// compact byte record of BSTbase's molecule form. The store only grows
+// A candidate is brought into canonical form by CAN_NUM, written as the
+// compact byte record of BSTbase's molecule form, hashed into one of the
+// table's buckets and compared with every record of that bucket as bytes
+// (the records of two forms agree behind the molecule name exactly when the
+// forms are equal molecules) and, when new, kept. The store only grows
 // between Inits.
 //
 // A false answer of InsertIfNew means "seen before" only while ok is set; the
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/binary_stream.h"
 #include "kernel/foundation/vek_1d.h"
@@ -52,7 +54,8 @@ class CANHASH {
   void CanonForm();
   // Bucket (1..table size) of Form().
   int HashValue();
-  // Reads stored molecule k back into ReadBack().
+  // Reads stored molecule k back into ReadBack(). A look-up reads nothing
+  // back, except for a form the record cannot hold.
   void LeseMol(int k);
   // Stores Form() as the next molecule and files it under the last hash.
   void SchreibeMol();
@@ -89,4 +92,9 @@ class CANHASH {
   int capacity_ = 0;
   int count_ = 0;
   BSTbase stream_;
+  // The record of the current form, written once per look-up.
+  std::vector<uint8_t> record_;
+
+  // Keeps record_ as the next molecule, filed under the last hash.
+  void Append();
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,6 +86,66 @@ bool Isomorphic(const Tree& x, const Tree& y) {
 
 bool Insert(TREE_FORMS& store, const Tree& t) {
   return store.InsertIfNew(t.n, t.labels.data(), t.first.data(), t.second.data(), t.multiplicity.data());
+}
+
+// The code as the store describes it, built another way: the centre from the
+// atoms' eccentricities, every subtree written recursively with its children's
+// codes sorted as strings.
+std::string SubtreeCode(const Tree& t, const std::vector<std::vector<int>>& adjacent, int v, int from, int bond) {
+  std::vector<std::string> parts;
+  for (const int b : adjacent[static_cast<std::size_t>(v)])
+    if (b != from) parts.push_back(SubtreeCode(t, adjacent, b, v, t.Bond(v, b)));
+  std::sort(parts.begin(), parts.end());
+  std::string code;
+  code += static_cast<char>(t.labels[static_cast<std::size_t>(v)]);
+  code += static_cast<char>(bond * 16 + static_cast<int>(parts.size()));
+  for (const std::string& part : parts) code += part;
+  return code;
+}
+
+std::string ReferenceCode(const Tree& t) {
+  std::vector<std::vector<int>> adjacent(static_cast<std::size_t>(t.n) + 1);
+  for (int k = 1; k < t.n; ++k) {
+    adjacent[static_cast<std::size_t>(t.first[static_cast<std::size_t>(k)])].push_back(t.second[static_cast<std::size_t>(k)]);
+    adjacent[static_cast<std::size_t>(t.second[static_cast<std::size_t>(k)])].push_back(t.first[static_cast<std::size_t>(k)]);
+  }
+  std::vector<int> eccentricity(static_cast<std::size_t>(t.n) + 1, 0);
+  for (int a = 1; a <= t.n; ++a) {
+    std::vector<int> distance(static_cast<std::size_t>(t.n) + 1, -1);
+    std::vector<int> queue{a};
+    distance[static_cast<std::size_t>(a)] = 0;
+    for (std::size_t q = 0; q < queue.size(); ++q)
+      for (const int b : adjacent[static_cast<std::size_t>(queue[q])])
+        if (distance[static_cast<std::size_t>(b)] < 0) {
+          distance[static_cast<std::size_t>(b)] = distance[static_cast<std::size_t>(queue[q])] + 1;
+          queue.push_back(b);
+        }
+    eccentricity[static_cast<std::size_t>(a)] = *std::max_element(distance.begin() + 1, distance.end());
+  }
+  const int radius = *std::min_element(eccentricity.begin() + 1, eccentricity.end());
+  std::vector<int> centre;
+  for (int a = 1; a <= t.n; ++a)
+    if (eccentricity[static_cast<std::size_t>(a)] == radius) centre.push_back(a);
+  if (centre.size() == 1) return "\xFE" + SubtreeCode(t, adjacent, centre[0], 0, 0);
+  std::string x = SubtreeCode(t, adjacent, centre[0], centre[1], 0);
+  std::string y = SubtreeCode(t, adjacent, centre[1], centre[0], 0);
+  if (y < x) std::swap(x, y);
+  return std::string("\xFF") + static_cast<char>(t.Bond(centre[0], centre[1])) + x + y;
+}
+
+TEST(TreeForms, CodeIsTheCentredSortedSubtreeCode) {
+  std::mt19937 rng(42);
+  TREE_FORMS store;
+  for (int round = 0; round < 600; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 40);
+    Tree t = RandomTree(rng, n, 1 + static_cast<int>(rng() % 3));
+    for (int k = 1; k < n; ++k) t.multiplicity[static_cast<std::size_t>(k)] = static_cast<uint8_t>(1 + rng() % 3);
+    const std::string expected = ReferenceCode(t);
+    Insert(store, t);
+    ASSERT_EQ(store.LastCode(), expected) << "round " << round << " n " << n;
+    Insert(store, Renumbered(t, rng));
+    ASSERT_EQ(store.LastCode(), expected) << "renumbered, round " << round;
+  }
 }
 
 TEST(TreeForms, NewExactlyWhenNoStoredTreeIsIsomorphic) {

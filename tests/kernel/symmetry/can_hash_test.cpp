@@ -84,7 +84,7 @@ TEST_F(CanHashTest, RenumberedMoleculeIsADuplicateAndTheFirstIsStoredAsNumberOne
   EXPECT_FALSE(Insert(store, Relabeled(Named("glucose"), rng)));
   EXPECT_TRUE(store.ok);
   EXPECT_EQ(store.Count(), 1);
-  EXPECT_TRUE(store.ReadBack() == store.Form());
+  EXPECT_TRUE(store.ReadBack().atom_anz == 0) << "a look-up compares records without reading them back";
   // the stored record reads back into the form that was written
   store.LeseMol(1);
   EXPECT_TRUE(store.ok);
@@ -178,6 +178,58 @@ TEST_F(CanHashTest, EveryLabelledGraphOnSixVerticesGivesTheNautyCount) {
   EXPECT_TRUE(store.ok);
   EXPECT_GT(labelled, 10000);
   EXPECT_EQ(store.Count(), 78);
+}
+
+// The store compares records as bytes; its answers must be those of comparing
+// the canonical forms as molecules. Small labelled graphs with a few names,
+// hydrogen counts, bond orders, charges, radicals and molecule names give many
+// forms that differ in one member only, and many equal ones; a table of one
+// bucket makes every form meet every other.
+TEST_F(CanHashTest, ByteComparisonAnswersAsTheMoleculeComparison) {
+  const std::vector<Spec> graphs = ReadGraph6("geng_c_D4_6.g6");
+  const char* const names[] = {"C", "N", "Cl", "Si"};
+  for (int size : {1, 97}) {
+    SCOPED_TRACE("table size " + std::to_string(size));
+    std::mt19937 rng(static_cast<uint32_t>(size));
+    CANHASH store;
+    store.Init(size);
+    std::vector<MOLECULE> forms;
+    int duplicates = 0;
+    for (int round = 0; round < 1500; ++round) {
+      Spec s = graphs[rng() % 4];  // a few graphs, so that equal forms come often
+      s.name = rng() % 2 == 0 ? "x" : "longer name";
+      for (Atom& a : s.atoms) a = Atom{"C", 1};
+      // at most one atom and one bond away from the plain skeleton
+      Atom& changed = s.atoms[rng() % s.atoms.size()];
+      switch (rng() % 6) {
+        case 0: changed.name = names[rng() % 4]; break;
+        case 1: changed.h = 0; break;
+        case 2: changed.charge = 1; break;
+        case 3: changed.radical = 1; break;
+        default: break;
+      }
+      if (rng() % 3 == 0) s.bonds[rng() % s.bonds.size()].order = 2;
+      if (rng() % 3 == 0) s = Relabeled(s, rng);
+      MOLECULE m;
+      symmetry_molecules::Fill(s, m);
+      const bool added = store.InsertIfNew(&m, false);
+      ASSERT_TRUE(store.ok) << round;
+      bool met = false;
+      for (const MOLECULE& f : forms) met = met || f == store.Form();
+      ASSERT_EQ(added, !met) << round;
+      if (added) forms.push_back(store.Form());
+      if (met) ++duplicates;
+    }
+    EXPECT_EQ(store.Count(), static_cast<int>(forms.size()));
+    EXPECT_GT(duplicates, 100);
+    EXPECT_GT(store.Count(), 100);
+    // every stored record reads back into the form that was kept
+    for (int k = 1; k <= store.Count(); ++k) {
+      store.LeseMol(k);
+      ASSERT_TRUE(store.ok);
+      EXPECT_TRUE(store.ReadBack() == forms[static_cast<size_t>(k - 1)]) << k;
+    }
+  }
 }
 
 TEST_F(CanHashTest, ListGrowsByFiveHundredWhenOneEntryIsLeft) {
