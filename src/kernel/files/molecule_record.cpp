@@ -81,7 +81,8 @@ bool MakePlan(const MOLECULE& mol, Plan& p) {
   if (mol.atom_anz < 0 || mol.h_anz < 0 || mol.atom_anz < mol.h_anz) return false;
   const int32_t a = mol.atom_anz - mol.h_anz;
   p.atoms = a;
-  if (mol.name.Length() > kMaxNameLength) return false;
+  const int name_length = mol.name.Length();
+  if (name_length > kMaxNameLength) return false;
   if (mol.max_valenz < 0 || mol.max_bond < 0) return false;
 
   // The per-atom tables must cover the heavy atoms with exactly the used
@@ -145,7 +146,7 @@ bool MakePlan(const MOLECULE& mol, Plan& p) {
   for (int64_t bytes : packed)
     if (bytes > BSTbase::kBitBufBytes) return false;
 
-  int64_t size = mol.name.Length() + 1 + 2 + 2 + 1 + name_bytes;
+  int64_t size = name_length + 1 + 2 + 2 + 1 + name_bytes;
   size += 1 + 1 + (mol.with_charges ? 2 + 3 * int64_t{p.charged} : 0);
   size += 1 + (mol.with_radicals ? 2 + 2 * int64_t{p.radical_count} : 0);
   size += 2 + 2 + 1 + 1 + 1;  // S, M and the three width bytes

@@ -21,15 +21,19 @@ void CANHASH::Init(int size) {
                      ends_.x1_dim >= kListStep;
   table_size_ = size;
   if (!reuse) {
+    // Rows get their room when the first form is filed under them: a run
+    // makes a table per store and fills only part of most.
     buckets_ = VEK_2D<int32_t>();
-    buckets_.REALLOC("can_hash", __LINE__, size, kBucketStart);
+    buckets_.ReAlloc("can_hash", __LINE__, size);
     if (!buckets_.ok) {
       ok = false;
       return;
     }
   }
   buckets_.X1Used() = size;
-  for (int h = 1; h <= size; ++h) buckets_.X2Used("can_hash", __LINE__, h) = 0;
+  // Every pass empties the table: one fill, not a checked write per bucket.
+  int32_t* used = OneBasedUsed(buckets_, "can_hash");
+  std::fill(used + 1, used + size + 1, 0);
   if (!reuse) {
     arena_.FREE();
     arena_.ab0 = 1;  // byte offsets count from 0
@@ -248,7 +252,7 @@ void CANHASH::Append() {
   const int h = hash_;
   int& len = buckets_.X2Used("can_hash", __LINE__, h);
   if (len == buckets_.X2Dim("can_hash", __LINE__, h)) {
-    buckets_.ReAlloc("can_hash", __LINE__, h, 2 * len);
+    buckets_.ReAlloc("can_hash", __LINE__, h, len == 0 ? kBucketStart : 2 * len);
     if (!buckets_.ok) {
       ok = false;
       return;

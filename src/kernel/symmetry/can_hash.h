@@ -28,7 +28,8 @@
 
 class CANHASH {
  public:
-  // Room of a new bucket row, of the list after Init, and its growth step.
+  // Room of a bucket row when its first form comes, of the list after Init,
+  // and its growth step.
   static constexpr int kBucketStart = 3;
   static constexpr int kListStep = 500;
   // Start size of the byte buffer; it grows to any molecule's byte form.
