@@ -74,8 +74,7 @@ void GEN_CORE::Init() {
   }
   FillFormulaPart();
   if (!ok) return;
-  // Canonical labelling runs the test on partial structures when it fills
-  // the atoms in number order.
+  // Canonical labelling runs the test when it fills the atoms in number order.
   if (method == 1) automorphisms.Init(n);
   if (!automorphisms.ok || !SizeCanonicityTables()) ok = false;
   // With an odd capacity sum no structure saturates every atom; the search

@@ -14,7 +14,8 @@
 // every isomorphism class. Canonical labelling (method 2) lets the
 // restriction manager choose the atoms to fill and returns every structure
 // for the caller's duplicate store, discarding partial structures met before
-// at the check positions.
+// at the check positions; where no module proposes atoms it fills them in
+// number order too and returns only the structures orderly generation keeps.
 //
 // Interchangeable atoms (equal states and, when set, equal prescribed
 // hybridisation) must carry consecutive numbers: the classes of the search
@@ -48,6 +49,13 @@ struct GEN_CORE_OPTIONS {
   // Returns complete structures without the canonicity test, so that the
   // class rule alone decides (orderly generation only; for measurements).
   bool skipCanonicity = false;
+  // Canonical labelling passes that fill the atoms in number order return
+  // only the complete structures the canonicity test accepts, and drop the
+  // bonds after which every completion fails it, as orderly generation
+  // does: the search meets the accepted numbering of every class before
+  // the others, so the caller's store would refuse the rest. Off, every
+  // complete structure goes to the caller.
+  bool canonicalOnly = true;
   // With an interim flag, one call of Next works at most about this long
   // before it makes an interim return, also inside a long canonicity test;
   // the clock is read every `sliceCheckEvery` steps of the search.
@@ -71,7 +79,7 @@ struct GEN_CORE_STATISTICS {
   int64_t placements = 0;              // bonds placed
   int64_t deadPlacements = 0;          // placed bonds below which no complete structure was met
   int64_t nonCanonicalPlacements = 0;  // placed bonds below which every complete structure failed the canonicity test
-  int64_t canonicityTests = 0;         // canonicity tests run (method 1)
+  int64_t canonicityTests = 0;         // canonicity tests run of complete structures
   int64_t canonicityFailures = 0;
   int64_t structures = 0;              // complete structures returned
   int64_t partialChecks = 0;           // partial structures looked up in the store (canonical labelling)

@@ -46,6 +46,7 @@ struct PassOptions {
   bool skipCanonicity = false;
   bool connectedOnly = false;
   int earlyTestOrders = GEN_CORE_OPTIONS{}.earlyTestOrders;
+  bool canonicalOnly = GEN_CORE_OPTIONS{}.canonicalOnly;  // method 2 in number order: the test filters
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
   std::vector<int> blockSizes;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "brute_force.h"
@@ -97,12 +98,16 @@ TEST_F(GenCoreModes, InterimFlagRisesAtEveryTenthBond) {
 
 // Method 2 with the partial store checked at every bond, every second and
 // every third bond, then the duplicate store of the run driver: the
-// isomorphism classes of the pass, each once.
-class GenCoreCanonicalLabelling : public testing_support::TempDirTest, public testing::WithParamInterface<int> {};
+// isomorphism classes of the pass, each once. With the canonicity test
+// filtering the complete structures, every structure the core returns is
+// the first of its class, so the store refuses none.
+class GenCoreCanonicalLabelling : public testing_support::TempDirTest,
+                                  public testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(GenCoreCanonicalLabelling, LosesNothing) {
-  const int step = GetParam();
+  const auto [step, canonicalOnly] = GetParam();
   long rejectedByStore = 0;
+  long returned = 0;
   for (const RandomPass& pass : MakeRandomPasses(kSeed, kPasses)) {
     SCOPED_TRACE(pass.Describe());
     const std::vector<int> cls = StateClasses(pass.states);
@@ -116,6 +121,7 @@ TEST_P(GenCoreCanonicalLabelling, LosesNothing) {
     PassOptions options;
     options.maxBond = pass.maxBond;
     options.method = 2;
+    options.canonicalOnly = canonicalOnly;
     for (int p = step; p <= bonds; p += step) options.checkPositions.push_back(p);
     CorePass core;
     ASSERT_TRUE(core.SetUp(pass.states, options));
@@ -124,6 +130,12 @@ TEST_P(GenCoreCanonicalLabelling, LosesNothing) {
     std::set<Form> got;
     int accepted = 0;
     while (core.NextStructure()) {
+      ++returned;
+      if (canonicalOnly) {
+        // Independent of the core's test: the returned numbering is the
+        // largest of its class.
+        ASSERT_TRUE(IsUpperMaximal(core.FromMolecule(), cls)) << Describe(core.FromMolecule());
+      }
       const bool fresh = duplicates.InsertIfNew(&core.core.molecule, false);
       ASSERT_TRUE(duplicates.ok);
       if (!fresh) {
@@ -137,13 +149,21 @@ TEST_P(GenCoreCanonicalLabelling, LosesNothing) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(static_cast<std::size_t>(accepted), got.size());
   }
-  // Sparse checks leave duplicates for the driver's store.
-  if (step > 1) {
+  if (canonicalOnly) {
+    EXPECT_EQ(rejectedByStore, 0);
+    EXPECT_GT(returned, 1000);
+  } else if (step > 1) {
+    // Sparse checks leave duplicates for the driver's store.
     EXPECT_GT(rejectedByStore, 0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CheckEvery, GenCoreCanonicalLabelling, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(CheckEvery, GenCoreCanonicalLabelling,
+                         testing::Combine(testing::Values(1, 2, 3), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return "step" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_canonicalOnly" : "_everyStructure");
+                         });
 
 // A partial structure met a second time in another numbering is not
 // extended: with a check before every bond, method 2 tries far fewer
@@ -153,6 +173,7 @@ TEST_F(GenCoreModes, PartialStoreCutsRepeatedPartialStructures) {
   PassOptions plain;
   plain.maxBond = 2;
   plain.method = 2;
+  plain.canonicalOnly = false;  // every labelled structure comes out
   PassOptions checked = plain;
   for (int p = 1; p <= 12; ++p) checked.checkPositions.push_back(p);
   const std::size_t without = RunPass(states, plain, false, nullptr).size();

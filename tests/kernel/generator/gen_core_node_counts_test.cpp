@@ -52,7 +52,10 @@ void ExpectConsistent(const PassCounts& r, const PassOptions& options, const std
   EXPECT_EQ(c.structures, r.returned) << what;
   EXPECT_EQ(c.placements - c.deadPlacements - c.nonCanonicalPlacements, r.prefixes) << what;
   EXPECT_LE(c.placements, c.candidatesTried) << what;
-  if (options.method == 1 && !options.skipCanonicity) {
+  // Canonical labelling without blocks fills in number order: the test
+  // filters its complete structures as orderly generation's does.
+  const bool tested = options.method == 1 || (options.canonicalOnly && options.blockSizes.empty());
+  if (tested && !options.skipCanonicity) {
     EXPECT_EQ(c.canonicityTests - c.canonicityFailures, r.returned) << what;
   } else {
     EXPECT_EQ(c.canonicityTests, 0) << what;
@@ -65,11 +68,12 @@ TEST_F(GenCoreNodeCounts, PlacementsOnThePathsOfReturnedStructuresAreTheirPrefix
   int withDead = 0;
   int withNonCanonical = 0;
   for (const RandomPass& random : MakeRandomPasses(20261217, 120)) {
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 6; ++variant) {
       PassOptions options;
       options.maxBond = random.maxBond;
       options.connectedOnly = variant % 2 == 1;
       options.method = variant < 2 ? 1 : 2;
+      options.canonicalOnly = variant < 4;
       const PassCounts r = RunCounted(random.states, options);
       ExpectConsistent(r, options, random.Describe() + " variant " + std::to_string(variant));
       withDead += r.counts.deadPlacements > 0 ? 1 : 0;

@@ -89,7 +89,7 @@ struct LabelledRun {
   GEN_CORE_STATISTICS counts;
 };
 
-LabelledRun RunLabelled(const RandomPass& random, int checkEvery, int earlyTestOrders) {
+LabelledRun RunLabelled(const RandomPass& random, int checkEvery, int earlyTestOrders, bool canonicalOnly) {
   int bonds = 0;
   for (const AtomState& a : random.states) bonds += a.capacity;
   bonds /= 2;
@@ -97,6 +97,7 @@ LabelledRun RunLabelled(const RandomPass& random, int checkEvery, int earlyTestO
   options.maxBond = random.maxBond;
   options.method = 2;
   options.earlyTestOrders = earlyTestOrders;
+  options.canonicalOnly = canonicalOnly;
   for (int p = checkEvery; p <= bonds; p += checkEvery) options.checkPositions.push_back(p);
   CorePass pass;
   LabelledRun r;
@@ -115,17 +116,19 @@ LabelledRun RunLabelled(const RandomPass& random, int checkEvery, int earlyTestO
 // Filled in number order, canonical labelling meets every class first in
 // the numbering orderly generation keeps; dropping the bonds whose
 // completions all lose against a renumbering leaves those first structures
-// and their order as they are.
+// and their order as they are. Returning only the complete structures the
+// canonicity test accepts leaves exactly those first structures, in order.
 TEST_F(GenCoreEarlyTest, CanonicalLabellingKeepsTheFirstOfEveryClass) {
   int64_t rejections = 0;
   int64_t returnedWith = 0;
   int64_t returnedWithout = 0;
+  int64_t filteredOut = 0;
   for (const RandomPass& random : MakeRandomPasses(20261219, 120)) {
     SCOPED_TRACE(random.Describe());
     const std::vector<Structure> orderly = RunPass(random.states, random.maxBond, INT_MAX).structures;
     for (int checkEvery : {2, 5}) {
-      const LabelledRun without = RunLabelled(random, checkEvery, INT_MAX);
-      const LabelledRun with = RunLabelled(random, checkEvery, 0);
+      const LabelledRun without = RunLabelled(random, checkEvery, INT_MAX, false);
+      const LabelledRun with = RunLabelled(random, checkEvery, 0, false);
       ASSERT_EQ(without.firsts, orderly) << "checks every " << checkEvery;
       ASSERT_EQ(with.firsts, orderly) << "checks every " << checkEvery;
       EXPECT_EQ(without.counts.earlyTests, 0);
@@ -133,10 +136,18 @@ TEST_F(GenCoreEarlyTest, CanonicalLabellingKeepsTheFirstOfEveryClass) {
       rejections += with.counts.earlyRejections;
       returnedWith += with.returned;
       returnedWithout += without.returned;
+      for (int early : {0, INT_MAX}) {
+        const LabelledRun filtered = RunLabelled(random, checkEvery, early, true);
+        ASSERT_EQ(filtered.firsts, orderly) << "checks every " << checkEvery << ", filtered, early " << early;
+        EXPECT_EQ(filtered.returned, static_cast<int64_t>(orderly.size()));
+        EXPECT_EQ(filtered.counts.canonicityTests - filtered.counts.canonicityFailures, filtered.returned);
+        filteredOut += filtered.counts.canonicityFailures;
+      }
     }
   }
   EXPECT_GT(rejections, 100);
   EXPECT_LT(returnedWith, returnedWithout);
+  EXPECT_GT(filteredOut, 100);
 }
 
 }  // namespace
