@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/vek_1d.h"
@@ -63,12 +64,22 @@ class CAN_NUM {
   int CanonAtom(int i) const { return best_("can_num", __LINE__, i); }
   int AtomCount() const { return n_; }
 
+  // Orders the atoms by their invariant records alone, as for names longer
+  // than eight bytes, multiplicities above 8 or more than 256 atoms; tests
+  // check the packed order of every other molecule against it.
+  void SetOrderByRecords(bool on) { by_records_ = on; }
+  // Whether the last Run ordered the atoms by the packed keys.
+  bool OrderedByPackedKeys() const { return packed_; }
+
   bool ok = true;
 
  private:
   // Steps of Run (can_num.cpp).
   bool CheckMaxBond();
   void InitPartition();
+  bool PackedKeys();
+  void RecordKeys();
+  void BuildCells();
   void BuildAUT();
   bool GrowAutomorphisms();
   // Search (can_num_search.cpp).
@@ -97,8 +108,8 @@ class CAN_NUM {
   // Refine's view of the level it refines: the position of every atom, the
   // start of every position's cell, the cells a splitter touches, and for
   // the neighbours in one cell their sort keys (multiplicity, position) and
-  // their positions. InitPartition borrows position_ and scratch_ to rank
-  // the atom names.
+  // their positions. InitPartition borrows them (all but cell_start_) to
+  // rank the atom names and order the records.
   VEK_1D<int> position_;
   VEK_1D<int> cell_start_;
   VEK_1D<int> touched_;
@@ -127,6 +138,17 @@ class CAN_NUM {
   // that one comparison orders atoms as the code does.
   VEK_1D<int64_t> atom_key_;
   VEK_1D<int> new_number_;  // inverse of the canonical numbering
+  // Per atom: its name's first eight bytes as a number, and the first of the
+  // two numbers that order the records (PackedKeys).
+  VEK_1D<uint64_t> name_keys_;
+  VEK_1D<uint64_t> sort_keys_;
+  // Rows 1..dim of the matrix and of the neighbour lists (index 0 unused);
+  // they move only when Init grows the arrays.
+  std::vector<char*> matrix_rows_;
+  std::vector<int16_t*> neighbour_rows_;
+  int matrix_atoms_ = 0;  // the matrix is zero but for this many atoms' bonds
+  bool by_records_ = false;
+  bool packed_ = false;
 
   static constexpr int kNoParting = 10000;
 };

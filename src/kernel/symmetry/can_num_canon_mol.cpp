@@ -13,6 +13,16 @@ void Empty(VEK_2D<int16_t>& t) {
   t.X1Used() = 0;
 }
 
+// Equal texts, for the short names a renumbered copy mostly finds in place.
+bool SameText(const char* a, const char* b) {
+  while (*a == *b) {
+    if (*a == 0) return true;
+    ++a;
+    ++b;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CAN_NUM::GetCanonMol(MOLECULE* T) {
@@ -65,44 +75,58 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   if (!T.atom_names.ok || !T.charges.ok || !T.radicals.ok || !T.valenz.ok || !T.hanz.ok || !T.nb.ok || !T.mult.ok)
     return false;
 
-  const int* best = n > 0 ? OneBased(best_, "can_num") : nullptr;
-  int* number = n > 0 ? OneBased(new_number_, "can_num") : nullptr;
-  for (int v = 1; v <= n; ++v) number[best[v]] = v;
   int largest_valenz = 0;
-  for (int v = 1; v <= n; ++v) {
-    const int old = best[v];
-    STRING_TG& name = T.atom_names("can_num", __LINE__, v);
-    const STRING_TG& old_name = M.atom_names("can_num", __LINE__, old);
-    if (name != old_name) name = old_name;
-    if (!name.ok) return false;
-    if (M.with_charges) T.charges("can_num", __LINE__, v) = M.charges("can_num", __LINE__, old);
-    if (M.with_radicals && M.radicals("can_num", __LINE__, old)) T.radicals.Set("can_num", __LINE__, v);
-    const int8_t valenz = M.valenz("can_num", __LINE__, old);
-    T.valenz("can_num", __LINE__, v) = valenz;
-    largest_valenz = std::max(largest_valenz, static_cast<int>(valenz));
-    T.hanz("can_num", __LINE__, v) = M.hanz("can_num", __LINE__, old);
-    // Bonds to higher new numbers, in increasing order.
-    const int degree = neighbours_.X2Used("can_num", __LINE__, old);
-    const int16_t* nbrs = OneBased(neighbours_, old, "can_num");
-    const char* mrow = OneBased(mult_matrix_, old, "can_num");
-    int16_t* nb = OneBased(T.nb, v, "can_num");
-    int8_t* mult = OneBased(T.mult, v, "can_num");
-    int len = 0;
-    for (int k = 1; k <= degree; ++k) {
-      const int w = number[nbrs[k]];
-      if (w <= v) continue;
-      const int8_t m = static_cast<int8_t>(mrow[nbrs[k]]);
-      int at = ++len;
-      while (at > 1 && nb[at - 1] > w) {
-        nb[at] = nb[at - 1];
-        mult[at] = mult[at - 1];
-        --at;
+  if (n > 0) {
+    const int* best = OneBased(best_, "can_num");
+    int* number = OneBased(new_number_, "can_num");
+    for (int v = 1; v <= n; ++v) number[best[v]] = v;
+    // Views of the per-atom members; the checked access of element n covers
+    // the range.
+    const STRING_TG* old_names = &M.atom_names("can_num", __LINE__, n) - n;
+    STRING_TG* names = &T.atom_names("can_num", __LINE__, n) - n;
+    const int8_t* old_valenz = &M.valenz("can_num", __LINE__, n) - n;
+    const int8_t* old_hanz = &M.hanz("can_num", __LINE__, n) - n;
+    int8_t* valenz = &T.valenz("can_num", __LINE__, n) - n;
+    int8_t* hanz = &T.hanz("can_num", __LINE__, n) - n;
+    const int8_t* old_charges = M.with_charges ? &M.charges("can_num", __LINE__, n) - n : nullptr;
+    int8_t* charges = M.with_charges ? &T.charges("can_num", __LINE__, n) - n : nullptr;
+    const int32_t* degrees = OneBasedUsed(neighbours_, "can_num");
+    int32_t* nb_used = OneBasedUsed(T.nb, "can_num");
+    int32_t* mult_used = OneBasedUsed(T.mult, "can_num");
+    for (int v = 1; v <= n; ++v) {
+      const int old = best[v];
+      STRING_TG& name = names[v];
+      const STRING_TG& old_name = old_names[old];
+      if (!SameText(name.Text(), old_name.Text())) name = old_name;
+      if (!name.ok) return false;
+      if (old_charges != nullptr) charges[v] = old_charges[old];
+      if (M.with_radicals && M.radicals("can_num", __LINE__, old)) T.radicals.Set("can_num", __LINE__, v);
+      valenz[v] = old_valenz[old];
+      largest_valenz = std::max(largest_valenz, static_cast<int>(old_valenz[old]));
+      hanz[v] = old_hanz[old];
+      // Bonds to higher new numbers, in increasing order.
+      const int degree = degrees[old];
+      const int16_t* nbrs = neighbour_rows_[static_cast<size_t>(old)];
+      const char* mrow = matrix_rows_[static_cast<size_t>(old)];
+      int16_t* nb = OneBased(T.nb, v, "can_num");
+      int8_t* mult = OneBased(T.mult, v, "can_num");
+      int len = 0;
+      for (int k = 1; k <= degree; ++k) {
+        const int w = number[nbrs[k]];
+        if (w <= v) continue;
+        const int8_t m = static_cast<int8_t>(mrow[nbrs[k]]);
+        int at = ++len;
+        while (at > 1 && nb[at - 1] > w) {
+          nb[at] = nb[at - 1];
+          mult[at] = mult[at - 1];
+          --at;
+        }
+        nb[at] = static_cast<int16_t>(w);
+        mult[at] = m;
       }
-      nb[at] = static_cast<int16_t>(w);
-      mult[at] = m;
+      nb_used[v] = len;
+      mult_used[v] = len;
     }
-    T.nb.X2Used("can_num", __LINE__, v) = len;
-    T.mult.X2Used("can_num", __LINE__, v) = len;
   }
 
   T.max_valenz = M.max_valenz;
@@ -116,8 +140,9 @@ bool CAN_NUM::WriteCanonMol(MOLECULE& T) {
   if (!T.valence_hist.ok) return false;
   int16_t* h = OneBased(T.valence_hist, "can_num");
   for (int k = 1; k <= hist; ++k) h[k] = 0;
+  const int8_t* valenz = n > 0 ? &T.valenz("can_num", __LINE__, n) - n : nullptr;
   for (int v = 1; v <= n; ++v) {
-    const int k = T.valenz("can_num", __LINE__, v);
+    const int k = valenz[v];
     if (k > 0) ++h[k];
   }
   h[1] = static_cast<int16_t>(h[1] + M.h_anz);

@@ -30,6 +30,7 @@ void CAN_NUM::Refine(int L) {
   int* touched = OneBased(touched_, "can_num");
   uint64_t* keys = OneBased(touched_masks_, "can_num");
   int* places = OneBased(scratch_, "can_num");
+  const int32_t* degrees = OneBasedUsed(neighbours_, "can_num");
   for (int p = 1; p <= n; ++p) position[lab[p]] = p;
   for (int p = 1; p <= n; p = cell_end[p] + 1)
     for (int q = p; q <= cell_end[p]; ++q) cell_start[q] = p;
@@ -40,9 +41,9 @@ void CAN_NUM::Refine(int L) {
 
   while (slen > 0) {
     const int a = stack[slen--];
-    const char* ma = OneBased(mult_matrix_, a, "can_num");
-    const int degree = neighbours_.X2Used("can_num", __LINE__, a);
-    const int16_t* nbrs = OneBased(neighbours_, a, "can_num");
+    const char* ma = matrix_rows_[static_cast<size_t>(a)];
+    const int degree = degrees[a];
+    const int16_t* nbrs = neighbour_rows_[static_cast<size_t>(a)];
     // the cells of a's neighbours, in position order
     int nt = 0;
     for (int k = 1; k <= degree; ++k) {
@@ -130,8 +131,8 @@ int CAN_NUM::Compare(int L) {
       result = key[pi] < key[bi] ? -1 : 1;
       break;
     }
-    const char* rp = OneBased(mult_matrix_, pi, "can_num");
-    const char* rb = OneBased(mult_matrix_, bi, "can_num");
+    const char* rp = matrix_rows_[static_cast<size_t>(pi)];
+    const char* rb = matrix_rows_[static_cast<size_t>(bi)];
     for (int j = 1; j < i; ++j) {
       const uint8_t mp = static_cast<uint8_t>(rp[p[j]]);
       const uint8_t mb = static_cast<uint8_t>(rb[b[j]]);
