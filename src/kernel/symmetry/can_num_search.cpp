@@ -6,6 +6,22 @@
 #include "kernel/symmetry/can_num.h"
 #include "kernel/foundation/one_based.h"
 
+namespace {
+
+// Sorts a[1..k] of distinct values; the few neighbours of one atom in one
+// cell are too few for std::sort's set-up to pay.
+template <class T>
+void SortFew(T* a, int k) {
+  for (int i = 2; i <= k; ++i) {
+    const T v = a[i];
+    int j = i;
+    for (; j > 1 && v < a[j - 1]; --j) a[j] = a[j - 1];
+    a[j] = v;
+  }
+}
+
+}  // namespace
+
 // Splits the cells of level L by the multiplicities to the atoms on its
 // splitter stack, last in first out. A split cell is replaced by its parts in
 // the order of the multiplicity 0..max_bond, each part keeping the order its
@@ -67,13 +83,13 @@ void CAN_NUM::Refine(int L) {
         keys[k] = static_cast<uint64_t>(static_cast<uint8_t>(ma[y])) << 32 | static_cast<uint32_t>(p);
         places[k] = p;
       }
-      std::sort(keys + 1, keys + k + 1);
+      SortFew(keys, k);
       const int size = end - start + 1;
       if (k == size && (keys[1] >> 32) == (keys[k] >> 32)) continue;  // all alike towards a
       // In key order the neighbours are fixed now: keep their atoms.
       for (int j = 1; j <= k; ++j) keys[j] = (keys[j] >> 32) << 32 | static_cast<uint32_t>(lab[keys[j] & 0xffffffffu]);
       // The others close ranks, keeping their order.
-      std::sort(places + 1, places + k + 1);
+      SortFew(places, k);
       int w = places[1];
       for (int j = 1; j <= k; ++j) {
         const int run_end = j < k ? places[j + 1] - 1 : end;
@@ -188,11 +204,9 @@ bool CAN_NUM::Search(int d) {
     int* lab = OneBased(lab_, L, "can_num");
     int* cell_end = OneBased(cell_end_, L, "can_num");
     int plen = plen_d;
-    for (int k = 1; k <= plen_d; ++k) pre[k] = pre_d[k];
-    for (int p = 1; p <= n; ++p) {
-      lab[p] = lab_d[p];
-      cell_end[p] = end_d[p];
-    }
+    std::copy(pre_d + 1, pre_d + plen_d + 1, pre + 1);
+    std::copy(lab_d + 1, lab_d + n + 1, lab + 1);
+    std::copy(end_d + 1, end_d + n + 1, cell_end + 1);
     int slen = 0;
     lab[tstart] = x;
     cell_end[tstart] = tstart;
