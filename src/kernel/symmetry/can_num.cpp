@@ -93,7 +93,6 @@ void CAN_NUM::Run(MOLECULE* M, bool mitAUT, bool geometry) {
       return;
     }
   }
-  CheckMaxBond();
   InitPartition();
   if (!ok) return;
   parting_level_ = kNoParting;
@@ -110,18 +109,12 @@ void CAN_NUM::Run(MOLECULE* M, bool mitAUT, bool geometry) {
 }
 
 // The splitting runs over the multiplicities 0..max_bond_, so max_bond_ must
-// cover every stored bond. A record whose field disagrees (the aromatic mark 7
-// written without raising it, above all) is numbered with the real maximum.
-bool CAN_NUM::CheckMaxBond() {
-  const MOLECULE& M = *M_;
-  int real = 0;
-  for (int i = 1; i <= n_; ++i) {
-    const int len = M.nb.X2Used("can_num", __LINE__, i);
-    for (int k = 1; k <= len; ++k)
-      real = std::max(real, static_cast<int>(static_cast<uint8_t>(M.mult("can_num", __LINE__, i, k))));
-  }
+// cover every stored bond: `real`, the largest stored multiplicity. A record
+// whose field disagrees (the aromatic mark 7 written without raising it,
+// above all) is numbered with the real maximum.
+bool CAN_NUM::CheckMaxBond(int real) {
   max_bond_ = real;
-  if (real == M.max_bond) return true;
+  if (real == M_->max_bond) return true;
   if (!max_bond_warned_) {
     max_bond_warned_ = true;
     AppendWarningFile("CAN_NUM::Run: M->max_bond ist inkorrekt !\n");
@@ -164,6 +157,7 @@ void CAN_NUM::InitPartition() {
     }
   }
   for (int i = 1; i <= n; ++i) degree[i] = 0;
+  int real_max = 0;
   for (int i = 1; i <= n; ++i) {
     const int len = M.nb.X2Used("can_num", __LINE__, i);
     if (len == 0) continue;
@@ -176,6 +170,7 @@ void CAN_NUM::InitPartition() {
       if (static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(dim_)) [[unlikely]]
         (void)mult_matrix_("can_num", __LINE__, j, 1);  // stops, naming the bad neighbour
       const char m = static_cast<char>(mu[k]);
+      real_max = std::max(real_max, static_cast<int>(static_cast<uint8_t>(m)));
       char* row_j = rows[j];
       if (m == 0 || row_i[j] != 0 || j == i) continue;
       row_i[j] = m;
@@ -185,6 +180,7 @@ void CAN_NUM::InitPartition() {
     }
   }
   matrix_atoms_ = n;
+  CheckMaxBond(real_max);
 
   // Class order and Compare keys: packed numbers where every name fits eight
   // bytes, no multiplicity exceeds 8 and no degree 255; the records otherwise.

@@ -75,7 +75,7 @@ class CAN_NUM {
 
  private:
   // Steps of Run (can_num.cpp).
-  bool CheckMaxBond();
+  bool CheckMaxBond(int real);
   void InitPartition();
   bool PackedKeys();
   void RecordKeys();
