@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "composition/nlpql.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
@@ -196,6 +197,42 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
     }
   }
   return results;
+}
+
+// The match value of every formula of `forms` into its `value`. A high-mass spectrum takes hours for its
+// few candidates, one after the other: with several workers each is rated in a process of its own. The value
+// comes back in hex notation, so it is the very float the process computed; with a `keep` folder it is kept
+// there under the formula as it ends (so a stopped run resumes from the candidates rated).
+inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned workers, const std::string& keep) {
+  if (workers <= 1 || forms.size() <= 1) {
+    for (EmpForm& f : forms) matchvalue_clusters(s, f);
+    return;
+  }
+  std::string folder = "/tmp/ei_eval_rate.XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    for (EmpForm& f : forms) matchvalue_clusters(s, f);
+    return;
+  }
+  const std::vector<std::optional<std::string>> values = ForkEach(
+      forms.size(), workers, 0, folder,
+      [&](std::size_t i) {
+        EmpForm f = forms[i];
+        matchvalue_clusters(s, f);
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", static_cast<double>(f.value));
+        return std::string(text);
+      },
+      keep, [&](std::size_t i) { return forms[i].ToString(); });
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    // A formula whose process failed is rated here, so that none goes unrated.
+    if (values[i])
+      forms[i].value = static_cast<float>(std::strtod(values[i]->c_str(), nullptr));
+    else
+      matchvalue_clusters(s, forms[i]);
+  }
 }
 
 // A private installation folder under /tmp with the built-in atom table, removed when the tool ends.

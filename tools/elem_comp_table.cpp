@@ -4,7 +4,7 @@
 // (reliability 100: the best by rating, at most -c of them). The table shows whether the true formula
 // (index column formula) is among the candidates and among the suggested formulas, and its position.
 //
-//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-f] [-v]
+//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]
 //
 // When the true formula is not among a spectrum's candidates they are not rated (its positions are 0 either
 // way) and the first suggested formula shows as "(unrated)"; -f rates them all the same.
@@ -14,6 +14,9 @@
 //   -v     one line per spectrum
 //   -a     also the spectra whose molecular ion the index marks as not seen
 //   -P N   evaluate N spectra at a time, each in a process of its own
+//   -C N   rate the candidates of a spectrum N at a time, each in a process of its own (the values are the
+//          same; for the few heavy spectra whose 50 candidates take hours); with -k, each candidate's value
+//          is kept too, in DIR/<spectrum key>.candidates/<formula>
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart
 //   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
 //          there instead of evaluating again (stored per spectrum and per -c)
@@ -74,7 +77,8 @@ int main(int argc, char** argv) {
   std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
   std::string index = "/work/shared/data/ei-spectra/index.tsv";
   bool fullRating = false;
-  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:t:k:afv")) != -1;) {
+  unsigned candidateWorkers = 1;
+  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:C:t:k:afv")) != -1;) {
     switch (opt) {
       case 'n': limit = std::atoi(optarg); break;
       case 'c': count = std::atoi(optarg); break;
@@ -83,11 +87,12 @@ int main(int argc, char** argv) {
       case 'v': verbose = true; break;
       case 'a': allSpectra = true; break;
       case 'f': fullRating = true; break;
+      case 'C': candidateWorkers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
       case 'k': keep = optarg; break;
       default:
-        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-t S] [-k DIR] [-a] [-f] [-v]\n");
+        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]\n");
         return 3;
     }
   }
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
       idents.push_back(s.ident);
     }
   }
+  auto key = [&](std::size_t i) { return std::to_string(idents[i]) + "-c" + std::to_string(count); };
   auto work = [&](std::size_t i) -> std::string {
     return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
                                  [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
@@ -130,16 +136,18 @@ int main(int argc, char** argv) {
       // heavy spectrum's candidates take to rate are spent only when asked for (-f).
       if (!fullRating && Position(e.candidates, truth) == 0)
         return std::to_string(e.n_candidates) + " 0 0 " + kUnrated;
-      if (e.FirstCandidate())
-        while (!e.CandidatesDone()) e.RateNextCandidate();
+      if (e.FirstCandidate()) {
+        std::vector<EmpForm> values = e.candidates;
+        ei_eval::RateEach(s, values, candidateWorkers, keep.empty() ? "" : keep + "/" + key(i) + ".candidates");
+        for (const EmpForm& f : values) e.RateNextCandidate(f.value);
+      }
       e.SelectSuggested(trace);
       const int cp = Position(e.rated, truth), sp = Position(e.suggested, truth);
       const std::string firstSuggested = e.suggested.empty() ? "-" : e.suggested[0].ToString();
       return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested;
     });
   };
-  const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep,
-                                         [&](std::size_t i) { return std::to_string(idents[i]) + "-c" + std::to_string(count); });
+  const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep, key);
   int spectra = 0, unfinished = 0, inCandidates = 0, inSuggested = 0, first = 0;
   std::vector<int> positions, candidatePositions;
   if (verbose) std::printf("%6s %-14s %5s %6s %9s %9s  %s\n", "ident", "formula", "mass", "cands", "cand-pos", "sugg-pos", "first suggested");

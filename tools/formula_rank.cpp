@@ -98,41 +98,6 @@ uint32_t IonGroup(const spectrum& s, uint32_t m) {
   return s.groupCount + 1;
 }
 
-// The match value of every candidate. A high-mass spectrum takes hours for its few candidates, one after the
-// other: with several candidate workers each is rated in a process of its own. The value comes back in hex
-// notation, so it is the very double the process computed, and is kept (see candidateKeep) under the
-// candidate's formula.
-void RateAll(const spectrum& s, std::vector<EmpForm>& cands) {
-  if (candidateWorkers <= 1 || cands.size() <= 1) {
-    for (EmpForm& f : cands) matchvalue_clusters(s, f);
-    return;
-  }
-  std::string folder = "/tmp/formula_rank_cands.XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
-    std::perror("mkdtemp");
-    for (EmpForm& f : cands) matchvalue_clusters(s, f);
-    return;
-  }
-  const std::vector<std::optional<std::string>> values =
-      ei_eval::ForkEach(cands.size(), candidateWorkers, 0, folder, [&](std::size_t i) {
-        EmpForm f = cands[i];
-        matchvalue_clusters(s, f);
-        char text[64];
-        std::snprintf(text, sizeof text, "%a", f.value);
-        return std::string(text);
-      }, candidateKeep, [&](std::size_t i) { return cands[i].ToString(); });
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  for (std::size_t i = 0; i < cands.size(); ++i) {
-    // A candidate whose process failed is rated here, so that no candidate goes unrated.
-    if (values[i]) {
-      cands[i].value = std::strtod(values[i]->c_str(), nullptr);
-    } else {
-      matchvalue_clusters(s, cands[i]);
-    }
-  }
-}
-
 Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& truth) {
   Ranks r;
   GroupCandidates gc(s, IonGroup(s, m), atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
@@ -149,7 +114,7 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
   // The rank among the rated candidates of a true formula that is not one of them is "absent" whatever their
   // values: a high-mass spectrum then costs no hours of rating (unless -d shows the values).
   if (details || std::any_of(cands.begin(), cands.end(), [&](const EmpForm& f) { return SameCounts(f, truth); })) {
-    RateAll(s, cands);
+    ei_eval::RateEach(s, cands, candidateWorkers, candidateKeep);
     r.match = RankOf(cands, truth);
   } else {
     r.match = 0;

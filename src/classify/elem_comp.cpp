@@ -141,8 +141,14 @@ bool ElemComp::FirstCandidate() {
 
 EmpForm ElemComp::RateNextCandidate() {
   if (CandidatesDone()) return EmpForm();
+  EmpForm f = candidates[cursor_];
+  return RateNextCandidate(matchvalue_clusters(*spec, f));
+}
+
+EmpForm ElemComp::RateNextCandidate(float matchValue) {
+  if (CandidatesDone()) return EmpForm();
   EmpForm f = candidates[cursor_++];
-  const double v = matchvalue_clusters(*spec, f);
+  const double v = matchValue;
   double c = spec->cluster_norm();
   if (c == 0) c = 1;
   f.value = static_cast<float>(100.0 * std::sqrt(std::max(0.0, v)) / c);

@@ -31,6 +31,9 @@ class ElemComp {
   bool CandidatesDone() const { return cursor_ >= candidates.size(); }
   // Rates the candidate under the cursor into `rated` and returns the rated copy.
   EmpForm RateNextCandidate();
+  // The same with the candidate's match value (matchvalue_clusters) computed elsewhere, e.g. in a process of
+  // its own for each candidate.
+  EmpForm RateNextCandidate(float matchValue);
   bool SelectSuggested(std::ostream& trace);
   // Adds a nominal molecular mass to try, keeping the list ascending.
   void AddMass(uint32_t m);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "classify/class_info.h"
+#include "composition/nlpql.h"
 #include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
@@ -168,6 +169,21 @@ TEST_F(ElemCompTest, CleanBenzeneSpectrumSuggestsBenzeneFirst) {
   ASSERT_TRUE(e.SelectSuggested(trace));
   ASSERT_FALSE(e.suggested.empty());
   EXPECT_EQ(e.suggested[0].ToString(), "C6H6");
+
+  // Match values computed elsewhere, in any order (as by one process per candidate), rate the same.
+  ElemComp apart;
+  ASSERT_TRUE(apart.Init(atoms, spec, rel, {}, 100, 5, trace));
+  ASSERT_TRUE(apart.GenerateCandidates(trace));
+  std::vector<EmpForm> values = apart.candidates;
+  for (auto f = values.rbegin(); f != values.rend(); ++f) matchvalue_clusters(spec, *f);
+  ASSERT_TRUE(apart.FirstCandidate());
+  for (const EmpForm& f : values) apart.RateNextCandidate(f.value);
+  EXPECT_TRUE(apart.CandidatesDone());
+  ASSERT_EQ(apart.rated.size(), e.rated.size());
+  for (std::size_t i = 0; i < e.rated.size(); ++i) {
+    EXPECT_EQ(apart.rated[i].ToString(), e.rated[i].ToString()) << i;
+    EXPECT_EQ(apart.rated[i].value, e.rated[i].value) << i;
+  }
 }
 
 // A molecular ion of one peak gives no pattern to rate by: every candidate of the merge holds its fragment
