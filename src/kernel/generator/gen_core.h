@@ -201,6 +201,11 @@ class GEN_CORE {
   void PopBond();
   void FillMolecule();
 
+  // The pass returns only complete structures the canonicity test accepts,
+  // so one per isomorphism class of its atom states.
+  bool FiltersCanonical() const {
+    return method == 1 || (numberOrder_ && options.canonicalOnly && !options.skipCanonicity);
+  }
   bool IsEquivalent(int a, int b) const;
   void InitClasses();
   void RefineClasses(int level, int atom);

@@ -77,11 +77,12 @@ bool GEN_DRIVER::FinalTest() {
       checked = true;
     }
   }
-  // An orderly pass returns one structure per isomorphism class of its atom
+  // An orderly pass (or one of canonical labelling filtered by the
+  // canonicity test) returns one structure per isomorphism class of its atom
   // states, and those are exactly what canonical forms tell apart; with one
   // pass per formula (no hybridisation distributions) and no aromatic forms
   // in the store, the store would find no duplicate.
-  const bool unique = core.method == 1 && !restr.aromaticFilterOn && !restr.hybridOn;
+  const bool unique = core.FiltersCanonical() && !restr.aromaticFilterOn && !restr.hybridOn;
   if (gen_method == 2 && !checked && !unique) {
     InitDuplicateHash();
     if (!ok) return false;
