@@ -201,11 +201,13 @@ class GEN_CORE {
   void PopBond();
   void FillMolecule();
 
+  // Complete structures of the pass go through the canonicity test: in
+  // orderly generation, and in canonical labelling that fills in number
+  // order, which meets the largest numbering of every class first.
+  bool TestsCanonicity() const { return method == 1 || (numberOrder_ && options.canonicalOnly); }
   // The pass returns only complete structures the canonicity test accepts,
   // so one per isomorphism class of its atom states.
-  bool FiltersCanonical() const {
-    return method == 1 || (numberOrder_ && options.canonicalOnly && !options.skipCanonicity);
-  }
+  bool FiltersCanonical() const { return TestsCanonicity() && !options.skipCanonicity; }
   bool IsEquivalent(int a, int b) const;
   void InitClasses();
   void RefineClasses(int level, int atom);

@@ -344,10 +344,9 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     canonicityPaused_ = false;
     verdict = RunCanonicity(canonicityRow_, true);
   } else {
-    // Canonical labelling that fills in number order meets the largest
-    // numbering of every class first: a structure the test rejects is one
-    // the caller's store has met before, so it is not returned.
-    const bool tested = method == 1 || (numberOrder_ && options.canonicalOnly);
+    // In canonical labelling a structure the test rejects is one the
+    // caller's store has met before, so it is not returned.
+    const bool tested = TestsCanonicity();
     if (tested) {
       RefineLevel(candLevel + 1, candFirst);
       levelLimit = static_cast<int16_t>(candLevel + 1);
