@@ -98,7 +98,8 @@ inline bool RunningElsewhere(const std::string& marker) {
 // With a `keep` folder, each result is also stored there under `key(i)` as soon as its child ends, and an
 // item whose result is already stored is not run again: an evaluation of hours can be stopped, resumed and
 // extended by further runs with the same options, also at the same time (an item another live run has
-// started is left to it). Each finished item is reported on stderr as it ends.
+// started is left to it, and its result taken when it is stored; should that run end without storing it,
+// the item is run here). Each finished item is reported on stderr as it ends.
 inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
                                                         const std::string& folder,
                                                         const std::function<std::string(std::size_t)>& work,
@@ -133,8 +134,23 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
   std::vector<Running> running;
   auto file = [&](std::size_t i) { return folder + "/result." + std::to_string(i); };
   std::size_t nextTodo = 0;
+  std::vector<std::size_t> elsewhere;  // items another live run has started
   if (workers == 0) workers = 1;
-  while (nextTodo < todo.size() || !running.empty()) {
+  while (nextTodo < todo.size() || !running.empty() || !elsewhere.empty()) {
+    if (nextTodo == todo.size() && running.size() < workers) {
+      for (std::size_t e = 0; e < elsewhere.size();) {
+        const std::size_t i = elsewhere[e];
+        if (std::filesystem::exists(kept(i))) {
+          results[i] = readAll(kept(i));
+        } else if (!RunningElsewhere(kept(i) + ".running")) {
+          todo.push_back(i);
+        } else {
+          ++e;
+          continue;
+        }
+        elsewhere.erase(elsewhere.begin() + static_cast<long>(e));
+      }
+    }
     while (nextTodo < todo.size() && running.size() < workers) {
       const std::size_t next = todo[nextTodo++];
       // Another run on the same folder may have finished it meanwhile, or be running it now.
@@ -142,7 +158,10 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         results[next] = readAll(kept(next));
         continue;
       }
-      if (!keep.empty() && RunningElsewhere(kept(next) + ".running")) continue;
+      if (!keep.empty() && RunningElsewhere(kept(next) + ".running")) {
+        elsewhere.push_back(next);
+        continue;
+      }
       std::fflush(stdout);
       std::fflush(stderr);
       const pid_t pid = fork();
@@ -202,9 +221,10 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
 // The match value of every formula of `forms` into its `value`. A high-mass spectrum takes hours for its
 // few candidates, one after the other: with several workers each is rated in a process of its own. The value
 // comes back in hex notation, so it is the very float the process computed; with a `keep` folder it is kept
-// there under the formula as it ends (so a stopped run resumes from the candidates rated).
+// there under the formula as it ends (so a stopped run resumes from the candidates rated; this holds for one
+// worker too, which then rates them one after the other in processes of their own).
 inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned workers, const std::string& keep) {
-  if (workers <= 1 || forms.size() <= 1) {
+  if ((workers <= 1 && keep.empty()) || forms.size() <= 1) {
     for (EmpForm& f : forms) matchvalue_clusters(s, f);
     return;
   }

@@ -1,6 +1,13 @@
 #include "composition/candidates.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "composition/formula_walk.h"
 #include "spectra/atomtab.h"
@@ -12,6 +19,41 @@ namespace {
 float LargestValue(const cluster& c) {
   const unsigned m = c.max_mass();
   return m == 0 ? 0.0f : c.value(m);
+}
+
+// The counts of a formula over at most 16 elements, a byte each. The merge tests each of the molecular
+// ion's formulas (hundreds of thousands when its group has no pattern) against every fragment formula;
+// packed, a test is two byte-wise compares.
+struct PackedCounts {
+  alignas(16) uint8_t c[16] = {};
+};
+
+// False when the formula has a count above 255: such a formula is tested the long way.
+bool Pack(const EmpForm& f, unsigned elements, PackedCounts& out) {
+  for (unsigned i = 0; i < elements; ++i) {
+    const unsigned v = f.Count(i);
+    if (v > 255) return false;
+    out.c[i] = static_cast<uint8_t>(v);
+  }
+  return true;
+}
+
+// EmpForm::ContainsProperly on packed counts.
+inline bool ContainsProperly(const PackedCounts& a, const PackedCounts& b) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a.c));
+  const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.c));
+  const int atLeast = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, y), x));
+  const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+  return atLeast == 0xFFFF && equal != 0xFFFF;
+#else
+  bool greater = false;
+  for (unsigned i = 0; i < 16; ++i) {
+    if (a.c[i] < b.c[i]) return false;
+    greater = greater || a.c[i] > b.c[i];
+  }
+  return greater;
+#endif
 }
 }  // namespace
 
@@ -191,11 +233,42 @@ bool EmpFormLists::Insert(uint32_t i, const EmpForm& formula) {
 void EmpFormLists::Merge() {
   merged.setLen(kMergedKept);
   if (n == 0) return;
+  // The fragment formulas of the middle lists, packed once, in FragmentScore's order; `ends[j]` is one
+  // past list j's last one.
+  const unsigned elements = atom_table->count;
+  bool packed = elements <= 16;
+  std::vector<PackedCounts> fragments;
+  std::vector<float> fragmentValues;
+  std::vector<std::size_t> ends;
+  for (uint32_t j = 2; packed && n >= 3 && j <= n - 1; ++j) {
+    for (const ListElem<EmpForm>* e = lists[j - 1].getHead(); packed && e != nullptr; e = e->next) {
+      fragments.emplace_back();
+      packed = Pack(e->value, elements, fragments.back());
+      fragmentValues.push_back(e->value.value);
+    }
+    ends.push_back(fragments.size());
+  }
+  auto score = [&](const EmpForm& r) {
+    PackedCounts p;
+    if (!packed || r.Elements() != elements || !Pack(r, elements, p)) return FragmentScore(r);
+    float s = static_cast<float>(n);
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+      for (std::size_t f = from; f < end; ++f) {
+        if (ContainsProperly(p, fragments[f])) {
+          s -= 1.0f - fragmentValues[f];
+          break;
+        }
+      }
+      from = end;
+    }
+    return s;
+  };
   OrdList<EmpForm>& ion = lists[n - 1];
   for (bool more = ion.first(); more && !ion.atEnd();) {
     EmpForm* r = ion.next();
     if (r == nullptr) break;
-    const long double v = static_cast<long double>(FragmentScore(*r)) + 100.0L * r->value;
+    const long double v = static_cast<long double>(score(*r)) + 100.0L * r->value;
     r->value = static_cast<float>(v);
     merged.insert(*r);
   }
@@ -225,8 +298,9 @@ void CandidatesForMass(const spectrum& s, atomtab& table, uint32_t m, const unsi
     gc.ion_type = ionType;
     gc.Generate();
     if (i <= k) gc.Prune(2.0f, 1.5f);
-    OrdList<EmpForm>& result = gc.Result();
-    for (const ListElem<EmpForm>* e = result.getHead(); e != nullptr; e = e->next) lists.Insert(i, e->value);
+    // The result is in the list's own order already: copied whole, not inserted one by one, which would
+    // walk the growing list for each of the molecular ion's hundreds of thousands of unrated formulas.
+    lists.lists[i - 1] = gc.Result();
   }
   lists.Merge();
   for (const ListElem<EmpForm>* e = lists.merged.getHead(); e != nullptr; e = e->next) out.push_back(e->value);

@@ -68,9 +68,10 @@ class EmpForm {
   char* ToString(char* buffer) const;
   void Print(std::ostream& out) const;
 
- private:
   unsigned Elements() const;  // the table's element count (0 without a table)
-  unsigned Count(unsigned i) const { return i < counts.size() ? counts[i] : 0; }
+  unsigned Count(unsigned i) const { return i < counts.size() ? counts[i] : 0; }  // 0-based; 0 past the end
+
+ private:
   void IonFromParity(int dbe2);
   unsigned sink_ = 0;
 };

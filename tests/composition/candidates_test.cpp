@@ -225,4 +225,70 @@ TEST_F(CandidatesTest, MergeRanksByFragmentScorePlusHundredTimesTheIonRatingAndK
   EXPECT_EQ(Values(lists.merged), expected);
 }
 
+
+// The merge scores the molecular-ion formulas without FragmentScore's walk along the lists; it must give
+// FragmentScore's very values. Formulas over every element of the table, sub-formulas in several middle
+// lists, a formula equal to a fragment (not properly contained) and counts above 255 (tested the long way);
+// fewer than fifty, so that every score shows in the merged list.
+TEST_F(CandidatesTest, MergeScoresEveryFormulaAsFragmentScoreDoes) {
+  const char* symbols[] = {"C", "H", "Br", "Cl", "F", "I", "N", "O", "P", "S", "Si"};
+  uint32_t seed = 12345;
+  auto next = [&](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  auto randomFormula = [&](unsigned scale) {
+    EmpForm f(atoms);
+    for (const char* sym : symbols) f.CountOf(sym) = next(3) == 0 ? next(scale) : 0;
+    f.CountOf("C") += 1 + next(scale);
+    f.CountOf("H") += next(2 * scale);
+    return f;
+  };
+  const uint32_t n = 7;
+  EmpFormLists lists(n, atoms);
+  std::vector<EmpForm> fragments;
+  for (uint32_t j = 1; j < n; ++j)
+    for (int i = 0; i < 6; ++i) {
+      EmpForm f = randomFormula(3);
+      f.value = 0.01f * static_cast<float>(next(100));
+      fragments.push_back(f);
+      lists.Insert(j, f);
+    }
+  std::vector<EmpForm> ions;
+  for (int i = 0; i < 45; ++i) ions.push_back(randomFormula(8));
+  ions.push_back(fragments[10]);
+  EmpForm heavy = fragments[20];
+  heavy.CountOf("H") = 300;
+  ions.push_back(heavy);
+  EmpForm heavier = randomFormula(8);
+  heavier.CountOf("C") = 256;
+  ions.push_back(heavier);
+  for (EmpForm& f : ions) {
+    f.value = 0.0001f * static_cast<float>(next(50));
+    lists.Insert(n, f);
+  }
+  std::vector<float> expected;
+  int explained = 0;
+  for (const ListElem<EmpForm>* e = lists.lists[n - 1].getHead(); e != nullptr; e = e->next) {
+    const float score = lists.FragmentScore(e->value);
+    explained += score < static_cast<float>(n);
+    expected.push_back(static_cast<float>(score + 100.0L * e->value.value));
+  }
+  ASSERT_GT(explained, 20);  // the fixture exercises the containment, not only the empty case
+  ASSERT_LT(expected.size(), EmpFormLists::kMergedKept);
+  std::sort(expected.begin(), expected.end());
+  lists.Merge();
+  EXPECT_EQ(Values(lists.merged), expected);
+  // The formulas tested the long way are scored as any other.
+  EmpFormLists alone(n, atoms);
+  for (uint32_t j = 1; j < n; ++j)
+    for (const ListElem<EmpForm>* e = lists.lists[j - 1].getHead(); e != nullptr; e = e->next) alone.Insert(j, e->value);
+  heavy.value = 0.0f;
+  alone.Insert(n, heavy);
+  alone.Merge();
+  ASSERT_NE(alone.merged.getHead(), nullptr);
+  EXPECT_EQ(alone.merged.getHead()->value.value, lists.FragmentScore(heavy));
+  EXPECT_LT(alone.merged.getHead()->value.value, static_cast<float>(n));
+}
+
 }  // namespace
