@@ -3,6 +3,8 @@
 // and a throw-away installation folder that holds the built-in atom table.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,19 @@ inline bool RunningElsewhere(const std::string& marker) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// Claims an item for this run: writes its marker unless a live run holds it. The test and the writing
+// happen under a lock on the folder, so two runs that reach the same item at the same moment (both waiting
+// for it, say) cannot both start it. A marker left by a stopped run is taken over.
+inline bool Claim(const std::string& marker) {
+  const std::string lock = std::filesystem::path(marker).parent_path().string() + "/.claim.lock";
+  const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd >= 0) flock(fd, LOCK_EX);
+  const bool free = !RunningElsewhere(marker);
+  if (free) std::ofstream(marker) << getpid() << "\n";
+  if (fd >= 0) close(fd);  // releases the lock
+  return free;
+}
+
 // Runs work(i) for i = 0..count-1, each in a child process of its own (the match value's optimizer keeps
 // process-wide state, so threads would share it), at most `workers` at a time. A child that runs longer
 // than `limit` seconds (0: no limit) is stopped. The text each child returned, by index; nothing for a
@@ -158,8 +173,14 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         results[next] = readAll(kept(next));
         continue;
       }
-      if (!keep.empty() && RunningElsewhere(kept(next) + ".running")) {
+      if (!keep.empty() && !Claim(kept(next) + ".running")) {
         elsewhere.push_back(next);
+        continue;
+      }
+      if (!keep.empty() && std::filesystem::exists(kept(next))) {  // stored between the test and the claim
+        results[next] = readAll(kept(next));
+        std::error_code ec;
+        std::filesystem::remove(kept(next) + ".running", ec);
         continue;
       }
       std::fflush(stdout);
@@ -175,10 +196,11 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       }
       if (pid < 0) {
         std::perror("fork");
+        std::error_code ec;
+        if (!keep.empty()) std::filesystem::remove(kept(next) + ".running", ec);
         continue;
       }
       running.push_back({pid, next, std::chrono::steady_clock::now()});
-      if (!keep.empty()) std::ofstream(kept(next) + ".running") << getpid() << "\n";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (std::size_t r = 0; r < running.size();) {
