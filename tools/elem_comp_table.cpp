@@ -16,11 +16,11 @@
 //   -P N   evaluate N spectra at a time, each in a process of its own
 //   -C N   rate the candidates of a spectrum N at a time, each in a process of its own (the values are the
 //          same; for the few heavy spectra whose 50 candidates take hours)
-//   With -k each candidate's value is kept too, in DIR/<spectrum key>.candidates/<formula>, so that a
-//   stopped run resumes from the candidates rated.
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart
 //   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept
-//          there instead of evaluating again (stored per spectrum and per -c)
+//          there instead of evaluating again (stored per spectrum and per -c); each candidate's value is
+//          kept too, in DIR/<spectrum key>.candidates/<formula>, so a stopped run resumes from the
+//          candidates rated
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 // Exit codes: 0 done, 2 the files cannot be read, 3 usage.

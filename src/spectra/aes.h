@@ -25,8 +25,8 @@ class aes {
   atomtab* table = nullptr;
   std::vector<unsigned> lower;  // per element, 1..count
   std::vector<unsigned> upper;
-  // The distance counts below sum to 3847 but are divided by 4000: the confidence thresholds were fitted
-  // with that divisor, so at 99 % a distance of 2 fails (37 / 4000 < 0.01).
+  // 4000, not the 3847 the table adds up to: the reliability cut-offs were tuned with 4000, which is why a
+  // distance of 2 stays out at 99 % (37 / 4000 < 0.01).
   int freqTotal = 4000;
   // How often the molecular mass lies d mass units above the strongest peak of the last peak group.
   std::array<int, kMaxTolerance + 1> freq{};

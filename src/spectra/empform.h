@@ -68,8 +68,10 @@ class EmpForm {
   char* ToString(char* buffer) const;
   void Print(std::ostream& out) const;
 
-  unsigned Elements() const;  // the table's element count (0 without a table)
-  unsigned Count(unsigned i) const { return i < counts.size() ? counts[i] : 0; }  // 0-based; 0 past the end
+  // How many elements the formula holds counts for (none without a table), and the count at slot i of
+  // `counts`; a slot beyond the vector reads as 0.
+  unsigned Elements() const;
+  unsigned Count(unsigned i) const { return i < counts.size() ? counts[i] : 0; }
 
  private:
   void IonFromParity(int dbe2);

@@ -60,18 +60,18 @@ TEST_F(SpectralFeaturesTest, RealSpectraMatchTheFloat32Oracle) {
     codes.insert(code);
     ++checked;
   }
-  EXPECT_EQ(codes.size(), 36u);  // every code that is computed
+  EXPECT_EQ(codes.size(), 36u);  // all codes with a calculation behind them
   EXPECT_GT(checked, 200);
   EXPECT_TRUE(SortavoLines().empty());
 }
 
-TEST_F(SpectralFeaturesTest, CodeIndicesAndCodesNotComputedReturnZeroAndWarn) {
+TEST_F(SpectralFeaturesTest, CodesSitAtFixedIndicesAndCodesWithoutCalculationLogAndGiveZero) {
   EXPECT_EQ(f.Index("BMAS"), 1);
   EXPECT_EQ(f.Index("TYPF"), 69);
   EXPECT_EQ(f.Index("MD14"), 22);
   EXPECT_EQ(f.Index("MIQN"), 68);
   ASSERT_TRUE(Prepare({{40, 10}, {41, 100}, {42, 20}}));
-  int notComputed = 0;
+  int withoutCalculation = 0;
   for (int i = 1; i <= SpecFeat::kFeatures; ++i) {
     const std::size_t before = SortavoLines().size();
     const int argc = f.ArgCount(i);
@@ -80,11 +80,11 @@ TEST_F(SpectralFeaturesTest, CodeIndicesAndCodesNotComputedReturnZeroAndWarn) {
     if (lines.size() > before) {
       EXPECT_EQ(lines.back().rfind("feature not yet implemented (", 0), 0u) << lines.back();
       EXPECT_EQ(v, 0.0);
-      ++notComputed;
+      ++withoutCalculation;
     }
     EXPECT_TRUE(f.IsValid()) << f.Code(i);
   }
-  EXPECT_EQ(notComputed, 33);
+  EXPECT_EQ(withoutCalculation, 33);
 }
 
 TEST_F(SpectralFeaturesTest, LogLineNamesSourceAndLine) {
