@@ -16,12 +16,16 @@ function(karven_sanitized_opt_sources)
   endif()
 endfunction()
 
-# karven_library(<name> <dir relative to src/> [DEPS <targets>...])
+# karven_library(<name> <dir relative to src/> [QT] [DEPS <targets>...])
+# QT: the folder's classes use Qt's meta-object system, so moc runs over it (and over no other library).
 function(karven_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    if(ARG_QT)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     if(KARVEN_WERROR)
       target_compile_options(${name} PRIVATE -Werror)
@@ -62,4 +66,48 @@ function(karven_bench name src)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# The installation tree of the build: programs go to <build>/root/bin/, `karven_root` copies data/ into
+# <build>/root/ and makes <build>/root/tmp/, so that programs and the tests that start them find their files
+# where an installation keeps them.
+set(KARVEN_ROOT_DIR ${CMAKE_BINARY_DIR}/root)
+add_custom_target(karven_root
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${KARVEN_ROOT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KARVEN_ROOT_DIR}/tmp
+  COMMENT "Installation tree in ${KARVEN_ROOT_DIR}")
+
+# karven_program(<name> <sources>... [DEPS <targets>...]): an executable in <build>/root/bin/.
+function(karven_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KARVEN_ROOT_DIR}/bin)
+  if(KARVEN_WERROR)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
+  karven_sanitized_opt(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(${name} karven_root)
+endfunction()
+
+# karven_gui_test(<name> <dir relative to tests/> [DEPS <targets>...]): a test binary with the GUI test main
+# (one QApplication on the offscreen platform, a watchdog against a modal dialog nobody closes). Besides the
+# discovered tests, CTest runs the whole binary once more under de_DE.UTF-8 (<name>.GermanLocale), which it
+# skips when that locale can be neither found nor made.
+function(karven_gui_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} karven_gui_test_support GTest::gtest GTest::gmock)
+  karven_quiet_gcc12_restrict(${name})
+  target_compile_definitions(${name} PRIVATE KARVEN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${dir}/data")
+  set(env "QT_QPA_PLATFORM=offscreen" "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/gui_lsan.supp")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}")
+  add_test(NAME ${name}.GermanLocale COMMAND ${name})
+  set_tests_properties(${name}.GermanLocale PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "${env};KARVEN_TEST_GERMAN=1")
 endfunction()

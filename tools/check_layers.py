@@ -5,12 +5,17 @@ Each `karven_library(<name> <folder> DEPS ...)` line of src/CMakeLists.txt
 makes a folder one library. A file may include from its own folder and from
 the folders of the libraries its library links, directly or through others;
 an include from any other folder of src/ runs up the graph (or sideways) and
-is reported, as is a library folder nested inside another library's folder. Prints each offence as "file: include" and exits 1 when there
-is one. Usage: check_layers.py [repository root]
+is reported, as is a library folder nested inside another library's folder, and so is a Qt include in a
+library outside the window folders (QT_FOLDERS). Prints each offence as "file: include" and exits 1 when
+there is one. Usage: check_layers.py [repository root]
 """
 import os
 import re
 import sys
+
+# The only top folders of src/ whose code may include Qt: the platform kit and the programs' windows.
+QT_FOLDERS = {"gui", "app", "editor", "viewer", "kbfview"}
+QT_INCLUDE = re.compile(r"\s*#\s*include\s*<(Qt\w*/[^>]+|Q[A-Za-z]\w*)>")
 
 
 def libraries(cmake_text):
@@ -60,11 +65,15 @@ def offences(root):
                 found.append(f"src/{folder}: library folder inside the folder of {by_folder[outer]}")
     for name, (folder, _) in sorted(libs.items()):
         path = os.path.join(src, folder)
+        qt_allowed = folder.split("/")[0] in QT_FOLDERS
         for file in sorted(os.listdir(path)):
             if not file.endswith((".h", ".cpp")):
                 continue
             with open(os.path.join(path, file), encoding="utf-8") as f:
                 for line in f:
+                    q = QT_INCLUDE.match(line)
+                    if q and not qt_allowed:
+                        found.append(f"src/{folder}/{file}: <{q.group(1)}> (Qt outside the window folders)")
                     m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
                     if not m:
                         continue

@@ -50,6 +50,13 @@ CASES = [
      ["src/a/mid/inner: library folder inside the folder of mid"]),
     # System headers and headers outside src/ folders are no concern of the check.
     ("outside", {"a/low/l.h": '#include <map>\n#include "gtest/gtest.h"\n'}, 0, []),
+    # Qt only in the window folders, in any of its include forms.
+    ("qt in a library", {"a/low/l.h": "#include <QString>\n", "a/mid/m.h": "# include <QtCore/qstring.h>\n"}, 1,
+     ["src/a/low/l.h: <QString> (Qt outside the window folders)",
+      "src/a/mid/m.h: <QtCore/qstring.h> (Qt outside the window folders)"]),
+    ("qt in window folders", {"CMakeLists.txt": CMAKE + "karven_library(gui gui DEPS low)\n"
+                              "karven_library(viewer viewer/three_d DEPS gui)\n",
+                              "gui/w.h": "#include <QWidget>\n", "viewer/three_d/v.h": "#include <QPainter>\n"}, 0, []),
 ]
 
 failures = 0

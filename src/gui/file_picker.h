@@ -1,0 +1,54 @@
+// Choosing a file or a folder: the platform's dialogs in the programs, answers given beforehand in tests.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class FilePicker {
+ public:
+  virtual ~FilePicker() = default;
+  // `filter` in Qt's form, e.g. "KBF files (*.kbf);;All files (*)". The dialogs open in `start_folder`
+  // (for Save, a file name there may be given). nullopt when the user cancels.
+  virtual std::optional<std::string> Open(const std::string& title, const std::string& start_folder,
+                                          const std::string& filter) = 0;
+  virtual std::optional<std::string> Save(const std::string& title, const std::string& start,
+                                          const std::string& filter) = 0;
+  virtual std::optional<std::string> Folder(const std::string& title, const std::string& start_folder) = 0;
+};
+
+class QtFilePicker : public FilePicker {
+ public:
+  explicit QtFilePicker(QWidget* parent) : parent_(parent) {}
+  std::optional<std::string> Open(const std::string& title, const std::string& start_folder,
+                                  const std::string& filter) override;
+  std::optional<std::string> Save(const std::string& title, const std::string& start,
+                                  const std::string& filter) override;
+  std::optional<std::string> Folder(const std::string& title, const std::string& start_folder) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// Records each request ("open", "save" or "folder" with its start) and answers from `answers` in order
+// (cancel once they are used up).
+class RecordingFilePicker : public FilePicker {
+ public:
+  struct Request {
+    std::string kind, title, start, filter;
+  };
+  std::optional<std::string> Open(const std::string& title, const std::string& start_folder,
+                                  const std::string& filter) override;
+  std::optional<std::string> Save(const std::string& title, const std::string& start,
+                                  const std::string& filter) override;
+  std::optional<std::string> Folder(const std::string& title, const std::string& start_folder) override;
+
+  std::vector<Request> requests;
+  std::deque<std::optional<std::string>> answers;
+
+ private:
+  std::optional<std::string> Answer(Request request);
+};

@@ -1,0 +1,29 @@
+#include "gui/user_messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+QtUserMessages::QtUserMessages(QWidget* parent, std::string title) : parent_(parent), title_(std::move(title)) {}
+
+void QtUserMessages::Message(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title_), QString::fromStdString(text),
+                  QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+bool QtUserMessages::Query(const std::string& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(title_), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void QtUserMessages::Beep() { QApplication::beep(); }
+
+bool RecordingUserMessages::Query(const std::string& text) {
+  entries.push_back({Entry::kQuery, text});
+  if (answers.empty()) return false;
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}

@@ -1,0 +1,43 @@
+// The main of every GUI test binary: one QApplication on the offscreen platform (unless QT_QPA_PLATFORM
+// says otherwise), started as the programs start theirs, and a watchdog per test. With KARVEN_TEST_GERMAN
+// set, the whole run happens under de_DE.UTF-8, which the environment names before QApplication reads it;
+// exit status 77 (skipped) when that locale can be neither found nor made. No death tests: a forked child
+// of a process with a QApplication and its threads is not safe to run on.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gui/gui_start.h"
+#include "support/german_locale.h"
+#include "support/gui_watchdog.h"
+
+int main(int argc, char** argv) {
+  const char* german = std::getenv("KARVEN_TEST_GERMAN");
+  if (german != nullptr && *german != '\0') {
+    std::string why;
+    if (!testing_support::EnterGermanCLocale(&why)) {
+      std::printf("skipped: de_DE.UTF-8 locale unavailable: %s\n", why.c_str());
+      return 77;
+    }
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  StartGuiKit();
+  ::testing::InitGoogleTest(&argc, argv);
+
+  long seconds = 120;
+  if (const char* limit = std::getenv("KARVEN_GUI_WATCHDOG_SECONDS")) seconds = std::max(1L, std::atol(limit));
+  auto* watchdog = new testing_support::GuiWatchdog(std::chrono::seconds(seconds));
+  ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  listeners.Append(watchdog);
+  const int rc = RUN_ALL_TESTS();
+  listeners.Release(watchdog);
+  delete watchdog;
+  return rc;
+}
