@@ -110,10 +110,10 @@ function(karven_gui_test name dir)
   if(NOT karven_test_made)
     return()
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/gui_lsan.supp")
+  set(env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}")
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS unit)
   add_test(NAME ${name}.GermanLocale COMMAND ${name})
-  set_tests_properties(${name}.GermanLocale PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+  set_tests_properties(${name}.GermanLocale PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS unit
                        ENVIRONMENT "${env};KARVEN_TEST_GERMAN=1")
 endfunction()

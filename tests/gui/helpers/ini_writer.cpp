@@ -11,11 +11,13 @@
 #include <iostream>
 #include <string>
 
+#include "gui/gui_start.h"
 #include "gui/ini_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 5 && argc != 7) return 2;
   QCoreApplication app(argc, argv);
+  StartGuiKit();
   const std::string file = argv[1];
   const std::string group = argv[2];
   const long first = std::atol(argv[3]);

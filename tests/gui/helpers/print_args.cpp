@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_start.h"
 #include "gui/install_tree.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   QCoreApplication app(argc, argv);
+  StartGuiKit();
   std::vector<char> cwd(4096);
   if (::getcwd(cwd.data(), cwd.size()) == nullptr) cwd[0] = '\0';
   const std::string root = InstallRoot();
