@@ -1,8 +1,10 @@
 #include "gui/worker_runner.h"
 
-#include <QThread>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 bool WorkerContext::ShouldStop() const { return AbortRequested() || CloseRequested(); }
@@ -30,37 +32,55 @@ WorkerRunner::WorkerRunner(Handlers handlers) : handlers_(std::move(handlers)) {
 WorkerRunner::~WorkerRunner() { Close(); }
 
 void WorkerRunner::Post(long run, std::function<void()> call) {
-  QMetaObject::invokeMethod(
-      &receiver_,
-      [this, run, call = std::move(call)] {
-        if (run == run_ && close_.load() == 0) call();
-      },
-      Qt::QueuedConnection);
+  // Made before the call is queued, so that the GUI thread's taking of the queue orders it before the event
+  // is read and freed there.
+  auto* wake = new QEvent(QEvent::User);
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.emplace_back(run, std::move(call));
+  }
+  QCoreApplication::postEvent(&receiver_, wake);
+}
+
+void WorkerRunner::RunQueued() {
+  for (;;) {
+    std::pair<long, std::function<void()>> next;
+    {
+      std::lock_guard lock(queue_mutex_);
+      if (queue_.empty()) return;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    if (next.first == run_ && close_.load() == 0) next.second();
+  }
 }
 
 bool WorkerRunner::Start(Job job) {
   if (busy_) return false;
-  if (thread_) thread_->wait();
+  if (thread_.joinable()) thread_.join();
   abort_.store(0);
   close_.store(0);
   const long run = ++run_;
-  busy_ = true;
-  thread_.reset(QThread::create([this, run, job = std::move(job)] {
-    const WorkerContext context(this, run);
-    std::string message;
-    try {
-      message = job(context);
-    } catch (const std::exception& e) {
-      message = e.what();
-    } catch (...) {
-      message = "Computation aborted !";
-    }
-    Post(run, [this, message] {
-      busy_ = false;
-      if (handlers_.end) handlers_.end(message);
+  try {
+    thread_ = std::thread([this, run, job = std::move(job)] {
+      const WorkerContext context(this, run);
+      std::string message;
+      try {
+        message = job(context);
+      } catch (const std::exception& e) {
+        message = e.what();
+      } catch (...) {
+        message = "Computation aborted !";
+      }
+      Post(run, [this, message] {
+        busy_ = false;
+        if (handlers_.end) handlers_.end(message);
+      });
     });
-  }));
-  thread_->start();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  busy_ = true;
   return true;
 }
 
@@ -68,6 +88,8 @@ void WorkerRunner::Abort() { abort_.store(1); }
 
 void WorkerRunner::Close() {
   close_.store(1);
-  if (thread_) thread_->wait();
+  if (thread_.joinable()) thread_.join();
   busy_ = false;
+  std::lock_guard lock(queue_mutex_);
+  queue_.clear();
 }

@@ -1,5 +1,10 @@
 // A long computation on a thread of its own, reporting to its window on the GUI thread.
 //
+// The job runs on a std::thread rather than a QThread: Qt's own locks are invisible to ThreadSanitizer, and
+// with a QThread the join of Close would be too, so that a sanitizer run could not show that Close orders
+// the job's last writes before what the window does next. The job may still make QObjects; Qt adopts the
+// thread.
+//
 // The window starts a job; the job polls the abort and close flags between steps and reports through its
 // WorkerContext: texts (a field number and its text), rows of a result list and, by returning, its end
 // message. Every report reaches the window's handlers as a queued call on the GUI thread, in the order the
@@ -11,12 +16,14 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
-class QThread;
 class WorkerRunner;
 
 class WorkerContext {
@@ -53,7 +60,8 @@ class WorkerRunner {
   WorkerRunner(const WorkerRunner&) = delete;
   WorkerRunner& operator=(const WorkerRunner&) = delete;
 
-  // Starts the job on a new thread; false (and nothing started) while another job runs. GUI thread only.
+  // Starts the job on a new thread; false (and nothing started) while another job runs, or when no thread
+  // can be made. GUI thread only.
   bool Start(Job job);
   // True from Start until the job's end message has been handed to the end handler.
   bool Busy() const { return busy_; }
@@ -63,11 +71,30 @@ class WorkerRunner {
 
  private:
   friend class WorkerContext;
+  // Lives on the GUI thread; each event posted to it runs the calls queued so far.
+  class Receiver : public QObject {
+   public:
+    explicit Receiver(WorkerRunner* runner) : runner_(runner) {}
+
+   protected:
+    void customEvent(QEvent*) override { runner_->RunQueued(); }
+
+   private:
+    WorkerRunner* runner_;
+  };
+
+  // Any thread: queues the call and wakes the GUI thread.
   void Post(long run, std::function<void()> call);
+  // GUI thread: runs the queued calls of the current job in order, unless it was closed.
+  void RunQueued();
 
   Handlers handlers_;
-  QObject receiver_;  // lives on the GUI thread; the queued calls run in its context
-  std::unique_ptr<QThread> thread_;
+  Receiver receiver_{this};
+  // The calls pass through this queue rather than inside Qt's events, so that every hand-over between the
+  // threads goes through a standard mutex, which ThreadSanitizer sees.
+  std::mutex queue_mutex_;
+  std::deque<std::pair<long, std::function<void()>>> queue_;
+  std::thread thread_;
   std::atomic<int> abort_{0};
   std::atomic<int> close_{0};
   long run_ = 0;  // numbers the jobs; reports of an earlier job are dropped
