@@ -23,7 +23,8 @@
 // The job is an input file when it holds a '/' or ends in ".inp", else a
 // formula. Progress goes to the standard error stream at interim returns (at
 // most every 0.2 s), also while the end of the run waits for the reader of
-// "karven.out"; at the end the standard output gets "structures: N" and
+// "karven.out" (on a terminal as one line that the next count overwrites,
+// elsewhere as whole lines); at the end the standard output gets "structures: N" and
 // "seconds: S", and "stopped at COMP_MAX" when the run stopped there; with -v
 // the node counts of the search follow. The exit code is 0 for a run that
 // ended normally, 1 when the input was refused (the reasons this run left in
@@ -329,6 +330,9 @@ int Main(int argc, char** argv) {
     std::fputs("karven_run: the input was refused\n", stderr);
     return 1;
   }
+  // On a terminal the count overwrites itself on one line; anywhere else
+  // (a pipe, a log file) every report is a line of its own.
+  const bool terminal = isatty(STDERR_FILENO) == 1;
   int32_t shown_count = -1;
   float shown_seconds = 0.0f;
   int32_t count = 0;
@@ -337,6 +341,13 @@ int Main(int argc, char** argv) {
   bool line_open = false;
   int32_t unwritten = 0;
   bool interrupted = false;
+  const auto show_count = [&] {
+    std::fprintf(stderr, terminal ? "\r%d structures, %.1f s" : "%d structures, %.1f s\n", static_cast<int>(count),
+                 static_cast<double>(seconds));
+    shown_count = count;
+    shown_seconds = seconds;
+    line_open = terminal;
+  };
   while (driver->Next()) {
     if (g_signal != 0) {
       unwritten = driver->Cancel();
@@ -346,27 +357,21 @@ int Main(int argc, char** argv) {
     if (!driver->interim || quiet) continue;
     if (driver->waiting_for_reader) {
       if (!waiting_shown) {
-        std::fprintf(stderr, "%swaiting for the reader of karven.out (.karvenr is not 0): %d structures to write",
+        std::fprintf(stderr, "%swaiting for the reader of karven.out (.karvenr is not 0): %d structures to write\n",
                      line_open ? "\n" : "", static_cast<int>(driver->out.Buffered()));
-        waiting_shown = line_open = true;
+        waiting_shown = true;
+        line_open = false;
       }
       continue;
     }
     driver->Statistics(&count, &seconds);
-    if (count != shown_count || seconds != shown_seconds) {
-      std::fprintf(stderr, "\r%d structures, %.1f s", static_cast<int>(count), static_cast<double>(seconds));
-      shown_count = count;
-      shown_seconds = seconds;
-      line_open = true;
-    }
+    if (count != shown_count || seconds != shown_seconds) show_count();
   }
-  if (!quiet && line_open) {
-    // A short run shows only its first interim count; the line must end on the final one.
-    if (!waiting_shown) {
-      driver->Statistics(&count, &seconds);
-      std::fprintf(stderr, "\r%d structures, %.1f s", static_cast<int>(count), static_cast<double>(seconds));
-    }
-    std::fputc('\n', stderr);
+  if (!quiet && (shown_count >= 0 || waiting_shown)) {
+    // A short run shows only its first interim count; the last report is the final one.
+    driver->Statistics(&count, &seconds);
+    if (count != shown_count || seconds != shown_seconds || waiting_shown) show_count();
+    if (line_open) std::fputc('\n', stderr);
   }
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");

@@ -5,13 +5,17 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/sd_records.h"
@@ -35,33 +39,81 @@ void Write(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// Runs karven_run with `args` in the current folder. An alarm ends a runner
-// that hangs; `signal_after` sends `sig` once that much time has passed.
-Outcome RunTool(const std::vector<std::string>& args, int sig = 0, std::chrono::milliseconds signal_after = {}) {
+// Where the runner's standard error goes.
+enum class ErrorStream { kPipe, kTerminal };
+
+// Runs karven_run with `args` in the current folder; its standard output goes
+// to a file, its standard error comes back through a pipe or a terminal. Each
+// time more of the error stream has arrived, `when` sees all of it so far;
+// the first time it answers true, `then` runs (sends a signal, lets the reader
+// go). An alarm ends a runner that hangs.
+Outcome RunTool(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& when = {},
+                const std::function<void(pid_t)>& then = {}, ErrorStream stream = ErrorStream::kPipe) {
+  int read_end = -1, write_end = -1;
+  std::string terminal;
+  if (stream == ErrorStream::kPipe) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    read_end = fds[0];
+    write_end = fds[1];
+  } else {
+    read_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (read_end < 0 || grantpt(read_end) != 0 || unlockpt(read_end) != 0) return {};
+    terminal = ptsname(read_end);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!terminal.empty()) {
+      write_end = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+      termios mode{};
+      tcgetattr(write_end, &mode);
+      cfmakeraw(&mode);  // the bytes as written, no "\r\n" for "\n"
+      tcsetattr(write_end, TCSANOW, &mode);
+    }
     const int out = open("run.stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("run.stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
-    dup2(err, 2);
-    alarm(20);
+    dup2(write_end, 2);
+    alarm(120);
     std::vector<char*> argv{const_cast<char*>(KARVEN_RUN)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(KARVEN_RUN, argv.data());
     _exit(127);
   }
-  if (sig != 0) {
-    std::this_thread::sleep_for(signal_after);
-    kill(pid, sig);
+  if (write_end >= 0) close(write_end);
+  Outcome o;
+  bool done = !when;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(read_end, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of the pipe; a terminal whose last writer has gone answers EIO
+    o.err.append(buf, static_cast<std::size_t>(n));
+    if (!done && when(o.err)) {
+      done = true;
+      if (then) then(pid);
+    }
   }
+  close(read_end);
   int status = 0;
   waitpid(pid, &status, 0);
-  Outcome o;
   if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
   o.out = ReadFileBytes("run.stdout");
-  o.err = ReadFileBytes("run.stderr");
   return o;
+}
+
+// The last whole progress line reports more than `n` structures.
+bool CountedMoreThan(const std::string& err, int n) {
+  const std::size_t end = err.rfind(" structures, ");
+  if (end == std::string::npos) return false;
+  const std::size_t begin = err.find_last_of("\r\n", end);
+  return std::atoi(err.c_str() + (begin == std::string::npos ? 0 : begin + 1)) > n;
+}
+
+// Sends `sig` once the run has counted more than ten structures.
+Outcome RunUntilCounted(const std::vector<std::string>& args, int sig) {
+  return RunTool(args, [](const std::string& err) { return CountedMoreThan(err, 10); },
+                 [sig](pid_t pid) { kill(pid, sig); });
 }
 
 using testing_support::CountRecords;
@@ -167,7 +219,7 @@ TEST_F(KarvenRunTest, SubstructureListNamingNoSubstructureIsRefused) {
 TEST_F(KarvenRunTest, SignalEndsTheRunThroughItsFailurePath) {
   for (const int sig : {SIGINT, SIGTERM}) {
     for (const char* f : {"karven.out", ".karvenw", "karven.wrn"}) fs::remove(f);
-    const Outcome o = RunTool({"-s", "100000000", "C20H42"}, sig, std::chrono::milliseconds(1500));
+    const Outcome o = RunUntilCounted({"-s", "100000000", "C20H42"}, sig);
     EXPECT_EQ(o.code, 1) << sig << o.err;
     EXPECT_TRUE(Contains(o.err, "interrupted")) << o.err;
     EXPECT_TRUE(Contains(ReadFileBytes("karven.wrn"), "interrupted"));
@@ -180,7 +232,7 @@ TEST_F(KarvenRunTest, SignalEndsTheRunThroughItsFailurePath) {
 
 TEST_F(KarvenRunTest, SignalReachesARunInAnotherFolder) {
   fs::create_directory("run");
-  const Outcome o = RunTool({"-C", "run", "-s", "100000000", "C20H42"}, SIGTERM, std::chrono::milliseconds(1500));
+  const Outcome o = RunUntilCounted({"-C", "run", "-s", "100000000", "C20H42"}, SIGTERM);
   EXPECT_EQ(o.code, 1) << o.err;
   EXPECT_EQ(ReadFileBytes("run/.karvenw"), "0\n");
   EXPECT_TRUE(Contains(ReadFileBytes("run/karven.wrn"), "interrupted"));
@@ -188,14 +240,12 @@ TEST_F(KarvenRunTest, SignalReachesARunInAnotherFolder) {
 
 TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {
   Write(".karvenr", "1\n");
-  std::thread reader([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Write(".karvenr", "0\n");
-  });
-  const Outcome o = RunTool({"-s", "3", "C6H6"});
-  reader.join();
+  // The reader lets go once the run has said that it waits.
+  const Outcome o = RunTool(
+      {"-s", "3", "C6H6"}, [](const std::string& err) { return Contains(err, "waiting for the reader of karven.out"); },
+      [](pid_t) { Write(".karvenr", "0\n"); });
   EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_TRUE(Contains(o.err, "waiting for the reader of karven.out")) << o.err;
+  EXPECT_TRUE(Contains(o.err, ": 3 structures to write\n")) << o.err;
   EXPECT_EQ(CountRecords(ReadFileBytes("karven.out")), 3);
 }
 
@@ -242,14 +292,27 @@ TEST_F(KarvenRunTest, HelpListsTheOptionsAndRunsNothing) {
 namespace {
 
 // A run shorter than the progress interval must not leave its first interim count ("0 structures") as the
-// last word on the screen.
+// last word. On a terminal the count overwrites itself on one line; in a pipe or a log every report is a line of
+// its own, and the final count is the last one.
 TEST_F(KarvenRunTest, ProgressLineEndsOnTheFinalCount) {
-  const Outcome o = RunTool({"C6H14"});
-  ASSERT_EQ(o.code, 0) << o.err;
-  ASSERT_TRUE(Contains(o.out, "structures: 5\n")) << o.out;  // the five hexanes
-  const std::size_t last = o.err.rfind('\r');
-  ASSERT_NE(last, std::string::npos) << o.err;
-  EXPECT_EQ(o.err.substr(last + 1, 13), "5 structures,") << o.err;
+  for (const ErrorStream stream : {ErrorStream::kPipe, ErrorStream::kTerminal}) {
+    const bool terminal = stream == ErrorStream::kTerminal;
+    const Outcome o = RunTool({"C6H14"}, {}, {}, stream);
+    ASSERT_EQ(o.code, 0) << o.err;
+    ASSERT_TRUE(Contains(o.out, "structures: 5\n")) << o.out;  // the five hexanes
+    ASSERT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.back(), '\n') << o.err;
+    EXPECT_EQ(Contains(o.err, "\r"), terminal) << o.err;
+    // The text after the last line start: the final count.
+    const std::size_t last = terminal ? o.err.rfind('\r') : o.err.rfind('\n', o.err.size() - 2);
+    EXPECT_EQ(o.err.substr(last == std::string::npos ? 0 : last + 1, 13), "5 structures,") << o.err;
+    if (!terminal) {
+      std::istringstream lines(o.err);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+ structures, [0-9]+\\.[0-9] s"))) << line;
+      }
+    }
+  }
 }
 
 }  // namespace
