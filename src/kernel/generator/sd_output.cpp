@@ -101,6 +101,7 @@ void SD_OUTPUT::Reset(int32_t records) {
   flushes = 0;
   written = 0;
   skipped = 0;
+  reader_held = 0;
 }
 
 int32_t SD_OUTPUT::Append(const MOLECULE& mol, bool coordinates) {
@@ -125,10 +126,12 @@ int32_t SD_OUTPUT::Append(const MOLECULE& mol, bool coordinates) {
   return n;
 }
 
-bool SD_OUTPUT::WaitForReader(double wait_s) const {
+bool SD_OUTPUT::WaitForReader(double wait_s) {
   using Clock = std::chrono::steady_clock;
   const auto limit = Clock::now() + std::chrono::duration<double>(wait_s);
   while (ReadFlagFile(kReaderFlag) != 0) {
+    reader_held.fetch_add(1);
+    reader_held.notify_all();
     if (Clock::now() >= limit) return false;
     std::this_thread::sleep_for(std::chrono::duration<double>(reader_poll_s));
   }

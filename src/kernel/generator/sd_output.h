@@ -17,6 +17,7 @@
 // never so that a FIFO could block the run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -60,10 +61,13 @@ class SD_OUTPUT {
   int32_t flushes = 0;
   int64_t written = 0;
   int32_t skipped = 0;
+  // Reads of the reader's flag that found it up since Reset; another thread
+  // may wait on it to see that a flush waits for the reader.
+  std::atomic<int32_t> reader_held{0};
 
  private:
   // Waits until "./.karvenr" reads 0; false when the bound ran out.
-  bool WaitForReader(double wait_s) const;
+  bool WaitForReader(double wait_s);
   // Renders the buffered records in order; a record that cannot be rendered
   // is skipped with a warning.
   void RenderBlock();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -189,18 +188,18 @@ TEST_F(GenDriverTest, ReaderFlagDelaysTheFlushUntilReleased) {
   auto record = Record("C6H6");
   record->save_max = 3;
   Write(".karvenr", "1\n");
-  std::thread reader([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  driver->out.reader_wait_s = 3600.0;  // a bound against a hang only: the reader lets go
+  // The reader lets go once the run has found its flag up.
+  std::thread reader([this] {
+    driver->out.reader_held.wait(0);
     Write(".karvenr", "0\n");
   });
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(driver->Init(*record, true, nullptr));
-  driver->out.reader_wait_s = 2.0;
   ASSERT_TRUE(driver->Next());  // the formula
-  ASSERT_TRUE(driver->Next());  // the first structure, written under the handshake
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const bool next = driver->Next();  // the first structure, written under the handshake
   reader.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  ASSERT_TRUE(next);
+  EXPECT_GE(driver->out.reader_held.load(), 1);
   EXPECT_EQ(CountRecords(OutFile()), 1);
   while (driver->Next()) {
   }

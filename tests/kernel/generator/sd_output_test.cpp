@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,18 +87,21 @@ TEST_F(SdOutputTest, FlushAppendsInBufferOrderAndLowersTheFlag) {
 TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
   Write(".karvenr", "1\n");
   out.Append(Ethanol(1), false);
-  const auto start = std::chrono::steady_clock::now();
-  std::thread reader([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out.reader_wait_s = 3600.0;  // a bound against a hang only: the reader lets go
+  // The reader lets go once the flush has found its flag up.
+  std::thread reader([this] {
+    out.reader_held.wait(0);
     Write(".karvenr", "0\n");
   });
   const bool flushed = out.Flush();
-  const auto waited = std::chrono::steady_clock::now() - start;
   reader.join();
   EXPECT_TRUE(flushed);
-  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_GE(out.reader_held.load(), 1);
   EXPECT_EQ(CountRecords(OutFile()), 1);
   EXPECT_EQ(WriterFlag(), "0\n");
+  // The count starts again with the next run.
+  out.Reset(10);
+  EXPECT_EQ(out.reader_held.load(), 0);
 }
 
 TEST_F(SdOutputTest, ReaderThatNeverReleasesLosesNothing) {
