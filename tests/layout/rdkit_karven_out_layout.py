@@ -8,6 +8,7 @@ COMP_MAX 5000). RDKit must read every record; over the heavy atoms of each
 record no two atoms may lie closer than 0.3 of the record's median bond
 length, and for each formula at least 95 % of the bonds between heavy atoms
 over all its records must be within [0.8, 1.25] of their record's median.
+The drawings are 2D: RDKit must read no record as 3D, and every z is 0.
 
 Exit 0 when all hold, 1 otherwise, 77 (skipped) without RDKit.
 """
@@ -42,6 +43,10 @@ def check(runner, formula, work):
             problems.append(f"{formula}: record {index} unreadable")
             continue
         conf = mol.GetConformer()
+        z = [conf.GetAtomPosition(i).z for i in range(mol.GetNumAtoms())]
+        if conf.Is3D() or any(v != 0.0 for v in z):
+            problems.append(f"{formula}: record {index} read as 3D (z from {min(z):.1f} to {max(z):.1f})")
+            continue
         heavy = [a.GetIdx() for a in mol.GetAtoms() if a.GetAtomicNum() > 1]
         pos = {i: (conf.GetAtomPosition(i).x, conf.GetAtomPosition(i).y) for i in heavy}
         lengths = [math.dist(pos[b.GetBeginAtomIdx()], pos[b.GetEndAtomIdx()]) for b in mol.GetBonds()

@@ -95,8 +95,9 @@ struct Coordinates {
       if (p[d] > hi) hi = p[d];
     }
   }
+  // A 2D drawing keeps z at 0: readers take a record with any other z as 3D.
   void Scale(double p[3]) const {
-    for (int d = 0; d < 3; ++d) ScaleCoordinate(lo, hi, 0.0, 5000.0, p[d]);
+    for (int d = 0; d < axes; ++d) ScaleCoordinate(lo, hi, 0.0, 5000.0, p[d]);
   }
 
  private:

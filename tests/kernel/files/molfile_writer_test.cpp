@@ -339,18 +339,19 @@ TEST(MolfileWriterLayout, PropertyLines) {
 
 TEST(MolfileWriterLayout, CoordinatesShareOneRange) {
   MOLECULE mol;
-  // 2D box from -300 to 700: one factor for x and y, z the image of 0.
+  // 2D box from -300 to 700: one factor for x and y; z stays 0, or readers take the drawing for 3D.
   Build(mol, "box", {{"C", 0}, {"C", 0}, {"C", 0}}, {{1, 2, 1}, {2, 3, 1}});
   SetCoordinates(mol, 2, {{-300, -300}, {700, 0}, {0, 200}}, {});
   auto lines = Lines(Render(mol));
-  EXPECT_EQ(lines[4].substr(0, 30), "    0.000     0.000  1500.000 ");
-  EXPECT_EQ(lines[5].substr(0, 30), " 5000.000  1500.000  1500.000 ");
-  EXPECT_EQ(lines[6].substr(0, 30), " 1500.000  2500.000  1500.000 ");
+  EXPECT_EQ(lines[4].substr(0, 30), "    0.000     0.000     0.000 ");
+  EXPECT_EQ(lines[5].substr(0, 30), " 5000.000  1500.000     0.000 ");
+  EXPECT_EQ(lines[6].substr(0, 30), " 1500.000  2500.000     0.000 ");
 
-  // All coordinates equal: the middle.
-  Build(mol, "one", {{"C", 0}}, {});
-  SetCoordinates(mol, 3, {{17, 17, 17}}, {});
-  EXPECT_EQ(Lines(Render(mol))[4].substr(0, 30), " 2500.000  2500.000  2500.000 ");
+  // All coordinates of a 3D drawing equal: the middle on every axis.
+  MOLECULE one;
+  Build(one, "one", {{"C", 0}}, {});
+  SetCoordinates(one, 3, {{17, 17, 17}}, {});
+  EXPECT_EQ(Lines(Render(one))[4].substr(0, 30), " 2500.000  2500.000  2500.000 ");
 
   // Open-valence rows of the hydrogen table are passed over: atom 1 has one
   // hydrogen and one open valence, so the row (9000, 9000) takes no part.
