@@ -53,9 +53,9 @@ class LayoutRun {
   LayoutRun(LayoutArena& arena, const uint32_t* index, const uint32_t* hydrogens, uint32_t n,
             const double* sin_table);
 
-  // Steps 5 to 16 into x and y (n + sum of hydrogens entries). Result 1, 3
-  // (weight overflow) or 5 (irreducible complex system); throws
-  // ArenaExhausted.
+  // Every phase below, from the ring closures to the removal of overlaps,
+  // into x and y (n + sum of hydrogens entries). Result 1, 3 (weight
+  // overflow) or 5 (irreducible complex system); throws ArenaExhausted.
   int Run(double* x, double* y, uint32_t points);
 
   // Phases, in run order; public so tests can look at what each leaves.

@@ -1,4 +1,5 @@
-// Steps 5 to 16 of one run over a connected heavy-atom graph.
+// One run over a connected heavy-atom graph: rings and ring systems, their placement, the chains, the
+// hydrogen points and the removal of overlaps.
 #include <cstring>
 
 #include "layout/layout_run.h"

@@ -41,8 +41,8 @@ class SteppedRun {
   explicit SteppedRun(const layout::LayoutSource& g);
   ~SteppedRun();
   layout::LayoutRun& run() { return *run_; }
-  // Ring perception through ring systems and kinds (steps 5 to 11); the
-  // build's result.
+  // The phases from the ring closures through the kinds of the ring systems;
+  // the result of the last one.
   int ThroughKinds();
   // The whole run into x and y; its result.
   int All();

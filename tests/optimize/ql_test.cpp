@@ -31,7 +31,7 @@ struct QlRun {
   double diag = -1.0;
 };
 
-// Calls QL with workspaces of exactly the documented size. With lql false
+// Calls QL with workspaces of exactly the size QlSolver::real_workspace asks for. With lql false
 // the upper triangle of C is replaced by the Cholesky factor R (C = R'R).
 QlRun solve(const Qp& p, bool lql = true, int mnn = -1, std::vector<double>* x_in = nullptr,
             QlSolver* solver = nullptr) {

@@ -239,7 +239,7 @@ void LABRA_TG::Basiswechsel(int a, int b) {
     }
   }
 
-  // 8. (done in step 1)
+  // 8. Positions before a keep their parents, labels and products: set in 1.
   // 9. The new tables replace the old ones. Positions from a on hold the same
   //    set of points before and after, so exchanging just their rows swaps
   //    every row that changed.

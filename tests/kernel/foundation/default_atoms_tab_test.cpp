@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using paths_testing::PathsTest;
 using testing_support::ReadFileBytes;
 
-// The golden file was typed from the element table as documented, with phosphorus at 30.9738.
+// The golden file was typed by hand from the element values (phosphorus at 30.9738), not written by the code.
 TEST_F(PathsTest, DefaultAtomsTabEqualsGoldenFile) {
   ASSERT_TRUE(ms_paths.Init(root(), nullptr));
   fs::create_directory(ms_paths.bin_dir);

@@ -1,6 +1,6 @@
 // The enumeration against a brute-force enumerator on random small formulas:
 // the same concrete formulas with the same type splits and hydrogen
-// distributions, in the documented order.
+// distributions, in the same order (see formula_oracle.h).
 #include <gtest/gtest.h>
 
 #include <random>

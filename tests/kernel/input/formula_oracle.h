@@ -1,8 +1,10 @@
 // Brute-force enumeration of the concrete formulas of a formula with count
 // ranges, written from the definitions alone: every count vector, every type
 // split and every way to put the hydrogens on the heavy atoms is generated
-// and kept when it meets all restrictions; the survivors are then sorted into
-// the documented order. It shares no code with the enumeration under test.
+// and kept when it meets all restrictions; the survivors are then sorted in
+// decreasing order of the total, the counts per name, the counts per type,
+// the hydrogens per carrier and each carrier's atoms from the most hydrogens
+// down. It shares no code with the enumeration under test.
 #pragma once
 
 #include <string>
