@@ -117,14 +117,18 @@ TEST_F(DefaultDataTest, ClassInformationIsValidAndItsSubstructuresLoad) {
 
   std::set<std::string> subNames;
   for (const ClassInfo& c : records) {
-    ASSERT_EQ(c.names.X1Used(), 1);
-    const std::string name = c.names(KPOS, 1).Text();
+    ASSERT_EQ(c.names.size(), 1u);
+    const std::string name = c.names[0];
     SCOPED_TRACE(name);
     EXPECT_EQ(classifierNames.count(name), 1u);
-    ASSERT_EQ(c.sub1_names.X1Used(), 1);
-    ASSERT_EQ(c.sub2_names.X1Used(), 1);
+    // One substructure for a yes answer (at least once) and the same one for a no answer (never).
+    ASSERT_EQ(c.sub1.names.size(), 1u);
+    ASSERT_EQ(c.sub2.names.size(), 1u);
+    ASSERT_EQ(c.sub1.names[0].size(), 1u);
+    EXPECT_EQ(c.sub2.names[0], c.sub1.names[0]);
     EXPECT_TRUE(c.HasRequiredSubstructure());
-    for (const auto* names : {&c.sub1_names, &c.sub2_names}) subNames.insert(names->operator()(KPOS, 1, 1).Text());
+    EXPECT_EQ(c.sub2.max[0][0], 0u);
+    subNames.insert(c.sub1.names[0][0]);
   }
   for (const std::string& s : subNames) {
     SUBSTR_INP sub;

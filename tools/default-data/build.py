@@ -35,6 +35,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 ELEMENTS = ["C", "H", "Br", "Cl", "F", "I", "N", "O", "P", "S", "Si"]
 INF = "inf"
 FEATURES_PER_CLASS = 3
+# A class needs this many members among the structures to get a classifier.
+MIN_MEMBERS = 8
 # Precision levels of the table rows, strictest first.
 LEVELS = [99.0, 95.0, 90.0, 80.0, 70.0, 60.0]
 # A table row needs at least this many answers behind it.
@@ -128,15 +130,18 @@ def sub_file(cls):
     for a in q.GetAtoms():
         z = a.GetAtomicNum()
         sym = Chem.GetPeriodicTable().GetElementSymbol(z)
-        types = ATOM_TYPES[z]
+        # Only the types whose valence holds the pattern's own bonds to the atom.
+        bonded = sum(int(b.GetBondTypeAsDouble()) for b in a.GetBonds())
+        types = [(c, v) for c, v in ATOM_TYPES[z] if v >= bonded]
         lines.append("%d %s" % (len(types), " ".join("%s %s NO %d" % (sym, c, v) for c, v in types)))
     lines.append("ADJLIST")
     order = {Chem.BondType.SINGLE: 1, Chem.BondType.DOUBLE: 2, Chem.BondType.TRIPLE: 3}
     for i in range(n):
         for j in range(i + 1, n):
             b = q.GetBondBetweenAtoms(i, j)
-            # Atoms the pattern does not bind may be bound in the structure in any way.
-            lines.append("1 %d" % order[b.GetBondType()] if b is not None else "4 0 1 2 3")
+            # Atoms the pattern does not bind are not bound in the structure either (where the SMARTS would
+            # allow a bond, as in a ring closing over them, the test against RDKit's matches tells).
+            lines.append("1 %d" % (order[b.GetBondType()] if b is not None else 0))
     lines += ["TYPE_RESTR 0", "EDGE_RESTR 0", "INTERN_DISTANCES 0", "AROMATIC_RING_RESTR 0", "RING_RESTR 0",
               "SUB_SETS 0", "WITH_2D_COORDINATES NO", "CLOSED NO"]
     return "\n".join(lines) + "\n"
@@ -298,6 +303,9 @@ def build_classifiers(classes, records, labels, features):
     texts, report = [], []
     for k, cls in enumerate(classes, 1):
         y = np.array([i in cls["members"] for i in idents])
+        if int(y.sum()) < MIN_MEMBERS:
+            print("class %s: %d members, left out" % (cls["name"].strip(), int(y.sum())), file=sys.stderr)
+            continue
         loo = leave_one_out(x, y)
         yes = table_rows(loo, y, True)
         no = table_rows(loo, y, False)
