@@ -113,7 +113,9 @@ void IniDocument::Set(std::string_view group, std::string_view key, std::string_
     line += value;
     return;
   }
-  std::string text = std::string(key) + "=" + std::string(value);
+  std::string text(key);
+  text += '=';
+  text += value;
   // After the group's last key line, else after its last header; a missing group goes at the end.
   std::optional<std::size_t> after;
   bool inside = group.empty();
@@ -131,7 +133,10 @@ void IniDocument::Set(std::string_view group, std::string_view key, std::string_
   } else if (group.empty()) {
     lines_.insert(lines_.begin(), std::move(text));
   } else {
-    lines_.push_back("[" + std::string(group) + "]");
+    std::string header(1, '[');
+    header += group;
+    header += ']';
+    lines_.push_back(std::move(header));
     lines_.push_back(std::move(text));
   }
 }
