@@ -2,6 +2,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +23,7 @@
 #include "gui/mnemonics.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
+#include "gui/window_placement.h"
 #include "support/gui_harness.h"
 
 namespace {
@@ -68,6 +74,44 @@ TEST(RecordingFilePicker, RecordsTheStartFolderAndAnswersInOrder) {
   ASSERT_EQ(picker.requests.size(), 3u);
   EXPECT_EQ(picker.requests[0].start, "/data/");
   EXPECT_EQ(picker.requests[2].kind, "folder");
+}
+
+TEST(QtFilePicker, OpensInTheStartFolderAndReturnsTheChoiceOrNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString start = dir.filePath("spectra");
+  ASSERT_TRUE(QDir().mkpath(start));
+  {
+    QFile f(start + "/a.kbf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QtFilePicker picker(nullptr);
+  QString shown_folder;
+  {
+    ModalAnswer choose([&shown_folder](QDialog* d) {
+      auto* fd = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(fd, nullptr);
+      shown_folder = fd->directory().absolutePath();
+      fd->selectFile("a.kbf");
+      QMetaObject::invokeMethod(fd, "accept");
+    });
+    const auto chosen = picker.Open("Open", start.toStdString(), "KBF files (*.kbf)");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QDir(start).filePath("a.kbf").toStdString(), *chosen);
+  }
+  EXPECT_EQ(shown_folder, QDir(start).absolutePath());
+  ModalAnswer cancel([](QDialog* d) { d->reject(); });
+  EXPECT_EQ(picker.Folder("Folder", start.toStdString()), std::nullopt);
+  EXPECT_TRUE(cancel.answered());
+}
+
+TEST(WindowPlacement, CenterOnScreenPutsTheWindowInTheMiddleOfTheScreen) {
+  QDialog dialog;
+  dialog.resize(200, 100);
+  CenterOnScreen(&dialog);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((dialog.geometry().center() - screen.center()).manhattanLength(), 2);
+  EXPECT_EQ(dialog.size(), QSize(200, 100));
 }
 
 // A test that waits in a dialog nobody closes fails, and the dialog is closed, instead of hanging.
