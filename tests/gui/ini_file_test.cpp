@@ -179,10 +179,17 @@ TEST_F(IniFileTest, MissingKeysAndGroupsReadEmpty) {
   EXPECT_EQ(ini.Read("Size"), "");
 }
 
-TEST(IniFile, MissingFileAndFolderAreMadeOnFirstWrite) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath("config/karven/karven.ini");
+// Tests that start from an empty folder.
+class IniFileFreshTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Path(const char* name) const { return dir_.filePath(name); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(IniFileFreshTest, MissingFileAndFolderAreMadeOnFirstWrite) {
+  const QString path = Path("config/karven/karven.ini");
   IniFile ini(path.toStdString());
   ini.SelectGroup("Rotasco");
   EXPECT_EQ(ini.Read("Maximize"), "");
@@ -193,10 +200,8 @@ TEST(IniFile, MissingFileAndFolderAreMadeOnFirstWrite) {
   EXPECT_EQ(ReadFile(path), "[Rotasco]\nMaximize=Yes\n[DRAFO]\nGridSize=20 20\n");
 }
 
-TEST(IniFile, NamesThatCannotBeStoredAreRefusedAndLineBreaksInValuesAddNoLines) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath("karven.ini");
+TEST_F(IniFileFreshTest, NamesThatCannotBeStoredAreRefusedAndLineBreaksInValuesAddNoLines) {
+  const QString path = Path("karven.ini");
   IniFile ini(path.toStdString());
   ini.SelectGroup("DRAFO");
   for (const char* key : {"", "a=b", "a\nb", " a", "[x]", ";x", "#x"}) {
@@ -213,11 +218,9 @@ TEST(IniFile, NamesThatCannotBeStoredAreRefusedAndLineBreaksInValuesAddNoLines) 
   EXPECT_FALSE(ini.Write("Size", "1 1"));
 }
 
-TEST(IniFile, AFileThatCannotBeSavedKeepsTheOldFileIsReportedOnceAndValuesStayInMemory) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+TEST_F(IniFileFreshTest, AFileThatCannotBeSavedKeepsTheOldFileIsReportedOnceAndValuesStayInMemory) {
   // The settings file's folder is a file for a while: no lock and no save can be made there.
-  const QString folder = dir.filePath("config");
+  const QString folder = Path("config");
   const QString path = folder + "/karven.ini";
   WriteFile(folder, "not a folder");
 
@@ -252,11 +255,9 @@ TEST(IniFile, AFileThatCannotBeSavedKeepsTheOldFileIsReportedOnceAndValuesStayIn
   EXPECT_EQ(reports.size(), 1u);
 }
 
-// A save that fails because the file itself cannot be replaced leaves it byte for byte.
-TEST(IniFile, AFailedSaveLeavesTheOldFile) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath("karven.ini");
+// A folder where the file should be cannot be replaced: the write fails and the folder stays.
+TEST_F(IniFileFreshTest, SavingOverAFolderFailsAndLeavesIt) {
+  const QString path = Path("karven.ini");
   ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
   SetIniReporter([](const std::string&) {});
   IniFile ini(path.toStdString());
