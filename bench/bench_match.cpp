@@ -25,6 +25,7 @@
 
 #include "composition/candidates.h"
 #include "composition/fraggen.h"
+#include "../tools/eval_paths.h"
 #include "composition/nlpql.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
@@ -37,9 +38,9 @@ namespace {
 
 atomtab& Table() {
   static atomtab t = [] {
-    char tmpl[] = "/tmp/bench_match.XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = std::string(dir != nullptr ? dir : "/tmp") + "/";
+    std::string tmpl = eval_paths::TempTemplate("bench_match");
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    const std::string root = tmpl + "/";
     ms_paths.Init(root, "bm");
     ms_paths.continue_fl = true;
     std::filesystem::create_directories(ms_paths.bin_dir);
@@ -151,7 +152,7 @@ const spectrum* RealSpectrum(uint32_t ident) {
   static std::map<uint32_t, std::unique_ptr<spectrum>> read;
   if (read.count(ident) != 0) return read[ident].get();
   const char* env = std::getenv("KARVEN_EI_SPECTRA");
-  const std::string path = env != nullptr ? env : "/work/shared/data/ei-spectra/spectra.jdx";
+  const std::string path = env != nullptr ? env : eval_paths::SharedSpectra("spectra.jdx");
   if (!std::filesystem::exists(path)) return nullptr;
   specin reader(Table(), path);
   auto s = std::make_unique<spectrum>();

@@ -5,13 +5,15 @@ set -euo pipefail
 # locales: the tests check number formatting under a decimal-comma locale they build with localedef.
 # python3-rdkit: an independent reader checks the generator's SD output.
 # python3-numpy: tools/default-data trains the default classifiers with it.
+# python3-scipy: tools/group_fit_oracle.py checks the peak-group fits against scipy's solver.
 # libeigen3-dev: an independent oracle for the optimizer's factor update in the tests.
 # bc, time: scripts/bench-run.sh computes rates and measures peak memory with them.
 # lld: links the test binaries much faster than the default linker (the build falls back without it).
 # qt6-base-dev, qt6-svg-dev: the windows of the three programs (Widgets, PrintSupport, Test; SVG pictures).
 # fonts-dejavu-core: the font the GUI tests draw and measure text with on the offscreen platform.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-          python3-rdkit python3-numpy libeigen3-dev bc time lld qt6-base-dev qt6-svg-dev fonts-dejavu-core)
+          python3-rdkit python3-numpy python3-scipy libeigen3-dev bc time lld qt6-base-dev qt6-svg-dev
+          fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -122,8 +122,8 @@ void Trace(const spectrum& s, Setup& setup, uint32_t m, const EmpForm& truth, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
-  std::string index = "/work/shared/data/ei-spectra/index.tsv";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
+  std::string index = eval_paths::SharedSpectra("index.tsv");
   long mass = 0;
   bool summary = false;
   for (int opt; (opt = getopt(argc, argv, "j:i:m:s")) != -1;) {

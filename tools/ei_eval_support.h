@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "composition/nlpql.h"
+#include "eval_paths.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
@@ -250,7 +252,7 @@ inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned wo
     for (EmpForm& f : forms) matchvalue_clusters(s, f);
     return;
   }
-  std::string folder = "/tmp/ei_eval_rate.XXXXXX";
+  std::string folder = eval_paths::TempTemplate("ei_eval_rate");
   if (mkdtemp(folder.data()) == nullptr) {
     std::perror("mkdtemp");
     for (EmpForm& f : forms) matchvalue_clusters(s, f);
@@ -277,14 +279,15 @@ inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned wo
   }
 }
 
-// A private installation folder under /tmp with the built-in atom table, removed when the tool ends.
+// A private installation folder under $TMPDIR (or /tmp) with the built-in atom table, removed when the tool
+// ends.
 class TempInstallation {
  public:
   // `tool` names the folder and the messages; ok() tells whether the table could be read.
   TempInstallation(const char* tool, const char* pathTag, atomtab& atoms) {
-    std::string tmpl = std::string("/tmp/") + tool + ".XXXXXX";
+    std::string tmpl = eval_paths::TempTemplate(tool);
     if (mkdtemp(tmpl.data()) == nullptr) {
-      std::perror("mkdtemp");
+      std::fprintf(stderr, "%s: cannot make a folder %s: %s\n", tool, tmpl.c_str(), std::strerror(errno));
       return;
     }
     root_ = tmpl + "/";

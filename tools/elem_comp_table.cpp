@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   unsigned workers = 1;
   double timeLimit = 0;
   std::string keep;
-  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
-  std::string index = "/work/shared/data/ei-spectra/index.tsv";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
+  std::string index = eval_paths::SharedSpectra("index.tsv");
   bool fullRating = false;
   unsigned candidateWorkers = 1;
   for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:C:t:k:afv")) != -1;) {

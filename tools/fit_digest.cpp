@@ -70,8 +70,8 @@ void FitAll(const spectrum& s, const EmpForm& f, const std::string& name, long o
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
-  std::string index = "/work/shared/data/ei-spectra/index.tsv";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
+  std::string index = eval_paths::SharedSpectra("index.tsv");
   long limit = 0, ident = -1, group = 0, candidates = 0, minCount = 0;
   bool weights = false;
   for (int opt; (opt = getopt(argc, argv, "j:i:n:k:g:c:m:x")) != -1;) {

@@ -9,8 +9,10 @@
 // formula, unrated, when the group holds no usable pattern). They are then ranked by the match value over
 // all peak groups, and the rank of the true formula (index column formula) is noted. The table gives the
 // share of spectra with the true formula first, in the top 3 and the top 10, and the median rank (a
-// formula that is not among the candidates counts as ranked last, and those candidates are then not rated
-// at all, since no value could change that); "pre" is the same for the pattern
+// formula that is not among the candidates, or with -c not among the rated ones, counts as ranked last, and
+// those candidates are then not rated at all, since no value could change that); "no-cand" counts the
+// spectra whose true formula is absent from all candidates, "unrated" those where it is a candidate but not
+// among the -c best; "pre" is the same for the pattern
 // rating alone, and "pipeline" (with -p) for the 50 merged candidates that also weigh the fragment groups;
 // "pre-rated" and "match-rat." repeat them over the spectra whose molecular-ion group holds a usable
 // pattern (a spectrum without one is marked "u" after its candidate count).
@@ -33,8 +35,9 @@
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
 //   -m M   only spectra whose molecular mass is at most M
 //   -e N   exit code 1 unless exactly N spectra were evaluated
+// The spectra and the index default to ../shared/data/ei-spectra/ beside the checkout.
 // Exit codes: 0 done, 1 a synthetic spectrum failed or the count of -e was not met, 2 no atom table,
-// 3 usage, 77 the spectra or the index cannot be read.
+// 3 usage, 77 the spectra or the index cannot be read (and no synthetic spectrum failed).
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,7 +114,7 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
     // The list is best first; the true formula stays in when it is among the first ratedCap.
     cands.resize(ratedCap);
   }
-  // The rank among the rated candidates of a true formula that is not one of them is "absent" whatever their
+  // The rank among the rated candidates of a true formula that is not one of them is none whatever their
   // values: a high-mass spectrum then costs no hours of rating (unless -d shows the values).
   if (details || std::any_of(cands.begin(), cands.end(), [&](const EmpForm& f) { return SameCounts(f, truth); })) {
     ei_eval::RateEach(s, cands, candidateWorkers, candidateKeep);
@@ -159,36 +162,50 @@ spectrum Synthetic(atomtab& atoms, const char* molecule, const std::vector<std::
   return s;
 }
 
+// The columns: the share of spectra with the true formula first, in the top 3 and the top 10, the median
+// rank ("unranked" when more than half have none), and the spectra whose true formula has no rank: "no-cand"
+// when it is absent from all candidates, "unrated" when it is a candidate but not among the -c best rated.
 struct Table {
-  std::vector<int> ranks;  // 0: not a candidate
+  struct Entry {
+    int rank;        // 0: no rank
+    bool candidate;  // the true formula is among all candidates
+  };
+  std::vector<Entry> entries;
+  void Add(int rank, bool candidate) { entries.push_back({rank, candidate}); }
+  static void Header() {
+    std::printf("%-10s %5s %8s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "no-cand",
+                "unrated");
+  }
   void Print(const char* name) const {
-    const size_t n = ranks.size();
+    const size_t n = entries.size();
     if (n == 0) return;
-    size_t first = 0, top3 = 0, top10 = 0, missing = 0;
+    size_t first = 0, top3 = 0, top10 = 0, absent = 0, unrated = 0;
     std::vector<double> sorted;
-    for (int r : ranks) {
+    for (const Entry& e : entries) {
+      const int r = e.rank;
       first += r == 1;
       top3 += r >= 1 && r <= 3;
       top10 += r >= 1 && r <= 10;
-      missing += r == 0;
+      absent += r == 0 && !e.candidate;
+      unrated += r == 0 && e.candidate;
       sorted.push_back(r == 0 ? 1e9 : r);
     }
     std::sort(sorted.begin(), sorted.end());
     const double median = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
     auto pct = [n](size_t k) { return 100.0 * static_cast<double>(k) / static_cast<double>(n); };
     char med[32];
-    if (median >= 1e9) std::snprintf(med, sizeof med, "%s", "absent");
+    if (median >= 1e9) std::snprintf(med, sizeof med, "%s", "unranked");
     else std::snprintf(med, sizeof med, "%.1f", median);
-    std::printf("%-10s %5zu %7.1f%% %7.1f%% %7.1f%% %8s %8zu\n", name, n, pct(first), pct(top3), pct(top10), med,
-                missing);
+    std::printf("%-10s %5zu %7.1f%% %7.1f%% %7.1f%% %8s %8zu %8zu\n", name, n, pct(first), pct(top3), pct(top10), med,
+                absent, unrated);
   }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
-  std::string index = "/work/shared/data/ei-spectra/index.tsv";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
+  std::string index = eval_paths::SharedSpectra("index.tsv");
   long limit = -1, expected = -1;
   unsigned long maxMass = 0;
   bool synthetic = false, verbose = false;
@@ -242,7 +259,8 @@ int main(int argc, char** argv) {
 
   if (!std::filesystem::exists(jdx) || !std::filesystem::exists(index)) {
     std::fprintf(stderr, "formula_rank: no spectra: cannot read %s or %s\n", jdx.c_str(), index.c_str());
-    return 77;
+    // A failed synthetic spectrum is a failure, whether or not the real ones are at hand.
+    return status != 0 ? status : 77;
   }
   const std::map<uint32_t, ei_eval::Truth> truths = ei_eval::ReadIndex(index);
   // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
@@ -292,12 +310,13 @@ int main(int argc, char** argv) {
       if (verbose) std::printf("%5u %-14s m=%3u unfinished\n", idents[i], t.formula.c_str(), t.mass);
       continue;
     }
-    pre.ranks.push_back(rp);
-    match.ranks.push_back(rm);
-    pipeline.ranks.push_back(rpl);
+    // The match value rates only candidates of the pattern rating: a true formula ranked there is a candidate.
+    pre.Add(rp, rp != 0);
+    match.Add(rm, rp != 0);
+    pipeline.Add(rpl, rpl != 0);
     if (rated != 0) {
-      preRated.ranks.push_back(rp);
-      matchRated.ranks.push_back(rm);
+      preRated.Add(rp, rp != 0);
+      matchRated.Add(rm, rp != 0);
     }
     ++done;
     if (verbose)
@@ -305,7 +324,7 @@ int main(int argc, char** argv) {
                   idents[i], t.formula.c_str(), t.mass, groups, candidates, rated != 0 ? " " : "u", rp, rm, rpl, secs);
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-10s %5s %8s %8s %8s %8s %8s\n", "ranking", "n", "first", "top3", "top10", "median", "absent");
+  Table::Header();
   pre.Print("pre");
   match.Print("match");
   if (withPipeline) pipeline.Print("pipeline");

@@ -26,7 +26,7 @@
 #include "spectra/specin.h"
 
 int main(int argc, char** argv) {
-  std::string jdx = "/work/shared/data/ei-spectra/spectra.jdx";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
   long ident = -1, mass = 0;
   for (int opt; (opt = getopt(argc, argv, "j:k:m:h")) != -1;) {
     switch (opt) {

@@ -13,6 +13,7 @@ With several formulas (the rated candidates of the element composition, say) it 
 them by the tool's match value and by scipy's gives the same order, and where not (a near tie may swap).
 """
 import itertools
+import os
 import re
 import subprocess
 import sys
@@ -20,7 +21,9 @@ import sys
 import numpy as np
 from scipy.optimize import lsq_linear
 
-JDX = "/work/shared/data/ei-spectra/spectra.jdx"
+# The shared EI spectra beside the checkout.
+JDX = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data",
+                                    "ei-spectra", "spectra.jdx"))
 # symbol: (nominal mass, valence - 2, abundances from the nominal mass upwards)
 ELEMENTS = {
     "C": (12, 2, [100.0, 1.1]), "H": (1, -1, [100.0]), "Br": (79, -1, [100.0, 0.0, 97.3]),
