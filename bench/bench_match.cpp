@@ -85,7 +85,7 @@ spectrum Synthetic(unsigned c, unsigned h, unsigned o, unsigned fragments) {
   std::vector<peak> list;
   for (const auto& [m, v] : peaks) list.push_back(peak{m, v});
   spectrum s;
-  s.SetPeaks(list, "out of memory (bench)");
+  s.SetPeaks(list, "out of memory (bench)", spectrum::kBasePeak);
   return s;
 }
 

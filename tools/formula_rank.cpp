@@ -142,7 +142,8 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
   return r;
 }
 
-// The molecular ion (100) and a few fragments from sub-formulas, each as its isotope pattern.
+// The molecular ion (100) and a few fragments from sub-formulas, each as its isotope pattern; the whole put
+// in percent of its base peak, as the spectra files are.
 spectrum Synthetic(atomtab& atoms, const char* molecule, const std::vector<std::pair<const char*, float>>& frags,
                    EmpForm& truth) {
   ei_eval::Parse(atoms, molecule, truth);
@@ -158,7 +159,7 @@ spectrum Synthetic(atomtab& atoms, const char* molecule, const std::vector<std::
   std::vector<peak> list;
   for (const auto& [q, v] : peaks) list.push_back(peak{q, v});
   spectrum s;
-  s.SetPeaks(list, "out of memory (formula_rank)");
+  s.SetPeaks(list, "out of memory (formula_rank)", spectrum::kBasePeak);
   return s;
 }
 

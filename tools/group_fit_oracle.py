@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks the peak groups, the per-group match-value fits and the molecular-ion pattern rating of one
 real spectrum against an independent computation: the JCAMP-DX peaks read here, the groups formed by the
-grouping rule (noise threshold 0.05, raised by 0.1 while a group spans more than 12 masses, up to 1.0),
-isotope patterns convolved with numpy from the element isotope tables, and every group's fit solved by
+grouping rule on the intensities in percent of the base peak (noise threshold 0.05, raised by 0.1 while
+a group spans more than 12 masses, up to 1.0), isotope patterns convolved with numpy from the element isotope tables, and every group's fit solved by
 scipy.optimize.lsq_linear (weights 0..1000).
 
     /usr/bin/python3 tools/group_fit_oracle.py build/release/tools/group_fit IDENT FORMULA [FORMULA ...]
@@ -64,6 +64,11 @@ def groups_of(peaks):
     inten = np.zeros(top + 1, dtype=np.float32)
     for m, v in peaks.items():
         inten[m] = v
+    # The thresholds read as percent of the base peak: the spectrum is put on that scale first (the
+    # shared spectra have their base peak at 999).
+    base = inten.max()
+    if base > 0:
+        inten = (np.float32(100.0) * inten / base).astype(np.float32)
     thr = np.full(top + 1, 0.05, dtype=np.float32)
     while True:
         groups, start, gap = [], None, 2

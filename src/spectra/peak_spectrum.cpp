@@ -18,7 +18,7 @@ void spectrum::ClearPeaks() {
   groupCount = 0;
 }
 
-bool spectrum::SetPeaks(const std::vector<peak>& source, const char* memoryMessage) {
+bool spectrum::SetPeaks(const std::vector<peak>& source, const char* memoryMessage, float basePeak) {
   ClearPeaks();
   try {
     peaks.reserve(source.size() + 1);
@@ -38,6 +38,15 @@ bool spectrum::SetPeaks(const std::vector<peak>& source, const char* memoryMessa
     return false;
   }
   for (size_t i = 1; i < peaks.size(); ++i) intensities[static_cast<size_t>(peaks[i].mass)] = peaks[i].intensity;
+  if (basePeak > 0.0f) {
+    float base = 0.0f;
+    for (uint32_t m = 1; m <= highestMass; ++m) base = std::max(base, intensities[m]);
+    if (base > 0.0f && base != basePeak && std::isfinite(base)) {
+      // The product first, then the quotient, in single precision.
+      for (uint32_t m = 1; m <= highestMass; ++m) intensities[m] = basePeak * intensities[m] / base;
+      for (size_t i = 1; i < peaks.size(); ++i) peaks[i].intensity = basePeak * peaks[i].intensity / base;
+    }
+  }
   for (uint32_t m = 1; m <= highestMass; ++m) nonZeroCount += intensities[m] != 0.0f ? 1 : 0;
   Group();
   return true;
@@ -74,7 +83,7 @@ bool spectrum::from_transpec(const TranSpec& ts, atomtab& atoms) {
   source.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) source.push_back({ts.masses(KPOS, i), ts.intensities(KPOS, i)});
   // Thresholds start afresh here; the readers set their own before grouping.
-  if (!SetPeaks(source, "out of memory (spectrum)")) return false;
+  if (!SetPeaks(source, "out of memory (spectrum)", kBasePeak)) return false;
 
   if (ts.hasGcData) {
     std::array<float, 6> gc{};

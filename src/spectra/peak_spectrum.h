@@ -25,6 +25,10 @@ struct peak {
 
 class spectrum {
  public:
+  // The noise thresholds (0.05 rising to 1.05) and the rules on a group's largest intensity read as
+  // percent of the base peak: a spectrum from outside (a library file with its base peak at 999, a
+  // document record) is put on that scale before it is grouped, or its noise forms long groups.
+  static constexpr float kBasePeak = 100.0f;
   static constexpr float kStartThreshold = 0.05f;
   // Groups longer than this are split by raising their noise level.
   static constexpr unsigned kMaxGroupSpan = 12;
@@ -56,6 +60,7 @@ class spectrum {
 
   spectrum() = default;
 
+  // The record of `ts` with its intensities on the kBasePeak scale.
   bool from_transpec(const TranSpec& ts, atomtab& atoms);
   bool to_transpec(TranSpec& ts) const;
   double norm() const;
@@ -68,8 +73,10 @@ class spectrum {
   const cluster& group(uint32_t i) const { return *groups[i]; }
 
   // Peaks in source order: the intensities by mass, thresholds at the start value, then the grouping
-  // loop. Masses below 1 or above kMaxMass are left out with a warning. False when storage ran out.
-  bool SetPeaks(const std::vector<peak>& source, const char* memoryMessage);
+  // loop. Masses below 1 or above kMaxMass are left out with a warning. With `basePeak` above 0 the
+  // intensities (of the masses and of the peaks) are first scaled so that the largest gets basePeak (as
+  // TranSpec::Normalize does; nothing changes when no intensity is positive). False when storage ran out.
+  bool SetPeaks(const std::vector<peak>& source, const char* memoryMessage, float basePeak = 0.0f);
   // find_clusters and raise_thresholds until no threshold is raised.
   void Group();
   // Empties peaks, intensities, thresholds and groups.

@@ -225,7 +225,7 @@ void specin::PeaksTranspec(spectrum& s, int n) {
     last = std::max(last, m);
     list.push_back({m, intensity});
   }
-  s.SetPeaks(list, "out of memeory (specin)");
+  s.SetPeaks(list, "out of memeory (specin)", spectrum::kBasePeak);
 }
 
 // A table cut short by a format error holds fewer atoms than it announced: it is kept as present but
@@ -421,5 +421,5 @@ void specin::PeaksJcamp(spectrum& s) {
     }
     list.push_back({mass, intensity});
   }
-  s.SetPeaks(list, "out of memeory (specin)");
+  s.SetPeaks(list, "out of memeory (specin)", spectrum::kBasePeak);
 }

@@ -1,5 +1,7 @@
 // Reads spectra records from a Transpec or a JCAMP-DX file straight into the peak-group spectrum, one
-// record per call. The kind of file comes from its path: ".tra" anywhere in it, else ".jdx".
+// record per call. The kind of file comes from its path: ".tra" anywhere in it, else ".jdx". The
+// intensities are put in percent of the record's base peak before the peaks are grouped, whatever scale
+// the file uses (library spectra often have their base peak at 999).
 #pragma once
 
 #include <cstdint>

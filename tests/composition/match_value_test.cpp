@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "composition/fraggen.h"
 #include "composition/nlpql.h"
 #include "optimize/sqp_solver.h"
+#include "spectra/specin.h"
+#include "spectra/transpec.h"
 
 namespace {
 
@@ -251,6 +255,115 @@ TEST_F(MatchValueTest, ResidualEqualsScipyOnRandomGroups) {
     ++cases;
   }
   EXPECT_EQ(cases, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A library file may put the base peak of a spectrum at 999 where others put it at 100; the noise
+// thresholds of the peak groups read as percent of the base peak. The same spectrum written both ways and
+// read by the spectra reader, or taken from a document record, must give the same peak groups and the same
+// rating. The spectrum: the isotope patterns of toluene's molecular ion and of two fragments, and a run of
+// noise at 0.3 % of the base peak over masses 50 to 70, which is no ion: on the percent scale its 21 masses
+// first form one group, which the raised thresholds then dissolve.
+class ScaleTest : public CompositionTest {
+ protected:
+  std::vector<peak> Peaks(float base) {
+    std::map<int, float> sum;
+    const auto add = [&](const char* formula, float percent) {
+      const cluster p(Formula(formula));
+      for (unsigned m = p.first; m <= p.last; ++m) sum[static_cast<int>(m)] += percent * p.value(m);
+    };
+    add("C7H8", 78.0f);
+    add("C7H7", 100.0f);
+    add("C5H5", 12.0f);
+    for (int m = 50; m <= 70; ++m) sum[m] += 0.3f;
+    float largest = 0.0f;
+    for (const auto& [m, v] : sum) largest = std::max(largest, v);
+    std::vector<peak> out;
+    for (const auto& [m, v] : sum) out.push_back(peak{m, base * v / largest});
+    return out;
+  }
+
+  spectrum FromJcamp(float base) {
+    const std::vector<peak> peaks = Peaks(base);
+    const std::string path =
+        (std::filesystem::path(root()) / ("base" + std::to_string(static_cast<int>(base)) + ".jdx")).string();
+    {
+      std::ofstream out(path);
+      out << "##TITLE= 4711\n##NPOINTS= " << peaks.size() << "\n##XYDATA= (XY..XY)\n";
+      out.precision(9);
+      for (const peak& p : peaks) out << p.mass << ',' << p.intensity << '\n';
+      out << "##END=\n";
+    }
+    specin in(atoms, path);
+    spectrum s;
+    EXPECT_TRUE(in.read(s));
+    return s;
+  }
+
+  spectrum FromRecord(float base) {
+    const std::vector<peak> peaks = Peaks(base);
+    TranSpec t;
+    VEK_1D<int32_t> m;
+    VEK_1D<float> v;
+    const int n = static_cast<int>(peaks.size());
+    m.ReAlloc(KPOS, n);
+    v.ReAlloc(KPOS, n);
+    for (int i = 1; i <= n; ++i) {
+      m(KPOS, i) = peaks[static_cast<size_t>(i) - 1].mass;
+      v(KPOS, i) = peaks[static_cast<size_t>(i) - 1].intensity;
+    }
+    m.x1_used = v.x1_used = n;
+    EXPECT_TRUE(t.SetPeaks(4711, m, v, 1, static_cast<uint32_t>(peaks.size())));
+    spectrum s;
+    EXPECT_TRUE(s.from_transpec(t, atoms));
+    return s;
+  }
+};
+
+using Groups = std::vector<std::pair<unsigned, unsigned>>;
+
+Groups GroupsOf(const spectrum& s) {
+  Groups out;
+  for (unsigned g = 1; g <= s.groupCount; ++g) out.emplace_back(s.group(g).first, s.group(g).last);
+  return out;
+}
+
+// The scaled match value, as the composition shows it: 100 x sqrt(raw) / cluster norm.
+double Rating(const spectrum& s, EmpForm f) {
+  matchvalue_clusters(s, f);
+  return 100.0 * std::sqrt(static_cast<double>(f.value)) / s.cluster_norm();
+}
+
+TEST_F(ScaleTest, BasePeakAt100And999GivesTheSameGroupsAndRating) {
+  const spectrum percent = FromJcamp(100.0f);
+  // Toluene's groups, known from its patterns: C5H5 at 65 (within the noise run), C7H7 and C7H8 at 91-94.
+  // The noise run does not survive as a group of its own.
+  const Groups expected = GroupsOf(percent);
+  ASSERT_FALSE(expected.empty());
+  for (const auto& [first, last] : expected) {
+    EXPECT_LE(last - first + 1, spectrum::kMaxGroupSpan) << first << "-" << last;
+    EXPECT_TRUE((first >= 64 && last <= 68) || (first >= 90 && last <= 96)) << first << "-" << last;
+  }
+  const double rating = Rating(percent, Formula("C7H8"));
+  struct Case {
+    const char* what;
+    spectrum s;
+  };
+  Case cases[] = {{"file at 999", FromJcamp(999.0f)}, {"record at 999", FromRecord(999.0f)},
+                  {"record at 100", FromRecord(100.0f)}, {"file at 5", FromJcamp(5.0f)}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GroupsOf(c.s), expected);
+    float base = 0.0f;
+    for (unsigned m = 1; m <= c.s.highestMass; ++m) base = std::max(base, c.s.intensity(m));
+    EXPECT_FLOAT_EQ(base, spectrum::kBasePeak);
+    for (unsigned m = 1; m <= percent.highestMass; ++m)
+      EXPECT_NEAR(c.s.intensity(m), percent.intensity(m), 1e-4f * spectrum::kBasePeak) << m;
+    EXPECT_NEAR(Rating(c.s, Formula("C7H8")), rating, 1e-3 * std::max(1.0, rating));
+  }
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_F(PeakSpectrumTest, FromAndToTranspec) {
   ASSERT_TRUE(s.from_transpec(t, def));
   EXPECT_EQ(s.ident, 77u);
   EXPECT_EQ(s.peaks.size(), 5u);  // both peaks at 13 are kept
-  EXPECT_EQ(s.intensity(13), 6.0f);  // the later one wins
+  // The later one wins; the record is put in percent of its base peak (10 at mass 12).
+  EXPECT_EQ(s.intensity(13), 60.0f);
+  EXPECT_EQ(s.intensity(12), spectrum::kBasePeak);
   EXPECT_EQ(s.highestMass, 16u);
   EXPECT_EQ(s.nonZeroCount, 3u);
   EXPECT_EQ(s.formula.ToString(), "C2H4");
@@ -100,7 +102,7 @@ TEST_F(PeakSpectrumTest, FromAndToTranspec) {
   EXPECT_EQ(back.ident, 77u);
   ASSERT_EQ(back.PeakCount(), 3);
   EXPECT_EQ(back.masses(KPOS, 2), 13);
-  EXPECT_EQ(back.intensities(KPOS, 2), 6.0f);
+  EXPECT_EQ(back.intensities(KPOS, 2), 60.0f);
   ASSERT_EQ(back.formulaSymbols.x1_used, 2);
   EXPECT_STREQ(back.formulaSymbols(KPOS, 1).c_str(), "C");
   EXPECT_EQ(back.formulaCounts(KPOS, 1), 2u);

@@ -241,7 +241,7 @@ TEST_F(SpecinTest, TranspecRecordDetails) {
   EXPECT_EQ(s.name.value_or("-"), "acetone");
   EXPECT_EQ(s.molWeight, 58);
   EXPECT_EQ(s.formula.ToString(), "C3H6O1");
-  EXPECT_EQ(s.intensity(50), 2.0f);
+  EXPECT_FLOAT_EQ(s.intensity(50), 100.0f * 2.0f / 3.0f);  // the later peak, in percent of the base peak 3
   EXPECT_EQ(s.peaks.size() - 1, 3u);
   ASSERT_TRUE(s.gcData.has_value());
   EXPECT_EQ((*s.gcData)[5], 6.0f);

@@ -25,7 +25,7 @@ def light_spectrum(shared):
         header = f.readline()
         for line in f:
             cells = line.rstrip("\r\n").split("\t")
-            if len(cells) > 5 and cells[5] == "1" and int(cells[4]) <= 100 and set(cells[3]) <= set("CHNO0123456789"):
+            if len(cells) > 5 and cells[5] == "1" and int(cells[4]) <= 160 and set(cells[3]) <= set("CHNO0123456789"):
                 ident = cells[0]
                 row = "\t".join([IDENT] + cells[1:]) + "\n"
                 break
@@ -95,18 +95,18 @@ def main():
         cases = [
             # (what, command, environment, exit code, text in the output)
             ("formula_rank finds the spectra beside its checkout",
-             [copies["formula_rank"], "-m", "100", "-c", "1", "-e", "1"], env, 0, "spectra 1 "),
+             [copies["formula_rank"], "-m", "160", "-c", "1", "-e", "1"], env, 0, "spectra 1 "),
             ("group_fit finds the spectrum beside its checkout",
              [copies["group_fit"], "-k", IDENT, formula], env, 0, "formula "),
         ]
         tmp = os.path.join(root, "tmp")
         os.makedirs(tmp)
-        cases.append(("formula_rank takes $TMPDIR", [copies["formula_rank"], "-m", "100", "-c", "1", "-e", "1"],
+        cases.append(("formula_rank takes $TMPDIR", [copies["formula_rank"], "-m", "160", "-c", "1", "-e", "1"],
                       dict(env, TMPDIR=tmp), 0, "spectra 1 "))
         no_folder = os.path.join(root, "no-folder")
         open(no_folder, "w").close()
         for name in ("formula_rank", "group_fit"):
-            args = [copies[name], "-m", "100", "-c", "1"] if name == "formula_rank" else [copies[name], "-k", IDENT,
+            args = [copies[name], "-m", "160", "-c", "1"] if name == "formula_rank" else [copies[name], "-k", IDENT,
                                                                                            formula]
             cases.append((name + " stops on a $TMPDIR that is no folder", args, dict(env, TMPDIR=no_folder), 2,
                           "cannot make a folder " + no_folder + "/" + name + "."))
