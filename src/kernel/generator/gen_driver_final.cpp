@@ -44,7 +44,6 @@ bool GEN_DRIVER::FinalTest() {
   // The core keeps the components of its structure: no search needed.
   if (!core.Components().Connected()) return false;
 
-  bool checked = false;
   if (restr.aromaticFilterOn) {
     InitDuplicateHash();
     if (!ok) return false;
@@ -70,11 +69,15 @@ bool GEN_DRIVER::FinalTest() {
       int largest = 0;
       for (int a = 1; a <= n; ++a) largest = std::max<int>(largest, arom_mol.valenz(KPOS, a));
       arom_mol.max_valenz = static_cast<int16_t>(largest);
+      // The aromatic form stands for the class: its group is the one the symmetry restrictions judge, and it
+      // enters the store only with a structure that passes, so that a Kekule form refused by a restriction that
+      // reads the bonds as built leaves the class open to its other forms.
+      if (!restr.TestFinal(SymmetryGroup(arom_mol)) || !ok) return false;
       if (!dup_store.InsertIfNew(&arom_mol, false)) {
         if (!dup_store.ok) ok = false;
         return false;
       }
-      checked = true;
+      return true;
     }
   }
   // An orderly pass (or one of canonical labelling filtered by the
@@ -83,7 +86,7 @@ bool GEN_DRIVER::FinalTest() {
   // pass per formula (no hybridisation distributions) and no aromatic forms
   // in the store, the store would find no duplicate.
   const bool unique = core.FiltersCanonical() && !restr.aromaticFilterOn && !restr.hybridOn;
-  if (gen_method == 2 && !checked && !unique) {
+  if (gen_method == 2 && !unique) {
     InitDuplicateHash();
     if (!ok) return false;
     const int n = z_beschr.atomCount;

@@ -123,7 +123,9 @@ bool GEN_DRIVER::FixedAtomsFitFormula() {
     for (int i = 1; i <= n; ++i) {
       if (s.atoms.X2Used(KPOS, i) != 1) continue;
       const ATOMTYP& type = s.atoms(KPOS, i, 1);
-      if (IsH(type.name)) continue;
+      // An atom of any type takes whatever the formula has left, a hydrogen included: the assignment of the
+      // pass finds it a typed atom or finds none.
+      if (IsH(type.name) || type.name == "A") continue;
       int h = 0;
       for (int j = 1; j <= n; ++j)
         if (j != i && FirstMult(s, i, j) > 0 && s.atoms.X2Used(KPOS, j) == 1 && IsH(s.atoms(KPOS, j, 1).name)) ++h;

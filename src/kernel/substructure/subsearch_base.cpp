@@ -336,9 +336,15 @@ uint8_t SubSearch_base::Compatible(int u, int d, bool with_accept) {
         if (Saturated(d) || Saturated(l)) return 0;
         g = 2;
       } else {
-        if (!listed) return 0;
-        if (first != 0) continue;
-        if (Saturated(d) || Saturated(l)) continue;
+        // Closed: every pair must carry exactly a listed multiplicity. A bond that is present stays, so a wrong
+        // one rejects; a missing one is open while both atoms can still take it, be it a required bond not yet
+        // laid or an unwanted one that may yet come.
+        if (listed && first != 0) continue;
+        if (!listed && m != 0) return 0;
+        if (Saturated(d) || Saturated(l)) {
+          if (listed) continue;
+          return 0;
+        }
         g = 2;
       }
     }

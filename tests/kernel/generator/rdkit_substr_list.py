@@ -23,7 +23,7 @@ except ImportError:
     sys.exit(77)
 
 UNBOUNDED = 10000000
-VALENCE = {"C": 4, "N": 3, "O": 2, "S": 2, "Cl": 1, "H": 1}
+VALENCE = {"C": 4, "N": 3, "O": 2, "S": 2, "Cl": 1, "H": 1, "A": 4}
 
 
 def pattern_file(path, name, atoms, bonds, closed=False):
@@ -58,6 +58,8 @@ def run(runner, work, job, method):
         text = open(wrn).read() if os.path.exists(wrn) else ""
         raise RuntimeError(f"runner exit {out.returncode}: {out.stderr.strip()} {text.strip()}")
     accepted = int(re.search(r"^structures: (\d+)$", out.stdout, re.M).group(1))
+    if accepted == 0:
+        return []
     mols = [m for m in Chem.SDMolSupplier(os.path.join(work, "karven.out"), sanitize=False, removeHs=False)]
     if any(m is None for m in mols) or len(mols) != accepted:
         raise RuntimeError(f"{len(mols)} readable records for {accepted} structures")
@@ -92,8 +94,9 @@ def matches(mol, smarts, closed=False):
     return False
 
 
-# A member: (elements, bonds, closed, smarts, min, max); a case: formula,
-# groups [(members, group_min, group_max)], methods to run.
+# A member: (elements, bonds, closed, smarts, min, max), with "M" after the
+# bounds to mark it for fixing; a case: formula, groups [(members, group_min,
+# group_max)], methods to run (None: the input's own).
 CARBONYL = (["C", "O"], [(1, 2, 2)], False, "[#6]=[#8]")
 HYDROXYL = (["O", "H"], [(1, 2, 1)], False, "[#8]-[#1]")
 AMINE_H = (["N", "H"], [(1, 2, 1)], False, "[#7]-[#1]")
@@ -104,6 +107,8 @@ PEROXIDE = (["O", "O"], [(1, 2, 1)], False, "[#8]-[#8]")
 VINYL = (["C", "C"], [(1, 2, 2)], False, "[#6]=[#6]")
 PATH4 = (["C", "C", "C", "C"], [(1, 2, 1), (2, 3, 1), (3, 4, 1)], True, "[#6]-[#6]-[#6]-[#6]")
 RING3 = (["C", "C", "C"], [(1, 2, 1), (2, 3, 1), (1, 3, 1)], False, "[#6]1-[#6]-[#6]-1")
+# Any atom doubly bonded to an oxygen.
+ANY_TO_O = (["A", "O"], [(1, 2, 2)], False, "[*]=[#8]")
 BENZENE = (["C"] * 6, [(1, 2, 2), (2, 3, 1), (3, 4, 2), (4, 5, 1), (5, 6, 2), (1, 6, 1)], False,
            "[#6]1=[#6]-[#6]=[#6]-[#6]=[#6]-1")
 
@@ -142,13 +147,15 @@ CASES = [
     # A nested pattern: carboxylic acids required, or forbidden.
     ("C4H8O2", [([(CARBOXYL, REQ)], 1, 1)], [2]),
     ("C4H8O2", [([(CARBOXYL, NONE)], 1, 1)], [1]),
+    # A member of any atom marked for fixing (which asks for canonical labelling by itself).
+    ("C5H10O", [([(ANY_TO_O, REQ, "M")], 1, 1)], [None, 2]),
 ]
 
 
 def holds(mol, groups):
     for members, gmin, gmax in groups:
         held = 0
-        for (atoms, bonds, closed, smarts), (lo, hi) in members:
+        for (atoms, bonds, closed, smarts), (lo, hi), *_ in members:
             q = Chem.MolFromSmarts(smarts)
             h = Chem.AddHs(mol) if "#1" in smarts else mol
             if closed:
@@ -168,7 +175,7 @@ def list_section(work, groups, case_no):
     lines = [key("WITH_SUBSTR_LIST") + "YES", key("CLOSED_SUBSTRUCTURES") + "NO", key("SUBSTR_LIST") + str(len(groups))]
     for g, (members, gmin, gmax) in enumerate(groups, start=1):
         parts = []
-        for k, ((atoms, bonds, closed, _), (lo, hi)) in enumerate(members, start=1):
+        for k, ((atoms, bonds, closed, _), (lo, hi), *macro) in enumerate(members, start=1):
             if isinstance(atoms, dict):
                 folder = os.path.join(work, f"c{case_no}_g{g}_m{k}")
                 os.makedirs(folder)
@@ -179,7 +186,7 @@ def list_section(work, groups, case_no):
             else:
                 path = os.path.join(work, f"c{case_no}_g{g}_m{k}.sub")
                 pattern_file(path, f"p{g}{k}", atoms, bonds, closed)
-            parts.append(f'"{path}"  S  {lo}  {hi}  3')
+            parts.append(f'"{path}"  {"M" if macro else "S"}  {lo}  {hi}  3')
         lines.append(f"     {len(members)}\t" + "\t  ".join(parts) + f"\t  {gmin}  {gmax}")
     return "\n".join(lines) + "\n"
 

@@ -295,7 +295,9 @@ TEST_F(SubsearchTest, CandidateVerdictsOnPartialStructures) {
       {"closed: unbonded pattern on a bond", {0}, 1, {{1, 2, 1}}, 1, 2, 0},
       {"closed: unbonded pattern, bond may come", {0}, 1, {}, 1, 3, 2},
       {"closed: unbonded pattern, image saturated", {0}, 1, {{1, 2, 1}}, 1, 3, 1},
-      {"closed: bonded pattern on no bond", {1}, 1, {}, 1, 2, 0},
+      {"closed: bonded pattern, bond still open", {1}, 1, {}, 1, 2, 2},
+      {"closed: bonded pattern, one image saturated", {1}, 1, {{1, 2, 1}}, 1, 3, 0},
+      {"closed: bonded pattern, wrong multiplicity", {2}, 1, {{1, 2, 1}}, 2, 1, 0},
       {"closed: bonded pattern on a bond", {1}, 1, {{1, 2, 1}}, 1, 2, 1},
   };
   for (const Row& r : rows) {
