@@ -10,9 +10,9 @@ structure can still reach; from thirteen on the sub-formula restriction tests
 partial structures too. Each case runs one formula with one restriction and
 asks for exactly the structures of the unrestricted run that RDKit admits:
 substructures (open and closed) by RDKit's substructure match, sub-formulae by
-counting connected atom sets of the composition, signal counts by the distinct
-CanonicalRankAtoms(breakTies=False) values of an element, the group order by
-the self-matches of the molecule.
+counting connected atom sets of the composition, signal counts by the orbits
+of an element's atoms and the group order by the number of automorphisms, both
+from the self-matches of the molecule.
 
 Runs with the aromatic-duplicate filter (-a) are compared by RDKit's aromatic
 canonical SMILES: the oracle is then the unrestricted run without the filter,
@@ -109,6 +109,7 @@ CASES = [
     # The aromatic-duplicate filter: the aromatic form carries the symmetry.
     ("C7H8", signals(aut=(2, 2)), [None], True),
     ("C7H8", signals({"C": (0, 5)}), [None, 2], True),
+    ("C8H10", signals({"C": (0, 3)}), [None], True),
     ("C8H10", signals(aut=(4, 4)), [None, 2], True),
     ("C8H10", substr(DIMETHYL_ETHENE, False, REQ), [1, 2], True),
 ]
@@ -185,18 +186,17 @@ def heavy(mol, aromatic):
 
 
 def symmetry_holds(mol, names, aut):
-    ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
+    # The automorphisms are the self-matches; an atom's orbit is its images under them. (Ranks without tie
+    # breaking are coarser in some cages: two CH2 of C1C2CC34CC3CC124 share a rank and no orbit.)
+    matches = mol.GetSubstructMatches(mol, uniquify=False, maxMatches=10 ** 7)
     classes = {}
     for atom in mol.GetAtoms():
-        classes.setdefault(atom.GetSymbol(), set()).add(ranks[atom.GetIdx()])
+        orbit = min(m[atom.GetIdx()] for m in matches)
+        classes.setdefault(atom.GetSymbol(), set()).add(orbit)
     for element, (lo, hi) in names.items():
         if not lo <= len(classes.get(element, ())) <= hi:
             return False
-    if aut:
-        order = len(mol.GetSubstructMatches(mol, uniquify=False, maxMatches=10 ** 7))
-        if not aut[0] <= order <= aut[1]:
-            return False
-    return True
+    return not aut or aut[0] <= len(matches) <= aut[1]
 
 
 def holds(mol, restriction, aromatic):
