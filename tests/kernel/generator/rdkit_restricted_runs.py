@@ -26,7 +26,6 @@ formulas include every formula of the cases. Exit 0 when every case agrees, 1 ot
 77 (skipped) without RDKit.
 """
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -215,27 +214,6 @@ def aromatic_smiles(mol):
     return Chem.MolToSmiles(m, isomericSmiles=False)
 
 
-def run_mols(runner, work, what, method, aromatic):
-    args = [runner, "-q", "-s", "100000000", "-C", work] + (["-m", str(method)] if method else []) + \
-        (["-a"] if aromatic else [])
-    out = subprocess.run(args + [what], capture_output=True, text=True, check=False)
-    if out.returncode != 0:
-        raise RuntimeError(f"runner exit {out.returncode}: {out.stderr.strip()}")
-    if "structures: 0\n" in out.stdout:
-        return []
-    return read_out(work, out.stdout)
-
-
-def read_out(work, stdout):
-    accepted = int(re.search(r"^structures: (\d+)$", stdout, re.M).group(1))
-    mols = [m for m in Chem.SDMolSupplier(os.path.join(work, "karven.out"), sanitize=False, removeHs=False)]
-    if any(m is None for m in mols) or len(mols) != accepted:
-        raise RuntimeError(f"{len(mols)} readable records for {accepted} structures")
-    for m in mols:
-        m.UpdatePropertyCache(strict=False)
-    return mols
-
-
 def check(runner, case_no, formula, restriction, methods, aromatic, everything, work):
     name = f"case {case_no} {formula} {restriction[0]}{' -a' if aromatic else ''}"
     label = aromatic_smiles if aromatic else base.smiles
@@ -246,7 +224,7 @@ def check(runner, case_no, formula, restriction, methods, aromatic, everything, 
         run_dir = os.path.join(work, f"m{method}")
         os.makedirs(run_dir)
         try:
-            got = [label(m) for m in run_mols(runner, run_dir, inp, method, aromatic)]
+            got = [label(m) for m in base.run(runner, run_dir, inp, method, ["-a"] if aromatic else [])]
         except RuntimeError as e:
             problems.append(f"{name} method {method}: {e}")
             continue
@@ -288,7 +266,7 @@ def main():
             if formula not in unrestricted:
                 base_dir = os.path.join(work, "base")
                 os.makedirs(base_dir)
-                unrestricted[formula] = run_mols(runner, base_dir, formula, None, False)
+                unrestricted[formula] = base.run(runner, base_dir, formula, None)
             problems += check(runner, n, formula, restriction, methods, aromatic, unrestricted[formula], work)
     if ran == 0:
         problems.append(f"no case for {only}")

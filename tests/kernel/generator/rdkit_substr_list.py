@@ -48,8 +48,8 @@ def key(k):
     return k.ljust(50)
 
 
-def run(runner, work, job, method):
-    args = [runner, "-q", "-s", "100000000", "-C", work]
+def run(runner, work, job, method, options=()):
+    args = [runner, "-q", "-s", "100000000", "-C", work] + list(options)
     if method:
         args += ["-m", str(method)]
     out = subprocess.run(args + [job], capture_output=True, text=True, check=False)
