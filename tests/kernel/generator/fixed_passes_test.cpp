@@ -272,6 +272,37 @@ TEST_F(FixedPassesTest, PatternHydrogenBoundsTheAssignedHydrogens) {
   EXPECT_EQ(passes, formulas - formulas_without_oh);
 }
 
+// An atom of any type is fitted to the formula's types: every formula with a
+// bare oxygen of two bonds has a pass that puts a carbon at the other end.
+TEST_F(FixedPassesTest, AnyAtomTakesTheFormulasTypes) {
+  constexpr const char* kAnyToOxygen =
+      "anyoxo\nATOMANZ 2\nATOMLIST\n1 A no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"
+      "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\nWITH_2D_COORDINATES NO\nCLOSED NO\n";
+  std::vector<std::unique_ptr<SUBSTR>> fixed;
+  fixed.push_back(Load("anyoxo.sub", kAnyToOxygen));
+  auto d = Driver("C4H8O", std::move(fixed));
+  // Per formula: has it a bare oxygen, and has some pass a carbon on it.
+  std::vector<std::pair<bool, bool>> seen;
+  ForEachAssignment(
+      *d,
+      [&](GEN_DRIVER& g) {
+        bool oxo = false;
+        for (const Typed& t : TypedAtoms(g)) oxo |= t.name == "O" && t.capacity == 2 && t.hydrogens == 0;
+        seen.emplace_back(oxo, false);
+      },
+      [&](GEN_DRIVER& g) {
+        if (g.z_beschr.names(KPOS, 1) == "C" && g.z_beschr.names(KPOS, 2) == "O" &&
+            g.z_beschr.capacities(KPOS, 2) == 2 && g.z_beschr.capacities(KPOS, 1) >= 2)
+          seen.back().second = true;
+      });
+  int with_oxo = 0;
+  for (const auto& [oxo, carbon_on_it] : seen) {
+    with_oxo += oxo ? 1 : 0;
+    EXPECT_EQ(carbon_on_it, oxo);
+  }
+  EXPECT_GT(with_oxo, 0);
+}
+
 // A formula that cannot hold the fixed part yields no variant at all.
 TEST_F(FixedPassesTest, FormulaWithoutRoomForTheRingHasNoPass) {
   std::vector<std::unique_ptr<SUBSTR>> fixed;

@@ -148,6 +148,24 @@ int Count(const std::string& formula, const Case& c) {
   return run_support::RunJob(*record).accepted;
 }
 
+// With the aromatic-duplicate filter a class is judged by its aromatic form:
+// RDKit finds 346 classes of C7H8 whose aromatic form has a group of order 2,
+// toluene among them (its Kekule forms have order 1), and 221 with at most
+// five carbon orbits (toluene five, its Kekule forms seven).
+TEST_F(SpruneRun, AromaticFilterJudgesTheAromaticForm) {
+  const auto count = [](const Case& c, int method) {
+    auto record = run_support::Record("C7H8");
+    record->filter_aromatic_doublettes = true;
+    record->gen_method = static_cast<uint8_t>(method);
+    AddEntries(*record, c);
+    return run_support::RunJob(*record).accepted;
+  };
+  for (const int method : {1, 2}) {
+    EXPECT_EQ(count({"", {}, {}, 2, 2}, method), 346) << method;
+    EXPECT_EQ(count({"", {{"C", 0, 5}}, {}}, method), 221) << method;
+  }
+}
+
 TEST_F(SpruneRun, KnownCounts) {
   EXPECT_EQ(Count("C6H14", {"", {{"C", 0, 3}}, {}}), 2);
   EXPECT_EQ(Count("C6H14", {"", {{"C", 0, 4}}, {}}), 4);
