@@ -65,9 +65,10 @@ DIMETHYL_ETHENE = (["C", "C", "C", "C", "H", "H", "H", "H", "H", "H"],
                    "[#6](-[#1])(-[#1])(-[#1])-[#6]=[#6]-[#6](-[#1])(-[#1])-[#1]")
 
 
-def substr(pattern, closed, bounds):
+def substr(pattern, closed, bounds, by_list=False):
+    """One member in one group; closed by its own file, or with `by_list` by the list's switch."""
     elements, bonds, smarts = pattern
-    return ("substr", [([((elements, bonds, closed, smarts), bounds)], 1, 1)])
+    return ("substr", ([([((elements, bonds, closed, smarts), bounds)], 1, 1)], by_list))
 
 
 def subf(*specs, by_types=False):
@@ -85,6 +86,7 @@ CASES = [
     # Closed rings: a ring bond not yet laid between two atoms with free valence is still open.
     ("C8H17N", substr(PYRROLIDINE, True, NONE), [1, 2], False),
     ("C8H17N", substr(PYRROLIDINE, True, REQ), [1, 2], False),
+    ("C8H17N", substr(PYRROLIDINE, True, NONE, by_list=True), [2], False),
     ("C9H16", substr(CYCLOPENTANE, True, REQ), [1, 2], False),
     ("C9H16", substr(CYCLOPENTANE, True, NONE), [1], False),
     ("C9H16", substr(CYCLOPENTANE, False, NONE), [1], False),
@@ -159,7 +161,18 @@ def job(runner, work, formula, restriction, case_no, aromatic):
     text = open(inp).read()
     kind, data = restriction
     if kind == "substr":
-        text = text[:text.index("WITH_SUBSTR_LIST")] + base.list_section(work, data, case_no)
+        groups, by_list = data
+        section = base.list_section(work, groups, case_no)
+        if by_list:
+            # The list closes every member whatever its own file says.
+            section = section.replace(key("CLOSED_SUBSTRUCTURES") + "NO", key("CLOSED_SUBSTRUCTURES") + "YES")
+            for name in os.listdir(work):
+                if name.endswith(".sub"):
+                    path = os.path.join(work, name)
+                    own = open(path).read().replace("CLOSED YES", "CLOSED NO")
+                    with open(path, "w") as f:
+                        f.write(own)
+        text = text[:text.index("WITH_SUBSTR_LIST")] + section
     elif kind == "subf":
         first, section = subformula_section(*data)
         text = replace_section(text, first, section, "WITH_SPRUNE_NAMES")
@@ -201,7 +214,7 @@ def symmetry_holds(mol, names, aut):
 def holds(mol, restriction, aromatic):
     kind, data = restriction
     if kind == "substr":
-        return base.holds(mol, data)
+        return base.holds(mol, data[0])
     if kind == "subf":
         m = heavy(mol, False)
         return all(lo <= occurrences(m, comp, h) <= hi for comp, h, lo, hi in data[0])
