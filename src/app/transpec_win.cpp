@@ -1,5 +1,7 @@
 #include "app/transpec_win.h"
 
+#include <unordered_map>
+
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/program_tables.h"
@@ -67,9 +69,13 @@ void TranSpecWin::FindGroupMaxima() {
   }
   groupMaxIntensity.x1_used = k;
   groupMaxMass.x1_used = k;
+  // The grouping works on a copy in percent of the base peak; the labels stand on the bars as stored.
+  std::unordered_map<unsigned, float> stored;
+  for (int i = 1; i <= PeakCount(); ++i) stored[static_cast<unsigned>(masses(KPOS, i))] = intensities(KPOS, i);
   for (int g = 1; g <= k; ++g) {
     const unsigned m = s.group(static_cast<uint32_t>(g)).max_mass();
     groupMaxMass(KPOS, g) = m;
-    groupMaxIntensity(KPOS, g) = s.intensity(m);
+    const auto at = stored.find(m);
+    groupMaxIntensity(KPOS, g) = at != stored.end() ? at->second : 0.0f;
   }
 }
