@@ -4,15 +4,19 @@
 // (reliability 100: the best by rating, at most -c of them). The table shows whether the true formula
 // (index column formula) is among the candidates and among the suggested formulas, and its position.
 //
-//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]
+//   elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-r ROOT] [-m M] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]
 //
 // When the true formula is not among a spectrum's candidates they are not rated (its positions are 0 either
 // way) and the first suggested formula shows as "(unrated)"; -f rates them all the same.
 //
 //   -n N   only the first N spectra
+//   -m M   only spectra whose molecular mass is at most M
 //   -c N   suggest at most N formulas (default 10, at most 50)
 //   -v     one line per spectrum
 //   -a     also the spectra whose molecular ion the index marks as not seen
+//   -r ROOT classify each spectrum with the default classifiers of the installation ROOT, switch on its
+//          class information as the answers support and take the element and DBE bounds from that (and
+//          ROOT's learn file); -v then shows the answers at 90 % ("+" yes, "-" no)
 //   -P N   evaluate N spectra at a time, each in a process of its own
 //   -C N   rate the candidates of a spectrum N at a time, each in a process of its own (the values are the
 //          same; for the few heavy spectra whose 50 candidates take hours)
@@ -40,6 +44,7 @@
 
 #include "classify/class_info.h"
 #include "classify/elem_comp.h"
+#include "ei_eval_root.h"
 #include "ei_eval_support.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
@@ -74,12 +79,13 @@ int main(int argc, char** argv) {
   bool verbose = false, allSpectra = false;
   unsigned workers = 1;
   double timeLimit = 0;
-  std::string keep;
+  std::string keep, root;
+  unsigned long maxMass = 0;
   std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
   std::string index = eval_paths::SharedSpectra("index.tsv");
   bool fullRating = false;
   unsigned candidateWorkers = 1;
-  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:P:C:t:k:afv")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:c:j:i:r:m:P:C:t:k:afv")) != -1;) {
     switch (opt) {
       case 'n': limit = std::atoi(optarg); break;
       case 'c': count = std::atoi(optarg); break;
@@ -92,8 +98,10 @@ int main(int argc, char** argv) {
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
       case 'k': keep = optarg; break;
+      case 'r': root = optarg; break;
+      case 'm': maxMass = std::strtoul(optarg, nullptr, 10); break;
       default:
-        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]\n");
+        std::fprintf(stderr, "usage: elem_comp_table [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-r ROOT] [-m M] [-P N] [-C N] [-t S] [-k DIR] [-a] [-f] [-v]\n");
         return 3;
     }
   }
@@ -107,6 +115,8 @@ int main(int argc, char** argv) {
   }
   ReliabilityTable rel;
   const std::vector<ClassInfo> none;
+  ei_eval::RootData rootData;
+  if (!root.empty() && !rootData.Load(root)) return 2;
   // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
   std::vector<uint32_t> idents;
   int skipped = 0;
@@ -120,44 +130,60 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!allSpectra && !t->second.ionSeen) continue;
+      if (maxMass != 0 && t->second.mass > maxMass) continue;
       if (limit > 0 && static_cast<int>(idents.size()) >= limit) break;
       idents.push_back(s.ident);
     }
   }
-  auto key = [&](std::size_t i) { return std::to_string(idents[i]) + "-c" + std::to_string(count); };
+  auto key = [&](std::size_t i) {
+    return std::to_string(idents[i]) + "-c" + std::to_string(count) + (root.empty() ? "" : "-r");
+  };
   auto work = [&](std::size_t i) -> std::string {
     return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
                                  [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
       std::ostringstream trace;
       ElemComp e;
       e.AddMass(t.mass);
-      e.Init(atoms, s, rel, none, 100, count, trace);
+      std::string answers = "-";
+      if (root.empty()) {
+        e.Init(atoms, s, rel, none, 100, count, trace);
+      } else {
+        const std::vector<ClassInfo> infos = rootData.Select(s, &answers);
+        if (answers.empty()) answers = "-";
+        e.Init(atoms, s, rootData.rel, infos, 100, count, trace);
+      }
       e.GenerateCandidates(trace);
       // Without the true formula among the candidates both positions are 0 whatever the ratings: the hours a
       // heavy spectrum's candidates take to rate are spent only when asked for (-f).
       if (!fullRating && Position(e.candidates, truth) == 0)
-        return std::to_string(e.n_candidates) + " 0 0 " + kUnrated;
+        return std::to_string(e.n_candidates) + " 0 0 " + kUnrated + " " + answers;
       if (e.FirstCandidate()) {
         std::vector<EmpForm> values = e.candidates;
-        ei_eval::RateEach(s, values, candidateWorkers, keep.empty() ? "" : keep + "/" + key(i) + ".candidates");
+        // The match values do not depend on the class information: runs with and without -r share them.
+        const std::string plainKey = std::to_string(idents[i]) + "-c" + std::to_string(count);
+        ei_eval::RateEach(s, values, candidateWorkers, keep.empty() ? "" : keep + "/" + plainKey + ".candidates");
         for (const EmpForm& f : values) e.RateNextCandidate(f.value);
       }
       e.SelectSuggested(trace);
       const int cp = Position(e.rated, truth), sp = Position(e.suggested, truth);
       const std::string firstSuggested = e.suggested.empty() ? "-" : e.suggested[0].ToString();
-      return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested;
+      return std::to_string(e.n_candidates) + " " + std::to_string(cp) + " " + std::to_string(sp) + " " + firstSuggested +
+             " " + answers;
     });
   };
   const auto results = ei_eval::ForkEach(idents.size(), workers, timeLimit, installation.root(), work, keep, key);
   int spectra = 0, unfinished = 0, inCandidates = 0, inSuggested = 0, first = 0;
   std::vector<int> positions, candidatePositions;
-  if (verbose) std::printf("%6s %-14s %5s %6s %9s %9s  %s\n", "ident", "formula", "mass", "cands", "cand-pos", "sugg-pos", "first suggested");
+  if (verbose)
+    std::printf("%6s %-14s %5s %6s %9s %9s  %-14s %s\n", "ident", "formula", "mass", "cands", "cand-pos", "sugg-pos",
+                "first suggested", root.empty() ? "" : "answers");
   for (std::size_t i = 0; i < idents.size(); ++i) {
     const ei_eval::Truth& t = truths.at(idents[i]);
     unsigned candidates = 0;
     int cp = 0, sp = 0;
-    char firstSuggested[64] = "";
-    if (!results[i] || std::sscanf(results[i]->c_str(), "%u %d %d %63s", &candidates, &cp, &sp, firstSuggested) != 4) {
+    char firstSuggested[64] = "", answers[512] = "-";
+    if (!results[i] || std::sscanf(results[i]->c_str(), "%u %d %d %63s %511s", &candidates, &cp, &sp, firstSuggested,
+                                   answers) < 4) {
       ++unfinished;
       if (verbose) std::printf("%6u %-14s %5u unfinished\n", idents[i], t.formula.c_str(), t.mass);
       continue;
@@ -173,8 +199,8 @@ int main(int argc, char** argv) {
     }
     first += sp == 1;
     if (verbose)
-      std::printf("%6u %-14s %5u %6u %9d %9d  %s\n", idents[i], t.formula.c_str(), t.mass, candidates, cp, sp,
-                  firstSuggested);
+      std::printf("%6u %-14s %5u %6u %9d %9d  %-14s %s\n", idents[i], t.formula.c_str(), t.mass, candidates, cp, sp,
+                  firstSuggested, root.empty() ? "" : answers);
   }
   if (unfinished > 0) std::printf("stopped after %.0f s and not counted: %d spectra\n", timeLimit, unfinished);
   std::printf("spectra %d (skipped %d: element outside the atom table or no index entry)\n", spectra, skipped);

@@ -1,6 +1,6 @@
 // formula_rank: how well the match value finds the molecular formula of real spectra.
 //
-//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]
+//   formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-r ROOT] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]
 //
 // For every spectrum of the JCAMP-DX file whose molecular ion the index marks as seen (column
 // molecular_ion_seen), the candidates of the molecular-ion group (the peak group that holds the nominal
@@ -33,11 +33,14 @@
 //          there instead of evaluating again (stored per spectrum and per -c and -p)
 //
 // The built-in atom table (C H Br Cl F I N O P S Si) is used from a temporary installation folder.
+//   -r ROOT the element bounds and DBE range of the candidates come from the element composition with the
+//          class information of the installation ROOT, switched on by the answers of ROOT's default
+//          classifiers on each spectrum (without -r: the atom table's bounds, any DBE)
 //   -m M   only spectra whose molecular mass is at most M
 //   -e N   exit code 1 unless exactly N spectra were evaluated
 // The spectra and the index default to ../shared/data/ei-spectra/ beside the checkout.
-// Exit codes: 0 done, 1 a synthetic spectrum failed or the count of -e was not met, 2 no atom table,
-// 3 usage, 77 the spectra or the index cannot be read (and no synthetic spectrum failed).
+// Exit codes: 0 done, 1 a synthetic spectrum failed or the count of -e was not met, 2 no atom table or no
+// data under ROOT, 3 usage, 77 the spectra or the index cannot be read (and no synthetic spectrum failed).
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +58,7 @@
 
 #include "composition/candidates.h"
 #include "composition/nlpql.h"
+#include "ei_eval_root.h"
 #include "ei_eval_support.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
@@ -72,6 +76,8 @@ unsigned candidateWorkers = 1;  // the candidates of one spectrum rated in this 
 std::string candidateKeep;
 bool details = false;
 bool withPipeline = false;
+// With -r: the classification data of the installation that narrows the candidates.
+ei_eval::RootData* rootData = nullptr;
 
 bool SameCounts(const EmpForm& a, const EmpForm& b) { return a.counts == b.counts; }
 
@@ -103,7 +109,15 @@ uint32_t IonGroup(const spectrum& s, uint32_t m) {
 
 Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& truth) {
   Ranks r;
-  GroupCandidates gc(s, IonGroup(s, m), atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound);
+  ei_eval::Bounds b;
+  if (rootData != nullptr) {
+    b = rootData->BoundsFor(atoms, s);
+  } else {
+    b.lower.assign(atoms.lower.begin(), atoms.lower.end());
+    b.upper.assign(atoms.upper.begin(), atoms.upper.end());
+    b.dbemax = GroupCandidates::kNoBound;
+  }
+  GroupCandidates gc(s, IonGroup(s, m), atoms, m, b.lower.data(), b.upper.data(), b.dbemin, b.dbemax);
   gc.Generate();
   std::vector<EmpForm> cands;
   for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) cands.push_back(e->value);
@@ -135,8 +149,7 @@ Ranks Evaluate(const spectrum& s, atomtab& atoms, uint32_t m, const EmpForm& tru
 
   if (!withPipeline) return r;
   std::vector<EmpForm> merged;
-  CandidatesForMass(s, atoms, m, atoms.lower.data(), atoms.upper.data(), 0, GroupCandidates::kNoBound,
-                    EmpForm::kOEI, merged);
+  CandidatesForMass(s, atoms, m, b.lower.data(), b.upper.data(), b.dbemin, b.dbemax, EmpForm::kOEI, merged);
   for (EmpForm& f : merged) matchvalue_clusters(s, f);
   r.pipeline = RankOf(merged, truth);
   return r;
@@ -212,8 +225,8 @@ int main(int argc, char** argv) {
   bool synthetic = false, verbose = false;
   unsigned workers = 1;
   double timeLimit = 0;
-  std::string keep;
-  for (int opt; (opt = getopt(argc, argv, "n:j:i:c:C:e:m:P:t:k:dpsvh")) != -1;) {
+  std::string keep, root;
+  for (int opt; (opt = getopt(argc, argv, "n:j:i:r:c:C:e:m:P:t:k:dpsvh")) != -1;) {
     switch (opt) {
       case 'n': limit = std::strtol(optarg, nullptr, 10); break;
       case 'j': jdx = optarg; break;
@@ -229,8 +242,9 @@ int main(int argc, char** argv) {
       case 'P': workers = static_cast<unsigned>(std::strtoul(optarg, nullptr, 10)); break;
       case 't': timeLimit = std::strtod(optarg, nullptr); break;
       case 'k': keep = optarg; break;
+      case 'r': root = optarg; break;
       default:
-        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]\n");
+        std::fprintf(stderr, "usage: formula_rank [-n N] [-c N] [-j FILE.jdx] [-i index.tsv] [-r ROOT] [-m M] [-e N] [-P N] [-C N] [-t S] [-k DIR] [-s] [-p] [-d] [-v]\n");
         return 3;
     }
   }
@@ -238,6 +252,11 @@ int main(int argc, char** argv) {
   atomtab atoms;
   const ei_eval::TempInstallation installation("formula_rank", "fr", atoms);
   if (!installation.ok()) return 2;
+  ei_eval::RootData data;
+  if (!root.empty()) {
+    if (!data.Load(root)) return 2;
+    rootData = &data;
+  }
 
   int status = 0;
   if (synthetic) {
@@ -280,7 +299,8 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   auto key = [&](std::size_t i) {
-    return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "");
+    return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "") +
+           (root.empty() ? "" : "-r");
   };
   auto work = [&](std::size_t i) -> std::string {
     return ei_eval::WithSpectrum(atoms, jdx, idents[i], truths,
