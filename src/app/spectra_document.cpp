@@ -1,6 +1,8 @@
 #include "app/spectra_document.h"
 
+#include <algorithm>
 #include <fstream>
+#include <numeric>
 #include <locale>
 #include <sstream>
 
@@ -48,6 +50,31 @@ const TranSpecWin& SpectraDocument::spectrum(uint32_t i) const {
 void SpectraDocument::ClearSpectra() {
   spectra_.clear();
   count_ = 0;
+}
+
+void SpectraDocument::Collect(const TranSpecWin& record, const char* message) {
+  collected_.push_back(std::make_unique<TranSpecWin>(record));
+  ++count_;
+  if (progress_) progress_(message, count_);
+}
+
+void SpectraDocument::FlushCollected() {
+  // The list's order: rising ident, and of equal idents the one read later in front.
+  std::vector<std::size_t> order(collected_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+    const uint32_t ia = collected_[a]->ident;
+    const uint32_t ib = collected_[b]->ident;
+    return ia != ib ? ia < ib : a > b;
+  });
+  // Linked from the last to the first, each record goes in front of the list at once; each is released
+  // as soon as the list holds its copy.
+  count_ = 0;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (spectra_.insert(*collected_[*it])) ++count_;
+    collected_[*it].reset();
+  }
+  collected_.clear();
 }
 
 bool SpectraDocument::RebuildArray() {
@@ -127,11 +154,9 @@ bool SpectraDocument::Open(const std::string& path) {
   TranSpecWin work;
   while (!in.eof() && !in.fail()) {
     in >> static_cast<TranSpec&>(work);
-    if (work.valid && !in.fail()) {
-      if (spectra_.insert(work)) ++count_;
-      if (progress_) progress_("Loading", count_);
-    }
+    if (work.valid && !in.fail()) Collect(work, "Loading");
   }
+  FlushCollected();
   path_ = path;
   title_ = FileName(path);
   const bool built = RebuildArray();
@@ -175,10 +200,9 @@ void SpectraDocument::ReadJcamp(const std::string& path) {
   ::spectrum s;
   TranSpecWin work;
   while (reader.read(s)) {
-    if (!s.to_transpec(work) || !work.valid) continue;
-    if (spectra_.insert(work)) ++count_;
-    if (progress_) progress_("Importing", count_);
+    if (s.to_transpec(work) && work.valid) Collect(work, "Importing");
   }
+  FlushCollected();
 }
 
 void SpectraDocument::ReadPeakList(const std::string& path) {
@@ -208,9 +232,9 @@ void SpectraDocument::ReadPeakList(const std::string& path) {
                        static_cast<uint32_t>(run.last + 1)))
       continue;
     work.Normalize(100.0f);
-    if (spectra_.insert(work)) ++count_;
-    if (progress_) progress_("Importing", count_);
+    Collect(work, "Importing");
   }
+  FlushCollected();
 }
 
 bool SpectraDocument::Save() {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/transpec_win.h"
 #include "kernel/foundation/array.h"
@@ -64,6 +66,10 @@ class SpectraDocument {
 
  private:
   void ClearSpectra();
+  // Records read are collected first and put into the ordered list in one pass (one by one, a file
+  // already in ident order would cost a walk over the whole list per record).
+  void Collect(const TranSpecWin& record, const char* message);
+  void FlushCollected();
   bool RebuildArray();
   // After an open or import: the first spectrum, or an emptied current spectrum when none was read.
   void ShowResult();
@@ -75,6 +81,7 @@ class SpectraDocument {
   UserMessages* messages_;
   Progress progress_;
   OrdList<TranSpecWin> spectra_;
+  std::vector<std::unique_ptr<TranSpecWin>> collected_;
   ARRAY<TranSpecWin> array_;
   TranSpecWin current_;
   uint32_t count_ = 0;

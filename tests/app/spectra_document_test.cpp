@@ -91,6 +91,18 @@ TEST_F(SpectraDocumentTest, TwoRecordsOfOneIdentStayWithTheLaterInFront) {
   EXPECT_STREQ(doc.spectrum(1).name.c_str(), "later");
   EXPECT_STREQ(doc.spectrum(2).name.c_str(), "earlier");
   EXPECT_EQ(doc.spectrum(3).ident, 9u);
+
+  // Repeats far apart: each ident's records stand newest first.
+  std::vector<TranSpecWin> mixed;
+  for (const char* tag : {"5a", "3a", "5b", "4a", "3b", "5c"}) {
+    mixed.push_back(Spectrum(static_cast<uint32_t>(tag[0] - '0'), {{50, 100}}));
+    mixed.back().name = tag;
+  }
+  WriteTranspec("mixed.tra", mixed);
+  ASSERT_TRUE(doc.Open(Path("mixed.tra")));
+  std::vector<std::string> names;
+  for (uint32_t i = 1; i <= doc.count(); ++i) names.push_back(doc.spectrum(i).name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"3b", "3a", "4a", "5c", "5b", "5a"}));
 }
 
 TEST_F(SpectraDocumentTest, PeakListsSplitIntoSpectraNormalisedToOneHundred) {
