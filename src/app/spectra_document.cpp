@@ -1,6 +1,7 @@
 #include "app/spectra_document.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <locale>
@@ -31,6 +32,12 @@ std::string LowerExtension(const std::string& path) {
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
+}
+
+// A folder opens as a stream on Linux but reads nothing; it must not empty the document.
+bool IsFolder(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
 }
 
 }  // namespace
@@ -144,7 +151,7 @@ void SpectraDocument::New() {
 
 bool SpectraDocument::Open(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  if (!in.is_open() || IsFolder(path)) {
     Tell("Cannot open the spectra file " + path + ".");
     return false;
   }
@@ -171,7 +178,7 @@ bool SpectraDocument::Import(const std::string& path) {
     Tell("Cannot import " + FileName(path) + ": only JCAMP-DX files (*.jdx) and ASCII peak lists (*.txt) can be imported.");
     return false;
   }
-  if (!std::ifstream(path, std::ios::binary).is_open()) {
+  if (!std::ifstream(path, std::ios::binary).is_open() || IsFolder(path)) {
     Tell("Cannot open the file " + path + ".");
     return false;
   }

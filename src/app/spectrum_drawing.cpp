@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/fixed_text.h"
+#include "app/logical_units.h"
 #include "app/transpec_win.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/program_tables.h"
@@ -20,12 +21,7 @@ constexpr int kLineStep = 20;
 
 const Qt::Alignment kLeftBaseline = Qt::AlignLeft | Qt::AlignBaseline;
 
-// Truncation toward zero of a coordinate, kept inside a range that no picture leaves.
-int Trunc(double v) {
-  if (!(v > -1e7)) return -10000000;  // also NaN
-  if (v > 1e7) return 10000000;
-  return static_cast<int>(v);
-}
+using app_units::Trunc;
 
 int X(double m) { return Trunc(30.0 + 4.0 * m); }
 int Y(double intensity) { return Trunc(320.0 - 3.0 * intensity); }

@@ -2,10 +2,12 @@
 // and 100 high, with a label on every atom.
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/logical_units.h"
 #include "app/transpec_win.h"
 #include "spectra/program_tables.h"
 #include "spectra/text_format.h"
@@ -19,11 +21,7 @@ constexpr double kDoubleOffset = 2.0;
 constexpr double kTripleOffset = 5.0;
 constexpr double kLabelRise = 10.0;
 
-int Trunc(double v) {
-  if (!(v > -1e7)) return -10000000;
-  if (v > 1e7) return 10000000;
-  return static_cast<int>(v);
-}
+using app_units::Trunc;
 
 // Where the sketch puts one coordinate: stretched over the box, or the middle of the box when every atom
 // shares it.

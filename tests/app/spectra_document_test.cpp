@@ -288,9 +288,14 @@ TEST_F(SpectraDocumentTest, MissingFileIsReportedAndChangesNothing) {
   ASSERT_TRUE(doc.Open(Path("kept.tra")));
   EXPECT_FALSE(doc.Open(Path("missing.tra")));
   EXPECT_FALSE(doc.Import(Path("missing.jdx")));
+  std::filesystem::create_directory(Path("folder.tra"));
+  std::filesystem::create_directory(Path("folder.txt"));
+  EXPECT_FALSE(doc.Open(Path("folder.tra")));
+  EXPECT_FALSE(doc.Import(Path("folder.txt")));
   EXPECT_EQ(doc.count(), 1u);
+  EXPECT_EQ(doc.current().ident, 5u);
   EXPECT_EQ(doc.title(), "kept.tra");
-  EXPECT_EQ(messages_.entries.size(), 2u);
+  EXPECT_EQ(messages_.entries.size(), 4u);
 }
 
 TEST_F(SpectraDocumentTest, OpenWithoutSpectraEmptiesTheCurrentSpectrumLikeNew) {

@@ -67,6 +67,14 @@ class SpectrumDrawingTest : public AppTest {
       }
     EXPECT_EQ(n, 1) << text.toStdString();
   }
+  // Paints the spectrum onto the image, one logical unit a pixel, in the font the window uses.
+  static void Paint(TranSpecWin& t, QImage& image) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(&painter, LogicalMapping(0, image.height() - 1, image.width() - 1, 0, image.size()));
+    canvas.SetFont("DejaVu Sans", 12);
+    t.Draw(canvas);
+  }
   void ExpectAllFinite() const {
     for (const Op& op : canvas_.ops)
       for (const QPointF& p : op.points) {
@@ -362,12 +370,7 @@ TEST_F(SpectrumDrawingTest, UnknownAtomMassIsAQuestionMarkLoggedOnce) {
 TEST_F(SpectrumDrawingTest, PainterDrawsTheBarsOnAnImage) {
   TranSpecWin t = Spectrum(1, {{50, 100}, {60, 40}});
   QImage image(600, 400, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    PainterCanvas canvas(&painter, LogicalMapping(0, 399, 599, 0, image.size()));
-    t.Draw(canvas);
-  }
+  Paint(t, image);
   // The tallest bar stands at x = 230 from y = 320 up to y = 20.
   EXPECT_EQ(image.pixelColor(230, 170), QColor(Qt::black));
   EXPECT_EQ(image.pixelColor(230, 10), QColor(Qt::white));
@@ -400,13 +403,7 @@ TEST_F(SpectrumDrawingTest, RealSpectrumWithItsSolutionOnAnImage) {
   Draw(t);
   // A margin to the right, as the window leaves one, for the " m/z" that starts at the axis end.
   QImage image(TranSpecWin::drawWidth + 20, TranSpecWin::drawHeight, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    PainterCanvas canvas(&painter, LogicalMapping(0, image.height() - 1, image.width() - 1, 0, image.size()));
-    canvas.SetFont("DejaVu Sans", 12);
-    t.Draw(canvas);
-  }
+  Paint(t, image);
   // Every bar of at least 5 % is black halfway up, and the base peak reaches the top of the scale.
   float base = 0;
   for (int i = 1; i <= t.PeakCount(); ++i) {
