@@ -176,8 +176,20 @@ TEST_F(SpectraDocumentTest, RealJcampFileImportsEveryRecordAndSavesStably) {
   ASSERT_EQ(points.size(), 136u);
 
   SpectraDocument doc(&messages_);
+  uint32_t importing = 0, last = 0;
+  std::string final_message;
+  doc.SetProgress([&](const std::string& message, uint32_t count) {
+    if (message == "Importing" && count > 0) {
+      ++importing;
+      EXPECT_EQ(count, last + 1);
+      last = count;
+    }
+    final_message = message;
+  });
   ASSERT_TRUE(doc.Import(jdx));
   ASSERT_EQ(doc.count(), 136u);
+  EXPECT_EQ(importing, 136u);
+  EXPECT_EQ(final_message, "Ready");
   auto expected = points.begin();
   for (uint32_t i = 1; i <= doc.count(); ++i, ++expected) {
     SCOPED_TRACE(i);
