@@ -1,0 +1,122 @@
+#include "viewer/viewer_app.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "gui/ini_file.h"
+#include "gui/screenshot.h"
+#include "gui/user_messages.h"
+#include "viewer/viewer_settings.h"
+#include "viewer/viewer_start.h"
+
+ViewerOptions ParseViewerOptions(QStringList arguments) {
+  ViewerOptions options;
+  options.screenshot = TakeScreenshotOption(&arguments);
+  options.splash = !arguments.removeAll("--no-splash");
+  options.files = arguments;
+  return options;
+}
+
+std::unique_ptr<QSplashScreen> MakeViewerSplash() {
+  QPixmap picture(420, 240);
+  QPainter p(&picture);
+  QLinearGradient sky(0, 0, 0, 240);
+  sky.setColorAt(0, QColor(20, 40, 90));
+  sky.setColorAt(1, QColor(5, 10, 30));
+  p.fillRect(picture.rect(), sky);
+  p.setRenderHint(QPainter::Antialiasing);
+  // A ball-and-stick sketch of a small molecule.
+  const QPointF atoms[] = {{90, 150}, {150, 110}, {210, 150}, {270, 110}, {330, 150}};
+  p.setPen(QPen(QColor(200, 200, 210), 6));
+  for (int i = 0; i + 1 < 5; ++i) p.drawLine(atoms[i], atoms[i + 1]);
+  for (int i = 0; i < 5; ++i) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(i == 2 ? QColor(220, 40, 40) : QColor(170, 170, 170));
+    p.drawEllipse(atoms[i], 16, 16);
+  }
+  p.setPen(Qt::white);
+  QFont title = p.font();
+  title.setPointSize(28);
+  title.setBold(true);
+  p.setFont(title);
+  p.drawText(QRectF(0, 20, 420, 60), Qt::AlignCenter, "rotasco");
+  QFont sub = p.font();
+  sub.setPointSize(10);
+  sub.setBold(false);
+  p.setFont(sub);
+  p.drawText(QRectF(0, 195, 420, 30), Qt::AlignCenter, "3D molecule viewer of KARVEN-MS");
+  p.end();
+  auto splash = std::make_unique<QSplashScreen>(picture);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->geometry();
+    splash->move(area.x() + (area.width() - picture.width()) / 2, area.y() + (area.height() - picture.height()) / 2);
+  }
+  return splash;
+}
+
+void InstallStartMenus(QMainWindow& window) {
+  QMenu* file = window.menuBar()->addMenu("&File");
+  QAction* exit = file->addAction("E&xit");
+  exit->setStatusTip("Quit the application");
+  QObject::connect(exit, &QAction::triggered, &window, &QMainWindow::close);
+  QMenu* help = window.menuBar()->addMenu("&Help");
+  QAction* about = help->addAction("&About rotasco...");
+  about->setStatusTip("Show the program's name and purpose");
+  QObject::connect(about, &QAction::triggered, &window, [&window] {
+    QMessageBox::about(&window, "About rotasco", "rotasco\n3D molecule viewer of KARVEN-MS");
+  });
+}
+
+int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions& options) {
+  IniFile ini(IniFile::DefaultPath());
+  QtUserMessages messages(nullptr, "rotasco");
+  if (window.windowTitle().isEmpty()) window.setWindowTitle("rotasco");
+  if (window.menuBar()->actions().isEmpty()) InstallStartMenus(window);
+  window.statusBar();
+
+  if (options.splash) {
+    // The splash stays three seconds; the event loop runs meanwhile so that it paints.
+    std::unique_ptr<QSplashScreen> splash = MakeViewerSplash();
+    splash->show();
+    QEventLoop wait;
+    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+    wait.exec();
+    splash->hide();
+  }
+
+  ViewerWindowState state;
+  ViewerDisplayFlags flags;
+  ReadViewerSettings(ini, state, flags);
+  if (!state.hasSize) window.resize(800, 600);
+  ApplyWindowState(window, state);
+  window.show();
+
+  ViewerStart start(target, messages, [&start](const std::string& name) {
+    QTimer::singleShot(0, qApp, [&start, name] { start.OnUserEvent(name); });
+  });
+  if (!options.files.isEmpty()) start.OnAppEvent(options.files.join('\n').toStdString());
+  QTimer::singleShot(0, qApp, [&start] { start.LoopStarted(); });
+
+  if (!options.screenshot.isEmpty()) {
+    // After the start file's event: the picture shows what the start made of it.
+    QTimer::singleShot(0, qApp, [&window, &options] {
+      QTimer::singleShot(0, qApp, [&window, &options] {
+        bool saved = Screenshot(&window, options.screenshot);
+        QCoreApplication::exit(saved ? 0 : 1);
+      });
+    });
+  }
+  int code = QApplication::exec();
+  WriteViewerSettings(ini, WindowStateOf(window), flags);
+  return code;
+}

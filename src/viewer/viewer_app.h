@@ -1,0 +1,31 @@
+// The start of rotasco: the settings file, the main window with the start menus, the splash window, the
+// stored window state and display choices, the file of the command line, the event loop and the settings
+// written on the way out.
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class QMainWindow;
+class QSplashScreen;
+class ViewerFileTarget;
+
+struct ViewerOptions {
+  bool splash = true;       // shows the splash window for three seconds; --no-splash skips it
+  QString screenshot;       // --screenshot FILE: saves a picture of the main window once it shows, then quits
+  QStringList files;        // the remaining arguments: files to open (the first is taken)
+};
+
+// Takes the viewer's options out of the arguments (without the program name).
+ViewerOptions ParseViewerOptions(QStringList arguments);
+
+// The splash window: the program's name on a drawn picture, centred on the screen.
+std::unique_ptr<QSplashScreen> MakeViewerSplash();
+
+// Runs the viewer in the QApplication that exists; `window` is the main window and `target` what it does
+// with files. Returns the exit code.
+int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions& options);
+
+// The menu bar of the empty main window: "File" with "Exit", "Help" with "About rotasco".
+void InstallStartMenus(QMainWindow& window);
