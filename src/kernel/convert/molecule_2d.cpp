@@ -14,7 +14,7 @@
 
 #include "kbf/kbf_molecule.h"
 #include "kernel/convert/display_grid.h"
-#include "kernel/convert/layout_2d.h"
+#include "kbf_layout/layout_2d.h"
 #include "kernel/molecule/molecule.h"
 
 namespace {

@@ -1,7 +1,17 @@
-// The layout step of one connected component for the display coordinates.
+// The 2D structure layout of a KBF record.
 #pragma once
 
+#include "layout/layout.h"
+
 class Molecule;
+
+// Lays out the record's heavy atoms (with their hydrogens and free valences
+// as the points to spread around each) and the bonds of its connection
+// table. Atom types play no part. The points come in bond-length units,
+// heavy atoms first, then per atom its hydrogens and free valences; several
+// components lie side by side. False when the layout gives up; the points
+// are then left as they were.
+bool LayoutRecord(const Molecule& record, layout::LayoutPoints& points);
 
 // Given a KBF record of one component (types named "<atom name>_<total
 // valence>", atoms with their type, hydrogen and free-valence counts, the

@@ -1,11 +1,10 @@
-#include "kernel/convert/layout_2d.h"
+#include "kbf_layout/layout_2d.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "kbf/kbf_molecule.h"
-#include "layout/layout.h"
 
 namespace {
 
@@ -33,10 +32,13 @@ int16_t Scaled(double v, double centre, double scale) {
 
 }  // namespace
 
+bool LayoutRecord(const Molecule& record, layout::LayoutPoints& points) {
+  return layout::LayoutGraph(ComponentGraph(record), points) == layout::kLayoutStored;
+}
+
 int layout2D(Molecule& component) {
-  const layout::PlainGraph graph = ComponentGraph(component);
   layout::LayoutPoints points;
-  if (layout::LayoutGraph(graph, points) != layout::kLayoutStored) return 1;
+  if (!LayoutRecord(component, points)) return 1;
   // Every point as many units as the record allows, one scale for x and y so
   // that bonds keep their lengths; the caller fits the box into the cell.
   const auto [min_x, max_x] = std::minmax_element(points.x.begin(), points.x.end());
