@@ -1,8 +1,10 @@
 #include "moldriver/attached_points.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -12,11 +14,12 @@ namespace {
 
 constexpr double kTurn = 2.0 * std::numbers::pi;
 // Where the even spread puts a point too close to another, these are tried:
-// every 5 degrees around the atom, at these fractions of the radius.
+// every 5 degrees around the atom, at these fractions of the radius (the
+// largest last), the nearer rings first on a tie.
 constexpr int kTrialAngles = 72;
 constexpr double kTrialRadii[] = {1.0, 0.85, 0.7, 1.2, 0.55, 1.35};
 
-double Distance(PlanePoint a, PlanePoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Squared(PlanePoint a, PlanePoint b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 PlanePoint At(PlanePoint centre, double angle, double radius) {
   return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
@@ -73,11 +76,56 @@ double Clearance(PlanePoint p, const AtomFrame& frame, size_t own, const std::ve
                  const std::vector<PlanePoint>& bond_marks) {
   double d = std::numeric_limits<double>::infinity();
   for (size_t a = 0; a < frame.atoms.size(); ++a) {
-    if (a != own) d = std::min(d, Distance(p, frame.atoms[a]));
+    if (a != own) d = std::min(d, Squared(p, frame.atoms[a]));
   }
-  for (const PlanePoint& q : placed) d = std::min(d, Distance(p, q));
-  for (const PlanePoint& q : bond_marks) d = std::min(d, Distance(p, q));
-  return d;
+  for (const PlanePoint& q : placed) d = std::min(d, Squared(p, q));
+  for (const PlanePoint& q : bond_marks) d = std::min(d, Squared(p, q));
+  return std::sqrt(d);
+}
+
+// Unit vectors of the trial angles.
+const std::array<PlanePoint, kTrialAngles>& TrialDirections() {
+  static const std::array<PlanePoint, kTrialAngles> table = [] {
+    std::array<PlanePoint, kTrialAngles> t{};
+    for (int k = 0; k < kTrialAngles; ++k) t[static_cast<size_t>(k)] = At({}, kTurn * k / kTrialAngles, 1.0);
+    return t;
+  }();
+  return table;
+}
+
+// Where the room around atom a is widest, from the trial points: only what
+// lies within kNearby radii of the atom can come closer to a trial point
+// than kNearby - 1.35 radii, so that is all that is read.
+PlanePoint WidestRoom(const AtomFrame& frame, size_t a, const std::vector<PlanePoint>& placed,
+                      const std::vector<PlanePoint>& bond_marks, double radius, double bound, PlanePoint fallback) {
+  constexpr double kNearby = 3.0;
+  const PlanePoint c = frame.atoms[a];
+  const double reach = kNearby * radius * kNearby * radius;
+  std::vector<PlanePoint> near;
+  for (size_t b = 0; b < frame.atoms.size(); ++b) {
+    if (b != a && Squared(c, frame.atoms[b]) < reach) near.push_back(frame.atoms[b]);
+  }
+  for (const std::vector<PlanePoint>* group : {&placed, &bond_marks}) {
+    for (const PlanePoint& q : *group) {
+      if (Squared(c, q) < reach) near.push_back(q);
+    }
+  }
+  const double cap = (kNearby - kTrialRadii[std::size(kTrialRadii) - 1]) * radius;
+  double best = -1.0;
+  PlanePoint p = fallback;
+  for (const double f : kTrialRadii) {
+    for (const PlanePoint& u : TrialDirections()) {
+      const PlanePoint q{c.x + f * radius * u.x, c.y + f * radius * u.y};
+      if (!Inside(q, bound)) continue;
+      double d = cap * cap;
+      for (const PlanePoint& o : near) d = std::min(d, Squared(q, o));
+      if (d > best) {
+        best = d;
+        p = q;
+      }
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -95,19 +143,7 @@ std::vector<PlanePoint> PlaceAttachedPoints(const AtomFrame& frame, double radiu
     for (const double t : SpreadAngles(bonds, n)) {
       PlanePoint p = placed.size() < proposed.size() ? proposed[placed.size()] : At(c, t, radius);
       if (!Inside(p, bound) || Clearance(p, frame, a, placed, bond_marks) < spacing) {
-        // The widest room around the atom, the nearer rings first on a tie.
-        double best = -1.0;
-        for (const double f : kTrialRadii) {
-          for (int k = 0; k < kTrialAngles; ++k) {
-            const PlanePoint q = At(c, kTurn * k / kTrialAngles, f * radius);
-            if (!Inside(q, bound)) continue;
-            const double d = Clearance(q, frame, a, placed, bond_marks);
-            if (d > best) {
-              best = d;
-              p = q;
-            }
-          }
-        }
+        p = WidestRoom(frame, a, placed, bond_marks, radius, bound, p);
       }
       placed.push_back(p);
     }

@@ -71,15 +71,11 @@ bool EvenBonds(const AtomFrame& frame, std::vector<PlanePoint>& atoms) {
       for (size_t j = i + 1; j < n; ++j) {
         const double dx = q[i].x - q[j].x;
         const double dy = q[i].y - q[j].y;
-        const double d = std::hypot(dx, dy);
-        if (d == 0.0) continue;
-        double f = 0.0;
-        if (bonded[i * n + j] != 0) {
-          f = 2.0 * (d - 1.0);
-        } else if (d < kClearance) {
-          f = -2.0 * (kClearance - d);
-        }
-        if (f == 0.0) continue;
+        const double dd = dx * dx + dy * dy;
+        const bool bond = bonded[i * n + j] != 0;
+        if (dd == 0.0 || (!bond && dd >= kClearance * kClearance)) continue;
+        const double d = std::sqrt(dd);
+        const double f = bond ? 2.0 * (d - 1.0) : -2.0 * (kClearance - d);
         grad[i].x += f * dx / d;
         grad[i].y += f * dy / d;
         grad[j].x -= f * dx / d;

@@ -30,21 +30,18 @@ RecordingDriver::Record& RecordingDriver::Note(Call call, const Molecule* molecu
   return r;
 }
 
-int RecordingDriver::DISPLAY(Molecule& molecule) {
+int RecordingDriver::Arrange(Call call, Molecule& molecule) {
   const size_t at = calls_.size();
-  Note(Call::kDisplay, &molecule);
-  const int result = arrange_2d_ ? ZUGRIFF::DISPLAY(molecule) : 1;
+  Note(call, &molecule);
+  int result = 1;
+  if (arrange_2d_) result = call == Call::kDisplay ? ZUGRIFF::DISPLAY(molecule) : ZUGRIFF::ADJUST(molecule);
   calls_[at].result = result;
   return result;
 }
 
-int RecordingDriver::ADJUST(Molecule& molecule) {
-  const size_t at = calls_.size();
-  Note(Call::kAdjust, &molecule);
-  const int result = arrange_2d_ ? ZUGRIFF::ADJUST(molecule) : 1;
-  calls_[at].result = result;
-  return result;
-}
+int RecordingDriver::DISPLAY(Molecule& molecule) { return Arrange(Call::kDisplay, molecule); }
+
+int RecordingDriver::ADJUST(Molecule& molecule) { return Arrange(Call::kAdjust, molecule); }
 
 int RecordingDriver::DISPLAY3D(Molecule& molecule, const char* folder) {
   const size_t at = calls_.size();

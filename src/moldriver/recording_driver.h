@@ -60,6 +60,8 @@ class RecordingDriver : public ZUGRIFF {
 
  private:
   Record& Note(Call call, const Molecule* molecule);
+  // Records a DISPLAY or ADJUST call and runs the driver's own arrangement, or not.
+  int Arrange(Call call, Molecule& molecule);
 
   std::deque<Run3DScript> runs_;
   std::vector<Record> calls_;

@@ -9,21 +9,13 @@
 #include <utility>
 
 #include "kbf/kbf_molecule.h"
+#include "support/plane_points.h"
 
 namespace {
 
-using Point = std::pair<int, int>;
-
-double Dist(Point a, Point b) { return std::hypot(a.first - b.first, a.second - b.second); }
-
-// The angle at b between a and c, in degrees.
-double AngleAt(Point a, Point b, Point c) {
-  const double ux = a.first - b.first;
-  const double uy = a.second - b.second;
-  const double vx = c.first - b.first;
-  const double vy = c.second - b.second;
-  return std::acos((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy))) * 180.0 / 3.141592653589793;
-}
+using plane_points::AngleAt;
+using plane_points::Dist;
+using plane_points::Point;
 
 TEST(LayoutHook, DrawsTheComponentWithEvenBondsInTheRecordsRange) {
   // Propane with its hydrogens: C1-C2-C3.

@@ -300,7 +300,8 @@ TEST(Display, WhenTheLayoutGivesUpTheAtomsGoOnACircle) {
     shortest = std::min(shortest, d);
     longest = std::max(longest, d);
   }
-  EXPECT_GE(shortest, 0.8 * longest);
+  // Whole units: each end of a bond moves by at most half a unit on each axis.
+  EXPECT_GE(shortest, longest - 2.0 * std::sqrt(2.0));
   for (const Point& p : points) {
     EXPECT_LE(std::abs(p.x), kHalfSpan);
     EXPECT_LE(std::abs(p.y), kHalfSpan);

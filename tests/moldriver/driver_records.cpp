@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -51,39 +49,8 @@ Molecule Record(const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>&
   return m;
 }
 
-namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string cell;
-  std::istringstream in(s);
-  while (std::getline(in, cell, sep)) out.push_back(cell);
-  return out;
-}
-
-std::vector<NamedRecord> LoadQuality() {
-  std::vector<NamedRecord> out;
-  std::ifstream in(KARVEN_LAYOUT_GRAPHS);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::vector<std::string> c = Split(line, '\t');
-    if (c.size() < 4) continue;
-    std::vector<AtomSpec> atoms;
-    for (const std::string& h : Split(c[2], ',')) atoms.push_back({"C", 4, std::stoi(h), 0});
-    std::vector<BondSpec> bonds;
-    for (const std::string& b : Split(c[3], ',')) {
-      const size_t dash = b.find('-');
-      bonds.push_back({std::stoi(b.substr(0, dash)), std::stoi(b.substr(dash + 1)), 1});
-    }
-    out.push_back({c[0], Record(atoms, bonds)});
-  }
-  return out;
-}
-
-}  // namespace
-
 const std::vector<NamedRecord>& QualityRecords() {
-  static const std::vector<NamedRecord> all = LoadQuality();
+  static const std::vector<NamedRecord> all = ReadQualityRecords(KARVEN_LAYOUT_GRAPHS);
   return all;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kbf/kbf_molecule.h"
+#include "quality_records.h"
 
 namespace moldriver_test {
 
@@ -27,13 +28,7 @@ struct BondSpec {
 // 2D points made and all at (0, 0).
 Molecule Record(const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds, const char* name = "");
 
-struct NamedRecord {
-  std::string name;
-  Molecule record;
-};
-
-// tests/layout/data/quality_graphs.txt: carbons with the file's hydrogen
-// counts and single bonds.
+// ReadQualityRecords once.
 const std::vector<NamedRecord>& QualityRecords();
 
 struct Point {

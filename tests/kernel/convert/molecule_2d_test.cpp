@@ -12,6 +12,7 @@
 #include "kernel/convert/display_grid.h"
 #include "kernel/molecule/molecule.h"
 #include "kernel/molecule/molecule_builder.h"
+#include "support/plane_points.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -19,20 +20,11 @@ namespace {
 using molecule_test::AtomSpec;
 using molecule_test::BondSpec;
 using molecule_test::Build;
-using Point = std::pair<int, int>;
+using plane_points::AngleAt;
+using plane_points::Dist;
+using plane_points::Point;
 
 Point Xy(const MOLECULE& mol, int i) { return {mol.xy(KPOS, i, 1), mol.xy(KPOS, i, 2)}; }
-
-double Dist(Point a, Point b) { return std::hypot(a.first - b.first, a.second - b.second); }
-
-// The angle at b between a and c, in degrees.
-double AngleAt(Point a, Point b, Point c) {
-  const double ux = a.first - b.first;
-  const double uy = a.second - b.second;
-  const double vx = c.first - b.first;
-  const double vy = c.second - b.second;
-  return std::acos((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy))) * 180.0 / 3.141592653589793;
-}
 
 bool InBox(Point p, int x0, int y0, int x1, int y1) {
   return p.first >= x0 && p.first < x1 && p.second >= y0 && p.second < y1;
