@@ -64,6 +64,8 @@ std::unique_ptr<QSplashScreen> MakeViewerSplash() {
   return splash;
 }
 
+std::string ViewerProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
+
 void InstallStartMenus(QMainWindow& window) {
   QMenu* file = window.menuBar()->addMenu("&File");
   QAction* exit = file->addAction("E&xit");

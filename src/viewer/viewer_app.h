@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class QMainWindow;
 class QSplashScreen;
@@ -26,6 +27,10 @@ std::unique_ptr<QSplashScreen> MakeViewerSplash();
 // Runs the viewer in the QApplication that exists; `window` is the main window and `target` what it does
 // with files. Returns the exit code.
 int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions& options);
+
+// The folder of the running executable with a trailing '/': the force-field tables of the 3D placement lie
+// there. Needs the QCoreApplication.
+std::string ViewerProgramFolder();
 
 // The menu bar of the empty main window: "File" with "Exit", "Help" with "About rotasco".
 void InstallStartMenus(QMainWindow& window);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "support/temp_dir_test.h"
+#include "viewer/viewer_app.h"
 
 namespace {
 
@@ -93,6 +95,14 @@ TEST_F(ViewerStartTest, AHandOverWithoutNamesSaysSo) {
   }
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(target.calls.empty());
+}
+
+TEST(ViewerProgramFolder, IsTheFolderOfTheRunningExecutable) {
+  std::string folder = ViewerProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(folder) / "test_viewer",
+                                          std::filesystem::read_symlink("/proc/self/exe")));
 }
 
 }  // namespace
