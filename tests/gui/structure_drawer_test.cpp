@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -341,6 +342,52 @@ TEST(StructureDrawerImage, OxygenBallIsLightRedAndItsLabelIsNotMirrored) {
     if (glyph == "N") {
       EXPECT_LT(same_mirrored, cells) << "a mirrored N would match";
     }
+  }
+}
+
+// Chlorobenzene with alternating single and double bonds; the ring's corners on a circle of 2400.
+MoleculeSketch Chlorobenzene() {
+  MoleculeSketch s;
+  s.types = {{"C", 4}, {"Cl", 1}, {"H", 1}};
+  for (int k = 0; k < 6; ++k) {
+    const double a = std::numbers::pi / 2 + k * std::numbers::pi / 3;
+    s.atoms.push_back({0, static_cast<int>(std::lround(2400 * std::cos(a))), static_cast<int>(std::lround(2400 * std::sin(a))) - 800,
+                       k == 0 ? 0 : 1});
+    s.bonds.emplace_back(k, (k + 1) % 6, k % 2 == 0 ? 2 : 1);
+  }
+  s.atoms.push_back({1, 0, 3600 - 800});
+  s.bonds.emplace_back(0, 6, 1);
+  for (int k = 1; k < 6; ++k) {
+    const double a = std::numbers::pi / 2 + k * std::numbers::pi / 3;
+    s.points.emplace_back(static_cast<int>(std::lround(3600 * std::cos(a))), static_cast<int>(std::lround(3600 * std::sin(a))) - 800);
+  }
+  s.name = "chlorobenzene";
+  return s;
+}
+
+TEST(StructureDrawerImage, DoubleBondsShowTwoLinesAndSingleBondsOne) {
+  const MoleculeSketch s = Chlorobenzene();
+  Molecule m;
+  BuildMolecule(s, m);
+  const LogicalMapping mapping(-875, -875, 875, 875, QSize(kPixels, kPixels));
+  const QImage image = DrawOnImage(m, mapping);
+  for (int k = 0; k < 6; ++k) {
+    const auto& a = s.atoms[static_cast<size_t>(k)];
+    const auto& b = s.atoms[static_cast<size_t>((k + 1) % 6)];
+    const QPointF from(a.x >> 3, a.y >> 3), to(b.x >> 3, b.y >> 3);
+    // Walk across the bond at its middle, 30 units to either side, and count the dark runs met.
+    const QPointF mid = (from + to) / 2;
+    const QPointF d = to - from;
+    const QPointF normal = QPointF(-d.y(), d.x()) / std::hypot(d.x(), d.y());
+    int runs = 0;
+    bool in_run = false;
+    for (double t = -30; t <= 30; t += 0.25) {
+      const QPointF p = mapping.ToDevice(mid + t * normal);
+      const bool dark = qGray(image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y()))) < 128;
+      runs += dark && !in_run;
+      in_run = dark;
+    }
+    EXPECT_EQ(runs, k % 2 == 0 ? 2 : 1) << "bond " << k;
   }
 }
 
