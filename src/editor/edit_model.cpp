@@ -28,6 +28,7 @@ int Trunc(float v) { return static_cast<int>(v); }
 }  // namespace
 
 EditModel::EditModel(UserMessages* messages, ZUGRIFF* driver) : messages_(messages), driver_(driver) {
+  InstallDriverHook();
   for (int t = kBuiltInTypes; t < kBuiltInTypes + kAddedTypeSlots; ++t) types_[t] = EditAtomType{};
   InitAtomTypes();
 }

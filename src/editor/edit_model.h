@@ -113,6 +113,10 @@ class EditModel {
   // for every open valence. A failure is shown as `prefix` and its reason: false.
   bool CheckComplete(const std::string& prefix, bool complete, int fill_type);
 
+  // Behind Arrange (complete false), "+ H" and "+ FV": check, convert, lay out through the driver (ADJUST
+  // after completion, DISPLAY otherwise) and take the laid-out molecule back; the current type is then "C".
+  bool CompleteAndArrange(int fill_type, bool complete);
+
   void ToMolecule(Molecule& molecule) const;
   // Fills the model (reset just before) from the molecule; false and nothing changed when the molecule does
   // not fit the model (see FitError).
@@ -128,6 +132,7 @@ class EditModel {
 
  private:
   static int PairIndex(int i, int j);
+  void InstallDriverHook();
   void Say(const std::string& text) const;
   void Beep() const;
   void SetAtomType(int i, int type_index);
