@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/edit_model.h"
+#include "editor/message_texts.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf_molecule.h"
 #include "moldriver/recording_driver.h"
@@ -12,7 +13,6 @@
 namespace {
 
 using Call = moldriver::RecordingDriver::Call;
-using Entry = RecordingUserMessages::Entry;
 
 struct EditModelArrangeTest : testing::Test {
   RecordingUserMessages messages;
@@ -26,13 +26,7 @@ struct EditModelArrangeTest : testing::Test {
     model.AddAtom(800, -200);
     ASSERT_TRUE(model.SetBondChecked(0, 1, 1));
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const Entry& e : messages.entries) {
-      if (e.kind == Entry::kMessage) out.push_back(e.text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return testing_support::MessageTexts(messages); }
 };
 
 TEST_F(EditModelArrangeTest, TheDriverSaysNothingThroughItsHook) {

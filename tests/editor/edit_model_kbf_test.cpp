@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/edit_model.h"
+#include "editor/message_texts.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "kbf/kbf_molecule.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-using Entry = RecordingUserMessages::Entry;
 
 // The heavy-atom graph of a drawing: each heavy atom with its name and its hydrogens and free valences, and
 // the bond orders between heavy atoms. A marked name in parentheses is compared without them.
@@ -122,13 +122,7 @@ void Draw(EditModel& m, std::mt19937& rng) {
 
 struct EditModelKbfTest : testing_support::TempDirTest {
   RecordingUserMessages messages;
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const Entry& e : messages.entries) {
-      if (e.kind == Entry::kMessage) out.push_back(e.text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return testing_support::MessageTexts(messages); }
 };
 
 TEST_F(EditModelKbfTest, TwentyDrawnMoleculesComeBackIsomorphicFromTheirFiles) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/edit_model.h"
+#include "editor/message_texts.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf_molecule.h"
 
@@ -21,13 +22,7 @@ struct EditModelTest : testing::Test {
     EXPECT_TRUE(model.AddAtom(x, y));
     return model.AtomCount() - 1;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const Entry& e : messages.entries) {
-      if (e.kind == Entry::kMessage) out.push_back(e.text);
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return testing_support::MessageTexts(messages); }
   int Beeps() const {
     int n = 0;
     for (const Entry& e : messages.entries) n += e.kind == Entry::kBeep;
