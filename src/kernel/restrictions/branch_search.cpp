@@ -47,6 +47,9 @@ int BRANCH_SEARCH::ChooseStartEntry() {
   int best = -1;
   long long best_sum = 0;
   for (int i = 1; i <= entries_; ++i) {
+    // An entry with count 0 only keeps its atoms out of the branch; a
+    // branch never starts from one.
+    if (Count(i) <= 0) continue;
     const int need = deficit_[i];
     long long sum = 0;
     for (int j = 1; j <= n_; ++j)

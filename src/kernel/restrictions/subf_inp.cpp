@@ -80,10 +80,11 @@ void SplitHydrogen(ARRAY<T>& list, VEK_1D<int16_t>& counts, int32_t& h_anz) {
   }
 }
 
+// An entry with count 0 keeps atoms out of a branch and puts none in.
 template <class T>
-bool HasHeteroatom(const ARRAY<T>& list) {
+bool HasHeteroatom(const ARRAY<T>& list, const VEK_1D<int16_t>& counts) {
   for (int i = 1; i <= list.x1_used; ++i)
-    if (!IsHydrogen(list(KPOS, i))) return true;
+    if (!IsHydrogen(list(KPOS, i)) && (i > counts.x1_used || counts(KPOS, i) > 0)) return true;
   return false;
 }
 
@@ -116,7 +117,7 @@ bool SUBF_INP::TesteInput() {
     for (int j = 1; j <= namen.x1_used; ++j)
       for (int e = j + 1; e <= namen.x1_used; ++e)
         if (namen(KPOS, j) == namen(KPOS, e)) return Warn("Invalid branch\tused !\n");
-    if (HasHeteroatom(namen)) return true;
+    if (HasHeteroatom(namen, na_anz)) return true;
     return Warn("Each\tbranch must contain at least one heteroatom !\n");
   }
   SplitHydrogen(typen, typ_anz, h_anz);
@@ -125,6 +126,6 @@ bool SUBF_INP::TesteInput() {
       if (typen(KPOS, j).name == typen(KPOS, e).name && typen(KPOS, j).valence == typen(KPOS, e).valence)
         return Warn("SUBF_INP::TesteInput(): der " + std::to_string(j) + "-te und der " + std::to_string(e) +
                     "-te Atomtyp stimmen in\tName und Valenz\tueberein !\n");
-  if (HasHeteroatom(typen)) return true;
+  if (HasHeteroatom(typen, typ_anz)) return true;
   return Warn("SUBF_INP::TesteInput(): Es wurde kein Heteroatom eingegeben !\n");
 }

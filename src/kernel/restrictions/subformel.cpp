@@ -149,8 +149,9 @@ int SUBFORMEL::FindAtom() {
     }
   };
   if (startEntry_ >= 1 && startEntry_ <= EntryCount()) consider(startEntry_);
+  // Atoms of an entry with count 0 never belong to an occurrence.
   for (int e = 1; e <= EntryCount(); ++e)
-    if (e != startEntry_) consider(e);
+    if (e != startEntry_ && EntryAtomCount(e) > 0) consider(e);
   return best;
 }
 

@@ -144,7 +144,72 @@ TEST_P(SubformelOracle, FilterAndGenerationKeepExactlyTheOracleSet) {
 INSTANTIATE_TEST_SUITE_P(Formulas, SubformelOracle,
                          ::testing::Values("C6H14O", "C6H12O", "C6H13N", "C4H9NO", "C4H8O2", "C8H18"));
 
+// A type entry with count 0 keeps atoms of that type out of the occurrence:
+// two carbons and no nitrogen are the connected carbon pairs, whichever
+// place the zero entry takes in the list.
+class SubformelZeroEntry : public testing_support::TempDirTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SubformelZeroEntry, CountZeroEntryKeepsItsTypeOut) {
+  const std::string formula = GetParam();
+  const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
+  ASSERT_FALSE(isomers.empty());
+  const int kMany = 32767;
+  const std::vector<Case> cases = {
+      {"C2, no N, exactly 3", {{"C2", {{"C", 2}, {"N", 0}}, 3, 3}}},
+      {"no N, C2, exactly 3", {{"C2", {{"N", 0}, {"C", 2}}, 3, 3}}},
+      {"C2, no N, at most 2", {{"C2", {{"C", 2}, {"N", 0}}, 0, 2}}},
+      {"no O, C2, at least 4", {{"C2", {{"O", 0}, {"C", 2}}, 4, kMany}}},
+      {"no N, C1 with 3 H, exactly 2", {{"C1H3", {{"N", 0}, {"C", 1}, {"H", 3}}, 2, 2}}},
+      {"C1N1, no O, at least 2", {{"C1N1", {{"C", 1}, {"N", 1}, {"O", 0}}, 2, kMany}}},
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    bool applies = true;
+    for (const Spec& s : c.specs)
+      for (const auto& [name, count] : s.atoms)
+        if (count > 0 && name != "H" && formula.find(name) == std::string::npos) applies = false;
+    if (!applies) continue;
+    ++tried;
+    const auto keep = [&](const oracle::Isomer& i) { return OracleKeeps(i, c.specs); };
+    auto filter = run_support::Record(formula);
+    AddSubformulae(*filter, c.specs, true);
+    EXPECT_EQ(oracle::FilterRecords(*filter, oracle::Path(formula)), oracle::Records(isomers, keep))
+        << formula << ": " << c.name;
+    auto record = run_support::Record(formula);
+    AddSubformulae(*record, c.specs, true);
+    bool init = false;
+    EXPECT_EQ(oracle::RunKeys(*record, &init), oracle::Keys(isomers, keep)) << formula << ": " << c.name;
+    EXPECT_TRUE(init) << formula << ": " << c.name;
+  }
+  EXPECT_GE(tried, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, SubformelZeroEntry, ::testing::Values("C4H11N", "C6H13N", "C4H9NO", "C6H14O"));
+
 class SubformelRun : public testing_support::TempDirTest {};
+
+// Butylamines: the four primary ones have three C-C bonds, the other four
+// fewer; an entry "no nitrogen" beside the two carbons changes nothing.
+TEST_F(SubformelRun, ButylaminesWithThreeCarbonPairs) {
+  const auto count = [](const std::vector<std::pair<std::string, int>>& atoms) {
+    auto record = run_support::Record("C4H11N");
+    AddSubformulae(*record, {{"C2", atoms, 3, 3}}, true);
+    return run_support::RunJob(*record).accepted;
+  };
+  EXPECT_EQ(run_support::RunJob(*run_support::Record("C4H11N")).accepted, 8);
+  EXPECT_EQ(count({{"C", 2}}), 4);
+  EXPECT_EQ(count({{"C", 2}, {"N", 0}}), 4);
+  EXPECT_EQ(count({{"N", 0}, {"C", 2}}), 4);
+}
+
+// A list whose only heavy entries have count 0 asks for nothing: refused.
+TEST_F(SubformelRun, OnlyZeroCountEntriesAreRefused) {
+  auto record = run_support::Record("C4H11N");
+  AddSubformulae(*record, {{"C2", {{"C", 0}, {"N", 0}, {"H", 2}}, 1, 1}}, true);
+  EXPECT_FALSE(run_support::RunJob(*record).init);
+  EXPECT_NE(WrnFile().find("SUBF_INP::TesteInput(): Es wurde kein Heteroatom eingegeben !\n"), std::string::npos)
+      << WrnFile();
+}
 
 TEST_F(SubformelRun, KnownMethylCountsOnHexane) {
   const auto count = [](int lo, int hi) {
