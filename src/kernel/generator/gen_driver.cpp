@@ -91,6 +91,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   fixed_placements_skipped = 0;
   fixed_group_passes = 0;
   formulas = 0;
+  formula_tests_passed = 0;
   stopped_at_comp_max = false;
   finished_counts_ = GEN_CORE_STATISTICS{};
   core.statistics = GEN_CORE_STATISTICS{};
@@ -392,6 +393,7 @@ bool GEN_DRIVER::Next() {
           if (!ok) return Fail();
           break;
         }
+        ++formula_tests_passed;
         restr.Init(&z_beschr, &actual_fill, &brutto);
         if (!restr.ok) ok = false;
         if (!ok) return Fail();

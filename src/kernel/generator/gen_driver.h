@@ -149,6 +149,7 @@ class GEN_DRIVER {
   int32_t fixed_placements_skipped = 0;  // assignments skipped as isomorphic, since Init
   int32_t fixed_group_passes = 0;        // pass sets of chosen group members, since Init
   int32_t formulas = 0;                  // concrete formulas begun since Init
+  int32_t formula_tests_passed = 0;      // atom assignments the restrictions' formula tests let through, since Init
   VEK_1D<int16_t> type_order;  // typed atoms in the order of the atom numbering
   STOPWATCH watch;
   float last_mark = -1.0f;  // seconds at the last statistics refresh or timed flush

@@ -91,9 +91,11 @@ bool BondRestr::TesteInput() {
   }
   for (const STRING_TG& name : CollectNames()) {
     const int64_t r = NameMinimum(name, NameMode::kTotal);
+    // No bond prescribed at a name: nothing to hold, so the formula need
+    // not have it (a Y type the formula lacks just never matches).
+    if (r == 0) continue;
     const int64_t v = std::max<int64_t>(formula_->MaxValenz(name), 1);
-    int64_t c = (r + v - 1) / v;
-    if (c == 0) c = 1;
+    const int64_t c = (r + v - 1) / v;
     if (c > INT32_MAX || !formula_->HasName(name, static_cast<int32_t>(c))) {
       const std::string text =
           std::string("There\tare too\tmany prescribed\tbonds for atomname ") + name.Text() + " !\n";

@@ -94,7 +94,9 @@ void SUBSTR_LIST::SetRefs(ACTUAL_FILL* partial, BRUTTO_WEICH* brutto, Z_BESCHR* 
 bool SUBSTR_LIST::TesteInput() {
   for (int g = 1; g <= Groups(); ++g)
     for (int j = 1; j <= GroupSize(g); ++j) {
-      const bool required = GroupSize(g) == 1 && Member(g, 1).substr_min > 0;
+      // A group whose minimum is 0 holds in every structure, so even a lone
+      // member with a minimum of its own is not required of the formula.
+      const bool required = GroupSize(g) == 1 && Member(g, 1).substr_min > 0 && group_min(KPOS, g) > 0;
       if (!Member(g, j).TesteInput(required)) return false;
     }
   return true;

@@ -96,11 +96,14 @@ struct Case {
   std::vector<SetSpec> sets;
 };
 
-// The input check refuses a name the formula lacks: the lists keep the
-// elements of the formula only.
+// The input check refuses an X type the formula lacks, and a Y name the
+// formula lacks when bonds to it are prescribed: those lists keep the
+// elements of the formula only. A Y type the formula lacks in a set with
+// minimum 0 stays in: it passes the check and never matches a bond.
 std::vector<SetSpec> ForFormula(std::vector<SetSpec> sets, const std::string& formula) {
   for (SetSpec& s : sets)
     for (std::vector<std::string>* list : {&s.x, &s.y}) {
+      if (list == &s.y && s.min == 0) continue;
       std::vector<std::string> kept;
       for (const std::string& e : *list)
         if (formula.find(e) != std::string::npos) kept.push_back(e);
@@ -122,6 +125,8 @@ std::vector<Case> Cases() {
        {{{"C"}, {"C"}, 4, 5, 1, 3}, {{"C"}, {"C"}, 50, 60, 4, 3}}},
       {"acyclic double bonds at least one", {{{"C", "N", "O"}, {"C", "N", "O"}, 1, 10, 2, 2}}},
       {"cyclic double bond C=C exactly one", {{{"C"}, {"C"}, 1, 1, 2, 1}}},
+      {"no C-S or C-Cl bond", {{{"C"}, {"S", "Cl"}, 0, 0, 0, 3}}},
+      {"C-O or C-S sum 1..2", {{{"C"}, {"S", "O"}, 1, 2, 0, 3}}},
   };
 }
 
@@ -160,6 +165,26 @@ INSTANTIATE_TEST_SUITE_P(Formulas, BondRestrOracle,
                          ::testing::Values("C6H14O", "C6H12O", "C6H13N", "C4H9NO", "C4H8O2", "C7H14"));
 
 class BondRestrRun : public testing_support::TempDirTest {};
+
+// Ranges of formulas of which one can hold the sets: a carbonyl needs the
+// oxygen's two bond units for a double bond, an ether two bonds at oxygen.
+TEST_F(BondRestrRun, FormulaRangesKeepOnlyTheFormulaThatMeetsTheSets) {
+  struct Range {
+    const char* meeting;
+    int least_oxygens;
+    const char* name;
+    std::vector<SetSpec> sets;
+  };
+  const std::vector<Range> ranges = {
+      {"C6H12O", 0, "one C=O", {{{"C"}, {"O"}, 1, 1, 2, 3}}},
+      {"C6H14O", 0, "two bonds at O", {{{"O"}, {"C"}, 2, 100, 0, 3}}},
+      {"C4H8O2", 0, "C=O and three C-O units", {{{"O"}, {"C"}, 1, 1, 2, 3}, {{"O"}, {"C"}, 3, 100, 0, 3}}},
+  };
+  for (const Range& r : ranges)
+    oracle::ExpectOnlyTheMeetingFormula(
+        r.meeting, "O", r.least_oxygens, [&](INPUTFILE40& record) { AddSets(record, r.sets, 1, 1.0f); },
+        [&](const oracle::Isomer& i) { return OracleKeeps(i, r.sets); }, r.name);
+}
 
 TEST_F(BondRestrRun, KnownCountsOnButene) {
   const auto count = [](const std::vector<SetSpec>& sets) {

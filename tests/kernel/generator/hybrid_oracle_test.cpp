@@ -132,6 +132,25 @@ INSTANTIATE_TEST_SUITE_P(Formulas, HybridOracle,
 
 class HybridRun : public testing_support::TempDirTest {};
 
+// Ranges of formulas of which one has the atoms the records ask for.
+TEST_F(HybridRun, FormulaRangesKeepOnlyTheFormulaThatMeetsTheRecords) {
+  struct Range {
+    const char* meeting;
+    int least_oxygens;
+    const char* name;
+    std::vector<Rec> recs;
+  };
+  const std::vector<Range> ranges = {
+      {"C6H12O", 0, "carbonyl oxygen", {{"O", "2", -1, 1, 1}}},
+      {"C6H14O", 0, "hydroxyl oxygen", {{"O", "11", 1, 1, 1}}},
+      {"C4H8O2", 1, "two oxygens with single bonds", {{"O", "11", -1, 2, 2}}},
+  };
+  for (const Range& r : ranges)
+    oracle::ExpectOnlyTheMeetingFormula(
+        r.meeting, "O", r.least_oxygens, [&](INPUTFILE40& record) { AddRecords(record, r.recs); },
+        [&](const oracle::Isomer& i) { return OracleKeeps(i, r.recs); }, r.name);
+}
+
 TEST_F(HybridRun, KnownCountsOnButene) {
   const auto count = [](int min, int max) {
     auto record = run_support::Record("C4H8");

@@ -128,39 +128,7 @@ TEST_F(MolReadTest, ChargeSplittingSwitchFollowsTheInput) {
 
 namespace {
 
-// A one-group list of the given files (bounds 1..unbounded each, group 1..1).
-void ListFiles(INPUTFILE40& r, const std::vector<std::string>& files) {
-  const int n = static_cast<int>(files.size());
-  r.with_substr_list = true;
-  r.substr_files.ReAlloc(KPOS, 1);
-  r.substr_files.X1Used() = 1;
-  r.substr_files.ReAlloc(KPOS, 1, n);
-  r.substr_files.X2Used(KPOS, 1) = n;
-  r.is_makro.REALLOC(KPOS, 1, n);
-  r.substr_min.REALLOC(KPOS, 1, n);
-  r.substr_max.REALLOC(KPOS, 1, n);
-  r.substr_test_abst.REALLOC(KPOS, 1, n);
-  for (auto* v : {&r.substr_min, &r.substr_max, &r.substr_test_abst}) {
-    v->X1Used() = 1;
-    v->X2Used(KPOS, 1) = n;
-  }
-  r.is_makro.X1Used() = 1;
-  r.is_makro.X2Used(KPOS, 1) = n;
-  for (int j = 1; j <= n; ++j) {
-    STRING_TG p(files[static_cast<std::size_t>(j - 1)].c_str());
-    r.substr_files(KPOS, 1, j).Init(p);
-    r.substr_files(KPOS, 1, j).MakeAbs();
-    r.substr_min(KPOS, 1, j) = 1;
-    r.substr_max(KPOS, 1, j) = 10000000;
-    r.substr_test_abst(KPOS, 1, j) = 3;
-  }
-  r.min_aus_zeile.ReAlloc(KPOS, 1);
-  r.min_aus_zeile.x1_used = 1;
-  r.min_aus_zeile(KPOS, 1) = 1;
-  r.max_aus_zeile.ReAlloc(KPOS, 1);
-  r.max_aus_zeile.x1_used = 1;
-  r.max_aus_zeile(KPOS, 1) = 1;
-}
+using run_support::ListFiles;
 
 TEST_F(MolReadTest, SubstructureListIsLoadedAndTheFirstUnreadableFileIsNamed) {
   std::ofstream("carbonyl.sub") << "carbonyl\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"

@@ -19,6 +19,7 @@
 
 #include "kernel/files/molfile.h"
 #include "kernel/generator/gen_driver.h"
+#include "kernel/input/default_record.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/molecule/molecule.h"
 #include "kernel/symmetry/can_num.h"
@@ -187,6 +188,70 @@ inline std::vector<int> Records(const std::vector<Isomer>& isomers, const std::f
   for (std::size_t r = 0; r < isomers.size(); ++r)
     if (keep(isomers[r])) out.push_back(static_cast<int>(r) + 1);
   return out;
+}
+
+// A run over a range of formulas: the keys of its structures, and how many
+// concrete formulas (atom assignments) it began and let through the
+// restrictions' formula tests.
+struct RangeRun {
+  bool init = false;
+  std::multiset<std::string> keys;
+  int32_t formulas = 0;
+  int32_t passed = 0;
+};
+
+inline RangeRun RunRange(const INPUTFILE40& record) {
+  auto driver = std::make_unique<GEN_DRIVER>();
+  RangeRun r;
+  r.init = driver->Init(record, true, nullptr);
+  while (driver->Next())
+    if (!driver->interim) r.keys.insert(CanonKey(driver->core.molecule));
+  EXPECT_TRUE(driver->ok);
+  r.formulas = driver->formulas;
+  r.passed = driver->formula_tests_passed;
+  return r;
+}
+
+// Lets `element` of a record made from a formula run from `least` atoms up
+// to the formula's count.
+inline void FromLeast(INPUTFILE40& record, const std::string& element, int least) {
+  for (int i = 1; i <= record.atomnamen.x1_used; ++i) {
+    if (!(record.atomnamen(KPOS, i) == element.c_str())) continue;
+    record.atom_min_anz(KPOS, i) = static_cast<int16_t>(least);
+    record.atomtyp_min(KPOS, i, 1) = static_cast<int16_t>(least);
+    return;
+  }
+  ADD_FAILURE() << element << " is not in the record";
+}
+
+// A range of formulas of which only `meeting` can hold the restriction that
+// `restrict` adds: the range run keeps the oracle's structures of `meeting`
+// (those `keep` admits), and lets through the formula tests exactly what a
+// run of `meeting` alone lets through, so every other formula of the range
+// was skipped before any structure was built.
+inline void ExpectOnlyTheMeetingFormula(const std::string& meeting, const std::string& element, int least,
+                                        const std::function<void(INPUTFILE40&)>& restrict,
+                                        const std::function<bool(const Isomer&)>& keep, const std::string& what) {
+  SCOPED_TRACE(meeting + ", " + element + " from " + std::to_string(least) + ": " + what);
+  const std::vector<Isomer> isomers = Load(meeting);
+  ASSERT_FALSE(isomers.empty());
+  std::unique_ptr<INPUTFILE40> range = std::make_unique<INPUTFILE40>(), alone = std::make_unique<INPUTFILE40>();
+  std::string error;
+  ASSERT_TRUE(DefaultRecord(meeting, *range, error)) << error;
+  ASSERT_TRUE(DefaultRecord(meeting, *alone, error)) << error;
+  FromLeast(*range, element, least);
+  restrict(*range);
+  restrict(*alone);
+  const RangeRun wide = RunRange(*range), one = RunRange(*alone);
+  ASSERT_TRUE(wide.init);
+  ASSERT_TRUE(one.init);
+  const std::multiset<std::string> expected = Keys(isomers, keep);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(wide.keys, expected);
+  EXPECT_EQ(one.keys, expected);
+  EXPECT_GT(wide.formulas, one.formulas);
+  EXPECT_GT(one.passed, 0);
+  EXPECT_EQ(wide.passed, one.passed);
 }
 
 }  // namespace oracle

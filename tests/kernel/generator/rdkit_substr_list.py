@@ -105,6 +105,7 @@ THIOETHER = (["C", "S", "C"], [(1, 2, 1), (2, 3, 1)], False, "[#6]-[#16]-[#6]")
 ESTER = (["C", "O", "O"], [(1, 2, 2), (1, 3, 1)], False, "[#6](=[#8])-[#8]")
 PEROXIDE = (["O", "O"], [(1, 2, 1)], False, "[#8]-[#8]")
 VINYL = (["C", "C"], [(1, 2, 2)], False, "[#6]=[#6]")
+AMINE_C = (["C", "N"], [(1, 2, 1)], False, "[#6]-[#7]")
 PATH4 = (["C", "C", "C", "C"], [(1, 2, 1), (2, 3, 1), (3, 4, 1)], True, "[#6]-[#6]-[#6]-[#6]")
 RING3 = (["C", "C", "C"], [(1, 2, 1), (2, 3, 1), (1, 3, 1)], False, "[#6]1-[#6]-[#6]-1")
 # Any atom doubly bonded to an oxygen.
@@ -149,6 +150,10 @@ CASES = [
     ("C4H8O2", [([(CARBOXYL, NONE)], 1, 1)], [1]),
     # A member of any atom marked for fixing (which asks for canonical labelling by itself).
     ("C5H10O", [([(ANY_TO_O, REQ, "M")], 1, 1)], [None, 2]),
+    # A group with minimum 0 holds in every structure: its member asks nothing
+    # of the formula, even one that cannot hold it (no nitrogen here).
+    ("C5H12O", [([(AMINE_C, REQ)], 0, 1)], [1, 2]),
+    ("C5H12O", [([(AMINE_C, REQ)], 0, 1), ([(HYDROXYL, REQ)], 1, 1)], [1, 2]),
 ]
 
 

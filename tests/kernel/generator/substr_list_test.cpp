@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/generator/gen_driver.h"
+#include "kernel/generator/oracle_support.h"
 #include "kernel/generator/run_support.h"
 #include "kernel/substructure/substr_list.h"
 #include "support/structure_bed.h"
@@ -158,6 +160,69 @@ TEST_F(SubstrListTest, PerDepthVerdictsWhileAStructureGrows) {
     // The final test searches the complete structure.
     EXPECT_EQ(s->TestFinal(), c.lo > 0);
   }
+}
+
+bool HasBond(const oracle::Isomer& iso, const std::string& a, const std::string& b, int order) {
+  for (const oracle::Bond& bond : iso.bonds)
+    if (bond.first == a && bond.second == b && bond.order == order) return true;
+  return false;
+}
+
+// Ranges of formulas of which one can hold a required substructure: the
+// others are skipped before any structure is built, and the structures of
+// the one that can are RDKit's.
+TEST_F(SubstrListTest, FormulaRangesKeepOnlyTheFormulaThatHostsTheSubstructure) {
+  std::ofstream("peroxide.sub") << "peroxide\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 O no NO 2\nADJLIST\n1 1\n"
+                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
+                                   "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+  struct Range {
+    const char* meeting;
+    int least_oxygens;
+    const char* file;
+    std::function<bool(const oracle::Isomer&)> keep;
+  };
+  const std::vector<Range> ranges = {
+      {"C4H8O2", 0, "peroxide.sub", [](const oracle::Isomer& i) { return HasBond(i, "O", "O", 1); }},
+      {"C6H12O", 0, "carbonyl.sub", [](const oracle::Isomer& i) { return HasBond(i, "C", "O", 2); }},
+      {"C6H14O", 0, "hydroxyl.sub", [](const oracle::Isomer& i) { return i.subf.at("O1H1") > 0; }},
+  };
+  for (const Range& r : ranges)
+    oracle::ExpectOnlyTheMeetingFormula(
+        r.meeting, "O", r.least_oxygens, [&](INPUTFILE40& record) { run_support::ListFiles(record, {r.file}); },
+        r.keep, r.file);
+}
+
+// No formula of the range has the two oxygens: the run is refused, and the
+// warning says which atom cannot occur how often.
+TEST_F(SubstrListTest, RangeThatCannotHostARequiredSubstructureIsRefused) {
+  std::ofstream("peroxide.sub") << "peroxide\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 O no NO 2\nADJLIST\n1 1\n"
+                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
+                                   "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+  auto record = Record("C4H8O");
+  oracle::FromLeast(*record, "O", 0);
+  run_support::ListFiles(*record, {"peroxide.sub"});
+  EXPECT_FALSE(run_support::RunJob(*record).init);
+  EXPECT_NE(WrnFile().find("SUBSTR(peroxide): type of atoms(1) can't occur 2-times !\n"), std::string::npos)
+      << WrnFile();
+}
+
+// A lone member in a group whose minimum is 0 is not required of the
+// formula: every hexane is kept although none can hold a hydroxyl, and a
+// member that does occur changes nothing either.
+TEST_F(SubstrListTest, GroupWithMinimumZeroAsksNothingOfTheFormula) {
+  const std::vector<oracle::Isomer> hexanes = oracle::Load("C6H14");
+  const auto all = [](const oracle::Isomer&) { return true; };
+  for (const char* file : {"hydroxyl.sub", "carbonyl.sub"}) {
+    auto record = Record("C6H14");
+    run_support::ListFiles(*record, {file}, 1, 10000000, 0, 1);
+    bool init = false;
+    EXPECT_EQ(oracle::RunKeys(*record, &init), oracle::Keys(hexanes, all)) << file << "\n" << WrnFile();
+    EXPECT_TRUE(init) << file;
+  }
+  const std::vector<oracle::Isomer> hexanols = oracle::Load("C6H14O");
+  auto record = Record("C6H14O");
+  run_support::ListFiles(*record, {"hydroxyl.sub"}, 1, 10000000, 0, 1);
+  EXPECT_EQ(oracle::RunKeys(*record), oracle::Keys(hexanols, all));
 }
 
 TEST_F(SubstrListTest, SmallStructuresAreSearchedOnlyWhenComplete) {

@@ -264,8 +264,18 @@ TEST_F(BondRestrInputTest, MessagesOfEachCheck) {
   // Only the X lists are looked up in the formula.
   EXPECT_EQ(Check("C4H8O", {{{c4}, {o2, Type("C", 3)}, 0, 1, 0, 3}}), "");
   EXPECT_TRUE(result);
+  // A Y type the formula lacks passes, alone or beside one it has; so does
+  // an X list of "A" with no bond prescribed.
+  EXPECT_EQ(Check("C4H8O", {{{c4}, {o2, n3}, 0, 1, 0, 3}}), "");
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Check("C4H8O", {{{c4}, {n3}, 0, 0, 0, 3}}), "");
+  EXPECT_TRUE(result);
+  // A bond prescribed to it cannot be had.
+  EXPECT_EQ(Check("C4H8O", {{{c4}, {n3}, 1, 1, 0, 3}}), "There\tare too\tmany prescribed\tbonds for atomname N !\n");
+  EXPECT_FALSE(result);
   // "A" passes the lookup whenever the formula has atoms.
   EXPECT_EQ(Check("C4H8O", {{{a}, {c4}, 0, 1, 0, 3}}), "");
+  EXPECT_TRUE(result);
   EXPECT_EQ(Check("C2H6", {{{c4}, {c4}, 8, 9, 0, 3}}), "Too much prescribed edges in BondRestr !\n");
   EXPECT_FALSE(result);
   // Three double bonds at oxygen need three oxygens.
