@@ -144,9 +144,10 @@ bool check_embeddings(MOLECULE& molecule, SUBSTR_INP& sub, int32_t lo, int32_t h
   search->Init(&sub, &molecule, nullptr, nullptr, nullptr, 0, 0, nullptr);
   sub.ClearEmbeddings();
   int64_t count = 0;
-  // Each reported embedding stands for all its hydrogen choices, as the generator counts them.
-  for (int64_t m = search->Next(); m != 0; m = search->Next()) {
-    count += m;
+  // One embedding per answer of the search, whatever number of hydrogen
+  // choices it stands for.
+  while (search->Next() != 0) {
+    ++count;
     if (hi == kNoBound && count >= lo) return true;
     if (hi != kNoBound && count > hi) return false;
   }

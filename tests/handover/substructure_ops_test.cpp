@@ -134,6 +134,53 @@ TEST_F(SubstructureOpsTest, CheckEmbeddingsCountsAgainstTheBounds) {
   EXPECT_TRUE(check_embeddings(ether, hydroxyl, 0, 0));
 }
 
+// Patterns with hydrogens: every embedding counts once, however many
+// hydrogen choices it stands for. The counts are the heavy atoms that can
+// host the pattern (carbons with a hydrogen, with three, hydroxyl oxygens).
+TEST_F(SubstructureOpsTest, CheckEmbeddingsCountsEmbeddingsNotHydrogenChoices) {
+  WriteSubstructure(ms_paths.fragments_dir + "ch.sub", "ch", {{"C", 4}, {"H", 1}}, {{1, 2}});
+  WriteSubstructure(ms_paths.fragments_dir + "methyl.sub", "methyl", {{"C", 4}, {"H", 1}, {"H", 1}, {"H", 1}},
+                    {{1, 2}, {1, 3}, {1, 4}});
+  struct Molecule {
+    const char* name;
+    std::vector<AtomSpec> atoms;
+    std::vector<BondSpec> bonds;
+  };
+  const std::vector<Molecule> molecules = {
+      {"methane", {{"C", 4}}, {}},
+      {"ethane", {{"C", 3}, {"C", 3}}, {{1, 2, 1}}},
+      {"ethanol", {{"C", 3}, {"C", 2}, {"O", 1}}, {{1, 2, 1}, {2, 3, 1}}},
+      {"isobutane", {{"C", 3}, {"C", 1}, {"C", 3}, {"C", 3}}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}}},
+      {"neopentane", {{"C", 0}, {"C", 3}, {"C", 3}, {"C", 3}, {"C", 3}}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}, {1, 5, 1}}},
+  };
+  struct Case {
+    const char* molecule;
+    const char* file;
+    int64_t embeddings;
+  };
+  const std::vector<Case> cases = {
+      {"methane", "ch.sub", 1},      {"methane", "methyl.sub", 1}, {"methane", "methane.sub", 1},
+      {"ethane", "ch.sub", 2},       {"ethane", "methyl.sub", 2},  {"ethanol", "ch.sub", 2},
+      {"ethanol", "methyl.sub", 1},  {"ethanol", "hydroxyl.sub", 1}, {"isobutane", "ch.sub", 4},
+      {"isobutane", "methyl.sub", 3}, {"neopentane", "ch.sub", 4},  {"neopentane", "methyl.sub", 4},
+  };
+  const std::vector<std::pair<int32_t, int32_t>> bounds = {{0, 0}, {1, 1}, {1, kNoBound}, {2, kNoBound}, {2, 3},
+                                                           {3, 4},  {4, 4}, {5, kNoBound}};
+  for (const Case& c : cases) {
+    MOLECULE mol;
+    for (const Molecule& m : molecules)
+      if (std::string(m.name) == c.molecule) molecule_test::Build(mol, m.name, m.atoms, m.bonds);
+    SUBSTR_INP sub;
+    int8_t kind = kSubstrFileAny;
+    ASSERT_TRUE(Lese_SUBSTR(sub, STRING_TG((ms_paths.fragments_dir + c.file).c_str()), kind, 1, -1)) << c.file;
+    for (const auto& [lo, hi] : bounds) {
+      const bool within = lo <= c.embeddings && (hi == kNoBound || c.embeddings <= hi);
+      EXPECT_EQ(check_embeddings(mol, sub, lo, hi), within)
+          << c.molecule << " " << c.file << " (" << lo << "," << hi << ")";
+    }
+  }
+}
+
 TEST_F(SubstructureOpsTest, FormulasOfSubstructureAndMolecule) {
   SUBSTR_INP s;
   s.atoms.ReAlloc(KPOS, 3);
