@@ -185,6 +185,9 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
   } else {
     sp.aut_order_on = false;
   }
+  // Type entries alone do not switch the signal counts on; say so, so that
+  // an entry the run ignores is not taken for one it met.
+  if (in.with_sprune_types && !r.spruneOn) WarnIgnoredSpruneTypes(in);
   if (in.filter_aromatic_doublettes) r.aromaticFilterOn = true;
   if (in.with_arom_bond_anz) {
     r.aromaticBondsOn = true;
@@ -192,6 +195,17 @@ void MOL_READ::TransferInput(const INPUTFILE40& in) {
     r.aromaticBondsMax = in.arom_bond_max;
   }
   if (in.with_substr_list && !TransferSubstructures(in)) ok = false;
+}
+
+void MOL_READ::WarnIgnoredSpruneTypes(const INPUTFILE40& in) {
+  for (int i = 1; i <= in.sprune_types.x1_used; ++i) {
+    const ATOMTYP& t = in.sprune_types(KPOS, i);
+    const std::string text = "SPRUNE_TYPES line " + std::to_string(i) + " (" + t.name.Text() + ", valence " +
+                             std::to_string(t.valence) + ", " + std::to_string(in.sprune_types_bahn_min(KPOS, i)) +
+                             " to " + std::to_string(in.sprune_types_bahn_max(KPOS, i)) +
+                             " signals) is ignored: it is in force only with WITH_SPRUNE_NAMES or WITH_AUT_ORDER YES !\n";
+    AppendWarningFile(text.c_str());
+  }
 }
 
 bool MOL_READ::TransferSubstructures(const INPUTFILE40& in) {

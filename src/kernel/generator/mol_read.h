@@ -33,4 +33,6 @@ class MOL_READ {
   // Loads every listed substructure file by its absolute path into the
   // manager's list; false after naming the first file that fails.
   bool TransferSubstructures(const INPUTFILE40& input);
+  // One warning per SPRUNE_TYPES entry that the run leaves out of force.
+  void WarnIgnoredSpruneTypes(const INPUTFILE40& input);
 };

@@ -173,6 +173,35 @@ TEST_F(SpruneRun, KnownCounts) {
   EXPECT_EQ(Count("C5H12", {"", {}, {}, 24, 1000000}), 1);
 }
 
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Type entries alone leave the signal counts off, even an impossible one
+// (seven signals among the six carbons of hexane); the run says which
+// lines it leaves out, and says nothing once a switch puts them in force.
+TEST_F(SpruneRun, TypeEntriesWithoutTheirSwitchAreReportedAndLeftOut) {
+  const Case alone{"", {}, {{"C", 7, 7}, {"C", 1, 2}}};
+  EXPECT_EQ(Count("C6H14", alone), 5);  // the five hexanes
+  const std::string first = WrnFile();
+  EXPECT_EQ(Occurrences(first, "SPRUNE_TYPES line 1 (C, valence 4, 7 to 7 signals) is ignored"), 1) << first;
+  EXPECT_EQ(Occurrences(first, "SPRUNE_TYPES line 2 (C, valence 4, 1 to 2 signals) is ignored"), 1) << first;
+  EXPECT_EQ(Occurrences(first, "SPRUNE_TYPES line"), 2) << first;
+  // In force beside name entries or group-order bounds: seven signals are
+  // out of reach, and no warning of this kind.
+  const Case inForce[] = {{"", {{"C", 0, 100}}, {{"C", 7, 7}}}, {"", {}, {{"C", 7, 7}}, 1, 1000000}};
+  for (const Case& c : inForce) {
+    std::filesystem::remove(dir() / "karven.wrn");
+    EXPECT_EQ(Count("C6H14", c), 0);
+    EXPECT_EQ(Occurrences(WrnFile(), "SPRUNE_TYPES"), 0) << WrnFile();
+  }
+  std::filesystem::remove(dir() / "karven.wrn");
+  EXPECT_EQ(Count("C6H14", {"", {}, {{"C", 0, 3}}, 1, 1000000}), 2);
+  EXPECT_EQ(Occurrences(WrnFile(), "SPRUNE_TYPES"), 0) << WrnFile();
+}
+
 // The partial estimate prunes only what cannot complete: the counts are the
 // same with the estimate on (nine atoms or more) as the final test alone
 // gives them on the unrestricted list.
