@@ -202,6 +202,45 @@ TEST_F(MatchValueTest, ReportKeepsFixedTwoDecimalsAndPrintsNoSolutionBeforeAFit)
   EXPECT_EQ(after.str().substr(after.str().size() - 5), "\n0.33");
 }
 
+// A fit that the optimizer gives up on (one iteration allowed, two fragments to weigh) is logged, shows no
+// solution in the report and still answers the objective at the point it reached; the same object then fits
+// the next group as if nothing had happened.
+TEST_F(MatchValueTest, FailedFitIsLoggedAndAnswersTheObjectiveItReached) {
+  EmpForm ethanol = Formula("C2H6O");
+  const cluster g = Group(45, {20.0f, 100.0f, 30.0f, 3.0f});
+  const fraggen f(g, ethanol);
+  ASSERT_GE(f.count, 2u);
+  nlpql fit;
+  ASSERT_TRUE(fit.nlpqlinit(f));
+  fit.MAXIT = 1;
+  const double F = fit.optimize();
+  EXPECT_NE(fit.IFAIL, 0);
+  EXPECT_FALSE(fit.solved);
+  EXPECT_NE(WarningLog().find("internal error during optimization"), std::string::npos) << WarningLog();
+  // The objective at the iterate the optimizer left, summed here from the problem itself.
+  double reached = 0.0;
+  for (uint32_t i = 0; i < fit.p; ++i) {
+    double r = fit.c[i];
+    for (uint32_t k = 0; k < fit.n; ++k) r -= fit.D[static_cast<size_t>(k) * fit.p + i] * fit.X[k];
+    reached += r * r;
+  }
+  EXPECT_NEAR(F, reached, 1e-9 * std::max(reached, 1.0));
+  std::ostringstream report;
+  report << fit;
+  EXPECT_EQ(report.str().find("\nf="), std::string::npos) << report.str();
+  EXPECT_NE(report.str().find("\nn = " + std::to_string(fit.n)), std::string::npos) << report.str();
+
+  // The object fits the next group with the iterations it needs: benzene's own pattern times 50.
+  fit.MAXIT = 100;
+  const cluster own = Scaled("C6H6", 50.0f);
+  const fraggen benzene(own, Formula("C6H6"));
+  ASSERT_TRUE(fit.nlpqlinit(benzene));
+  EXPECT_LT(fit.optimize(), 1e-12);
+  EXPECT_EQ(fit.IFAIL, 0);
+  EXPECT_TRUE(fit.solved);
+  EXPECT_NEAR(fit.X[0], 50.0, 1e-6);
+}
+
 TEST_F(MatchValueTest, SpectrumWithoutGroupsRatesZero) {
   spectrum s;
   EmpForm benzene = Formula("C6H6");
