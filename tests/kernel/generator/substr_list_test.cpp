@@ -31,6 +31,9 @@ class SubstrListTest : public testing_support::TempDirTest {
     std::ofstream("hydroxyl.sub") << "hydroxyl\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 H no NO 1\nADJLIST\n1 1\n"
                                      "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
                                      "WITH_2D_COORDINATES NO\nCLOSED NO\n";
+    std::ofstream("peroxide.sub") << "peroxide\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 O no NO 2\nADJLIST\n1 1\n"
+                                     "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
+                                     "WITH_2D_COORDINATES NO\nCLOSED NO\n";
   }
   static std::unique_ptr<SUBSTR> Member(const char* file, int lo, int hi) {
     auto s = std::make_unique<SUBSTR>();
@@ -172,9 +175,6 @@ bool HasBond(const oracle::Isomer& iso, const std::string& a, const std::string&
 // others are skipped before any structure is built, and the structures of
 // the one that can are RDKit's.
 TEST_F(SubstrListTest, FormulaRangesKeepOnlyTheFormulaThatHostsTheSubstructure) {
-  std::ofstream("peroxide.sub") << "peroxide\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 O no NO 2\nADJLIST\n1 1\n"
-                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
-                                   "WITH_2D_COORDINATES NO\nCLOSED NO\n";
   struct Range {
     const char* meeting;
     int least_oxygens;
@@ -195,9 +195,6 @@ TEST_F(SubstrListTest, FormulaRangesKeepOnlyTheFormulaThatHostsTheSubstructure) 
 // No formula of the range has the two oxygens: the run is refused, and the
 // warning says which atom cannot occur how often.
 TEST_F(SubstrListTest, RangeThatCannotHostARequiredSubstructureIsRefused) {
-  std::ofstream("peroxide.sub") << "peroxide\nATOMANZ 2\nATOMLIST\n1 O no NO 2\n1 O no NO 2\nADJLIST\n1 1\n"
-                                   "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\n"
-                                   "WITH_2D_COORDINATES NO\nCLOSED NO\n";
   auto record = Record("C4H8O");
   oracle::FromLeast(*record, "O", 0);
   run_support::ListFiles(*record, {"peroxide.sub"});
