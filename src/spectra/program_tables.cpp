@@ -2,3 +2,4 @@
 
 ChElemSet program_elements;
 atomtab program_atoms;
+sfrestrictions program_restrictions;

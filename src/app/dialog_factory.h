@@ -1,0 +1,67 @@
+// The module dialogs that the spectra commands open: each is run modally with the current spectrum (which
+// it copies), except the modeless match-value dialog, which works on the document's current spectrum itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TranSpecWin;
+class UserMessages;
+
+enum class ModuleDialog {
+  kSumora,
+  kTessel,
+  kSortavo,
+  kVedra,
+  kBrisko,
+  kKarven,
+  kExpertMode,
+  kMsBelk,
+  kAesMs,
+  kFilesFolders,
+  kElementIntervals,
+  kEditFormula,
+};
+
+class DialogFactory {
+ public:
+  virtual ~DialogFactory() = default;
+  // Runs the dialog modally; `spectrum` is null for the dialogs that take none.
+  virtual void Run(ModuleDialog dialog, const TranSpecWin* spectrum) = 0;
+  // Shows the match-value dialog on `current`, which outlives it (CloseMatchvalue comes first); false when
+  // it could not be shown.
+  virtual bool OpenMatchvalue(TranSpecWin* current) = 0;
+  // Closes the match-value dialog; nothing happens when it is not open.
+  virtual void CloseMatchvalue() = 0;
+};
+
+// The factory of the modules still to come: every dialog answers "Not available yet".
+class PendingDialogFactory : public DialogFactory {
+ public:
+  explicit PendingDialogFactory(UserMessages* messages) : messages_(messages) {}
+  void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
+  bool OpenMatchvalue(TranSpecWin* current) override;
+  void CloseMatchvalue() override {}
+
+ private:
+  UserMessages* messages_;
+};
+
+// Records what was opened, for tests.
+class RecordingDialogFactory : public DialogFactory {
+ public:
+  struct Call {
+    ModuleDialog dialog;
+    bool with_spectrum;
+    unsigned long ident;  // of the spectrum handed over; 0 without one
+    int peaks;            // its number of peaks
+  };
+  void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
+  bool OpenMatchvalue(TranSpecWin* current) override;
+  void CloseMatchvalue() override;
+
+  std::vector<Call> calls;
+  TranSpecWin* matchvalue = nullptr;  // the spectrum the open match-value dialog works on
+  int matchvalue_opened = 0;
+  int matchvalue_closed = 0;  // closes of an open dialog
+};

@@ -1,0 +1,82 @@
+// The workbench's main window: the full menu, the toolbar, the status bar with the panes of the spectra
+// count, the current spectrum's number and its ident, and the spectra view. File, print and help commands
+// are handled here; the spectra commands go to SpectraCommands.
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/spectra_commands.h"
+
+class DialogFactory;
+class FilePicker;
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSettings;
+class SpectraDocument;
+class SpectraView;
+class UrlOpener;
+class UserMessages;
+
+struct WorkbenchServices {
+  UserMessages* messages = nullptr;
+  FilePicker* files = nullptr;
+  UrlOpener* urls = nullptr;
+  DialogFactory* dialogs = nullptr;
+  QSettings* settings = nullptr;  // recent files and the online address; may be null
+  std::string root;               // installation root, ending with '/'
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  static constexpr int kRecentFiles = 4;
+
+  MainWindow(SpectraDocument* document, const WorkbenchServices& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Runs a command by its id, as its menu item, button or key does.
+  void Run(int id);
+  // Opens a Transpec file, or imports a ".jdx" or ".txt" file; false when the document refused it.
+  bool OpenFile(const std::string& path);
+
+  QAction* action(int id) const;
+  SpectraView* view() const { return view_; }
+  // "Spectra:%u", "Num:%u", "Ident:%lu".
+  std::vector<std::string> PaneTexts() const;
+  std::vector<std::string> RecentFiles() const;
+  // Updates the panes, the title and the check marks.
+  void UpdateState();
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildStatusBar();
+  QAction* MakeAction(int id, const std::string& text, const std::string& prompt);
+  bool RunFileCommand(int id);
+  bool Import(const std::string& path);
+  bool SaveAs();
+  void Print();
+  void PrintPreview();
+  void PrintSetup();
+  void About();
+  void AddRecent(const std::string& path);
+  void FillRecentMenu();
+  std::string StartFolder() const;
+  void AfterDocumentChange();
+
+  SpectraDocument* document_;
+  WorkbenchServices services_;
+  SpectraView* view_ = nullptr;
+  SpectraCommands commands_;
+  std::map<int, QAction*> actions_;
+  QMenu* recent_menu_ = nullptr;
+  std::vector<QAction*> recent_actions_;
+  QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  std::unique_ptr<QPrinter> printer_;
+};
