@@ -45,6 +45,9 @@ class MainWindow : public QMainWindow {
   // Opens a Transpec file, or imports a ".jdx" or ".txt" file; false when the document refused it.
   bool OpenFile(const std::string& path);
 
+  // The file dialogs need the window as their parent, so they may come after it.
+  void SetFilePicker(FilePicker* files) { services_.files = files; }
+
   QAction* action(int id) const;
   SpectraView* view() const { return view_; }
   // "Spectra:%u", "Num:%u", "Ident:%lu".

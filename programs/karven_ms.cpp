@@ -1,0 +1,107 @@
+// karven-ms, the workbench: finds its installation above its bin folder, sets up the paths, logs, element
+// data and atom table, shows the main window with the file of the command line, and at the end tells of the
+// logs and removes its temporary files. "--screenshot FILE" saves a picture of the window and ends; its
+// messages then go to standard error instead of boxes, as nobody is there to close them.
+#include <QApplication>
+#include <QSettings>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/app_identity.h"
+#include "app/app_start.h"
+#include "app/dialog_factory.h"
+#include "app/main_window.h"
+#include "app/spectra_document.h"
+#include "app/spectra_view.h"
+#include "gui/file_picker.h"
+#include "gui/gui_start.h"
+#include "gui/launcher.h"
+#include "gui/screenshot.h"
+#include "gui/user_messages.h"
+
+namespace {
+
+class StderrMessages : public UserMessages {
+ public:
+  void Message(const std::string& text) override { std::cerr << text << "\n"; }
+  bool Query(const std::string& text) override {
+    std::cerr << text << " (No)\n";
+    return false;
+  }
+  void Beep() override {}
+};
+
+// The boxes of the main window once it exists; before it, boxes without a parent.
+class WindowMessages : public UserMessages {
+ public:
+  void SetParent(QWidget* parent) { boxes_ = std::make_unique<QtUserMessages>(parent, "KARVEN-MS"); }
+  void Message(const std::string& text) override { boxes_->Message(text); }
+  bool Query(const std::string& text) override { return boxes_->Query(text); }
+  void Beep() override { boxes_->Beep(); }
+
+ private:
+  std::unique_ptr<QtUserMessages> boxes_ = std::make_unique<QtUserMessages>(nullptr, "KARVEN-MS");
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  StartGuiKit();
+  QApplication::setOrganizationName("Quintor Group");
+  QApplication::setApplicationName("KARVEN-MS");
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  const QString screenshot = TakeScreenshotOption(&arguments);
+
+  StderrMessages to_stderr;
+  WindowMessages boxes;
+  UserMessages* messages = screenshot.isEmpty() ? static_cast<UserMessages*>(&boxes) : &to_stderr;
+
+  const std::string executable = QApplication::applicationFilePath().toStdString();
+  const std::string root = RootOfExecutable(executable);
+  if (root.empty()) {
+    messages->Message(WrongDirectoryText(executable));
+    return 1;
+  }
+  const WorkbenchStart start = StartWorkbench(root, ReadUserId(), messages);
+  if (!start.ok) {
+    messages->Message(start.error);
+    return 1;
+  }
+
+  QSettings settings;
+  SpectraDocument document(messages);
+  PendingDialogFactory dialogs(messages);
+  QtUrlOpener urls;
+  WorkbenchServices services;
+  services.messages = messages;
+  services.urls = &urls;
+  services.dialogs = &dialogs;
+  services.settings = &settings;
+  services.root = root;
+  MainWindow window(&document, services);
+  QtFilePicker files(&window);
+  window.SetFilePicker(&files);
+  boxes.SetParent(&window);
+
+  int code = 0;
+  if (!arguments.isEmpty()) window.OpenFile(QString(arguments.first()).toStdString());
+  if (!screenshot.isEmpty()) {
+    window.show();
+    window.view()->Refresh();
+    std::string panes;
+    for (const std::string& pane : window.PaneTexts()) panes += " " + pane;
+    std::cout << window.windowTitle().toStdString() << panes << "\n";
+    code = Screenshot(&window, screenshot) ? 0 : 1;
+  } else {
+    window.show();
+    code = QApplication::exec();
+  }
+  FinishWorkbench(messages);
+  return code;
+}

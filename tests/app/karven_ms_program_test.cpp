@@ -1,0 +1,92 @@
+// The program karven-ms copied into an installation tree of its own and started as a user starts it.
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/app_identity.h"
+#include "app_fixture.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KarvenMsProgram : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    root_ = (dir() / "inst").string() + "/";
+    fs::create_directories(root_ + "bin");
+    fs::copy_file(KARVEN_MS, root_ + "bin/karven-ms");
+  }
+
+  QProcess* Start(const std::string& program, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir() / "config").string()));
+    process_.setProcessEnvironment(env);
+    process_.start(QString::fromStdString(program), arguments);
+    EXPECT_TRUE(process_.waitForFinished(120000));
+    return &process_;
+  }
+
+  std::string root_;
+  QProcess process_;
+};
+
+TEST_F(KarvenMsProgram, StartsWithTheFileOfTheCommandLineAndCleansUpAtExit) {
+  // Two spectra; the element info file is missing, so the atom table comes from atoms2.tab.
+  {
+    std::ofstream out(dir() / "two.tra", std::ios::binary);
+    TranSpecWin a = app_testing::Spectrum(30, {{30, 100}, {31, 20}, {44, 60}});
+    TranSpecWin b = app_testing::Spectrum(12, {{12, 100}, {13, 5}});
+    out << static_cast<TranSpec&>(a) << static_cast<TranSpec&>(b);
+  }
+  const std::string id = ReadUserId();
+  fs::create_directories(root_ + "tmp");
+  std::ofstream(root_ + "tmp/" + id + ".kbf") << "left from an earlier run";
+  const QString shot = QString::fromStdString((dir() / "karven-ms.png").string());
+
+  QProcess* p = Start(root_ + "bin/karven-ms", {"--screenshot", shot, QString::fromStdString((dir() / "two.tra").string())});
+  const std::string out = p->readAllStandardOutput().toStdString();
+  const std::string err = p->readAllStandardError().toStdString();
+  ASSERT_EQ(p->exitCode(), 0) << err;
+  EXPECT_NE(out.find("two.tra - KARVEN-MS Spectra:2 Num:1 Ident:12"), std::string::npos) << out;
+  const std::string warning = "Warning Messages occured;\n see " + root_ + "tmp/" + id + ".wrn for details";
+  EXPECT_NE(err.find(warning), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(root_ + "bin/atoms2.tab"));
+
+  struct stat st {};
+  ASSERT_EQ(::lstat((root_ + "tmp/" + id).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_FALSE(fs::exists(root_ + "tmp/" + id + ".kbf"));
+
+  QImage image(shot);
+  ASSERT_FALSE(image.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 2u) << "a blank picture";
+}
+
+TEST_F(KarvenMsProgram, RefusesToRunOutsideABinFolder) {
+  fs::copy_file(KARVEN_MS, root_ + "karven-ms");
+  QProcess* p = Start(root_ + "karven-ms", {"--screenshot", QString::fromStdString((dir() / "x.png").string())});
+  EXPECT_EQ(p->exitCode(), 1);
+  EXPECT_NE(p->readAllStandardError().toStdString().find("Wrong directory for the executable !\n(" + root_ +
+                                                         "karven-ms)"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir() / "x.png"));
+}
+
+}  // namespace
