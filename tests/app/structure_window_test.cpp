@@ -12,6 +12,7 @@
 #include "app_fixture.h"
 #include "gui/recording_canvas.h"
 #include "gui/user_messages.h"
+#include "kernel/molecule/molecule.h"
 #include "kernel/substructure/substr_inp.h"
 #include "molgraph/atom.h"
 #include "molgraph/atom_type.h"
@@ -224,6 +225,58 @@ TEST_F(StructureWindowTest, ConversionErrorIsShownAndTheWindowGoesOn) {
   EXPECT_FALSE(messages.entries[0].text.empty());
   window.resize(100, 100);
   EXPECT_FALSE(window.Render().isNull());
+}
+
+// Phenol: ring carbons 1..6 with alternating single and double bonds, the oxygen 7 on carbon 1; bonds stored
+// in the lower atom's row.
+MOLECULE Phenol() {
+  const char* names[7] = {"C", "C", "C", "C", "C", "C", "O"};
+  const int hydrogens[7] = {0, 1, 1, 1, 1, 1, 1};
+  const int bonds[7][3] = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {1, 6, 1}, {1, 7, 1}};
+  MOLECULE m;
+  m.ReAlloc(7 + 6, 6);
+  m.name = "phenol";
+  for (int i = 1; i <= 7; ++i) {
+    m.atom_names(KPOS, i) = names[i - 1];
+    m.hanz(KPOS, i) = static_cast<int8_t>(hydrogens[i - 1]);
+    m.nb.X2Used(KPOS, i) = 0;
+    m.mult.X2Used(KPOS, i) = 0;
+  }
+  for (const auto& b : bonds) {
+    const int k = ++m.nb.X2Used(KPOS, b[0]);
+    m.mult.X2Used(KPOS, b[0]) = k;
+    m.nb(KPOS, b[0], k) = static_cast<int16_t>(b[1]);
+    m.mult(KPOS, b[0], k) = static_cast<int8_t>(b[2]);
+  }
+  return m;
+}
+
+TEST_F(StructureWindowTest, LaidOutMoleculeFillsTheDrawingArea) {
+  MolPropDialog dialog(nullptr);
+  dialog.SetText("C6H6O\nphenol");
+  MoleculeWindow* window = dialog.molWnd();
+  window->SetMolecule(Phenol());
+  ASSERT_EQ(window->picture().structure.AtomCount(), 13);  // hydrogens included
+  window->resize(200, 180);
+  const QImage image = window->Render();
+  const StructurePicture& p = window->picture();
+  const QRect area = p.drawRect();
+  double min_x = 1e9, max_x = -1e9;
+  for (int i = 0; i < 13; ++i) {
+    const karven4::Coord2D c = p.structure.GetCoord2D(i);
+    EXPECT_GE(c.x, area.left());
+    EXPECT_LE(c.x, area.right());
+    EXPECT_GE(c.y, area.top());
+    EXPECT_LE(c.y, area.bottom());
+    min_x = std::min(min_x, c.x);
+    max_x = std::max(max_x, c.x);
+  }
+  EXPECT_DOUBLE_EQ(min_x, area.left());
+  EXPECT_DOUBLE_EQ(max_x, area.right());
+  // Hydrogens hidden: three single bonds of the ring and the C-O bond one line each, three double bonds two.
+  EXPECT_EQ(Lines(p).size(), 10u);
+  window->picture().showHydrogens = true;
+  EXPECT_EQ(Lines(p).size(), 16u);
 }
 
 }  // namespace
