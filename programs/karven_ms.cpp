@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   if (!screenshot.isEmpty()) {
     window.show();
     window.view()->Refresh();
+    QApplication::processEvents();  // the scroll bars follow the picture's size through queued layout requests
     std::string panes;
     for (const std::string& pane : window.PaneTexts()) panes += " " + pane;
     std::cout << window.windowTitle().toStdString() << panes << "\n";

@@ -180,6 +180,8 @@ void MainWindow::BuildToolbar() {
   QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
   bar->setObjectName("toolbar");
   bar->setIconSize(QSize(16, 15));
+  // Tight buttons, so that the whole row fits the window's initial width.
+  bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; } QToolBar { spacing: 1px; }"));
   for (int id : ToolbarCommands()) {
     if (id == 0) {
       bar->addSeparator();
