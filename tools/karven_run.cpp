@@ -6,7 +6,8 @@
 // with its standard valence, exact counts, GEN_METHOD 1, COMP_MAX unbounded,
 // SAVE_MAX 0. A path reads that input file. The options change the record:
 //
-//   -C DIR   run in DIR (the kernel files and "karven.out" go there)
+//   -C DIR   the run folder: the kernel files, "karven.out" and its flags go
+//            to DIR; the working folder is left alone
 //   -m 1|2   GEN_METHOD: 1 orderly generation, 2 canonical labelling
 //   -s N     SAVE_MAX: write up to N structures to "karven.out"
 //   -c N     COMP_MAX: stop after N structures (N >= 1, as in an input file)
@@ -32,9 +33,7 @@
 // SIGTERM: the run ends through its failure path), 3 for a usage error.
 #include <fcntl.h>
 #include <getopt.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -51,25 +50,23 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/run_folder.h"
 #include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/generator/sd_output.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/substructure/substr_test_loader.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kUsageError = 3;
 
 volatile std::sig_atomic_t g_signal = 0;
-volatile pid_t g_child = 0;
 
-void OnSignal(int sig) {
-  g_signal = sig;
-  if (g_child > 0) kill(g_child, sig);  // the run in the other folder ends itself
-}
+void OnSignal(int sig) { g_signal = sig; }
+
+// The run folder, for the memory handler too.
+std::string g_run_dir = ".";
 
 // Without SA_RESTART: a wait or sleep in progress returns at once.
 void CatchTerminationSignals() {
@@ -129,7 +126,7 @@ int Help() {
       "Runs the structure generator once. A formula such as C6H6 runs the default record (every element\n"
       "with its standard valence, exact counts); a path holding '/' or ending in \".inp\" reads that input file.\n"
       "\n"
-      "  -C DIR     run in DIR (the kernel files and \"karven.out\" go there)\n"
+      "  -C DIR     the run folder: the kernel files and \"karven.out\" go to DIR\n"
       "  -m 1|2     GEN_METHOD: 1 orderly generation, 2 canonical labelling\n"
       "  -s N       SAVE_MAX: write up to N structures to \"karven.out\"\n"
       "  -c N       COMP_MAX: stop after N structures (N >= 1)\n"
@@ -159,51 +156,16 @@ bool ParseInt(const char* text, long lo, long hi, long& value) {
   return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
 }
 
-// Runs this program again in `dir` without the -C option and passes its exit
-// code on: the working directory of this process never changes.
-int RunIn(const char* dir, const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  CatchTerminationSignals();
-  const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    std::fprintf(stderr, "karven_run: cannot run in %s: %s\n", dir, std::strerror(rc));
-    return 1;
-  }
-  g_child = pid;
-  if (g_signal != 0) kill(pid, g_signal);  // a signal that came before the child was known
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return 1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
-// A relative path as seen from this process's working folder.
-std::string AbsoluteHere(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
-  return ec ? path : abs.string();
-}
-
 std::uintmax_t WarningsSize() {
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size("karven.wrn", ec);
+  const std::uintmax_t size = std::filesystem::file_size(kernel::RunPath("karven.wrn"), ec);
   return ec ? 0 : size;
 }
 
 // The warnings this run added to "karven.wrn" behind the first `from` bytes
 // (earlier refused runs leave theirs in the file).
 void ShowWarnings(std::uintmax_t from) {
-  std::ifstream in("karven.wrn", std::ios::binary);
+  std::ifstream in(kernel::RunPath("karven.wrn"), std::ios::binary);
   if (!in) return;
   // A successful start drops the earlier runs' part of the file.
   if (WarningsSize() < from) from = 0;
@@ -252,13 +214,12 @@ int Main(int argc, char** argv) {
   const char* write_to = nullptr;
   long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
   bool aromatic = false, quiet = false, verbose = false, every_placement = false;
-  std::vector<std::string> rest{argv[0]};
   int opt;
   const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
   while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qvRw:h", long_options, nullptr)) != -1) {
     switch (opt) {
       case 'h': return Help();
-      case 'C': dir = optarg; continue;
+      case 'C': dir = optarg; break;
       case 'm':
         if (!ParseInt(optarg, 1, 2, method)) return Usage("-m takes 1 or 2");
         break;
@@ -279,17 +240,21 @@ int Main(int argc, char** argv) {
       case 'w': write_to = optarg; break;
       default: return Usage(nullptr);
     }
-    rest.push_back(std::string("-") + static_cast<char>(opt));
-    // The run in another folder must still find the file the user named here.
-    if (opt == 'w') rest.push_back(AbsoluteHere(optarg));
-    else if (optarg != nullptr && opt != 'a' && opt != 'q' && opt != 'v' && opt != 'R') rest.push_back(optarg);
   }
   if (optind != argc - 1) return Usage("one formula or input file expected");
   const std::string job = argv[optind];
+  // The kernel's files of this run, the warnings of the input reader among
+  // them, go to the run folder; the job and -w name files as seen from here.
   if (dir != nullptr) {
-    rest.push_back(IsInputPath(job) ? AbsoluteHere(job) : job);
-    return RunIn(dir, rest);
+    struct stat st {};
+    const char* why = stat(dir, &st) != 0 ? std::strerror(errno) : !S_ISDIR(st.st_mode) ? "no folder" : nullptr;
+    if (why != nullptr) {
+      std::fprintf(stderr, "karven_run: cannot run in %s: %s\n", dir, why);
+      return 1;
+    }
+    g_run_dir = dir;
   }
+  const kernel::RunFolderScope run_folder(g_run_dir);
 
   const std::uintmax_t old_warnings = WarningsSize();
   auto record = std::make_unique<INPUTFILE40>();
@@ -325,7 +290,7 @@ int Main(int argc, char** argv) {
   CatchTerminationSignals();
   auto driver = std::make_unique<GEN_DRIVER>();
   driver->skip_repeated_placements = !every_placement;
-  if (!driver->Init(*record, true, nullptr)) {
+  if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     ShowWarnings(old_warnings);
     std::fputs("karven_run: the input was refused\n", stderr);
     return 1;
@@ -402,7 +367,8 @@ int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {
-    if (ReadFlagFile("./.karvenw") != 0) WriteFlagFile("./.karvenw", "0\n");
+    const std::string flag = kernel::PathIn(g_run_dir, ".karvenw");
+    if (ReadFlagFile(flag.c_str()) != 0) WriteFlagFile(flag.c_str(), "0\n");
     std::fputs("karven_run: not enough memory for this run\n", stderr);
     return 1;
   }

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "classify/class_erg.h"
 #include "kernel/foundation/ms_paths.h"
@@ -19,11 +20,6 @@ void LogFormat(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
   AppendToLog(ms_paths.error_log, line);
-}
-
-void HeaderError(const char* file, int line, std::string_view text) {
-  std::cerr << "FILE:" << file << " LINE:" << line << std::endl;
-  LogFormat(text);
 }
 
 bool ReadToken(std::istream& in, std::string& tok) {
@@ -138,7 +134,7 @@ bool ClassInfo::FitsDbe2(const EmpForm& f) const { return FitsDbe(f, dbe2_min, d
 bool ClassInfo::c_name(std::istream& in) {
   uint32_t l, g;
   const bool header = ReadHeader(in, l, g);
-  if (!header || l < 1 || g != 0) HeaderError(__FILE__, __LINE__, "Formatfehlerfehler in c_name");
+  if (!header || l < 1 || g != 0) LogFormat("Formatfehlerfehler in c_name");
   if (!header) return false;
   names.clear();
   for (uint32_t i = 0; i < l; ++i) {
@@ -163,7 +159,7 @@ bool ClassInfo::c_name(std::istream& in) {
 bool ClassInfo::c_sum(std::istream& in, int which) {
   uint32_t l, g;
   const bool header = ReadHeader(in, l, g);
-  if (!header || l < 1 || g != 0) HeaderError(__FILE__, __LINE__, which == 1 ? "Formatfehler in c_sum1" : "Formatfehler in c_sum2");
+  if (!header || l < 1 || g != 0) LogFormat(which == 1 ? "Formatfehler in c_sum1" : "Formatfehler in c_sum2");
   if (!header) return false;
   auto& elem = which == 1 ? sum1_elem : sum2_elem;
   auto& lo = which == 1 ? sum1_min : sum2_min;
@@ -185,7 +181,7 @@ bool ClassInfo::c_dbe(std::istream& in, int which) {
   uint32_t l, g;
   const bool header = ReadHeader(in, l, g);
   if (which == 2 && !header) return false;
-  if (!header || l < 1 || g != 0) HeaderError(__FILE__, __LINE__, which == 1 ? "Formatfehler in c_dbe1" : "Formatfehler in c_dbe2");
+  if (!header || l < 1 || g != 0) LogFormat(which == 1 ? "Formatfehler in c_dbe1" : "Formatfehler in c_dbe2");
   if (!header) return false;
   std::string a, b;
   if (!ReadToken(in, a) || !ReadToken(in, b)) return false;
@@ -198,7 +194,7 @@ bool ClassInfo::c_sub(std::istream& in, int which) {
   uint32_t l, g;
   const bool header = ReadHeader(in, l, g);
   if (!header || static_cast<uint64_t>(l) != 2ull * g)
-    HeaderError(__FILE__, __LINE__, which == 1 ? "Formatfehler in c_sub1" : "Formatfehler in c_sub2");
+    LogFormat(which == 1 ? "Formatfehler in c_sub1" : "Formatfehler in c_sub2");
   if (!header) return false;
   SubGroups& s = which == 1 ? sub1 : sub2;
   s.clear();
@@ -235,7 +231,7 @@ bool ClassInfo::c_sub(std::istream& in, int which) {
 bool ClassInfo::c_end(std::istream& in) {
   uint32_t l, g;
   const bool header = ReadHeader(in, l, g);
-  if (!header || l != 0 || g != 0) HeaderError(__FILE__, __LINE__, "Formatfehler in c_end");
+  if (!header || l != 0 || g != 0) LogFormat("Formatfehler in c_end");
   return header;
 }
 
@@ -260,10 +256,7 @@ std::istream& operator>>(std::istream& in, ClassInfo& c) {
   std::string tok;
   while (true) {
     if (!ReadToken(in, tok)) {
-      if (!in.eof()) {
-        std::cout << "+++" << tok << "+++";
-        LogFormat("in mci-file: read-error");
-      }
+      if (!in.eof()) LogFormat("in mci-file: read-error");
       c.valid = false;
       return in;
     }

@@ -1,4 +1,5 @@
-// The classification module's own log, "sortv.err" in the current working folder. It is only ever
+// The classification module's own log, "sortv.err" in the thread's run folder
+// (kernel/foundation/run_folder.h). It is only ever
 // appended to: the program never reads or clears it.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "kernel/foundation/dir_entry.h"
 #include "kernel/foundation/find_file.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/run_folder.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/atomtab.h"
@@ -42,7 +43,8 @@ bool ms_int::FindGoodlist(std::string& name) {
   return true;
 }
 
-int ms_int::Proposal(const std::string& name, std::ostream& report, const std::string& formulaText) {
+int ms_int::Proposal(const std::string& name, std::ostream& report, const std::string& formulaText,
+                     const std::string& runDir) {
   std::ostream& progress = Progress();
   progress << "Karven" << std::flush;
   atomtab table;
@@ -54,13 +56,14 @@ int ms_int::Proposal(const std::string& name, std::ostream& report, const std::s
   progress << formula << "\n";
 
   KBF store;
-  store.open("ms_35.kbf", KBF::kRead | KBF::kReadWrite | KBF::kCreate | KBF::kNoPositions);
+  store.open(kernel::PathIn(runDir, "ms_35.kbf"), KBF::kRead | KBF::kReadWrite | KBF::kCreate | KBF::kNoPositions);
   if (store.fail() != 0) {
     spectra_text::ErrorLine("can't create kbf-file");
     return 0;
   }
 
   msgeninp gen;
+  gen.run_dir = runDir;
   const auto entry = [](const std::string& path) {
     STRING_TG p(path.c_str());
     DIR_ENTRY_TG u;

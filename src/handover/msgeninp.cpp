@@ -5,6 +5,7 @@
 
 #include "handover/formula_input.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/atomtab.h"
@@ -89,7 +90,7 @@ void msgeninp::SetGroup(int32_t g, const DIR_ENTRY_TG& goodlist, uint8_t makro) 
 
 bool msgeninp::start() {
   running = 0;
-  input_path = (ms_paths.tmp_dir + "karven.inp").c_str();
+  input_path = (run_dir.empty() ? ms_paths.tmp_dir + "karven.inp" : kernel::PathIn(run_dir, "karven.inp")).c_str();
   {
     std::ofstream file(input_path.Text(), std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file.is_open()) {
@@ -104,7 +105,7 @@ bool msgeninp::start() {
     }
   }
   job->interim = false;
-  if (!job->Init(input, true, nullptr)) return false;
+  if (!job->Init(input, true, nullptr, run_dir.empty() ? "." : run_dir)) return false;
   running = 1;
   return true;
 }

@@ -3,12 +3,13 @@
 // into the temporary folder, and a generator run whose structures are handed back one by one.
 //
 // Use: run or run_goodlist, any number of add_goodlist, then next_molecule until it returns false. Each
-// add_goodlist restarts the run from its first structure with the whole accumulated record. The run uses
-// the kernel files of the working folder, so only one run may be active in the program at a time.
+// add_goodlist restarts the run from its first structure with the whole accumulated record. The run keeps
+// "karven.inp" and the kernel's files in `run_dir`; runs in different folders may go on at the same time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kernel/foundation/dir_entry.h"
 #include "kernel/foundation/string_tg.h"
@@ -46,9 +47,14 @@ class msgeninp {
   bool set_formula(const EmpForm& formula, const atomtab& table);
   // set_formula and one substructure group with `goodlist` as its one member, marked "M".
   bool set_formula_goodlist(const EmpForm& formula, const atomtab& table, const DIR_ENTRY_TG& goodlist);
-  // Writes "karven.inp" into the temporary folder and starts the generator on the record. False, and no
-  // run, when the file cannot be written or the generator refuses the record.
+  // Writes "karven.inp" into the run folder and starts the generator on the record. False, and no run,
+  // when the file cannot be written or the generator refuses the record.
   bool start();
+
+  // The run folder: "karven.inp" and the generator's files ("karven.out", "karven.err", "karven.wrn")
+  // go there. Empty: "karven.inp" in the temporary folder of ms_paths, the generator's files in the
+  // working folder.
+  std::string run_dir;
 
   INPUTFILE40 input;
   // The generator run; it is far too large for the stack of a worker thread.

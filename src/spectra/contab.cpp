@@ -6,6 +6,7 @@
 
 #include "kernel/foundation/messages.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/run_folder.h"
 #include "spectra/text_format.h"
 
 using spectra_text::AppendRight;
@@ -50,11 +51,11 @@ std::string Position(std::string_view file, int line) {
 }  // namespace
 
 void ConTab::LogError(std::string_view file, int line, std::string_view message) {
-  AppendToLog("tra.err", std::string(message) + " " + Position(file, line));
+  AppendToLog(kernel::RunPath("tra.err"), std::string(message) + " " + Position(file, line));
 }
 
 void ConTab::LogValue(std::string_view file, int line, std::string_view message, std::string_view value) {
-  AppendToLog("tra.err", std::string(value) + " >>" + std::string(message) + "<< " + Position(file, line));
+  AppendToLog(kernel::RunPath("tra.err"), std::string(value) + " >>" + std::string(message) + "<< " + Position(file, line));
 }
 
 std::ostream& operator<<(std::ostream& out, ConTab& t) {

@@ -31,7 +31,7 @@ class ConTab {
   // Copying an invalid table gives an invalid table without atoms. Self-assignment changes nothing.
   ConTab& operator=(const ConTab& other);
 
-  // Lines appended to "tra.err" in the working folder: "<message> (<file>, line:<line>)\n" and
+  // Lines appended to "tra.err" in the thread's run folder (kernel/foundation/run_folder.h): "<message> (<file>, line:<line>)\n" and
   // "<value> >><message><< (<file>, line:<line>)\n".
   static void LogError(std::string_view file, int line, std::string_view message);
   static void LogValue(std::string_view file, int line, std::string_view message, std::string_view value);

@@ -76,7 +76,7 @@ bool spectrum::from_transpec(const TranSpec& ts, atomtab& atoms) {
 
   const int n = ts.PeakCount();
   if (n <= 0) {
-    FatalError("no peaks");
+    LogInputError("no peaks");
     return false;
   }
   std::vector<peak> source;
@@ -100,7 +100,7 @@ bool spectrum::from_transpec(const TranSpec& ts, atomtab& atoms) {
       const char* sym = ts.aesSymbols(KPOS, i).c_str();
       const std::string symbol(sym != nullptr ? sym : "");
       if (!atoms.has_sym(symbol)) {
-        FatalError(symbol + ":Unknown element required(spectrum)");
+        LogInputError(symbol + ":Unknown element required(spectrum)");
         continue;
       }
       aesElements.push_back(static_cast<int32_t>(atoms.get_nu_by_sym(symbol)));

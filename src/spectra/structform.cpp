@@ -38,7 +38,7 @@ bool structform::add_atom(std::string_view symbol, float ax, float ay, float az,
   if (charge != 0) {
     chargesPresent = true;
     totalCharge += charge;
-    if (symbol == "H") FatalError("charge at Hydrogen");
+    if (symbol == "H") LogInputError("charge at Hydrogen");
   }
   return ok;
 }

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "kernel/foundation/run_folder.h"
 
 namespace {
 
-void AppendTo(const char* path, const char* text) {
-  std::FILE* f = std::fopen(path, "a");
+void AppendTo(const char* name, const char* text) {
+  const std::string path = kernel::RunPath(name);
+  std::FILE* f = std::fopen(path.c_str(), "a");
   if (f == nullptr) return;  // a report that cannot be written is lost, never fatal
   std::fputs(text, f);
   std::fclose(f);
@@ -15,9 +19,9 @@ void AppendTo(const char* path, const char* text) {
 
 }  // namespace
 
-void AppendErrorFile(const char* text) { AppendTo("./karven.err", text); }
+void AppendErrorFile(const char* text) { AppendTo("karven.err", text); }
 
-void AppendWarningFile(const char* text) { AppendTo("./karven.wrn", text); }
+void AppendWarningFile(const char* text) { AppendTo("karven.wrn", text); }
 
 void AppendLocation(const char* file, int line) {
   char buf[500];

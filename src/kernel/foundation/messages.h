@@ -1,7 +1,8 @@
 // Kernel report files and stops.
 //
-// Kernel code reports into two files in the *current* working directory:
-// "./karven.err" (errors, fatal stops) and "./karven.wrn" (warnings). Each
+// Kernel code reports into two files in the calling thread's run folder
+// (run_folder.h; "." by default): "karven.err" (errors, fatal stops) and
+// "karven.wrn" (warnings). Each
 // entry opens, appends and closes the file, so an entry is complete on disk
 // before a stop ends the process.
 #pragma once

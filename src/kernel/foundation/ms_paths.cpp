@@ -233,10 +233,14 @@ bool MS_PATHS::HasWarningLog() const {
   return !warning_log.empty() && ::lstat(warning_log.c_str(), &st) == 0;
 }
 
-void FatalError(std::string_view text) {
+void LogInputError(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
   AppendToLog(ms_paths.error_log, line);
+}
+
+void FatalError(std::string_view text) {
+  LogInputError(text);
   if (!ms_paths.continue_fl) std::exit(kernel::kFatalExitCode);
 }
 

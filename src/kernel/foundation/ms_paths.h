@@ -100,8 +100,13 @@ class MS_PATHS {
 extern MS_PATHS ms_paths;
 
 // Appends "<text>\n" to the error log of `ms_paths`; then ends the process with exit code 2 unless
-// `continue_fl` is set, in which case it returns and the caller goes on in an orderly way.
+// `continue_fl` is set, in which case it returns and the caller goes on in an orderly way. Only for a
+// broken invariant, never for bad input: the text names the invariant.
 void FatalError(std::string_view text);
+
+// Appends "<text>\n" to the error log of `ms_paths` and returns, whatever `continue_fl` says: the reason
+// for input from a file or a user that the caller refuses with a false result.
+void LogInputError(std::string_view text);
 
 // Appends "<text>\n" to the warning log of `ms_paths`: 0 on success, -1 when the log cannot be opened or
 // written.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/run_folder.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/files/molfile.h"
 
@@ -20,25 +21,27 @@ constexpr const char* kRunFiles[] = {"karven.vrb", "karven.stc", "karven.out"};
 // Where a filter run keeps its source while it rewrites "karven.out" from it.
 constexpr const char* kFilterSource = "karven.out.source";
 
-std::uintmax_t SizeOf(const char* path) {
+std::uintmax_t SizeOf(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   return ec ? 0 : size;
 }
 
+// What was appended to `path` behind its first `from` bytes.
+std::string TailOf(const std::string& path, std::uintmax_t from) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  in.seekg(static_cast<std::streamoff>(from));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Keeps what was appended to `path` behind its first `keep_from` bytes: the
 // reports of the run that starts, without those of the runs before it.
-void DropReportHead(const char* path, std::uintmax_t keep_from) {
+void DropReportHead(const std::string& path, std::uintmax_t keep_from) {
   if (keep_from == 0) return;
-  std::string tail;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    in.seekg(static_cast<std::streamoff>(keep_from));
-    tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string tail = TailOf(path, keep_from);
   if (tail.empty()) {
-    std::remove(path);
+    std::remove(path.c_str());
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -47,22 +50,41 @@ void DropReportHead(const char* path, std::uintmax_t keep_from) {
 
 }  // namespace
 
-bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
+bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir) {
+  run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
+  kernel::RunFolderScope scope(run_dir_);
+  // The files of the previous run stay until this one really starts: a
+  // refused input must not cost the user the last results.
+  std::string report_paths[2];
+  std::uintmax_t report_sizes[2];
+  for (int k = 0; k < 2; ++k) {
+    report_paths[k] = kernel::RunPath(kReportFiles[k]);
+    report_sizes[k] = SizeOf(report_paths[k]);
+  }
+  const bool started = InitIn(input, outputAll, sdPath);
+  for (int k = 0; k < 2; ++k) {
+    const std::uintmax_t size = SizeOf(report_paths[k]);
+    init_reports_[k] = size > report_sizes[k] ? TailOf(report_paths[k], report_sizes[k]) : std::string();
+    if (started) DropReportHead(report_paths[k], report_sizes[k]);
+  }
+  if (started) {
+    for (const char* f : kRunFiles) std::remove(kernel::RunPath(f).c_str());
+  }
+  return started;
+}
+
+bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
   interim = false;
   new_formula = false;
   watch_running_ = false;
   waiting_for_reader = false;
   ending_ = Ending::kNone;
-  // The files of the previous run stay until this one really starts: a
-  // refused input must not cost the user the last results.
-  std::uintmax_t report_sizes[2];
-  for (int k = 0; k < 2; ++k) report_sizes[k] = SizeOf(kReportFiles[k]);
   if (sdPath != nullptr) {
     filter_mode = true;
     sd_path = sdPath;
     sd_count = IndexSDFile(sdPath, sd_offsets);
     if (sd_count == 0) {
-      std::fputs("File\thas no molfile format !\n", stderr);
+      AppendWarningFile("File\thas no molfile format !\n");
       ok = false;
       return false;
     }
@@ -121,25 +143,25 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     ok = false;
     return false;
   }
-  for (int k = 0; k < 2; ++k) DropReportHead(kReportFiles[k], report_sizes[k]);
   // Filtering the last run's "karven.out" must not delete the very records it
   // reads: the source moves aside (same folder, so the offsets stay valid) and
   // goes only once every record has been read.
   filter_source_moved_ = false;
   if (filter_mode) {
     std::error_code ec;
-    if (std::filesystem::equivalent(sd_path.Text(), "karven.out", ec)) {
-      std::filesystem::rename("karven.out", kFilterSource, ec);
+    const std::string out_path = kernel::RunPath("karven.out");
+    if (std::filesystem::equivalent(sd_path.Text(), out_path, ec)) {
+      const std::string source = kernel::RunPath(kFilterSource);
+      std::filesystem::rename(out_path, source, ec);
       if (ec) {
-        std::fputs("Couldn't move the filter source	karven.out aside !\n", stderr);
+        AppendErrorFile("Couldn't move the filter source\tkarven.out aside !\n");
         ok = false;
         return false;
       }
-      sd_path = kFilterSource;
+      sd_path = source.c_str();
       filter_source_moved_ = true;
     }
   }
-  for (const char* f : kRunFiles) std::remove(f);
   return true;
 }
 
@@ -236,6 +258,7 @@ double GEN_DRIVER::Seconds() {
 }
 
 void GEN_DRIVER::AbortRun() {
+  kernel::RunFolderScope scope(run_dir_);
   FlushOutput();
   // A failed write of "karven.out" has its own report; it is no shortage.
   if (out.ok) AppendWarningFile("Computation interrupted: insufficient system resources !");
@@ -272,7 +295,7 @@ bool GEN_DRIVER::FinishRun(Ending how) {
   if (how == Ending::kFail) AbortRun();
   // Only a complete, written filter run may drop its source.
   if (how == Ending::kEnd && ok && filter_source_moved_ && sd_pos > sd_count) {
-    std::remove(kFilterSource);
+    std::remove(sd_path.Text());
     filter_source_moved_ = false;
   }
   if (how == Ending::kEnd && ok && stopped_at_comp_max) {
@@ -284,6 +307,7 @@ bool GEN_DRIVER::FinishRun(Ending how) {
 }
 
 int32_t GEN_DRIVER::Cancel() {
+  kernel::RunFolderScope scope(run_dir_);
   StopWatch();
   ending_ = Ending::kNone;
   waiting_for_reader = false;
@@ -303,6 +327,11 @@ int32_t GEN_DRIVER::Cancel() {
 }
 
 bool GEN_DRIVER::Next() {
+  kernel::RunFolderScope scope(run_dir_);
+  return NextIn();
+}
+
+bool GEN_DRIVER::NextIn() {
   if (ending_ != Ending::kNone) return FinishRun(ending_);
   if (!ok) return false;
   if (filter_mode) return NextFiltered();

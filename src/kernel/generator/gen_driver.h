@@ -5,7 +5,8 @@
 // formula (and per hybridisation distribution), lets the generator core build
 // the structures bond by bond, submits every finished structure to the final
 // test and hands the accepted ones to its caller one at a time. Up to SAVE_MAX
-// accepted structures also go to "karven.out" as SD records.
+// accepted structures also go to "karven.out" as SD records. Every file of a
+// run lies in the run folder given to Init.
 //
 // Use: Init with the record, then Next until it returns false. After a true
 // return `interim` tells an interim point (a new concrete formula, or ten more
@@ -27,6 +28,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/foundation/stopwatch.h"
@@ -58,8 +61,22 @@ class GEN_DRIVER {
 
   // Prepares a run of `input`; `sdPath` null generates, a path filters that
   // SD file. `outputAll` writes accepted structures to "karven.out" even when
-  // restrictions are on. True (with `ok` set) when the run can start.
-  bool Init(const INPUTFILE40& input, bool outputAll, const char* sdPath);
+  // restrictions are on. `runDir` is the folder of the run's files (the
+  // kernel report files, "karven.out" and its flags, the filter source); a
+  // relative `sdPath` is the caller's, not taken from it. True (with `ok`
+  // set) when the run can start. Every call of the run works in `runDir`,
+  // whatever the thread's own run folder is, so runs on several threads in
+  // several folders stay apart.
+  bool Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir = ".");
+
+  // The folder of the run's files, as Init was given it.
+  const std::string& RunDir() const { return run_dir_; }
+
+  // What the last Init added to the report files "karven.err" and
+  // "karven.wrn": the reasons of a refused input. They stay here until the
+  // next Init, whatever later runs do to the files.
+  const std::string& InitErrors() const { return init_reports_[0]; }
+  const std::string& InitWarnings() const { return init_reports_[1]; }
 
   // Runs to the next event: true with `interim` clear for an accepted
   // structure (in core.molecule; in filter mode in filter_mol), true with
@@ -228,6 +245,8 @@ class GEN_DRIVER {
   // How long one call of Next waits for the reader at the end of a run.
   static constexpr double kFinalReaderPoll = 0.1;
 
+  bool InitIn(const INPUTFILE40& input, bool outputAll, const char* sdPath);
+  bool NextIn();
   bool Fail();
   bool End();
   // The fixed list becomes a copy of fixed_base, plus a copy of `extra`.
@@ -264,6 +283,8 @@ class GEN_DRIVER {
   // Stops the watch for good at the end of a run.
   void StopWatch();
 
+  std::string run_dir_ = ".";
+  std::string init_reports_[2];  // errors, warnings of the last Init
   bool watch_running_ = false;
   // Interim returns of the core since the clock was last read for a timed
   // flush: they come every tenth bond, far more often than a flush is due.

@@ -53,7 +53,6 @@ bool GEN_DRIVER::NextFiltered() {
       // One damaged record costs only itself: the records after it are filtered.
       char text[80];
       std::snprintf(text, sizeof text, "Couldn't read filter\tmolecule Nr. %d\n", static_cast<int>(sd_pos));
-      std::fputs(text, stderr);
       AppendWarningFile(text);
       ++sd_pos;
       continue;

@@ -11,14 +11,16 @@
 #include <thread>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/run_folder.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/files/molfile.h"
 
 namespace {
 
+// Names in the run folder.
 constexpr const char* kOutFile = "karven.out";
-constexpr const char* kWriterFlag = "./.karvenw";
-constexpr const char* kReaderFlag = "./.karvenr";
+constexpr const char* kWriterFlag = ".karvenw";
+constexpr const char* kReaderFlag = ".karvenr";
 // Said when the run cannot raise its flag or append; and when it cannot lower it again.
 constexpr const char* kCannotWrite =
     "\nPlease\tmake sure that you have\twriting\t\npermission in\tthe working directory !\n";
@@ -129,7 +131,8 @@ int32_t SD_OUTPUT::Append(const MOLECULE& mol, bool coordinates) {
 bool SD_OUTPUT::WaitForReader(double wait_s) {
   using Clock = std::chrono::steady_clock;
   const auto limit = Clock::now() + std::chrono::duration<double>(wait_s);
-  while (ReadFlagFile(kReaderFlag) != 0) {
+  const std::string reader_flag = kernel::RunPath(kReaderFlag);
+  while (ReadFlagFile(reader_flag.c_str()) != 0) {
     reader_held.fetch_add(1);
     reader_held.notify_all();
     if (Clock::now() >= limit) return false;
@@ -164,7 +167,6 @@ void SD_OUTPUT::RenderBlock() {
 }
 
 bool SD_OUTPUT::Fail(const char* message) {
-  std::fputs(message, stderr);
   AppendErrorFile(message);
   ok = false;
   return false;
@@ -185,13 +187,15 @@ bool SD_OUTPUT::Flush() { return Flush(reader_wait_s); }
 bool SD_OUTPUT::Flush(double wait_s) {
   if (buffer.x1_used == 0) return true;
   if (!WaitForReader(wait_s)) return true;  // the reader still holds the file: try again at the next flush
-  if (!WriteFlagFile(kWriterFlag, "1\n")) return FailWith(".karvenw", errno);
+  const std::string writer_flag = kernel::RunPath(kWriterFlag);
+  const std::string out_file = kernel::RunPath(kOutFile);
+  if (!WriteFlagFile(writer_flag.c_str(), "1\n")) return FailWith(kWriterFlag, errno);
 
   const int64_t written_before = written;
   const int32_t skipped_before = skipped;
   RenderBlock();
   int error = 0;
-  const int fd = OpenRegular(kOutFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const int fd = OpenRegular(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   struct stat st;
   off_t size_before = -1;
   if (fd < 0) {
@@ -208,19 +212,19 @@ bool SD_OUTPUT::Flush(double wait_s) {
     if (error != 0 && size_before >= 0) (void)::ftruncate(fd, size_before);
     if (::close(fd) != 0 && error == 0) {
       error = errno;  // a failed close may hide a failed write
-      if (size_before >= 0) (void)::truncate(kOutFile, size_before);
+      if (size_before >= 0) (void)::truncate(out_file.c_str(), size_before);
     }
   }
   if (error != 0) {
     written = written_before;
     skipped = skipped_before;
-    WriteFlagFile(kWriterFlag, "0\n");  // never leave the reader locked out
+    WriteFlagFile(writer_flag.c_str(), "0\n");  // never leave the reader locked out
     return FailWith(kOutFile, error);
   }
   // Release the block's storage when it grew beyond its first size.
   if (block_.capacity() > kBlockStart) std::string().swap(block_);
   buffer.x1_used = 0;
   ++flushes;
-  if (!WriteFlagFile(kWriterFlag, "0\n")) return Fail(kCannotLower);
+  if (!WriteFlagFile(writer_flag.c_str(), "0\n")) return Fail(kCannotLower);
   return true;
 }

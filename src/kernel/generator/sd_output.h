@@ -2,9 +2,10 @@
 //
 // Structures are buffered and appended to "karven.out" in blocks, for a reader
 // outside this program that may read the file while the run goes on. Two flag
-// files in the working directory keep the two apart: the run writes "1\n" to
-// "./.karvenw" while it appends and "0\n" afterwards, and appends only while
-// the reader's "./.karvenr" holds 0 (or is missing, or holds no number).
+// files in the run folder (run_folder.h) keep the two apart: the run writes
+// "1\n" to ".karvenw" while it appends and "0\n" afterwards, and appends only
+// while the reader's ".karvenr" holds 0 (or is missing, or holds no number).
+// Every file lies in the run folder of the thread that flushes.
 //
 // The wait for the reader sleeps between reads and gives up after
 // `reader_wait_s`; the records then stay buffered for the next flush, so a
@@ -12,8 +13,8 @@
 // that cannot be written is no reason to end the program: Flush clears `ok`,
 // keeps the buffer, cuts "karven.out" back to its last whole record, and
 // leaves the reason (the system's, for anything but a permission problem) in
-// "./karven.err" and on the standard error stream for the run to end through
-// its failure path. Only regular files are opened, never through a link, and
+// "karven.err" for the run to end through its failure path; the caller
+// decides what to show. Only regular files are opened, never through a link, and
 // never so that a FIFO could block the run.
 #pragma once
 
@@ -66,7 +67,7 @@ class SD_OUTPUT {
   std::atomic<int32_t> reader_held{0};
 
  private:
-  // Waits until "./.karvenr" reads 0; false when the bound ran out.
+  // Waits until ".karvenr" reads 0; false when the bound ran out.
   bool WaitForReader(double wait_s);
   // Renders the buffered records in order; a record that cannot be rendered
   // is skipped with a warning.

@@ -232,3 +232,46 @@ TEST_F(GenDriverResultsTest, EveryNameOfAWrittenRunReadsBackFromTheOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of formulas run one after the other in one folder, as a dialog runs
+// them: the reasons a formula was refused stay with the caller after the
+// later formulas have started and dropped them from the report files.
+TEST_F(GenDriverResultsTest, ReportsOfARefusedFormulaOutlastTheFormulasAfterIt) {
+  fs::create_directory("run");
+  fs::create_directory("alone");
+  auto first = Record("C6H6");
+  first->save_max = 2;
+  auto refused = Record("C6H6");
+  refused->atom_min_anz(KPOS, 1) = 7;  // more carbons than its types allow
+  auto third = Record("C2H6");
+  third->save_max = 1;
+  const INPUTFILE40* formulas[] = {first.get(), refused.get(), third.get()};
+  std::vector<std::string> warnings, errors;
+  std::vector<bool> started;
+  for (const INPUTFILE40* record : formulas) {
+    started.push_back(driver->Init(*record, true, nullptr, "run"));
+    warnings.push_back(driver->InitWarnings());
+    errors.push_back(driver->InitErrors());
+    while (driver->Next()) {
+    }
+  }
+  EXPECT_EQ(started, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(driver->accepted, 1);
+  // The reasons are those the refused record gives on its own.
+  auto alone = std::make_unique<GEN_DRIVER>();
+  EXPECT_FALSE(alone->Init(*refused, true, nullptr, "alone"));
+  EXPECT_NE(ReadFileBytes("alone/karven.wrn"), "");
+  EXPECT_EQ(warnings[1], ReadFileBytes("alone/karven.wrn"));
+  EXPECT_EQ(errors[1], ReadFileBytes("alone/karven.err"));
+  EXPECT_EQ(warnings[0], "");
+  EXPECT_EQ(warnings[2], "");
+  // The third formula's start dropped them from the folder's file.
+  EXPECT_FALSE(fs::exists("run/karven.wrn"));
+  EXPECT_EQ(CountRecords(ReadFileBytes("run/karven.out")), 1);
+  EXPECT_FALSE(fs::exists("karven.wrn"));
+  EXPECT_FALSE(fs::exists("karven.out"));
+}
+
+}  // namespace

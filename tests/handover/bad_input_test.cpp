@@ -1,0 +1,158 @@
+// Bad input from a file or a user never ends the process, also when the
+// paths record is in its exit mode (the continue flag off, as before the
+// application has set it): each entry point refuses it with a false result
+// and says why in its log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "classify/classif.h"
+#include "classify/spectral_features.h"
+#include "handover/handover_fixture.h"
+#include "handover/msgeninp.h"
+#include "kernel/foundation/string_tg.h"
+#include "kernel/generator/gen_driver.h"
+#include "kernel/input/default_record.h"
+#include "kernel/input/inputfile40.h"
+#include "kernel/substructure/substr_inp.h"
+#include "spectra/peak_spectrum.h"
+#include "spectra/transpec.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+
+enum class Log { kError, kWarning, kKernelWarnings, kNone };
+
+struct Case {
+  const char* what;
+  std::function<bool()> run;  // the entry point's result
+  Log log;
+  const char* reason;  // a part of the log's text
+};
+
+class BadInputTest : public handover_testing::HandoverTest {
+ protected:
+  void SetUp() override {
+    HandoverTest::SetUp();
+    ms_paths.continue_fl = false;
+  }
+  void TearDown() override {
+    ms_paths.continue_fl = true;
+    HandoverTest::TearDown();
+  }
+  std::string LogText(Log log) const {
+    switch (log) {
+      case Log::kError: return ErrorLog();
+      case Log::kWarning: return WarningLog();
+      case Log::kKernelWarnings: return ReadFileBytes(dir() / "karven.wrn");
+      case Log::kNone: break;
+    }
+    return {};
+  }
+};
+
+TranSpec ReadTranspec(const std::string& text) {
+  std::istringstream in(text);
+  TranSpec t;
+  in >> t;
+  return t;
+}
+
+const std::string kIdent = "/IDENT 1 0\n" + std::string(15, ' ') + "x 5\n";
+
+// A generator input file of C6H6 as the writer writes it.
+std::string GoodInput() {
+  INPUTFILE40 record;
+  std::string error;
+  EXPECT_TRUE(DefaultRecord("C6H6", record, error)) << error;
+  std::ostringstream out;
+  EXPECT_TRUE(INPUTFILE40::SchreibeFile(out, record));
+  return out.str();
+}
+
+TEST_F(BadInputTest, EveryEntryPointRefusesBadInputAndTheProcessGoesOn) {
+  std::ofstream("broken.sub") << "this is no substructure\n";
+  const std::string input = GoodInput();
+  ASSERT_GT(input.size(), 200u);
+  SpecFeat features;
+  const std::string classifier =
+      "/M_ID 1 1 T1\n/M_NAM1 1 1 Table\n/M_TXT1 1 1 Precision table\n/M_LIM1 101 4\n95 0 2.0 10.0\n"
+      "/M_LDA 1 0\n1.0 BMAS\n/M_END 1 1\n";
+  const Case cases[] = {
+      {"empty spectrum",
+       [&] {
+         spectrum s;
+         return s.from_transpec(TranSpec(), atoms);
+       },
+       Log::kError, "no peaks"},
+      {"spectra file cut inside its peak list",
+       [&] { return ReadTranspec(kIdent + "/PEAKS 1 2\n 41.0 100.00\n").IsValid(); }, Log::kError,
+       "Lesefehler in t_peaks("},
+      {"spectrum whose formula has an unknown element",
+       [&] {
+         const TranSpec t = ReadTranspec(kIdent + "/SUMFOR 1 2\n C 6 Xq 2\n/PEAKS 1 1\n 41.0 100.00\n/EOR 0 0\n");
+         spectrum s;
+         return t.IsValid() && s.from_transpec(t, atoms);
+       },
+       Log::kWarning, "Xq: unknown element occured"},
+      {"formula of unknown elements handed to the generator",
+       [&] {
+         msgeninp h;
+         return h.run(EmpForm(atoms, "Xq3Zz2"), atoms);
+       },
+       Log::kError, "molecular formula without atoms"},
+      {"classifier table of more rows than allowed",
+       [&] {
+         std::istringstream in(classifier);
+         Classif c;
+         c.SetFeatures(features);
+         in >> c;
+         return c.IsValid();
+       },
+       Log::kNone, ""},
+      {"generator input file cut short",
+       [&] {
+         std::istringstream in(input.substr(0, input.size() / 2));
+         auto record = std::make_unique<INPUTFILE40>();
+         return INPUTFILE40::LeseFile(in, *record);
+       },
+       Log::kKernelWarnings, ""},
+      {"substructure file that holds no substructure",
+       [&] {
+         SUBSTR_INP sub;
+         int8_t kind = 0;
+         return Lese_SUBSTR(sub, STRING_TG("broken.sub"), kind, 1, 0);
+       },
+       Log::kKernelWarnings, "Couldn't read the keyword 'ATOMANZ'"},
+      {"generator input the generator refuses",
+       [&] {
+         INPUTFILE40 record;
+         std::string error;
+         if (!DefaultRecord("C6H6", record, error)) return true;
+         record.atom_min_anz(KPOS, 1) = 7;
+         auto driver = std::make_unique<GEN_DRIVER>();
+         return driver->Init(record, true, nullptr);
+       },
+       Log::kKernelWarnings, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(ms_paths.error_log);
+    std::filesystem::remove(ms_paths.warning_log);
+    std::filesystem::remove(dir() / "karven.wrn");
+    EXPECT_FALSE(c.run()) << c.what;
+    if (c.log == Log::kNone) continue;
+    const std::string log = LogText(c.log);
+    EXPECT_NE(log, "") << c.what << ": no reason given";
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.what << ": " << log;
+  }
+  EXPECT_FALSE(ms_paths.continue_fl);  // the run above was in exit mode throughout
+}
+
+}  // namespace
