@@ -162,17 +162,31 @@ std::uintmax_t WarningsSize() {
   return ec ? 0 : size;
 }
 
-// The warnings this run added to "karven.wrn" behind the first `from` bytes
-// (earlier refused runs leave theirs in the file).
-void ShowWarnings(std::uintmax_t from) {
-  std::ifstream in(kernel::RunPath("karven.wrn"), std::ios::binary);
+void Show(const std::string& text) {
+  if (!text.empty()) std::fprintf(stderr, "%s%s", text.c_str(), text.back() == '\n' ? "" : "\n");
+}
+
+// What this run added to the report file `name` behind its first `from`
+// bytes (earlier refused runs leave theirs in the file).
+void ShowReports(const char* name, std::uintmax_t from) {
+  std::ifstream in(kernel::RunPath(name), std::ios::binary);
   if (!in) return;
+  std::error_code ec;
   // A successful start drops the earlier runs' part of the file.
-  if (WarningsSize() < from) from = 0;
+  if (std::filesystem::file_size(kernel::RunPath(name), ec) < from) from = 0;
   in.seekg(static_cast<std::streamoff>(from));
   std::stringstream text;
   text << in.rdbuf();
-  if (!text.str().empty()) std::fprintf(stderr, "%s%s", text.str().c_str(), text.str().back() == '\n' ? "" : "\n");
+  Show(text.str());
+}
+
+void ShowWarnings(std::uintmax_t from) { ShowReports("karven.wrn", from); }
+
+// The kernel's reports of a run that failed: its errors (a file that could
+// not be written) and its warnings.
+void ShowRunReports() {
+  ShowReports("karven.err", 0);
+  ShowReports("karven.wrn", 0);
 }
 
 void PrintCounts(const GEN_CORE_STATISTICS& c) {
@@ -291,6 +305,7 @@ int Main(int argc, char** argv) {
   auto driver = std::make_unique<GEN_DRIVER>();
   driver->skip_repeated_placements = !every_placement;
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
+    Show(driver->InitErrors());
     ShowWarnings(old_warnings);
     std::fputs("karven_run: the input was refused\n", stderr);
     return 1;
@@ -348,13 +363,13 @@ int Main(int argc, char** argv) {
                 static_cast<int>(driver->fixed_placements_skipped), static_cast<int>(driver->fixed_group_passes));
   }
   if (interrupted) {
-    ShowWarnings(0);
+    ShowRunReports();
     std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n",
                  static_cast<int>(unwritten));
     return 1;
   }
   if (!driver->ok) {
-    ShowWarnings(0);
+    ShowRunReports();
     std::fputs("karven_run: the run failed\n", stderr);
     return 1;
   }

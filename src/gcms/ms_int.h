@@ -45,9 +45,10 @@ class ms_int : public ms {
   void ThreeMethyl(result& r, std::ostream& report) const;
   // Runs the generator on the formula text, with the goodlist named (several joined by "+"; none when
   // empty), and stores every isomer in "ms_35.kbf" in the run folder `runDir`, where the generator's own
-  // files go too. The number of isomers stored.
+  // files and its "karven.inp" go too (empty: the working folder, and "karven.inp" in the temporary
+  // folder). The number of isomers stored.
   int Proposal(const std::string& name, std::ostream& report, const std::string& formula,
-               const std::string& runDir = ".");
+               const std::string& runDir = "");
 
   // The first row k in 1..end with the largest value above 0; 0 when there is none or rows < 2.
   int ArgMaxRow(const std::vector<float>& feature) const;

@@ -145,6 +145,20 @@ TEST_F(ProposalTest, WithoutGoodlistEveryIsomerIsStored) {
   EXPECT_EQ(Molecules(Kbf()), 9);
 }
 
+// Given a run folder, the store, the input file and the generator's files go there and nowhere else.
+TEST_F(ProposalTest, RunFolderGivenHoldsTheStoreAndTheGeneratorsFiles) {
+  const std::string run = (dir() / "run").string();
+  fs::create_directory(run);
+  ms_int m(Spectrum(DecanePeaks()));
+  std::ostringstream report;
+  EXPECT_EQ(m.Proposal("", report, "C7H16", run), 9);
+  EXPECT_EQ(Molecules(run + "/ms_35.kbf"), 9);
+  EXPECT_TRUE(fs::exists(run + "/karven.inp"));
+  EXPECT_FALSE(fs::exists(Kbf()));
+  EXPECT_FALSE(fs::exists(Input()));
+  EXPECT_FALSE(fs::exists("karven.inp"));
+}
+
 TEST_F(ProposalTest, MissingGoodlists) {
   ms_int m(Spectrum(DecanePeaks()));
   std::ostringstream report;

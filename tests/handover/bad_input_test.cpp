@@ -40,12 +40,12 @@ struct Case {
 class BadInputTest : public handover_testing::HandoverTest {
  protected:
   void SetUp() override {
-    HandoverTest::SetUp();
+    handover_testing::HandoverTest::SetUp();
     ms_paths.continue_fl = false;
   }
   void TearDown() override {
     ms_paths.continue_fl = true;
-    HandoverTest::TearDown();
+    handover_testing::HandoverTest::TearDown();
   }
   std::string LogText(Log log) const {
     switch (log) {
@@ -127,7 +127,7 @@ TEST_F(BadInputTest, EveryEntryPointRefusesBadInputAndTheProcessGoesOn) {
       {"substructure file that holds no substructure",
        [&] {
          SUBSTR_INP sub;
-         int8_t kind = 0;
+         int8_t kind = kSubstrFileSubstr;
          return Lese_SUBSTR(sub, STRING_TG("broken.sub"), kind, 1, 0);
        },
        Log::kKernelWarnings, "Couldn't read the keyword 'ATOMANZ'"},
