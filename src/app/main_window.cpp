@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -113,6 +116,19 @@ MainWindow::MainWindow(SpectraDocument* document, const WorkbenchServices& servi
   FillRecentMenu();
   resize(561, 448);
   move(100, 100);
+  setAcceptDrops(true);
+  UpdateState();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && event->mimeData()->urls().first().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(urls.first().toLocalFile().toStdString());
   UpdateState();
 }
 

@@ -55,6 +55,13 @@ class MainWindow : public QMainWindow {
   std::vector<std::string> RecentFiles() const;
   // Updates the panes, the title and the check marks.
   void UpdateState();
+  // The entry of the File menu that opens recent file i (0 the latest).
+  QAction* RecentAction(int i) const { return recent_actions_.at(static_cast<std::size_t>(i)); }
+
+ protected:
+  // A file dropped on the window is opened as one given on the command line.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();

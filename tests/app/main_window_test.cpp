@@ -1,7 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
@@ -213,6 +217,37 @@ TEST_F(MainWindowTest, PanesAfterOpeningIdentsThirtyTenTwenty) {
   EXPECT_EQ(window_->PaneTexts(), (std::vector<std::string>{"Spectra:3", "Num:2", "Ident:20"}));
   EXPECT_EQ(window_->windowTitle().toStdString(), "three.tra - KARVEN-MS");
   EXPECT_EQ(window_->RecentFiles(), std::vector<std::string>{Path("three.tra")});
+}
+
+TEST_F(MainWindowTest, FourRecentFilesLatestFirst) {
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".tra";
+    WriteTranspec(name, {Spectrum(static_cast<uint32_t>(i), {{20, 100}})});
+    ASSERT_TRUE(window_->OpenFile(Path(name)));
+  }
+  ASSERT_TRUE(window_->OpenFile(Path("f3.tra")));
+  EXPECT_EQ(window_->RecentFiles(),
+            (std::vector<std::string>{Path("f3.tra"), Path("f5.tra"), Path("f4.tra"), Path("f2.tra")}));
+  // The entries are kept in the settings and open their file.
+  EXPECT_EQ(settings_->value("Recent File List/File4").toString().toStdString(), Path("f2.tra"));
+  window_->RecentAction(3)->trigger();
+  EXPECT_EQ(document_->current().ident, 2u);
+  EXPECT_EQ(window_->RecentFiles().front(), Path("f2.tra"));
+}
+
+TEST_F(MainWindowTest, DroppedFileIsOpened) {
+  OpenThree();
+  WriteTranspec("dropped.tra", {Spectrum(77, {{77, 100}})});
+  window_->show();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("dropped.tra")))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &drop);
+  EXPECT_EQ(document_->current().ident, 77u);
+  EXPECT_EQ(window_->PaneTexts(), (std::vector<std::string>{"Spectra:1", "Num:1", "Ident:77"}));
 }
 
 TEST_F(MainWindowTest, NextAndPreviousStopAtTheEnds) {
