@@ -6,6 +6,8 @@
 #include <locale>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/peak_spectrum.h"
@@ -40,6 +42,12 @@ specin::specin(atomtab& atoms, const std::string& path) : atoms_(atoms) {
     kind_ = kJcamp;
   else
     Error("fileformat unrecognizable");
+  // Only a regular file is read: a device never ends and a pipe blocks the open until a writer comes.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    Error("specfile not found");
+    return;
+  }
   in_.open(path);
   if (!in_) Error("specfile not found");
   in_.imbue(std::locale::classic());
@@ -69,7 +77,7 @@ bool specin::read(spectrum& s) {
   std::string token;
   bool end = false;
   while (!end) {
-    if (!(in_ >> token)) return false;
+    if (!Word(token)) return false;
     if (token.size() > kMaxToken) {
       Error("in specfile: line too long");
       continue;
@@ -82,6 +90,25 @@ bool specin::read(spectrum& s) {
   }
   if (s.nonZeroCount == 0) Error("in specfile: no peaks");
   if (s.ident == 0) Error("in specfile: no valid identnr");
+  return true;
+}
+
+bool specin::Word(std::string& word) {
+  word.clear();
+  std::streambuf* buf = in_.rdbuf();
+  const auto eof = std::char_traits<char>::eof();
+  int c = buf->sgetc();
+  while (c != eof && std::isspace(c) != 0) c = buf->snextc();
+  // Keep one character past the longest word so that the caller sees it is too long; skip the rest.
+  while (c != eof && std::isspace(c) == 0) {
+    if (word.size() <= kMaxToken) word += static_cast<char>(c);
+    c = buf->snextc();
+  }
+  if (c == eof) in_.setstate(std::ios::eofbit);
+  if (word.empty()) {
+    in_.setstate(std::ios::failbit);
+    return false;
+  }
   return true;
 }
 
@@ -156,7 +183,7 @@ void specin::Formula(spectrum& s, int n, bool add) {
   for (int i = 0; i < n; ++i) {
     std::string sym;
     int unused = 0, count = 0;
-    if (!(in_ >> sym) || (add && !(in_ >> unused)) || !(in_ >> count) || count < 0) {
+    if (!Word(sym) || (add && !(in_ >> unused)) || !(in_ >> count) || count < 0) {
       Error("in specfile: formaterror while reading FORMUL DATALINE");
       return;
     }
@@ -316,7 +343,7 @@ void specin::Aes(spectrum& s, int n) {
   for (int i = 0; i < n; ++i) {
     std::string sym;
     float first = 0, second = 0;
-    if (!(in_ >> sym >> first >> second)) {
+    if (!Word(sym) || !(in_ >> first >> second)) {
       Error("in specfile: formaterror while reading AES_C DATALINE");
       break;
     }
@@ -388,7 +415,7 @@ void specin::JcampName(spectrum& s) {
 
 void specin::JcampFormula(spectrum& s) {
   std::string text;
-  if (!(in_ >> text) || text.size() > kMaxToken) {
+  if (!Word(text) || text.size() > kMaxToken) {
     Error("in specfile: formaterror while reading MOLFORM string");
     return;
   }
@@ -400,7 +427,7 @@ void specin::JcampFormula(spectrum& s) {
 
 void specin::PeaksJcamp(spectrum& s) {
   std::string form;
-  if (!(in_ >> form)) {
+  if (!Word(form)) {
     Error("in specfile: formaterror while reading XYDATA prolog");
     return;
   }

@@ -31,6 +31,9 @@ class specin {
  private:
   bool ReadTranspecLabel(const std::string& token, spectrum& s, bool& end);
   bool ReadJcampLabel(const std::string& token, spectrum& s, bool& end);
+  // The next white-space-free word, at most kMaxToken + 1 characters of it (a longer one is skipped to its
+  // end); false at the end of the file.
+  bool Word(std::string& word);
   bool KeyLine(int& a, int& b, const char* message);
   void CheckWeight(spectrum& s);
   void CheckFormula(spectrum& s);
