@@ -22,6 +22,7 @@
 #include "gui/launcher.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
+#include "kernel/foundation/run_folder.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     messages->Message(start.error);
     return 1;
   }
+  // The modules' fixed-name files ("karven.err", "tra.err", "sortv.err", ...) go to the user's own run folder,
+  // never to the folder the program was started from; worker threads install the same folder for their runs.
+  const kernel::RunFolderScope run_folder(start.run_folder);
 
   QSettings settings;
   SpectraDocument document(messages);

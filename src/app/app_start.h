@@ -8,7 +8,8 @@ class UserMessages;
 
 struct WorkbenchStart {
   bool ok = false;
-  std::string run_folder;  // "<tmp><identifier>/", private to the user
+  std::string run_folder;  // "<tmp><identifier>/", private to the user; each thread that runs a module installs
+                           // it with kernel::RunFolderScope
   std::string error;       // why the start failed
 };
 

@@ -34,12 +34,14 @@ class KarvenMsProgram : public testing_support::TempDirTest {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir() / "config").string()));
     process_.setProcessEnvironment(env);
+    if (!working_folder_.empty()) process_.setWorkingDirectory(QString::fromStdString(working_folder_));
     process_.start(QString::fromStdString(program), arguments);
     EXPECT_TRUE(process_.waitForFinished(120000));
     return &process_;
   }
 
   std::string root_;
+  std::string working_folder_;
   QProcess process_;
 };
 
@@ -77,6 +79,25 @@ TEST_F(KarvenMsProgram, StartsWithTheFileOfTheCommandLineAndCleansUpAtExit) {
   for (int y = 0; y < image.height(); y += 2)
     for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
   EXPECT_GT(colours.size(), 2u) << "a blank picture";
+}
+
+TEST_F(KarvenMsProgram, ModuleLogsGoToTheRunFolderNotTheWorkingFolder) {
+  // A record whose connection table has a bond of multiplicity 0: the spectra module logs it to "tra.err".
+  {
+    std::ofstream out(dir() / "bad.tra", std::ios::binary);
+    out << "/IDENT 1 0\n" << std::string(15, ' ') << "x 5\n"
+        << "/CONTAB 4 2\n   1   0  12   0  0   100   200     0\n  1  2 0\n"
+        << "   2   0  16   0  0   150   200     0\n  1  1 1\n"
+        << "/PEAKS 1 1\n 41.0 100.00\n/EOR 0 0\n";
+  }
+  working_folder_ = (dir() / "started_here").string();
+  fs::create_directories(working_folder_);
+  const QString shot = QString::fromStdString((dir() / "shot.png").string());
+  QProcess* p = Start(root_ + "bin/karven-ms", {"--screenshot", shot, QString::fromStdString((dir() / "bad.tra").string())});
+  ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const std::string run_folder = root_ + "tmp/" + ReadUserId() + "/";
+  EXPECT_TRUE(fs::exists(run_folder + "tra.err"));
+  EXPECT_TRUE(fs::is_empty(working_folder_)) << "the program wrote into the folder it was started from";
 }
 
 TEST_F(KarvenMsProgram, RefusesToRunOutsideABinFolder) {
