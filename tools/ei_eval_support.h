@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_cleanup.h"
 #include "composition/nlpql.h"
 #include "eval_paths.h"
 #include "kernel/foundation/ms_paths.h"
@@ -187,8 +188,10 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
       }
       std::fflush(stdout);
       std::fflush(stderr);
+      const pid_t parent = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
+        exit_cleanup::TieToParent(parent);
         const std::string text = work(next);
         std::fflush(stdout);
         std::ofstream out(file(next));
@@ -253,10 +256,14 @@ inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned wo
     return;
   }
   std::string folder = eval_paths::TempTemplate("ei_eval_rate");
-  if (mkdtemp(folder.data()) == nullptr) {
-    std::perror("mkdtemp");
-    for (EmpForm& f : forms) matchvalue_clusters(s, f);
-    return;
+  {
+    const exit_cleanup::Blocked blocked;
+    if (mkdtemp(folder.data()) == nullptr) {
+      std::perror("mkdtemp");
+      for (EmpForm& f : forms) matchvalue_clusters(s, f);
+      return;
+    }
+    exit_cleanup::Remember(folder);
   }
   const std::vector<std::optional<std::string>> values = ForkEach(
       forms.size(), workers, 0, folder,
@@ -270,6 +277,7 @@ inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned wo
       keep, [&](std::size_t i) { return forms[i].ToString(); });
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+  exit_cleanup::Forget(folder);
   for (std::size_t i = 0; i < forms.size(); ++i) {
     // A formula whose process failed is rated here, so that none goes unrated.
     if (values[i])
@@ -286,9 +294,13 @@ class TempInstallation {
   // `tool` names the folder and the messages; ok() tells whether the table could be read.
   TempInstallation(const char* tool, const char* pathTag, atomtab& atoms) {
     std::string tmpl = eval_paths::TempTemplate(tool);
-    if (mkdtemp(tmpl.data()) == nullptr) {
-      std::fprintf(stderr, "%s: cannot make a folder %s: %s\n", tool, tmpl.c_str(), std::strerror(errno));
-      return;
+    {
+      const exit_cleanup::Blocked blocked;
+      if (mkdtemp(tmpl.data()) == nullptr) {
+        std::fprintf(stderr, "%s: cannot make a folder %s: %s\n", tool, tmpl.c_str(), std::strerror(errno));
+        return;
+      }
+      exit_cleanup::Remember(tmpl);
     }
     root_ = tmpl + "/";
     ms_paths.Init(root_, pathTag);
@@ -301,6 +313,7 @@ class TempInstallation {
     if (root_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+    exit_cleanup::Forget(root_.substr(0, root_.size() - 1));
   }
   TempInstallation(const TempInstallation&) = delete;
   TempInstallation& operator=(const TempInstallation&) = delete;
