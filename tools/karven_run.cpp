@@ -222,6 +222,9 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // A file-size limit must not end the run in the middle of a record: the
+  // write fails with EFBIG instead and takes the path of a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Files of the input's substructure list must load, not merely open.
   InstallSubstrTestLoader();
   const char* dir = nullptr;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -48,7 +49,8 @@ enum class ErrorStream { kPipe, kTerminal };
 // the first time it answers true, `then` runs (sends a signal, lets the reader
 // go). An alarm ends a runner that hangs.
 Outcome RunTool(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& when = {},
-                const std::function<void(pid_t)>& then = {}, ErrorStream stream = ErrorStream::kPipe) {
+                const std::function<void(pid_t)>& then = {}, ErrorStream stream = ErrorStream::kPipe,
+                const std::function<void()>& in_child = {}) {
   int read_end = -1, write_end = -1;
   std::string terminal;
   if (stream == ErrorStream::kPipe) {
@@ -74,6 +76,7 @@ Outcome RunTool(const std::vector<std::string>& args, const std::function<bool(c
     dup2(out, 1);
     dup2(write_end, 2);
     alarm(120);
+    if (in_child) in_child();
     std::vector<char*> argv{const_cast<char*>(KARVEN_RUN)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -236,6 +239,29 @@ TEST_F(KarvenRunTest, SignalReachesARunInAnotherFolder) {
   EXPECT_EQ(o.code, 1) << o.err;
   EXPECT_EQ(ReadFileBytes("run/.karvenw"), "0\n");
   EXPECT_TRUE(Contains(ReadFileBytes("run/karven.wrn"), "interrupted"));
+}
+
+TEST_F(KarvenRunTest, FileSizeLimitFailsTheRunLikeAFullDisk) {
+  // Under a file-size limit the run is not killed: it fails with the
+  // system's reason, "karven.out" holds whole records only and the writer's
+  // flag is down. The limits: below one record, a few records, some dozens.
+  for (const rlim_t limit : {rlim_t{300}, rlim_t{5000}, rlim_t{60000}}) {
+    SCOPED_TRACE(limit);
+    fs::remove("karven.out");
+    fs::remove(".karvenw");
+    const Outcome o = RunTool({"-q", "-s", "1000", "C6H6"}, {}, {}, ErrorStream::kPipe, [limit] {
+      const rlimit lim{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(Contains(o.err, "File too large")) << o.err;
+    EXPECT_TRUE(Contains(o.err, "karven_run: the run failed")) << o.err;
+    const std::string out = ReadFileBytes("karven.out");
+    EXPECT_TRUE(out.empty() || (out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0)) << out.size();
+    EXPECT_LE(out.size(), limit);
+    const std::string flag = ReadFileBytes(".karvenw");
+    EXPECT_TRUE(flag.empty() || flag == "0\n") << flag;
+  }
 }
 
 TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {

@@ -45,3 +45,7 @@ bool ReadMolfile(MOLECULE& mol, const char* path, int64_t offset);
 
 // Reads one record from the stream's current position.
 bool ReadMolfileStream(MOLECULE& mol, std::istream& in);
+
+// True when the record at `offset` of the file has the counts line of the
+// extended (V3000) format, which the reader above refuses.
+bool IsV3000Molfile(const char* path, int64_t offset);

@@ -136,8 +136,20 @@ bool MolfileReader::ReadHeader() {
   return ReadLine() && ReadLine();
 }
 
+namespace {
+
+// The version stamp of a counts line stands behind its first 33 columns.
+bool CountsLineIsV3000(const std::string& line) {
+  return line.size() > 33 && line.find("V3000", 33) != std::string::npos;
+}
+
+}  // namespace
+
 bool MolfileReader::ReadCounts() {
   if (!ReadLine() || line_.size() < 6) return false;
+  // An extended record keeps its atoms in blocks this reader does not know:
+  // its counts line says 0 atoms, which must not read as an empty molecule.
+  if (CountsLineIsV3000(line_)) return false;
   if (!IntField(line_, 1, 3, n_) || !IntField(line_, 4, 3, b_)) return false;
   return n_ >= 0 && n_ <= kMaxCount && b_ >= 0 && b_ <= kMaxCount;
 }
@@ -406,6 +418,22 @@ bool ReadMolfile(MOLECULE& mol, const char* path, int64_t offset) {
   in.seekg(offset);
   if (!in) return false;
   return ReadMolfileStream(mol, in);
+}
+
+bool IsV3000Molfile(const char* path, int64_t offset) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || offset < 0) return false;
+  in.seekg(offset);
+  std::string line;
+  for (int k = 0; k < 4; ++k) {
+    line.clear();
+    // Lines are taken in bounded pieces: a file without line ends costs no more.
+    char c;
+    while (line.size() < 1000 && in.get(c) && c != '\n') line.push_back(c);
+    if (!in) return k == 3 && CountsLineIsV3000(line);
+    if (line.size() >= 1000) return false;
+  }
+  return CountsLineIsV3000(line);
 }
 
 int IndexSDFile(const char* path, VEK_1D<int32_t>& positions) {

@@ -1,20 +1,35 @@
 #include "kernel/foundation/messages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "kernel/foundation/run_file.h"
 #include "kernel/foundation/run_folder.h"
 
 namespace {
 
 void AppendTo(const char* name, const char* text) {
   const std::string path = kernel::RunPath(name);
-  std::FILE* f = std::fopen(path.c_str(), "a");
-  if (f == nullptr) return;  // a report that cannot be written is lost, never fatal
-  std::fputs(text, f);
-  std::fclose(f);
+  bool replaced = false;
+  const int fd = kernel::OpenRunFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &replaced);
+  if (fd < 0) return;  // a report that cannot be written is lost, never fatal
+  const char* data = text;
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  ::close(fd);
+  if (replaced) AppendTo("karven.wrn", kernel::LinkReplacedWarning(name).c_str());
 }
 
 }  // namespace

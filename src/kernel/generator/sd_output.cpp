@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/run_file.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/files/molfile.h"
@@ -84,15 +85,28 @@ int32_t ReadFlagFile(const char* path) {
 }
 
 bool WriteFlagFile(const char* path, const char* text) {
-  // The size check comes before the truncation: a FIFO or device keeps its contents.
-  const int fd = OpenRegular(path, O_WRONLY | O_CREAT, 0644);
+  // The new value goes to a file of its own that then takes the flag's name:
+  // a reader polling the flag finds the old value or the new one, never an
+  // emptied file; a link or FIFO under the name is replaced, never written
+  // through.
+  struct stat st;
+  const bool link = ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  if (::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return false;
+  const bool written = WriteAll(fd, text, std::strlen(text)) && ::fchmod(fd, 0644) == 0;
+  const int error = errno;
+  if (::close(fd) == 0 && written && ::rename(temp.c_str(), path) == 0) {
+    if (link) {
+      const char* slash = std::strrchr(path, '/');
+      AppendWarningFile(kernel::LinkReplacedWarning(slash != nullptr ? slash + 1 : path).c_str());
+    }
+    return true;
   }
-  const bool written = WriteAll(fd, text, std::strlen(text));
-  return (::close(fd) == 0) && written;
+  const int reason = written ? errno : error;
+  ::unlink(temp.c_str());
+  errno = reason;
+  return false;
 }
 
 void SD_OUTPUT::Reset(int32_t records) {
@@ -195,7 +209,9 @@ bool SD_OUTPUT::Flush(double wait_s) {
   const int32_t skipped_before = skipped;
   RenderBlock();
   int error = 0;
-  const int fd = OpenRegular(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  bool replaced = false;
+  const int fd = kernel::OpenRunFile(out_file, O_WRONLY | O_CREAT | O_APPEND, 0644, &replaced);
+  if (replaced) AppendWarningFile(kernel::LinkReplacedWarning(kOutFile).c_str());
   struct stat st;
   off_t size_before = -1;
   if (fd < 0) {

@@ -121,6 +121,13 @@ bool Lese_SUBSTR(SUBSTR_INP& target, const STRING_TG& path_text, int8_t& kind, i
       return true;
     }
   }
+  if ((kind == kSubstrFileMolfile || kind == kSubstrFileAny) && IsV3000Molfile(path.c_str(), position < 0 ? 0 : position)) {
+    AppendWarningFile((std::string("The molfile\t") + path_text.Text() +
+                       " is in the V3000 format, which cannot be read; save it as V2000 !\n")
+                          .c_str());
+    kind = kSubstrFileAny;
+    return false;
+  }
   if (kind == kSubstrFileMolfile || kind == kSubstrFileAny) {
     ClearTarget(target);
     if (FromMolfile(target, path, n, position)) {

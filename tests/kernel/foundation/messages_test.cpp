@@ -1,5 +1,7 @@
 #include "kernel/foundation/messages.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -63,6 +65,36 @@ TEST_F(MessagesTest, MemoryHookHasNoEffect) {
   NoteMemoryUse(kernel::kMemVek1D, -123456);
   NoteMemoryUse(99, 1LL << 40);
   EXPECT_FALSE(std::filesystem::exists(dir() / "karven.err"));
+}
+
+}  // namespace
+
+namespace {
+
+// A symbolic link planted under a report file's name points outside the run
+// folder: the report stays in the folder, in a regular file that replaces the
+// link, the target keeps its bytes, and the warnings say what happened.
+TEST_F(MessagesTest, ReportThroughALinkStaysInTheFolderAndReplacesTheLink) {
+  struct Case {
+    const char* name;
+    void (*append)(const char*);
+  };
+  const Case cases[] = {{"karven.err", AppendErrorFile}, {"karven.wrn", AppendWarningFile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path outside = dir() / (std::string("outside-") + c.name);
+    {
+      std::ofstream(outside, std::ios::binary) << "keep\n";
+    }
+    std::filesystem::remove(dir() / "karven.err");
+    std::filesystem::remove(dir() / "karven.wrn");
+    std::filesystem::create_symlink(outside, dir() / c.name);
+    c.append("report\n");
+    EXPECT_EQ(testing_support::ReadFileBytes(outside), "keep\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir() / c.name));
+    EXPECT_EQ(testing_support::ReadFileBytes(dir() / c.name).substr(0, 7), "report\n");
+    EXPECT_NE(WrnFile().find(std::string("link\t") + c.name), std::string::npos) << WrnFile();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -139,15 +140,47 @@ TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
   Write("elsewhere", "1\n");
   fs::create_symlink("elsewhere", ".karvenr");
   EXPECT_EQ(ReadFlagFile("./.karvenr"), 0);
-  // A writer flag that is a link is not written through: the flush fails, the target is untouched.
-  fs::create_symlink("victim", ".karvenw");
-  Write("victim", "keep");
+  // Writer flag and output that are links are not written through: each
+  // link gives way to a regular file, with a warning, and the targets keep
+  // their bytes.
+  struct Planted {
+    const char* name;
+    const char* target;
+  };
+  for (const Planted& p : {Planted{".karvenw", "victim"}, Planted{"karven.out", "victim-out"}}) {
+    Write(p.target, "keep");
+    fs::create_symlink(p.target, p.name);
+  }
   out.Append(Ethanol(1), false);
-  EXPECT_FALSE(out.Flush());
-  EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.Buffered(), 1);
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(out.Buffered(), 0);
   EXPECT_EQ(ReadFileBytes(dir() / "victim"), "keep");
-  EXPECT_EQ(ErrFile(), "Couldn't write\t.karvenw: Too many levels of symbolic links !\n");
+  EXPECT_EQ(ReadFileBytes(dir() / "victim-out"), "keep");
+  EXPECT_FALSE(fs::is_symlink(".karvenw"));
+  EXPECT_FALSE(fs::is_symlink("karven.out"));
+  EXPECT_EQ(WriterFlag(), "0\n");
+  EXPECT_EQ(CountRecords(OutFile()), 1);
+  EXPECT_NE(WrnFile().find("link\t.karvenw"), std::string::npos) << WrnFile();
+  EXPECT_NE(WrnFile().find("link\tkarven.out"), std::string::npos) << WrnFile();
+  EXPECT_EQ(ErrFile(), "");
+}
+
+TEST_F(SdOutputTest, WriterFlagIsReplacedWholeNeverEmptiedInPlace) {
+  // A reader that opened the flag before a change reads the whole old value
+  // from it; one that opens it after reads the whole new one. Nothing beside
+  // the flag stays behind.
+  ASSERT_TRUE(WriteFlagFile("./.karvenw", "1\n"));
+  for (const char* next : {"0\n", "1\n", "0\n"}) {
+    const std::string before = WriterFlag();
+    std::ifstream held(".karvenw", std::ios::binary);
+    ASSERT_TRUE(WriteFlagFile("./.karvenw", next));
+    const std::string seen((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(WriterFlag(), next);
+  }
+  int entries = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir())) entries += e.path().filename() != "karven.wrn";
+  EXPECT_EQ(entries, 1);
 }
 
 TEST_F(SdOutputTest, OutputFileThatCannotBeOpenedKeepsTheBufferAndLowersTheFlag) {
@@ -181,7 +214,9 @@ TEST_F(SdOutputTest, FilesThatAreNoRegularFilesNeverBlock) {
   }));
   fs::remove(".karvenw");
   ASSERT_EQ(mkfifo(".karvenw", 0644), 0);
-  EXPECT_TRUE(within_two_seconds([] { return !WriteFlagFile("./.karvenw", "1\n"); }));
+  // A FIFO under the writer flag's name gives way to the flag.
+  EXPECT_TRUE(within_two_seconds([] { return WriteFlagFile("./.karvenw", "1\n"); }));
+  EXPECT_EQ(WriterFlag(), "1\n");
   fs::remove(".karvenw");
   fs::remove("karven.out");
   ASSERT_EQ(mkfifo("karven.out", 0644), 0);

@@ -244,3 +244,47 @@ TEST_F(SubstrLoadTest, GivenPositionReadsThatRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ethanol in the extended molfile format: its counts line says 0 atoms, the
+// atoms stand in blocks of their own.
+constexpr const char* kEthanolV3000 =
+    "ethanol\n  hand-written\n\n"
+    "  0  0  0     0  0            999 V3000\n"
+    "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\n"
+    "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 O 3 0 0 0\nM  V30 END ATOM\n"
+    "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 END BOND\nM  V30 END CTAB\n";
+
+TEST_F(SubstrLoadTest, ExtendedMolfileIsRefusedNamingTheFile) {
+  struct Case {
+    const char* file;
+    std::string text;
+    int8_t kind;
+  };
+  const std::string record = kEthanolV3000;
+  const Case cases[] = {
+      {"single.mol", record + "M  END\n", kSubstrFileAny},
+      {"single.mol", record + "M  END\n", kSubstrFileMolfile},
+      {"no-end.mol", record, kSubstrFileMolfile},
+      {"list.sdf", record + "M  END\n$$$$\n" + record + "M  END\n$$$$\n", kSubstrFileAny},
+      {"crlf.mol", "ethanol\r\n  x\r\n\r\n  0  0  0     0  0            999 V3000\r\nM  END\r\n", kSubstrFileAny},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove("karven.wrn");
+    {
+      std::ofstream out(c.file, std::ios::binary);
+      out << c.text;
+    }
+    SUBSTR_INP s;
+    int8_t kind = c.kind;
+    EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG(c.file), kind, 1, -1));
+    EXPECT_NE(WrnFile().find(std::string(c.file) + " is in the V3000 format"), std::string::npos) << WrnFile();
+    // The plain reader does not take the record for an empty molecule either.
+    MOLECULE mol;
+    EXPECT_FALSE(ReadMolfile(mol, c.file, 0));
+  }
+}
+
+}  // namespace
