@@ -13,7 +13,8 @@
 //          intensity, whether the molecular-ion list is unrated, the true formula's place in that list
 //          and among the merged candidates (0: absent); no match value is computed
 //
-// Exit codes: 0 done, 2 no atom table or no index, 3 usage, 77 a spectrum is not in the file.
+// Exit codes: 0 done, 1 a mass beyond the spectrum's peaks, 2 no atom table or no index, 3 usage, 77 a spectrum is
+// not in the file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,9 +168,12 @@ int main(int argc, char** argv) {
     }
     const std::string done = ei_eval::WithSpectrum(
         atoms, jdx, ident, truths, [&](spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) -> std::string {
-          Trace(s, setup, mass > 0 ? static_cast<uint32_t>(mass) : t.mass, truth, summary);
+          const uint32_t m = mass > 0 ? static_cast<uint32_t>(mass) : t.mass;
+          if (!ei_eval::MassWithinPeaks("candidate_trace", s, m)) return "error";
+          Trace(s, setup, m, truth, summary);
           return "done";
         });
+    if (done == "error") result = 1;
     if (done.empty()) {
       std::fprintf(stderr, "candidate_trace: no spectrum %u in %s\n", ident, jdx.c_str());
       result = 77;

@@ -44,6 +44,16 @@ struct Truth {
   bool ionSeen = false;
 };
 
+// Whether the index's nominal mass of a spectrum lies within its peaks; else the row is in error (said on
+// the error stream) and its spectrum is not evaluated: beyond the last peak every formula of that mass would
+// be a candidate.
+inline bool MassWithinPeaks(const char* tool, const spectrum& s, uint32_t mass) {
+  if (mass > 0 && mass <= s.highestMass) return true;
+  std::fprintf(stderr, "%s: index row %u: nominal mass %u lies beyond the spectrum's highest mass %u\n", tool, s.ident,
+               mass, static_cast<unsigned>(s.highestMass));
+  return false;
+}
+
 // index.tsv: ident, accession, licence, formula, nominal mass, molecular ion seen, ...
 inline std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
   std::map<uint32_t, Truth> out;

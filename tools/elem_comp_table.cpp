@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
   std::vector<uint32_t> idents;
   int skipped = 0;
+  int badRows = 0;  // index rows in error, not evaluated
   {
     specin reader(atoms, jdx);
     for (spectrum s; reader.read(s);) {
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
       if (!allSpectra && !t->second.ionSeen) continue;
       if (maxMass != 0 && t->second.mass > maxMass) continue;
       if (limit > 0 && static_cast<int>(idents.size()) >= limit) break;
+      if (!ei_eval::MassWithinPeaks("elem_comp_table", s, t->second.mass)) {
+        ++badRows;
+        continue;
+      }
       idents.push_back(s.ident);
     }
   }
@@ -204,6 +209,7 @@ int main(int argc, char** argv) {
   }
   if (unfinished > 0) std::printf("stopped after %.0f s and not counted: %d spectra\n", timeLimit, unfinished);
   std::printf("spectra %d (skipped %d: element outside the atom table or no index entry)\n", spectra, skipped);
+  if (badRows > 0) std::printf("index rows in error, not evaluated: %d\n", badRows);
   std::printf("true formula among the candidates   %4d (%5.1f%%), median position %.1f\n", inCandidates,
               spectra ? 100.0 * inCandidates / spectra : 0.0, Median(candidatePositions));
   std::printf("true formula among the %2d suggested %4d (%5.1f%%), median position %.1f\n", count, inSuggested,

@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
   const std::map<uint32_t, ei_eval::Truth> truths = ei_eval::ReadIndex(index);
   // The spectra to evaluate, in file order; each is evaluated in a child process that reads it again.
   std::vector<uint32_t> idents;
+  long badRows = 0;  // index rows in error, not evaluated
   {
     specin reader(atoms, jdx);
     for (spectrum s; reader.read(s);) {
@@ -294,6 +295,10 @@ int main(int argc, char** argv) {
       if (limit >= 0 && static_cast<long>(idents.size()) >= limit) break;
       EmpForm truth;
       if (!ei_eval::Parse(atoms, it->second.formula, truth)) continue;
+      if (!ei_eval::MassWithinPeaks("formula_rank", s, it->second.mass)) {
+        ++badRows;
+        continue;
+      }
       idents.push_back(s.ident);
     }
   }
@@ -355,6 +360,7 @@ int main(int argc, char** argv) {
   matchRated.Print("match-rat.");
   std::printf("spectra %ld in %.1f s (%u processes)", done, secs, workers);
   if (unfinished > 0) std::printf(", %ld more stopped after %.0f s", unfinished, timeLimit);
+  if (badRows > 0) std::printf(", %ld index rows in error", badRows);
   std::printf("\n");
   if (expected >= 0 && done != expected) {
     std::fprintf(stderr, "formula_rank: %ld spectra evaluated, %ld expected\n", done, expected);
