@@ -115,7 +115,7 @@ void GroupCandidates::Enumerate(uint32_t mass, const unsigned* lowerBounds, uint
       if (!f.TestRestrictions()) return;
       f.ionType = EmpForm::kUnset;
       f.DbeInRange(dmin, dmax);  // sets the ion type; the walk met the range already
-      visit(f, withPattern ? &walk.Pattern() : nullptr);
+      if (!visit(f, withPattern ? &walk.Pattern() : nullptr)) walk.Stop();
     });
     return;
   }
@@ -127,7 +127,7 @@ void GroupCandidates::Enumerate(uint32_t mass, const unsigned* lowerBounds, uint
     f.ionType = EmpForm::kUnset;
     if (!f.DbeInRange(dmin, dmax) || (ionType != 0 && f.ionType != ionType)) continue;
     if (withPattern) p.assign(cluster(f));
-    visit(f, withPattern ? &p : nullptr);
+    if (!visit(f, withPattern ? &p : nullptr)) break;
   }
 }
 
@@ -143,10 +143,15 @@ void GroupCandidates::Generate() {
     // Thousands of formulas of one value: inserted largest first, each goes in at the head, so filling the
     // ordered list costs no walk along it.
     std::vector<EmpForm> found;
-    for (uint32_t t = 0; t < try_count; ++t) {
+    for (uint32_t t = 0; t < try_count && !unrated_cut; ++t) {
       Enumerate(try_masses[t], lowerBounds, dmin, dmax, required, false, [&](EmpForm& f, const PatternBuffer*) {
+        if (found.size() >= kUnratedKept) {
+          unrated_cut = true;
+          return false;
+        }
         f.value = 0.0f;
         found.push_back(f);
+        return true;
       });
     }
     std::stable_sort(found.begin(), found.end(), [](const EmpForm& a, const EmpForm& b) { return b < a; });
@@ -163,6 +168,7 @@ void GroupCandidates::Generate() {
     Enumerate(try_masses[t], lo, dmin, dmax, required, true, [&](EmpForm& f, const PatternBuffer* pattern) {
       RateWith(f, *pattern);
       kept.insert(f);
+      return true;
     });
   }
 }

@@ -20,6 +20,9 @@ class GroupCandidates {
   static constexpr uint32_t kMolIonKept = 500;
   static constexpr uint32_t kFragmentKept = 10;
   static constexpr uint32_t kNoBound = 10000000;
+  // The unrated formulas of a molecular ion without a usable pattern stop at this many (some hundred MB),
+  // so that a mass far beyond the spectrum cannot take all memory; unrated_cut tells that some were left out.
+  static constexpr uint32_t kUnratedKept = 1000000;
 
   const cluster* group = nullptr;
   atomtab* atom_table = nullptr;
@@ -32,6 +35,7 @@ class GroupCandidates {
   bool mol_ion = false;
   bool no_pattern = false;
   bool too_light = false;
+  bool unrated_cut = false;
   std::vector<unsigned> zero_lower;
   int ion_type = EmpForm::kOEI;
   FixOrdList<EmpForm> kept;
@@ -56,6 +60,7 @@ class GroupCandidates {
  private:
   // The formulas of one mass that meet the sum-formula restrictions, the DBE range and (ionType not 0)
   // the ion type, in the enumerator's order; `pattern` is null when the formula's pattern is not needed.
+  // visit() answers false to stop the enumeration.
   template <class Visit>
   void Enumerate(uint32_t mass, const unsigned* lowerBounds, uint32_t dmin, uint32_t dmax, int ionType,
                  bool withPattern, Visit visit);

@@ -27,9 +27,13 @@ class FormulaWalk {
   // Calls visit() for every formula; counts() and mass() describe it during the call.
   template <class Visit>
   void Run(Visit&& visit) {
+    stopped_ = false;
     if (!usable_ || n_ == 0 || n_empty_) return;
     Level(n_ - 1, 0, 0, visit);
   }
+
+  // Called from visit(): no formula is visited after this one.
+  void Stop() { stopped_ = true; }
 
   const std::vector<unsigned>& counts() const { return cur_; }
   int mass() const { return mass_; }
@@ -65,6 +69,7 @@ class FormulaWalk {
         cur_[0] = static_cast<unsigned>(k);
         mass_ = static_cast<int>(massAbove + k * m);
         visit();
+        if (stopped_) break;
       }
       cur_[0] = lo;
       return;
@@ -80,6 +85,7 @@ class FormulaWalk {
       cur_[level] = static_cast<unsigned>(k);
       if (mass + bound_[level].maxMass < minMass_ || !Feasible(level, mass, dbe)) continue;
       Level(level - 1, mass, dbe, visit);
+      if (stopped_) break;
     }
     cur_[level] = lo;
   }
@@ -107,6 +113,7 @@ class FormulaWalk {
           cur_[0] = static_cast<unsigned>(q);
           mass_ = static_cast<int>(maxMass_ - rem);
           visit();
+          if (stopped_) break;
         }
       }
       left -= m1;
@@ -121,6 +128,7 @@ class FormulaWalk {
   }
 
   bool usable_ = true;
+  bool stopped_ = false;
   bool n_empty_ = false;  // a lower limit above its upper limit: no formula
   unsigned n_ = 0;
   long long minMass_ = 0, maxMass_ = 0;

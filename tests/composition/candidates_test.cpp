@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "composition/composition_fixture.h"
+#include "support/limited_child.h"
 
 namespace {
 
@@ -123,6 +124,38 @@ TEST_F(CandidatesTest, HydrogenLossesAreExplainedByShiftedCopiesOfThePattern) {
   EmpForm c6 = Formula("C6O");  // no hydrogen: only the unshifted pattern
   EXPECT_GT(gc.Rate(c6), 0.3f);
   EXPECT_GT(gc.Rate(wrong), gc.Rate(benzene));
+}
+
+// A molecular mass far beyond the spectrum (800 for peaks up to 44) over the whole atom table has more
+// formulas than memory holds: the list stops at its bound, in a child whose room to grow is limited.
+TEST_F(CandidatesTest, UnratedFormulasOfAMassFarBeyondTheSpectrumStopAtTheirBound) {
+  const spectrum s = Spectrum({{29, 100.0f}, {30, 4.0f}, {43, 60.0f}, {44, 2.0f}});
+  const std::vector<unsigned> lo(atoms.lower.begin(), atoms.lower.end());
+  const std::vector<unsigned> up(atoms.upper.begin(), atoms.upper.end());
+  struct Case {
+    uint32_t mass;
+    bool cut;
+  } cases[] = {{58, false}, {800, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mass);
+    const int status = limited_child::Run(
+        [&] {
+          GroupCandidates gc(s, s.groupCount + 1, atoms, c.mass, lo.data(), up.data(), 0, GroupCandidates::kNoBound);
+          gc.Generate();
+          if (gc.unrated_cut != c.cut) return 1;
+          std::size_t n = 0;
+          for (const ListElem<EmpForm>* e = gc.Result().getHead(); e != nullptr; e = e->next) {
+            EmpForm f = e->value;
+            f.CalcMass();
+            if (f.mass != static_cast<int>(c.mass)) return 2;
+            ++n;
+          }
+          if (c.cut ? n != GroupCandidates::kUnratedKept : (n == 0 || n >= GroupCandidates::kUnratedKept)) return 3;
+          return 0;
+        },
+        3ULL << 30);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST_F(CandidatesTest, MolecularIonBeyondTheLastGroupGivesUnratedFormulasOfItsMass) {
