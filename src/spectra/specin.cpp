@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <locale>
 #include <vector>
 
@@ -109,6 +110,52 @@ bool specin::Word(std::string& word) {
     in_.setstate(std::ios::failbit);
     return false;
   }
+  return true;
+}
+
+bool specin::Real(float& value) {
+  if (!in_) return false;
+  std::streambuf* buf = in_.rdbuf();
+  const auto eof = std::char_traits<char>::eof();
+  int c = buf->sgetc();
+  while (c != eof && std::isspace(c) != 0) c = buf->snextc();
+  // The characters a stream would take for a number: sign, digits, point, digits, exponent. None is kept
+  // past the longest the files hold; a longer number is read to its end and refused.
+  char text[kMaxNumber];
+  std::size_t n = 0;
+  bool tooLong = false;
+  auto take = [&] {
+    if (n < kMaxNumber)
+      text[n++] = static_cast<char>(c);
+    else
+      tooLong = true;
+    c = buf->snextc();
+  };
+  auto digits = [&] {
+    while (c != eof && std::isdigit(c) != 0) take();
+  };
+  if (c == '+' || c == '-') take();
+  digits();
+  if (c == '.') {
+    take();
+    digits();
+  }
+  if (c == 'e' || c == 'E') {
+    take();
+    if (c == '+' || c == '-') take();
+    digits();
+  }
+  if (c == eof) in_.setstate(std::ios::eofbit);
+  const char* begin = text;
+  if (n > 0 && text[0] == '+') ++begin;  // from_chars takes no plus sign
+  float parsed = 0;
+  const auto [end, error] = std::from_chars(begin, text + n, parsed);
+  if (tooLong || n == 0 || error != std::errc() || end != text + n) {
+    value = 0;
+    in_.setstate(std::ios::failbit);
+    return false;
+  }
+  value = parsed;
   return true;
 }
 
@@ -239,7 +286,7 @@ void specin::PeaksTranspec(spectrum& s, int n) {
   bool warned = false;
   for (int i = 0; i < n; ++i) {
     float mass = 0, intensity = 0;
-    if (!(in_ >> mass >> intensity)) {
+    if (!Real(mass) || !Real(intensity)) {
       Error("in specfile: formaterror while reading PEAK DATALINES");
       return;
     }
@@ -273,7 +320,7 @@ void specin::ConTab(spectrum& s, int atoms) {
   for (int i = 1; i <= atoms; ++i) {
     int number = 0, unused1 = 0, mass = 0, unused2 = 0, charge = 0, k = 0;
     float x = 0, y = 0, z = 0;
-    if (!(in_ >> number >> unused1 >> mass >> unused2 >> charge >> x >> y >> z >> k)) {
+    if (!(in_ >> number >> unused1 >> mass >> unused2 >> charge) || !Real(x) || !Real(y) || !Real(z) || !(in_ >> k)) {
       return Broken(s, "in specfile: formaterror while reading CONTAB DATALINE (1)");
     }
     const unsigned e = mass > 0 ? atoms_.get_nu_by_mass(static_cast<unsigned>(mass)) : atomtab::kMiss;
@@ -327,7 +374,7 @@ void specin::Gc(spectrum& s, int a, int b) {
   if (a != 2 || b != 6) return;  // the values are skipped as tokens
   std::array<float, 6> gc{};
   for (float& v : gc) {
-    if (!(in_ >> v)) {
+    if (!Real(v)) {
       Error("in specfile: formaterror while reading GC_DAT DATALINE");
       return;
     }
@@ -343,7 +390,7 @@ void specin::Aes(spectrum& s, int n) {
   for (int i = 0; i < n; ++i) {
     std::string sym;
     float first = 0, second = 0;
-    if (!Word(sym) || !(in_ >> first >> second)) {
+    if (!Word(sym) || !Real(first) || !Real(second)) {
       Error("in specfile: formaterror while reading AES_C DATALINE");
       break;
     }
@@ -442,7 +489,7 @@ void specin::PeaksJcamp(spectrum& s) {
   for (uint32_t i = 0; i < n; ++i) {
     int mass = 0;
     float intensity = 0;
-    if (!(in_ >> mass) || in_.get() != ',' || !(in_ >> intensity)) {
+    if (!(in_ >> mass) || in_.get() != ',' || !Real(intensity)) {
       Error("in specfile: formaterror while reading XYDATA");
       return;
     }

@@ -16,6 +16,8 @@ class specin {
   enum Kind : unsigned char { kUnknown = 0, kTranspec = 1, kJcamp = 2 };
   // A token holds at most this many characters; a longer one is refused.
   static constexpr std::size_t kMaxToken = 98;
+  // A number with a fraction holds at most this many characters.
+  static constexpr std::size_t kMaxNumber = 64;
   static constexpr uint32_t kManyPeaks = 1000;
   static constexpr int kMaxNeighbours = 10;
 
@@ -34,6 +36,8 @@ class specin {
   // The next white-space-free word, at most kMaxToken + 1 characters of it (a longer one is skipped to its
   // end); false at the end of the file.
   bool Word(std::string& word);
+  // The next number with a fraction; at most kMaxNumber characters of it are read into memory.
+  bool Real(float& value);
   bool KeyLine(int& a, int& b, const char* message);
   void CheckWeight(spectrum& s);
   void CheckFormula(spectrum& s);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,37 @@ TEST_F(SpecinHostileTest, EndlessBlockingAndHugeInputIsBoundedOrRefused) {
         kHeadroom);
     EXPECT_EQ(status, 0);
     EXPECT_NE(ErrorLog().find(c.message), std::string::npos) << ErrorLog();
+  }
+}
+
+// An intensity is read as a stream reads a number, but no longer than the longest a file holds: the
+// stream's own reading of the text is the oracle, except for the overlong one.
+TEST_F(SpecinHostileTest, IntensitiesReadAsAStreamReadsThemUpToTheirLongest) {
+  const std::string longest(specin::kMaxNumber - 1, '0');
+  struct Case {
+    std::string text;
+    bool overlong;
+  };
+  const std::vector<Case> cases = {{"1", false},     {"+2.5", false},  {"-0", false},        {".5", false},
+                                   {"5.", false},    {"1e2", false},   {"2.5E-1", false},    {"1e", false},
+                                   {"1e+", false},   {"e5", false},    {".", false},         {"+", false},
+                                   {"-x", false},    {longest + "7", false}, {longest + "07", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float oracle = 0;
+    std::istringstream stream(c.text);
+    stream.imbue(std::locale::classic());
+    const bool streamReads = static_cast<bool>(stream >> oracle) && stream.peek() == std::char_traits<char>::eof();
+    const bool reads = streamReads && !c.overlong;
+    ms_paths.DeleteErrorLog();
+    const std::string path = dir().string() + "/number.jdx";
+    std::ofstream(path, std::ios::binary) << "##TITLE= 5\n##NPOINTS= 1\n##XYDATA= (XY..XY)\n40," << c.text
+                                          << "\n##END=\n";
+    specin in(def, path);
+    spectrum s;
+    EXPECT_TRUE(in.read(s));
+    EXPECT_EQ(ErrorLog().find("formaterror while reading XYDATA") == std::string::npos, reads) << ErrorLog();
+    if (reads && oracle > 0) EXPECT_EQ(s.highestMass, 40u);
   }
 }
 
