@@ -3,26 +3,40 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 REL_DIR  := build/release
 
-.PHONY: deps test run bench build-test build-release clean
+.PHONY: deps test test-quick run bench build-test build-release build-release-tools clean
 
 deps:
 	@bash scripts/install-deps.sh
 
+# The sanitizer tree: libraries, tests and this build's programs (no benchmarks).
 build-test: deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_SANITIZE=ON -DKARVEN_WERROR=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_SANITIZE=ON -DKARVEN_WERROR=ON \
+	  -DKARVEN_BENCH=OFF -DKARVEN_RELEASE_DIR=$(abspath $(REL_DIR)) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+# The optimised tree, configured as build-release does; only the programs the whole-run oracle tests call.
+build-release-tools: deps
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON >/dev/null
+	@cmake --build $(REL_DIR) -j $(JOBS) --target karven_tools
+
+# Every test: unit tests under ASan and UBSan, whole-run oracles on the optimised programs, end-to-end runs of the
+# sanitizer build and the fuzz corpora.
+test: build-release-tools build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The unit tests only, for the edit-compile loop.
+test-quick: build-test
+	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) -L '^unit$$'
+
+# Tests run in the test build only; the optimised build makes the programs, tools and benchmarks.
 build-release: deps
-	@# Tests run in the test build only; the optimised build makes the programs, tools and benchmarks.
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF >/dev/null
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON \
+	  -DKARVEN_BENCH=ON >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
 # The main job needs only the runner, so that nothing else it does not use can keep it from running.
 run: deps
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF >/dev/null
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS) --target karven_run
 	@bash scripts/run-main.sh $(REL_DIR)
 

@@ -62,13 +62,32 @@ function(karven_test_binary name dir support deps)
   set(karven_test_made TRUE PARENT_SCOPE)
 endfunction()
 
-# karven_test(<name> <dir relative to tests/> [DEPS <targets>...])
+# karven_test(<name> <dir relative to tests/> [LABEL <label>] [DEPS <targets>...]); the label defaults to `unit`.
 function(karven_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
   karven_test_binary(${name} ${dir} karven_test_support "${ARG_DEPS}")
   if(karven_test_made)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    karven_discover_tests(${name} ${ARG_LABEL})
   endif()
+endfunction()
+
+# CTest labels: `unit` (library tests under the sanitizers), `oracle` (whole programs of the optimised build against
+# independent results), `e2e` (whole programs of this build), `fuzz-corpus` (the inputs the fuzzers kept).
+# karven_discover_tests(<test binary> <label> [<property> <value>...]): the binary's tests get the label (and the
+# properties), except those whose suite or name holds "Corpus" (the fuzz corpora), which get `fuzz-corpus`.
+function(karven_discover_tests target label)
+  gtest_discover_tests(${target} TEST_FILTER "-*Corpus*" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 LABELS ${label} ${ARGN})
+  gtest_discover_tests(${target} TEST_FILTER "*Corpus*" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 LABELS fuzz-corpus ${ARGN})
+endfunction()
+
+# karven_label_tests(<label> <test>...): label tests registered with add_test.
+function(karven_label_tests label)
+  set_tests_properties(${ARGN} PROPERTIES LABELS ${label})
 endfunction()
 
 # karven_bench(<name> <source> [DEPS <targets>...])
@@ -111,8 +130,7 @@ function(karven_gui_test name dir)
     return()
   endif()
   set(env "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${env}" LABELS unit)
+  karven_discover_tests(${name} unit ENVIRONMENT "${env}")
   add_test(NAME ${name}.GermanLocale COMMAND ${name})
   set_tests_properties(${name}.GermanLocale PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS unit
                        ENVIRONMENT "${env};KARVEN_TEST_GERMAN=1")

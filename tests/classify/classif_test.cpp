@@ -11,6 +11,7 @@
 #include "classify/classify_test_util.h"
 #include "classify/spectral_features.h"
 #include "kernel/foundation/format_fraction.h"
+#include "support/shared_data.h"
 #include "support/temp_dir_test.h"
 
 using classify_test::MakeSpectrum;
@@ -142,7 +143,7 @@ TEST_F(ClassifTest, TextAndBinaryFilesGiveEqualClassifiersAndValues) {
   for (std::size_t i = 0; i < text.size(); ++i) EXPECT_TRUE(binary[i] == text[i]) << i;
 
   const auto& spectra = classify_test::EiSpectra();
-  if (spectra.empty()) GTEST_SKIP() << "shared EI spectra missing";
+  if (spectra.empty()) KARVEN_SKIP_WITHOUT_SHARED_DATA("shared EI spectra missing");
   int evaluated = 0, answers = 0;
   auto tc = text;
   auto bc = binary;

@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "classify/classify_test_util.h"
+#include "support/shared_data.h"
 #include "support/temp_dir_test.h"
+#include "support/text_match.h"
 
 using classify_test::MakeSpectrum;
 using classify_test::Peaks;
@@ -29,7 +30,7 @@ class SpectralFeaturesTest : public testing_support::TempDirTest {
 // Every implemented feature on three real spectra against a separate float32 computation in Python.
 TEST_F(SpectralFeaturesTest, RealSpectraMatchTheFloat32Oracle) {
   const auto& spectra = classify_test::EiSpectra();
-  if (spectra.empty()) GTEST_SKIP() << "shared EI spectra missing";
+  if (spectra.empty()) KARVEN_SKIP_WITHOUT_SHARED_DATA("shared EI spectra missing");
   std::ifstream in(KARVEN_TEST_DATA "/spectral_features.txt");
   ASSERT_TRUE(in);
   std::string line;
@@ -93,7 +94,7 @@ TEST_F(SpectralFeaturesTest, LogLineNamesSourceAndLine) {
   EXPECT_FALSE(f.IsValid());
   const auto lines = SortavoLines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Bad highmass \(spectral_features\.cpp, line:[0-9]+\))"))) << lines[0];
+  EXPECT_TRUE(testing_support::FullMatch(lines[0], R"(Bad highmass \(spectral_features\.cpp, line:[0-9]+\))")) << lines[0];
   // Appended, never cleared.
   EXPECT_FALSE(Prepare(p));
   EXPECT_EQ(SortavoLines().size(), 2u);

@@ -11,6 +11,7 @@
 #include "composition/composition_fixture.h"
 #include "spectra/formgen.h"
 #include "spectra/specin.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ std::vector<EmpForm> PlainCandidates(GroupCandidates& gc, atomtab& atoms) {
 // Real groups, as molecular ions (their strongest mass) and as fragments: the search keeps the very
 // formulas, values and order of the plain way.
 TEST_F(FormulaWalkTest, CandidatesOfRealPeakGroupsEqualThePlainSearch) {
-  if (!std::filesystem::exists(KARVEN_EI_SPECTRA)) GTEST_SKIP() << "no EI spectra here";
+  if (!std::filesystem::exists(KARVEN_EI_SPECTRA)) KARVEN_SKIP_WITHOUT_SHARED_DATA("no EI spectra here");
   specin reader(atoms, KARVEN_EI_SPECTRA);
   size_t groupsChecked = 0, spectraRead = 0;
   for (spectrum s; spectraRead < 6 && reader.read(s); ++spectraRead) {

@@ -12,6 +12,7 @@
 #include "kernel/foundation/paths_fixture.h"
 #include "spectra/atomtab.h"
 #include "spectra/specin.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(ProposalTest, CarbonCountThatDoesNotFitTheRowsStops) {
 // a retention index nothing is proposed.
 TEST_F(ProposalTest, RealBranchedAlkaneWithoutRetentionIndex) {
   const std::string jdx = KARVEN_EI_SPECTRA;
-  if (!fs::exists(jdx)) GTEST_SKIP() << "shared EI spectra not at hand";
+  if (!fs::exists(jdx)) KARVEN_SKIP_WITHOUT_SHARED_DATA("shared EI spectra not at hand");
   atomtab atoms;
   ASSERT_TRUE(atoms.read_default());
   specin in(atoms, jdx);

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The drawings in "karven.out" of whole runs, read back by RDKit.
 
-    rdkit_karven_out_layout.py PATH-TO-karven_run
+    rdkit_karven_out_layout.py PATH-TO-karven_run [FORMULA ...]
 
-For each formula the runner writes up to 5000 structures (SAVE_MAX 5000,
+For each formula (by default those of FORMULAS) the runner writes up to 5000 structures (SAVE_MAX 5000,
 COMP_MAX 5000). RDKit must read every record; over the heavy atoms of each
 record no two atoms may lie closer than 0.3 of the record's median bond
 length, and for each formula at least 95 % of the bonds between heavy atoms
@@ -72,12 +72,12 @@ def check(runner, formula, work):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__)
         return 2
     RDLogger.DisableLog("rdApp.*")
     problems = []
-    for formula in FORMULAS:
+    for formula in sys.argv[2:] or FORMULAS:
         with tempfile.TemporaryDirectory() as work:
             problems += check(os.path.abspath(sys.argv[1]), formula, work)
     for p in problems[:20]:

@@ -1,27 +1,29 @@
 // The rank-two update of L*D*L' against Eigen, and its factor form.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "dense_oracle.h"
 #include "optimize/merit.h"
 
 namespace optimize::sqp_test {
 namespace {
 
+using dense_oracle::Dense;
+
 struct Factored {
   int n, nmax;
   std::vector<double> C, D;  // L below the diagonal of C (leading dimension nmax)
-  Eigen::MatrixXd L() const {
-    Eigen::MatrixXd l = Eigen::MatrixXd::Identity(n, n);
+  Dense L() const {
+    Dense l = Dense::Identity(n);
     for (int k = 0; k < n; ++k) {
       for (int i = k + 1; i < n; ++i) l(i, k) = C[i + k * nmax];
     }
     return l;
   }
-  Eigen::MatrixXd matrix() const { return L() * Eigen::VectorXd::Map(D.data(), n).asDiagonal() * L().transpose(); }
+  Dense matrix() const { return L() * Dense::Diagonal(D) * dense_oracle::Transpose(L()); }
 };
 
 Factored random_factored(int n, std::mt19937& rng) {
@@ -41,27 +43,28 @@ TEST(LdlUpdate, EqualsTheRankTwoUpdateComputedByEigen) {
   for (int t = 0; t < 300; ++t) {
     const int n = 1 + t % 12;
     Factored f = random_factored(n, rng);
-    const Eigen::MatrixXd before = f.matrix();
+    const Dense before = f.matrix();
     // z sometimes large, so that both forms of the column update are used.
     const double zscale = t % 3 == 0 ? 10.0 : 1.0;
-    Eigen::VectorXd z(n), w(n);
-    for (int i = 0; i < n; ++i) z(i) = zscale * u(rng);
+    std::vector<double> z(n), w(n);
+    for (int i = 0; i < n; ++i) z[i] = zscale * u(rng);
     // w small enough against B + zz' to keep the result positive definite.
-    const Eigen::MatrixXd bz = before + z * z.transpose();
-    const double lmin = bz.selfadjointView<Eigen::Lower>().eigenvalues().minCoeff();
-    for (int i = 0; i < n; ++i) w(i) = u(rng);
-    w *= 0.7 * std::sqrt(lmin) / w.norm();
-    const Eigen::MatrixXd expected = bz - w * w.transpose();
+    const Dense bz = before + dense_oracle::Outer(z, z);
+    const double lmin = dense_oracle::MinEigenvalue(bz);
+    for (int i = 0; i < n; ++i) w[i] = u(rng);
+    const double wscale = 0.7 * std::sqrt(lmin) / dense_oracle::Norm(w);
+    for (double& wi : w) wi *= wscale;
+    const Dense expected = bz - dense_oracle::Outer(w, w);
     large_growth += zscale > 1.0;
 
-    std::vector<double> zv(z.data(), z.data() + n), wv(w.data(), w.data() + n);
+    std::vector<double> zv = z, wv = w;
     ldl_update(n, f.nmax, f.C.data(), f.D.data(), zv.data(), wv.data());
     SCOPED_TRACE(::testing::Message() << "case " << t << " n " << n);
-    const double scale = expected.cwiseAbs().maxCoeff();
-    EXPECT_LT((f.matrix() - expected).cwiseAbs().maxCoeff(), 1e-10 * scale);
+    const double scale = dense_oracle::MaxAbs(expected);
+    EXPECT_LT(dense_oracle::MaxAbs(f.matrix() - expected), 1e-10 * scale);
     // The factorization without pivoting is unique: compare with the one
     // Eigen's Cholesky factor gives.
-    const Eigen::MatrixXd chol = expected.llt().matrixL();
+    const Dense chol = dense_oracle::CholeskyLower(expected);
     for (int i = 0; i < n; ++i) {
       const double dii = chol(i, i) * chol(i, i);
       EXPECT_NEAR(f.D[i], dii, 1e-10 * std::max(1.0, dii));
@@ -96,15 +99,15 @@ TEST(LdlUpdate, DestroyedDefinitenessLeavesANonPositiveDiagonal) {
 TEST(LdlFactorForm, WritesRWithRTransposeREqualToTheMatrix) {
   std::mt19937 rng(9);
   Factored f = random_factored(7, rng);
-  const Eigen::MatrixXd m = f.matrix();
+  const Dense m = f.matrix();
   ASSERT_TRUE(ldl_factor_form(f.n, f.nmax, f.C.data(), f.D.data()));
-  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(f.n, f.n);
+  Dense R(f.n, f.n);
   for (int k = 0; k < f.n; ++k) {
     for (int i = 0; i <= k; ++i) R(i, k) = f.C[i + k * f.nmax];
   }
-  EXPECT_LT((R.transpose() * R - m).cwiseAbs().maxCoeff(), 1e-12 * m.cwiseAbs().maxCoeff());
+  EXPECT_LT(dense_oracle::MaxAbs(dense_oracle::Transpose(R) * R - m), 1e-12 * dense_oracle::MaxAbs(m));
   // L stays below the diagonal for the next update.
-  EXPECT_EQ((f.matrix() - m).cwiseAbs().maxCoeff(), 0.0);
+  EXPECT_EQ(dense_oracle::MaxAbs(f.matrix() - m), 0.0);
 
   std::vector<double> C(4, 0.0), D{2.0, 0.0};
   EXPECT_FALSE(ldl_factor_form(2, 2, C.data(), D.data()));

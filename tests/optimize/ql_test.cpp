@@ -2,7 +2,6 @@
 // conditions, and on the degenerate and failing cases it has to meet.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dense_oracle.h"
 #include "fixture_reader.h"
 #include "optimize/ql.h"
 
@@ -41,11 +41,9 @@ QlRun solve(const Qp& p, bool lql = true, int mnn = -1, std::vector<double>* x_i
     for (int i = 0; i < p.n; ++i) C[i + k * nmax] = p.C[i + k * p.n];
   }
   if (!lql) {
-    Eigen::MatrixXd M(p.n, p.n);
-    for (int k = 0; k < p.n; ++k) {
-      for (int i = 0; i < p.n; ++i) M(i, k) = p.C[i + k * p.n];
-    }
-    const Eigen::MatrixXd R = M.llt().matrixU();
+    dense_oracle::Dense M(p.n, p.n);
+    M.a = p.C;
+    const dense_oracle::Dense R = dense_oracle::CholeskyUpper(M);
     for (int k = 0; k < p.n; ++k) {
       for (int i = 0; i <= k; ++i) C[i + k * nmax] = R(i, k);
     }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "kernel/foundation/paths_fixture.h"
 #include "spectra/atomtab.h"
 #include "spectra/cluster.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -147,7 +147,6 @@ TEST_F(ClusterTest, FormulaPatternsMatchNumpyConvolution) {
   ASSERT_TRUE(tab.read_default());
   std::ifstream in(KARVEN_TEST_DATA "/isotope_clusters.txt");
   ASSERT_TRUE(in);
-  const std::regex element("([A-Z][a-z]?)([0-9]*)");
   std::string line;
   int formulas = 0;
   while (std::getline(in, line)) {
@@ -159,13 +158,12 @@ TEST_F(ClusterTest, FormulaPatternsMatchNumpyConvolution) {
     for (double v; fields >> v;) expected.push_back(v);
 
     cluster total;
-    for (std::sregex_iterator it(formula.begin(), formula.end(), element), end; it != end; ++it) {
-      const unsigned e = tab.get_nu_by_sym((*it)[1].str());
+    for (const auto& [symbol, count] : testing_support::FormulaTerms(formula)) {
+      const unsigned e = tab.get_nu_by_sym(symbol);
       ASSERT_NE(e, atomtab::kMiss) << formula;
       cluster atom(*tab.elemPattern[e]);
       for (unsigned m = atom.first; m <= atom.last; ++m) atom.values[m - atom.first] /= 100.0f;
-      const int n = (*it)[2].length() ? std::stoi((*it)[2]) : 1;
-      for (int i = 0; i < n; ++i) {
+      for (unsigned i = 0; i < count; ++i) {
         if (total.empty()) total = atom;
         else total.mix(atom);
       }

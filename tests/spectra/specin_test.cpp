@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "formula_fixture.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/specin.h"
+#include "support/shared_data.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -116,9 +117,7 @@ TEST_F(SpecinTest, TokensLongerThanTheBufferAreRefused) {
 
 std::map<std::string, unsigned> HillCounts(const std::string& formula) {
   std::map<std::string, unsigned> out;
-  static const std::regex element("([A-Z][a-z]?)([0-9]*)");
-  for (std::sregex_iterator it(formula.begin(), formula.end(), element), end; it != end; ++it)
-    out[(*it)[1]] += (*it)[2].length() == 0 ? 1u : static_cast<unsigned>(std::stoul((*it)[2]));
+  for (const auto& [symbol, count] : testing_support::FormulaTerms(formula)) out[symbol] += count;
   return out;
 }
 
@@ -126,7 +125,7 @@ std::map<std::string, unsigned> HillCounts(const std::string& formula) {
 TEST_F(SpecinTest, RealSpectraMatchTheirIndex) {
   const std::string base = KARVEN_SHARED_DATA "/ei-spectra/";
   std::ifstream index(base + "index.tsv");
-  if (!index) GTEST_SKIP() << "no EI spectra here";
+  if (!index) KARVEN_SKIP_WITHOUT_SHARED_DATA("no EI spectra here");
   struct Row {
     std::string formula;
     int mass;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "spectra/transpec.h"
 #include "spectra_test_util.h"
 #include "support/german_locale.h"
+#include "support/shared_data.h"
+#include "support/text_match.h"
 
 namespace {
 
@@ -336,12 +337,11 @@ TEST_F(TranspecFileTest, NumbersStayInTheCFormUnderAGermanLocale) {
 // The real EI spectra: every record survives a write and a read with its name, formula and peaks.
 TEST_F(TranspecFileTest, RealSpectraSurviveAFileRoundTrip) {
   std::ifstream jdx(KARVEN_SHARED_DATA "/ei-spectra/spectra.jdx");
-  if (!jdx) GTEST_SKIP() << "no EI spectra here";
+  if (!jdx) KARVEN_SKIP_WITHOUT_SHARED_DATA("no EI spectra here");
   std::vector<TranSpec> records;
   std::string line;
   TranSpec cur;
   std::vector<std::pair<int, float>> peaks;
-  const std::regex element("([A-Z][a-z]?)([0-9]*)");
   while (std::getline(jdx, line)) {
     if (line.rfind("##TITLE=", 0) == 0) {
       cur = TranSpec();
@@ -352,10 +352,7 @@ TEST_F(TranspecFileTest, RealSpectraSurviveAFileRoundTrip) {
     } else if (line.rfind("##MW= ", 0) == 0) {
       cur.molWeight = static_cast<uint32_t>(std::stoul(line.substr(6)));
     } else if (line.rfind("##MOLFORM= ", 0) == 0) {
-      std::vector<std::pair<std::string, uint32_t>> f;
-      const std::string formula = line.substr(11);
-      for (std::sregex_iterator it(formula.begin(), formula.end(), element), end; it != end; ++it)
-        f.emplace_back((*it)[1], (*it)[2].length() ? static_cast<uint32_t>(std::stoul((*it)[2])) : 1u);
+      const std::vector<std::pair<std::string, unsigned>> f = testing_support::FormulaTerms(line.substr(11));
       cur.formulaSymbols.ReAlloc(KPOS, static_cast<int>(f.size()));
       cur.formulaCounts.ReAlloc(KPOS, static_cast<int>(f.size()));
       for (std::size_t i = 0; i < f.size(); ++i) {

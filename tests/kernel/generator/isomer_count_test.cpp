@@ -28,9 +28,10 @@ TEST_P(IsomerCount, OrderlyGenerationMatchesNauty) {
   EXPECT_GE(r.formula_points, 1);
 }
 
+// The larger formulas (C8H8, C8H10, C10H16, C6H6O, C16H34) run through the
+// optimised runner with all of these in the oracle tests (tests/tools/oracles).
 INSTANTIATE_TEST_SUITE_P(Nauty, IsomerCount,
-                         ::testing::Values(Count{"C6H6", 217}, Count{"C7H8", 1031}, Count{"C8H8", 7437},
-                                           Count{"C8H10", 4679}, Count{"C10H16", 24938}, Count{"C6H6O", 2237},
+                         ::testing::Values(Count{"C6H6", 217}, Count{"C7H8", 1031},
                                            Count{"C5H5N", 685}, Count{"C3H6O", 9}, Count{"C2H4O2", 10},
                                            Count{"C4H10O", 7}, Count{"C3H9N", 4}, Count{"C2H2Cl2", 2},
                                            Count{"C7H16", 9}, Count{"C10H22", 75}, Count{"C14H30", 1858}),
@@ -59,8 +60,7 @@ TEST_P(AlkaneMethods, BothMethodsFindEveryAlkane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nauty, AlkaneMethods,
-                         ::testing::Values(MethodCount{"C14H30", 1, 1858}, MethodCount{"C14H30", 2, 1858},
-                                           MethodCount{"C16H34", 1, 10359}, MethodCount{"C16H34", 2, 10359}),
+                         ::testing::Values(MethodCount{"C14H30", 1, 1858}, MethodCount{"C14H30", 2, 1858}),
                          [](const ::testing::TestParamInfo<MethodCount>& info) {
                            return std::string(info.param.formula) + "_method" + std::to_string(info.param.method);
                          });

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reads the "karven.out" of whole runs with RDKit, an SD reader of its own.
 
-    rdkit_karven_out.py PATH-TO-karven_run
+    rdkit_karven_out.py PATH-TO-karven_run [FORMULA ...]
 
-For each formula the runner writes every accepted structure; the file must
+For each formula (by default those of FORMULAS) the runner writes every accepted structure; the file must
 hold exactly as many records as the run counted, every record must have the
 requested formula, and no two records may be the same constitution: their
 canonical SMILES, Kekule bonds kept as written, are pairwise distinct. (Not
@@ -57,12 +57,12 @@ def check(runner, formula, work):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__)
         return 2
     RDLogger.DisableLog("rdApp.*")
     problems = []
-    for formula in FORMULAS:
+    for formula in sys.argv[2:] or FORMULAS:
         with tempfile.TemporaryDirectory() as work:
             problems += check(os.path.abspath(sys.argv[1]), formula, work)
     for p in problems:

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Substructure-list runs against RDKit: generate-and-filter as the oracle.
 
-    rdkit_substr_list.py PATH-TO-karven_run
+    rdkit_substr_list.py PATH-TO-karven_run [CASE-NUMBER ...]
 
-For each case the formula is generated twice with karven_run: without a
+For each case (all, or those numbered) the formula is generated twice with karven_run: without a
 substructure list (once for all cases of the formula), and with the case's
 list (substructure files written here). The restricted run's structures must be exactly the unrestricted run's
 structures that RDKit's substructure match admits, compared as sets of
@@ -226,14 +226,17 @@ def check(runner, case_no, formula, groups, methods, work, everything):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2 or not all(a.isdigit() for a in sys.argv[2:]):
         print(__doc__)
         return 2
     RDLogger.DisableLog("rdApp.*")
     runner = os.path.abspath(sys.argv[1])
+    chosen = {int(a) for a in sys.argv[2:]}
     problems = []
     unrestricted = {}  # one unrestricted run serves every case of its formula
     for n, (formula, groups, methods) in enumerate(CASES, start=1):
+        if chosen and n not in chosen:
+            continue
         with tempfile.TemporaryDirectory() as work:
             if formula not in unrestricted:
                 base_dir = os.path.join(work, "base")
