@@ -49,7 +49,12 @@ void ms_int::Interpret(result& r, std::ostream& report, int a) {
     return;
   }
   report << "Alkankette mit " << end << " Kohlenstoffatome." << std::endl;
-  const std::string formula = "C" + std::to_string(end) + "H" + std::to_string(2 * rows);
+  // Appended piece by piece: a literal prepended to a temporary string (insert at 0) is taken by GCC 12 at -O2 for
+  // an overlapping copy (-Wrestrict).
+  std::string formula = "C";
+  formula += std::to_string(end);
+  formula += 'H';
+  formula += std::to_string(2 * rows);
   const int cp = Crosspoint(a, ri);
 
   if (r.Get(0) == 1.0f && (ri <= 0.0f || cp == 0)) {
