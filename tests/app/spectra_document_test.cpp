@@ -16,6 +16,7 @@
 
 #include "app_fixture.h"
 #include "gui/user_messages.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ std::map<uint32_t, int> PointsByTitle(const std::string& path) {
 
 TEST_F(SpectraDocumentTest, RealJcampFileImportsEveryRecordAndSavesStably) {
   const std::string jdx = std::string(KARVEN_SHARED_DATA) + "/ei-spectra/spectra.jdx";
-  if (!std::filesystem::exists(jdx)) GTEST_SKIP() << "no shared spectra at " << jdx;
+  if (!std::filesystem::exists(jdx)) KARVEN_SKIP_WITHOUT_SHARED_DATA("no shared spectra at " + jdx);
   const std::map<uint32_t, int> points = PointsByTitle(jdx);
   ASSERT_EQ(points.size(), 136u);
 

@@ -15,6 +15,7 @@
 #include "gui/painter_canvas.h"
 #include "gui/recording_canvas.h"
 #include "spectra/empform.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -388,7 +389,7 @@ void SetHeptanedione(TranSpec& t) {
 
 TEST_F(SpectrumDrawingTest, RealSpectrumWithItsSolutionOnAnImage) {
   const std::string jdx = std::string(KARVEN_SHARED_DATA) + "/ei-spectra/spectra.jdx";
-  if (!std::filesystem::exists(jdx)) GTEST_SKIP() << "no shared spectra at " << jdx;
+  if (!std::filesystem::exists(jdx)) KARVEN_SKIP_WITHOUT_SHARED_DATA("no shared spectra at " + jdx);
   SpectraDocument doc;
   ASSERT_TRUE(doc.Import(jdx));
   uint32_t index = 0;
