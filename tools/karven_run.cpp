@@ -309,6 +309,10 @@ int Main(int argc, char** argv) {
   driver->skip_repeated_placements = !every_placement;
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     Show(driver->InitErrors());
+    if (driver->RunFolderFailed()) {
+      std::fputs("karven_run: the run failed\n", stderr);
+      return 1;
+    }
     ShowWarnings(old_warnings);
     std::fputs("karven_run: the input was refused\n", stderr);
     return 1;

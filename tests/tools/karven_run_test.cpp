@@ -264,6 +264,89 @@ TEST_F(KarvenRunTest, FileSizeLimitFailsTheRunLikeAFullDisk) {
   }
 }
 
+TEST_F(KarvenRunTest, OutputOfAnEarlierRunThatCannotGoFailsTheRun) {
+  // With SAVE_MAX 0 the run writes no "karven.out": an old one that stays
+  // would be taken for this run's structures.
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an old file", [] { Write("run/karven.out", "old\n$$$$\n"); }, 0, nullptr},
+      {"a folder with a file in it",
+       [] {
+         fs::create_directories("run/karven.out");
+         Write("run/karven.out/x", "old");
+       },
+       1, "Couldn't remove\tkarven.out of an earlier run: Directory not empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("run");
+    fs::create_directory("run");
+    c.prepare();
+    const Outcome o = RunTool({"-q", "-C", "run", "-s", "0", "C4H10"});
+    EXPECT_EQ(o.code, c.code) << o.err;
+    if (c.said != nullptr) {
+      EXPECT_TRUE(Contains(o.err, c.said)) << o.err;
+      EXPECT_TRUE(Contains(o.err, "karven_run: the run failed")) << o.err;
+    } else {
+      EXPECT_FALSE(fs::exists("run/karven.out"));
+    }
+  }
+  if (geteuid() != 0) {
+    // A folder the user may not change keeps the old file: refused with the
+    // system's reason (the super-user changes any folder).
+    fs::remove_all("run");
+    fs::create_directory("run");
+    Write("run/karven.out", "old\n$$$$\n");
+    fs::permissions("run", fs::perms::owner_read | fs::perms::owner_exec);
+    const Outcome o = RunTool({"-q", "-C", "run", "-s", "0", "C4H10"});
+    fs::permissions("run", fs::perms::owner_all);
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(Contains(o.err, "Permission denied")) << o.err;
+    EXPECT_EQ(ReadFileBytes("run/karven.out"), "old\n$$$$\n");
+  }
+}
+
+TEST_F(KarvenRunTest, SecondRunInAFolderInUseIsRefusedNamingTheFirst) {
+  fs::create_directory("run");
+  // A lock file left behind by a process that is gone holds nothing.
+  Write("run/karven.lock", "999999999\n");
+  Outcome stale = RunTool({"-q", "-C", "run", "-s", "5", "C4H10"});
+  EXPECT_EQ(stale.code, 0) << stale.err;
+  EXPECT_FALSE(fs::exists("run/karven.lock"));
+
+  // The first run waits at its end for the reader of "karven.out"; while it
+  // does, a second run in the same folder is refused and touches nothing.
+  Write("run/.karvenr", "1\n");
+  pid_t first_pid = 0;
+  Outcome second;
+  std::string out_while_held;
+  const Outcome first = RunTool(
+      {"-C", "run", "-s", "1000", "C6H6"}, [](const std::string& err) { return Contains(err, "waiting for the reader"); },
+      [&](pid_t pid) {
+        first_pid = pid;
+        out_while_held = ReadFileBytes("run/karven.out");
+        second = RunTool({"-q", "-C", "run", "-s", "5", "C4H10"});
+        Write("run/.karvenr", "0\n");
+      });
+  EXPECT_EQ(second.code, 1) << second.err;
+  EXPECT_TRUE(Contains(second.err, "is in use by the run of process " + std::to_string(first_pid) + " !"))
+      << second.err;
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "structures: 217\n")) << first.out;
+  EXPECT_EQ(CountRecords(ReadFileBytes("run/karven.out")), 217);
+  EXPECT_FALSE(fs::exists("run/karven.lock"));
+
+  // Once the first has ended, the folder is free again.
+  const Outcome after = RunTool({"-q", "-C", "run", "-s", "5", "C4H10"});
+  EXPECT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(CountRecords(ReadFileBytes("run/karven.out")), 2);
+}
+
 TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {
   Write(".karvenr", "1\n");
   // The reader lets go once the run has said that it waits.

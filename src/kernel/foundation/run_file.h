@@ -19,3 +19,29 @@ int OpenRunFile(const std::string& path, int flags, mode_t mode, bool* replaced 
 std::string LinkReplacedWarning(const std::string& name);
 
 }  // namespace kernel
+
+namespace kernel {
+
+// A run's hold on its folder: an exclusive lock on "karven.lock" there, which
+// holds the number of the process that took it. It ends with the object, with
+// Release, or with the process, however that ends.
+class RunFolderLock {
+ public:
+  RunFolderLock() = default;
+  ~RunFolderLock() { Release(); }
+  RunFolderLock(const RunFolderLock&) = delete;
+  RunFolderLock& operator=(const RunFolderLock&) = delete;
+
+  // Takes `folder` for this run. False when another run holds it or the lock
+  // fails; `why` then says so, naming the holder's process. A folder that
+  // refuses this user any new file is used without a lock (true, not held).
+  bool Take(const std::string& folder, std::string& why);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace kernel

@@ -1,6 +1,8 @@
 #include "kernel/generator/gen_driver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,16 @@ void DropReportHead(const std::string& path, std::uintmax_t keep_from) {
 bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir) {
   run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
   kernel::RunFolderScope scope(run_dir_);
+  folder_failed_ = false;
+  // The folder is this run's alone: a second run would delete the records
+  // the first is writing. Nothing of the holder's files is touched.
+  if (std::string why; !folder_lock_.Take(run_dir_, why)) {
+    init_reports_[0] = why;
+    init_reports_[1].clear();
+    folder_failed_ = true;
+    ok = false;
+    return false;
+  }
   // The files of the previous run stay until this one really starts: a
   // refused input must not cost the user the last results.
   std::string report_paths[2];
@@ -67,10 +79,25 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     init_reports_[k] = size > report_sizes[k] ? TailOf(report_paths[k], report_sizes[k]) : std::string();
     if (started) DropReportHead(report_paths[k], report_sizes[k]);
   }
-  if (started) {
-    for (const char* f : kRunFiles) std::remove(kernel::RunPath(f).c_str());
+  if (!started) {
+    folder_lock_.Release();
+    return false;
   }
-  return started;
+  // An earlier run's output that stays would be read as this run's: a file
+  // that cannot go fails the run with the system's reason (given here too,
+  // since a folder that keeps it may refuse the report file as well).
+  for (const char* f : kRunFiles) {
+    const std::string path = kernel::RunPath(f);
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT) continue;
+    const std::string why = std::string("Couldn't remove\t") + f + " of an earlier run: " + std::strerror(errno) + " !\n";
+    AppendErrorFile(why.c_str());
+    init_reports_[0] += why;
+    folder_failed_ = true;
+    folder_lock_.Release();
+    ok = false;
+    return false;
+  }
+  return true;
 }
 
 bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
@@ -303,6 +330,7 @@ bool GEN_DRIVER::FinishRun(Ending how) {
     std::snprintf(text, sizeof text, "Computation stopped at COMP_MAX = %d structures !\n", static_cast<int>(comp_max));
     AppendWarningFile(text);
   }
+  folder_lock_.Release();  // the run is over: the folder is free for the next
   return false;
 }
 
@@ -323,6 +351,7 @@ int32_t GEN_DRIVER::Cancel() {
     AppendWarningFile(text);
   }
   ok = false;
+  folder_lock_.Release();
   return unwritten;
 }
 

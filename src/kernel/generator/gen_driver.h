@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/foundation/run_file.h"
 #include "kernel/foundation/stopwatch.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/foundation/vek_1d.h"
@@ -77,6 +78,9 @@ class GEN_DRIVER {
   // next Init, whatever later runs do to the files.
   const std::string& InitErrors() const { return init_reports_[0]; }
   const std::string& InitWarnings() const { return init_reports_[1]; }
+  // True when the last Init failed on the run folder rather than the input:
+  // another run holds it, or an earlier run's files cannot be removed.
+  bool RunFolderFailed() const { return folder_failed_; }
 
   // Runs to the next event: true with `interim` clear for an accepted
   // structure (in core.molecule; in filter mode in filter_mol), true with
@@ -284,6 +288,8 @@ class GEN_DRIVER {
   void StopWatch();
 
   std::string run_dir_ = ".";
+  kernel::RunFolderLock folder_lock_;  // held from Init until the driver goes or inits again
+  bool folder_failed_ = false;
   std::string init_reports_[2];  // errors, warnings of the last Init
   bool watch_running_ = false;
   // Interim returns of the core since the clock was last read for a timed
