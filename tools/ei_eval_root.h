@@ -17,6 +17,7 @@
 #include "classify/classif.h"
 #include "classify/elem_comp.h"
 #include "classify/spectral_features.h"
+#include "feature_table_prep.h"
 #include "spectra/atomtab.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/reliability_table.h"
@@ -109,19 +110,7 @@ class RootData {
   ReliabilityTable rel;
 
  private:
-  // Reading classifiers looks their feature codes up in a prepared table; any valid spectrum prepares it.
-  bool PrepareFeatures() {
-    VEK_1D<int32_t> m;
-    VEK_1D<float> in;
-    m.ReAlloc(__FILE__, __LINE__, 1);
-    in.ReAlloc(__FILE__, __LINE__, 1);
-    m(__FILE__, __LINE__, 1) = 43;
-    in(__FILE__, __LINE__, 1) = 999.0f;
-    m.x1_used = in.x1_used = 1;
-    TranSpec t;
-    t.SetPeaks(1, m, in, 1, 1);
-    return features_.SetSpectrum(t);
-  }
+  bool PrepareFeatures() { return PrepareFeatureTable(features_); }
   static bool Fail(const std::string& message) {
     std::fprintf(stderr, "-r: %s\n", message.c_str());
     return false;

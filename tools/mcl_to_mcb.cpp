@@ -17,6 +17,7 @@
 
 #include "classify/classif.h"
 #include "classify/spectral_features.h"
+#include "feature_table_prep.h"
 #include "spectra/transpec.h"
 
 namespace {
@@ -79,22 +80,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mcl_to_mcb IN.mcl OUT.mcb\n");
     return 3;
   }
-  // Reading looks feature codes up in a prepared table; any valid spectrum prepares it.
   SpecFeat features;
-  {
-    VEK_1D<int32_t> m;
-    VEK_1D<float> in;
-    m.ReAlloc(__FILE__, __LINE__, 1);
-    in.ReAlloc(__FILE__, __LINE__, 1);
-    m(__FILE__, __LINE__, 1) = 43;
-    in(__FILE__, __LINE__, 1) = 999.0f;
-    m.x1_used = in.x1_used = 1;
-    TranSpec t;
-    t.SetPeaks(1, m, in, 1, 1);
-    if (!features.SetSpectrum(t)) {
-      std::fprintf(stderr, "mcl_to_mcb: the feature table cannot be prepared\n");
-      return 2;
-    }
+  if (!PrepareFeatureTable(features)) {
+    std::fprintf(stderr, "mcl_to_mcb: the feature table cannot be prepared\n");
+    return 2;
   }
   std::ifstream in(argv[1]);
   if (!in) {
