@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, HelpPagesGoThroughTheOpener) {
   EXPECT_EQ(urls_.urls[1].rfind("https://", 0), 0u);
 }
 
-TEST_F(MainWindowTest, OpenAndImportStartInTheSpectraFolder) {
+TEST_F(MainWindowTest, OpenAndImportStartInTheTraFolder) {
   window_->Run(cmd::kOpen);
   window_->Run(cmd::kImport);
   ASSERT_EQ(files_.requests.size(), 2u);
@@ -449,7 +449,7 @@ TEST_F(MainWindowTest, OpenAndImportStartInTheSpectraFolder) {
   for (const auto& r : files_.requests) EXPECT_EQ(r.start + "/", root() + "tra/");
 }
 
-TEST_F(MainWindowTest, PrintOfTheSpectrumIsOnePage) {
+TEST_F(MainWindowTest, PrintOfTheShownSpectrumIsOnePage) {
   OpenThree();
   {
     QPdfWriter pdf(QString::fromStdString(Path("print.pdf")));

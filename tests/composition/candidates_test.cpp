@@ -128,7 +128,7 @@ TEST_F(CandidatesTest, HydrogenLossesAreExplainedByShiftedCopiesOfThePattern) {
 
 // A molecular mass far beyond the spectrum (800 for peaks up to 44) over the whole atom table has more
 // formulas than memory holds: the list stops at its bound, in a child whose room to grow is limited.
-TEST_F(CandidatesTest, UnratedFormulasOfAMassFarBeyondTheSpectrumStopAtTheirBound) {
+TEST_F(CandidatesTest, UnratedFormulasOfAMassFarBeyondThePeaksStopAtTheirBound) {
   const spectrum s = Spectrum({{29, 100.0f}, {30, 4.0f}, {43, 60.0f}, {44, 2.0f}});
   const std::vector<unsigned> lo(atoms.lower.begin(), atoms.lower.end());
   const std::vector<unsigned> up(atoms.upper.begin(), atoms.upper.end());

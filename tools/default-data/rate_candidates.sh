@@ -14,11 +14,11 @@ keep=$2
 seconds=${3:-240}
 workers=${4:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-shared=$here/../../../shared/data/ei-spectra
+ei=$here/../../../shared/data/ei-spectra
 mkdir -p "$keep"
 log=$(mktemp)
 prlimit --as=3000000000 "$tools/elem_comp_table" -P "$workers" -t "$seconds" -k "$keep" -v \
-  -j "$shared/spectra.jdx" -i "$shared/index.tsv" | tee "$log"
+  -j "$ei/spectra.jdx" -i "$ei/index.tsv" | tee "$log"
 out=$here/match_values.tsv
 tmp=$(mktemp "$here/.match_values.XXXXXX")
 {
@@ -26,7 +26,7 @@ tmp=$(mktemp "$here/.match_values.XXXXXX")
   echo "# ident, formula, 1 for the true formula, match value as the learn file's limits are compared with it."
   echo "# Only spectra whose true formula is among their candidates are rated. Not rated within ${seconds} s"
   echo "# and 3 GB (left out):$(awk '$4 == "unfinished" {printf " %s", $1}' "$log")"
-  "$tools/match_table" -j "$shared/spectra.jdx" -i "$shared/index.tsv" "$keep"
+  "$tools/match_table" -j "$ei/spectra.jdx" -i "$ei/index.tsv" "$keep"
 } > "$tmp"
 mv "$tmp" "$out"
 rm -f "$log"
