@@ -1,0 +1,28 @@
+#include "app/structure_rating.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "composition/fraggen.h"
+#include "composition/nlpql.h"
+#include "spectra/molecule_mm.h"
+#include "spectra/peak_spectrum.h"
+
+bool RatableSpectrum(const spectrum& s) {
+  for (uint32_t m = fraggen::kLowestMass; m <= s.highestMass && m < s.intensities.size(); ++m)
+    if (s.intensities[m] > 0.0f && s.intensities[m] >= s.threshold(m)) return true;
+  return false;
+}
+
+float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms) {
+  const fraggen problem(s, structure.fragmentFormulas, atoms);
+  const double residual = fit_fragments(s, problem);
+  return static_cast<float>(100.0 * std::sqrt(std::max(residual, 0.0)) / s.norm());
+}
+
+std::string MatchText(float rating) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", 100.0 - static_cast<double>(rating));
+  return text;
+}
