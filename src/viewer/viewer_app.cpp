@@ -16,6 +16,8 @@
 #include "gui/ini_file.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
+#include "viewer/molecule_view.h"
+#include "viewer/viewer_main_window.h"
 #include "viewer/viewer_settings.h"
 #include "viewer/viewer_start.h"
 
@@ -66,25 +68,8 @@ std::unique_ptr<QSplashScreen> MakeViewerSplash() {
 
 std::string ViewerProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
-void InstallStartMenus(QMainWindow& window) {
-  QMenu* file = window.menuBar()->addMenu("&File");
-  QAction* exit = file->addAction("E&xit");
-  exit->setStatusTip("Quit the application");
-  QObject::connect(exit, &QAction::triggered, &window, &QMainWindow::close);
-  QMenu* help = window.menuBar()->addMenu("&Help");
-  QAction* about = help->addAction("&About rotasco...");
-  about->setStatusTip("Show the program's name and purpose");
-  QObject::connect(about, &QAction::triggered, &window, [&window] {
-    QMessageBox::about(&window, "About rotasco", "rotasco\n3D molecule viewer of KARVEN-MS");
-  });
-}
-
-int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions& options) {
-  IniFile ini(IniFile::DefaultPath());
+int RunViewer(ViewerMainWindow& window, IniFile& ini, const ViewerOptions& options) {
   QtUserMessages messages(nullptr, "rotasco");
-  if (window.windowTitle().isEmpty()) window.setWindowTitle("rotasco");
-  if (window.menuBar()->actions().isEmpty()) InstallStartMenus(window);
-  window.statusBar();
 
   if (options.splash) {
     // The splash stays three seconds; the event loop runs meanwhile so that it paints.
@@ -99,13 +84,15 @@ int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions
   ViewerWindowState state;
   ViewerDisplayFlags flags;
   ReadViewerSettings(ini, state, flags);
+  window.ApplyDisplayFlags(flags);
   if (!state.hasSize) window.resize(800, 600);
   ApplyWindowState(window, state);
   window.show();
 
-  ViewerStart start(target, messages, [&start](const std::string& name) {
+  ViewerStart start(window, messages, [&start](const std::string& name) {
     QTimer::singleShot(0, qApp, [&start, name] { start.OnUserEvent(name); });
   });
+  window.view()->SetDropHandler([&start](const std::string& names) { start.OnAppEvent(names); });
   if (!options.files.isEmpty()) start.OnAppEvent(options.files.join('\n').toStdString());
   QTimer::singleShot(0, qApp, [&start] { start.LoopStarted(); });
 
@@ -119,6 +106,7 @@ int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions
     });
   }
   int code = QApplication::exec();
-  WriteViewerSettings(ini, WindowStateOf(window), flags);
+  window.view()->SetDropHandler(nullptr);
+  WriteViewerSettings(ini, WindowStateOf(window), window.displayFlags());
   return code;
 }

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
+class IniFile;
 class QMainWindow;
 class QSplashScreen;
-class ViewerFileTarget;
+class ViewerMainWindow;
 
 struct ViewerOptions {
   bool splash = true;       // shows the splash window for three seconds; --no-splash skips it
@@ -24,13 +25,11 @@ ViewerOptions ParseViewerOptions(QStringList arguments);
 // The splash window: the program's name on a drawn picture, centred on the screen.
 std::unique_ptr<QSplashScreen> MakeViewerSplash();
 
-// Runs the viewer in the QApplication that exists; `window` is the main window and `target` what it does
-// with files. Returns the exit code.
-int RunViewer(QMainWindow& window, ViewerFileTarget& target, const ViewerOptions& options);
+// Runs the viewer in the QApplication that exists on the main window and the settings file it was built
+// with: files of the command line and files dropped on the view reach the window through the start's
+// hand-over. Returns the exit code.
+int RunViewer(ViewerMainWindow& window, IniFile& ini, const ViewerOptions& options);
 
 // The folder of the running executable with a trailing '/': the force-field tables of the 3D placement lie
 // there. Needs the QCoreApplication.
 std::string ViewerProgramFolder();
-
-// The menu bar of the empty main window: "File" with "Exit", "Help" with "About rotasco".
-void InstallStartMenus(QMainWindow& window);

@@ -1,5 +1,7 @@
 #include "viewer/viewer_start.h"
 
+#include <cctype>
+
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 
@@ -43,8 +45,18 @@ void ViewerStart::LoopStarted() {
   if (!start_file_.empty()) post_(start_file_);
 }
 
+bool IsSdFileName(const std::string& path) {
+  const size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string suffix = path.substr(dot + 1);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == "sdf" || suffix == "sd" || suffix == "mol";
+}
+
 void ViewerStart::OnUserEvent(const std::string& name) {
-  if (ReadStoredEnergy(name) < 0.0f) {
+  if (IsSdFileName(name)) {
+    target_.DisplayFile(name, 2);
+  } else if (ReadStoredEnergy(name) < 0.0f) {
     target_.OptimizeKbfFile(name);
   } else {
     target_.DisplayFile(name, 1);

@@ -13,11 +13,15 @@ class UserMessages;
 class ViewerFileTarget {
  public:
   virtual ~ViewerFileTarget() = default;
-  // Computes a 3D placement of the KBF list's molecules and shows them.
-  virtual void OptimizeKbfFile(const std::string& path) = 0;
-  // Shows the file's molecules with their stored coordinates and reports a file it cannot read.
-  virtual void DisplayFile(const std::string& path, int first) = 0;
+  // Computes a 3D placement of the KBF list's first molecule and shows it; 0 on success.
+  virtual int OptimizeKbfFile(const std::string& path) = 0;
+  // Shows the file's first molecule with its stored coordinates (kind 2: an SD file, any other: a KBF list)
+  // and reports a file it cannot read; 0 on success.
+  virtual int DisplayFile(const std::string& path, int kind) = 0;
 };
+
+// True for the names of MDL files: ".sdf", ".sd" and ".mol" in any case.
+bool IsSdFileName(const std::string& path);
 
 // The stored energy of molecule 0 of a KBF list; 0 when the file cannot be opened or read.
 float ReadStoredEnergy(const std::string& path);
@@ -30,7 +34,7 @@ class ViewerStart {
   // File names separated by line feeds. None: "No input file!". Otherwise the first becomes the start file
   // and, while the event loop runs, is posted at once (before it, the start posts it once the loop runs).
   void OnAppEvent(const std::string& names);
-  // Opens the file as its stored energy says.
+  // Shows an SD file's stored coordinates; a KBF list is opened as its stored energy says.
   void OnUserEvent(const std::string& name);
 
   // Called once the event loop runs: posts the start file of a hand-over that came before.

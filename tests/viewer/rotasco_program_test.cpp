@@ -5,15 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
 #include "gui/ini_file.h"
 #include "support/temp_dir_test.h"
+#include "viewer_test_files.h"
 
 namespace {
 
-class RotascoProgram : public testing_support::TempDirTest {};
+class RotascoProgram : public testing_support::TempDirTest {
+ protected:
+  // Runs rotasco offscreen with the settings file and the arguments; the exit code.
+  int Run(const QString& ini, const QStringList& arguments, std::string* errors = nullptr) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KARVEN_INI", ini);
+    process.setProcessEnvironment(env);
+    process.start(KARVEN_ROTASCO, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    if (errors != nullptr) *errors = process.readAllStandardError().toStdString();
+    return process.exitCode();
+  }
+
+  // Pixels of the picture within `tolerance` of the colour in each component.
+  static int PixelsNear(const QImage& image, const QColor& colour, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+             std::abs(c.blue() - colour.blue()) <= tolerance;
+      }
+    }
+    return n;
+  }
+};
 
 TEST_F(RotascoProgram, ScreenshotShowsTheWindowAndTheSettingsAreWritten) {
   const QString ini = QString::fromStdString((dir() / "karven.ini").string());
@@ -46,6 +75,32 @@ TEST_F(RotascoProgram, ScreenshotShowsTheWindowAndTheSettingsAreWritten) {
   EXPECT_EQ(written.Read("Position"), "-20 -30");
   EXPECT_EQ(written.Read("Balls"), "Yes");
   EXPECT_EQ(written.Read("Projection"), "Parallel");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RotascoProgram, AnSdFileOfTheCommandLineIsDrawnInTheColoursOfItsAtoms) {
+  const QString ini = QString::fromStdString((dir() / "karven.ini").string());
+  const QString shot = QString::fromStdString((dir() / "nitrobenzene.png").string());
+  {
+    std::ofstream(ini.toStdString()) << "[Rotasco]\nSize=600 500\n[RotascoColors]\nBackground=0 0 0\n"
+                                        "O=65535 0 0\nN=0 0 65535\nC=65535 65535 65535\n";
+  }
+  const std::string sd = viewer_test::WriteText((dir() / "nitrobenzene.sdf").string(),
+                                                viewer_test::FixtureRecord("nitrobenzene"));
+  std::string errors;
+  ASSERT_EQ(Run(ini, {"--no-splash", "--screenshot", shot, QString::fromStdString(sd)}, &errors), 0) << errors;
+  QImage image(shot);
+  ASSERT_FALSE(image.isNull());
+  // Two N-O bond halves in red, the C-N and N-O halves of nitrogen in blue, six ring bonds in white: each
+  // at least a few dozen pixels; the rest is the black background.
+  EXPECT_GT(PixelsNear(image, Qt::red, 40), 40);
+  EXPECT_GT(PixelsNear(image, Qt::blue, 40), 40);
+  EXPECT_GT(PixelsNear(image, Qt::white, 40), 200);
+  EXPECT_GT(PixelsNear(image, Qt::black, 10), image.width() * image.height() / 2);
+  EXPECT_EQ(PixelsNear(image, Qt::green, 40), 0) << "nothing of the line colour while atom colours are on";
 }
 
 }  // namespace

@@ -16,9 +16,13 @@ namespace {
 
 struct RecordingTarget : ViewerFileTarget {
   std::vector<std::string> calls;
-  void OptimizeKbfFile(const std::string& path) override { calls.push_back("optimize " + path); }
-  void DisplayFile(const std::string& path, int first) override {
-    calls.push_back("display " + path + " " + std::to_string(first));
+  int OptimizeKbfFile(const std::string& path) override {
+    calls.push_back("optimize " + path);
+    return 0;
+  }
+  int DisplayFile(const std::string& path, int kind) override {
+    calls.push_back("display " + path + " " + std::to_string(kind));
+    return 0;
   }
 };
 
@@ -69,6 +73,14 @@ TEST_F(ViewerStartTest, TheStoredEnergyChoosesOptimisationOrDisplay) {
                                                     "display " + zero + " 1", "display " + broken + " 1",
                                                     "display " + (dir() / "missing.kbf").string() + " 1"}));
   EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(ViewerStartTest, MdlFilesAreShownByTheirNameWhateverTheirCase) {
+  for (const char* name : {"a.sdf", "b.SDF", "dir.kbf/c.Mol", "d.sd"}) start.OnUserEvent(name);
+  start.OnUserEvent("e.sdf.kbf");
+  start.OnUserEvent("sdf");
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"display a.sdf 2", "display b.SDF 2", "display dir.kbf/c.Mol 2",
+                                                    "display d.sd 2", "display e.sdf.kbf 1", "display sdf 1"}));
 }
 
 TEST_F(ViewerStartTest, OnlyTheFirstNameOfAHandOverIsOpened) {

@@ -1,0 +1,403 @@
+#include "viewer/viewer_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "gui/file_picker.h"
+#include "gui/ini_file.h"
+#include "gui/mnemonics.h"
+#include "gui/user_messages.h"
+#include "kbf/kbf.h"
+#include "moldriver/zugriff.h"
+#include "viewer/color_selection_dialog.h"
+#include "viewer/molecule_view.h"
+#include "viewer/sd_file.h"
+#include "viewer/viewer_messages.h"
+
+namespace {
+
+using namespace viewer_menu;
+
+struct MenuItem {
+  int id;
+  int parent;  // popup the item lies in; 0 for the popups of the bar
+  const char* text;
+  const char* help;
+  bool separator_before = false;
+  bool in_start_bar = false;
+};
+
+// Both menu bars: the start bar holds the items marked for it.
+const MenuItem kMenuItems[] = {
+    {kFile, 0, "~File", "Several functions concerning the current molecule", false, true},
+    {kOpenDisplay, kFile, "~Open for display...", "Open a molecule file with stored coordinates and display it",
+     false, true},
+    {kOpenOptimization, kFile, "O~pen for optimization...",
+     "Open a molecule file, compute its spatial placement and display it", false, true},
+    {kLoadSecond, kFile, "~Load Second...", "Load a second molecule and display both"},
+    {kFitSecond, kFile, "~Fit second", "Compute best fit of second molecule with current molecule"},
+    {kSaveAs, kFile, "~Save as...", "Save this molecule with current coordinates to a file in various formats"},
+    {kOptimize, kFile, "O~ptimize", "Recalculate the coordinates of the current isomer"},
+    {kCurrentCoordinates, kOptimize, "~Current coordinates", "Take current coordinates and minimize the energy further"},
+    {kRandomCoordinates, kOptimize, "~Random coordinates", "Compute a new 3D placement, starting with random coordinates"},
+    {kExit, kFile, "~Exit", "Exit ROTASCO", true, true},
+    {kGraphics, 0, "~Graphics", "Changes the display style, examines the placement"},
+    {kCopyBitmap, kGraphics, "~Copy as Bitmap", "Copy the current picture as bitmap to the clipboard"},
+    {kOptions, kGraphics, "~Options...", "Change various options like display style, speed or projection"},
+    {kColor, kGraphics, "~Color", "Toggle colored display", true},
+    {kColorOptions, kGraphics, "Co~loroptions...", "Change the colors of atom types and background"},
+    {kGrabMeasures, kGraphics, "~Grab measures", "Measure the current molecule", true},
+    {kDistance, kGrabMeasures, "~Distance", "Get distance (click on two atoms)"},
+    {kAngle, kGrabMeasures, "~Angle", "Get angle (click on three atoms)"},
+    {kTorsion, kGrabMeasures, "~Torsion angle", "Get torsion angle (Click on four atoms)"},
+    {kStereo, 0, "~Stereoisomerism", "Calculates and displays configurational isomers"},
+    {kCalculateIsomers, kStereo, "Calculate ~isomers", "Calculate all configurational isomers to the current molecule"},
+    {kHighlightCenters, kStereo, "Highlight ~centers", "Toggle the marking of all stereocenters with red balls", true},
+    {kDescriptors, kStereo, "~Descriptors", "Toggle the display of R/S or cis/trans descriptors"},
+    {kHelp, 0, "~Help", "Provides help information", false, true},
+    {kHelpIndex, kHelp, "~Index", "Display the overview over the available help information", false, true},
+    {kHelpOnHelp, kHelp, "~Help on Help", "Show advice how to use help information", false, true},
+    {kAbout, kHelp, "~About...", "Display version information about ROTASCO", true, true},
+};
+
+bool IsPopup(int id) {
+  for (const MenuItem& item : kMenuItems) {
+    if (item.parent == id) return true;
+  }
+  return false;
+}
+
+// The window title for a file: its name when the path has one, else the whole text.
+std::string TitleFor(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return "Rotasco+ 3.5 - [" + (name.empty() ? path : name) + "]";
+}
+
+// The formula of a molecule as the progress of a run names it: each type from the last to the first with its
+// atom count.
+std::string FormulaText(const Molecule& molecule) {
+  std::string text;
+  for (int t = static_cast<int>(molecule.typeC()) - 1; t >= 0; --t) {
+    text += std::string(molecule.atomType(t).name()) + std::to_string(molecule.atomType(t).count);
+  }
+  return text;
+}
+
+}  // namespace
+
+ViewerMainWindow::ViewerMainWindow(IniFile& ini, ZUGRIFF& driver, UserMessages& messages, FilePicker& picker,
+                                   ColorChooser chooser, std::string program_folder)
+    : ini_(ini),
+      driver_(driver),
+      messages_(messages),
+      picker_(picker),
+      chooser_(std::move(chooser)),
+      program_folder_(std::move(program_folder)),
+      view_(new MoleculeView3D(this)) {
+  setWindowTitle("Rotasco+ 3.5");
+  setCentralWidget(view_);
+  statusBar();
+  BuildMenus();
+  UseMenuBar(false);
+  LoadBackground();
+}
+
+ViewerMainWindow::~ViewerMainWindow() {
+  // The menus are not children of the bar that shows them at the moment.
+  menuBar()->clear();
+  for (QMenu* menu : full_menus_) delete menu;
+  for (QMenu* menu : start_menus_) delete menu;
+}
+
+QMenu* ViewerMainWindow::AddMenu(int id, QMenu* parent, bool start_bar) {
+  QMenu* menu = nullptr;
+  for (const MenuItem& item : kMenuItems) {
+    if (item.id != id) continue;
+    menu = new QMenu(MnemonicText(item.text), parent);
+    menu->menuAction()->setStatusTip(item.help);
+  }
+  for (const MenuItem& item : kMenuItems) {
+    if (item.parent != id || (start_bar && !item.in_start_bar)) continue;
+    if (item.separator_before) menu->addSeparator();
+    if (IsPopup(item.id)) {
+      menu->addMenu(AddMenu(item.id, menu, start_bar));
+      continue;
+    }
+    QAction*& action = actions_[item.id];
+    if (action == nullptr) {
+      action = new QAction(MnemonicText(item.text), this);
+      action->setStatusTip(item.help);
+      const int command = item.id;
+      connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    }
+    menu->addAction(action);
+  }
+  return menu;
+}
+
+void ViewerMainWindow::BuildMenus() {
+  for (const MenuItem& item : kMenuItems) {
+    if (item.parent != 0) continue;
+    full_menus_.push_back(AddMenu(item.id, nullptr, false));
+    if (item.in_start_bar) start_menus_.push_back(AddMenu(item.id, nullptr, true));
+  }
+  Action(kFitSecond)->setEnabled(false);
+  Action(kHighlightCenters)->setEnabled(false);
+  Action(kDescriptors)->setEnabled(false);
+  for (int id : {kColor, kHighlightCenters, kDescriptors}) Action(id)->setCheckable(true);
+  Action(kColor)->setChecked(true);
+  Action(kHighlightCenters)->setChecked(true);
+}
+
+void ViewerMainWindow::UseMenuBar(bool full) {
+  menuBar()->clear();
+  for (QMenu* menu : full ? full_menus_ : start_menus_) menuBar()->addMenu(menu);
+  molecule_shown_ = full;
+}
+
+QAction* ViewerMainWindow::Action(int id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+ViewerDisplayFlags& ViewerMainWindow::displayFlags() { return view_->options().display; }
+
+void ViewerMainWindow::ApplyDisplayFlags(const ViewerDisplayFlags& flags) {
+  view_->options().display = flags;
+  view_->update();
+}
+
+void ViewerMainWindow::LoadBackground() {
+  ini_.SelectGroup(kViewerColorsGroup);
+  const std::string value = ini_.Read("Background");
+  view_->options().background = value.empty() ? QColor(Qt::black) : ParseStoredColor(value);
+  view_->update();
+}
+
+void ViewerMainWindow::SetTitle(const std::string& path) { setWindowTitle(QString::fromStdString(TitleFor(path))); }
+
+void ViewerMainWindow::ShowMoleculeControls() {
+  UseMenuBar(true);
+  Action(kHighlightCenters)->setEnabled(false);
+  Action(kDescriptors)->setEnabled(false);
+  Action(kCalculateIsomers)->setEnabled(true);
+}
+
+int ViewerMainWindow::DisplayFile(const std::string& path, int kind) {
+  file_name_ = path;
+  UseMenuBar(false);
+  SetTitle(path);
+  LoadBackground();
+  auto scene = std::make_unique<MoleculeScene>();
+  const int code = kind == 2 ? scene->ReadSdFile(path, messages_) : scene->ReadKbf(path, true);
+  if (code != 0) {
+    view_->SetScene(nullptr);
+    messages_.Message(ViewErrorText(code));
+    return 1;
+  }
+  scene->LoadAtomColors(ini_);
+  scene->SetLineColor(QColor(0, 255, 0));
+  view_->SetScene(std::move(scene));
+  ShowMoleculeControls();
+  return 0;
+}
+
+int ViewerMainWindow::RunPlacement(Molecule& molecule) {
+  // The run shows the coordinates as they improve; names and balls are off meanwhile.
+  const ViewerDisplayFlags saved = displayFlags();
+  displayFlags().showAtomNames = false;
+  displayFlags().showBalls = false;
+  statusBar()->showMessage(QString::fromStdString(FormulaText(molecule) + " - Optimization"));
+  driver_.GetOM2() = [this](int, double, int, std::span<const double> xyz) {
+    if (view_->scene() != nullptr) {
+      view_->scene()->SetCoordinates(xyz);
+      view_->repaint();
+    }
+  };
+  running_ = true;
+  setEnabled(false);
+  driver_.GetFLAG() = 0;
+  std::string folder = program_folder_;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  int result = driver_.DISPLAY3D(molecule, folder.c_str());
+  if (result == ZUGRIFF::k3DFailed) result = (driver_.GetFLAG() & ZUGRIFF::kOutOfMemory) != 0 ? 15 : 12;
+  setEnabled(true);
+  running_ = false;
+  driver_.GetOM2() = nullptr;
+  displayFlags() = saved;
+  statusBar()->clearMessage();
+  if (result != ZUGRIFF::k3DDone) messages_.Message(DriverMessageText(result));
+  return result;
+}
+
+int ViewerMainWindow::OptimizeKbfFile(const std::string& path) {
+  if (running_) return 0;
+  KBF kbf;
+  Molecule molecule;
+  kbf.open(path, KBF::kRead | KBF::kNoPositions);
+  if (kbf.fail() != 0) {
+    messages_.Message("File " + path + " cannot be opened");
+    return 1;
+  }
+  const unsigned long count = kbf.molC();
+  kbf.getMolecule(0, molecule);
+  kbf.close();
+  if (kbf.fail() != 0) {
+    messages_.Message("File " + path + " cannot be read");
+    return 1;
+  }
+  return OptimizeMolecule(path, molecule, count == 1 ? path : std::string());
+}
+
+int ViewerMainWindow::OptimizeSdFile(const std::string& path) {
+  if (running_) return 0;
+  SdFile file(messages_);
+  Molecule molecule;
+  if (!file.OpenSdImport(path)) {
+    messages_.Message("File " + path + " cannot be opened");
+    return 1;
+  }
+  if (!file.ReadSdImport(molecule)) {
+    messages_.Message("File " + path + " cannot be read");
+    return 1;
+  }
+  // The placement goes beside the SD file: the first six characters of its name and "_1.kbf".
+  std::filesystem::path source(path);
+  const std::string stem = source.stem().string().substr(0, 6);
+  return OptimizeMolecule(path, molecule, (source.parent_path() / (stem + "_1.kbf")).string());
+}
+
+int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecule, const std::string& output) {
+  file_name_ = path;
+  UseMenuBar(false);
+  SetTitle(path);
+  LoadBackground();
+  molecule.clear3D();
+  auto scene = std::make_unique<MoleculeScene>();
+  if (scene->Load(molecule) != 0) {
+    view_->SetScene(nullptr);
+    messages_.Message(ViewErrorText(1));
+    return 1;
+  }
+  scene->LoadAtomColors(ini_);
+  scene->SetLineColor(QColor(0, 255, 0));
+  view_->SetScene(std::move(scene));
+  const int result = RunPlacement(molecule);
+  if (result != ZUGRIFF::k3DDone && result != ZUGRIFF::k3DAbortedPartial) return 1;
+  if (!output.empty()) {
+    // Written through a temporary file, so that a failed write leaves the old file as it was.
+    const std::string temporary = output + ".tmp";
+    KBF kbf;
+    kbf.open(temporary, KBF::kCreate | KBF::k3D);
+    if (kbf.fail() != 0) {
+      messages_.Message("File " + output + " cannot be opened!");
+      return 1;
+    }
+    kbf.addMolecule(molecule);
+    kbf.close();
+    std::error_code error;
+    if (kbf.fail() == 0) std::filesystem::rename(temporary, output, error);
+    if (kbf.fail() != 0 || error) {
+      std::filesystem::remove(temporary, error);
+      messages_.Message("File cannot be written");
+      return 1;
+    }
+  }
+  auto placed = std::make_unique<MoleculeScene>();
+  if (placed->Load(molecule) != 0) return 1;
+  placed->LoadAtomColors(ini_);
+  placed->SetLineColor(QColor(0, 255, 0));
+  view_->SetScene(std::move(placed));
+  char energy[64];
+  std::snprintf(energy, sizeof energy, "Energy: %8.3f", static_cast<double>(molecule.getEnergy()));
+  messages_.Message(energy);
+  ShowMoleculeControls();
+  return 0;
+}
+
+void ViewerMainWindow::OpenForDisplay() {
+  std::optional<std::string> path =
+      picker_.Open("Open for display", "", "Karven Binary Files (*.kbf);;MDL MolFile (*.sdf);;All files (*.*)");
+  if (!path) return;
+  if (!std::filesystem::exists(*path)) {
+    messages_.Message("File doesn't exist");
+    return;
+  }
+  if (IsSdFileName(*path)) {
+    DisplayFile(*path, 2);
+  } else if (ReadStoredEnergy(*path) < 0.0f) {
+    OptimizeKbfFile(*path);
+  } else {
+    DisplayFile(*path, 1);
+  }
+}
+
+void ViewerMainWindow::OpenForOptimization() {
+  std::optional<std::string> path = picker_.Open(
+      "Open for optimization", "",
+      "Karven Binary Files (*.kbf);;Karven generator output (*.gou);;Karven expander output (*.eou);;"
+      "MDL MolFile (*.sdf);;All files (*.*)");
+  if (!path) return;
+  if (!std::filesystem::exists(*path)) {
+    messages_.Message("File doesn't exist");
+    return;
+  }
+  if (IsSdFileName(*path)) {
+    OptimizeSdFile(*path);
+  } else {
+    OptimizeKbfFile(*path);
+  }
+}
+
+void ViewerMainWindow::EditColors() {
+  std::optional<QColor> background =
+      RunColorSelection(this, ini_, view_->options().background, chooser_, messages_);
+  if (!background) return;
+  view_->options().background = *background;
+  if (view_->scene() != nullptr) view_->scene()->LoadAtomColors(ini_);
+  view_->update();
+}
+
+void ViewerMainWindow::NotAvailable() { messages_.Message("Not available yet"); }
+
+void ViewerMainWindow::RunCommand(int id) {
+  switch (id) {
+    case kOpenDisplay: OpenForDisplay(); break;
+    case kOpenOptimization: OpenForOptimization(); break;
+    case kExit: close(); break;
+    case kColor:
+      view_->options().showColors = Action(kColor)->isChecked();
+      view_->update();
+      break;
+    case kColorOptions: EditColors(); break;
+    case kCopyBitmap: QApplication::clipboard()->setPixmap(view_->grab()); break;
+    case kAbout:
+      QMessageBox::about(this, "About rotasco", "rotasco\n3D molecule viewer of KARVEN-MS");
+      break;
+    case kSaveAs:
+    case kLoadSecond:
+    case kFitSecond:
+    case kCurrentCoordinates:
+    case kRandomCoordinates:
+    case kOptions:
+    case kDistance:
+    case kAngle:
+    case kTorsion:
+    case kCalculateIsomers:
+    case kHighlightCenters:
+    case kDescriptors:
+    case kHelpIndex:
+    case kHelpOnHelp: NotAvailable(); break;
+    default: messages_.Beep(); break;
+  }
+}

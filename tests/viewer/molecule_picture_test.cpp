@@ -1,0 +1,231 @@
+// The scene of a molecule and its picture: normalisation against the file's own coordinates, the colours of
+// the settings, and what the picture draws for each display choice (recorded, without a window).
+#include "viewer/molecule_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QLineF>
+
+#include "gui/ini_file.h"
+#include "gui/recording_canvas.h"
+#include "support/temp_dir_test.h"
+#include "viewer/molecule_scene.h"
+#include "viewer_test_files.h"
+
+namespace {
+
+using viewer_test::FixtureRecord;
+using viewer_test::ImportRecord;
+
+double Distance(const ScenePoint& a, const ScenePoint& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+double Distance(const AtomXYZ& a, const AtomXYZ& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+class MoleculePicture : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    molecule = ImportRecord(FixtureRecord("nitrobenzene"));
+    ASSERT_EQ(molecule.atomC(), 9u);
+    ASSERT_EQ(scene.Load(molecule), 0);
+  }
+
+  // Lines drawn, by colour.
+  static std::map<QRgb, int> LinesByColour(const RecordingCanvas& canvas) {
+    std::map<QRgb, int> out;
+    for (const auto& op : canvas.ops) {
+      if (op.kind == RecordingCanvas::Op::kLine) ++out[op.pen.color.rgb()];
+    }
+    return out;
+  }
+
+  static int Count(const RecordingCanvas& canvas, RecordingCanvas::Op::Kind kind) {
+    return static_cast<int>(std::count_if(canvas.ops.begin(), canvas.ops.end(),
+                                          [kind](const RecordingCanvas::Op& op) { return op.kind == kind; }));
+  }
+
+  Molecule molecule;
+  MoleculeScene scene;
+};
+
+TEST_F(MoleculePicture, TheSceneKeepsTheShapeOfTheFileCentredAndScaledIntoTheView) {
+  ASSERT_EQ(scene.pointCount(), 9 + 5);
+  double cx = 0, cy = 0, cz = 0, farthest = 0;
+  for (int i = 0; i < scene.pointCount(); ++i) {
+    cx += scene.point(i).x;
+    cy += scene.point(i).y;
+    cz += scene.point(i).z;
+    farthest = std::max(farthest, Distance(scene.point(i), ScenePoint{}));
+  }
+  EXPECT_NEAR(cx / scene.pointCount(), 0, 0.5);
+  EXPECT_NEAR(cy / scene.pointCount(), 0, 0.5);
+  EXPECT_NEAR(cz / scene.pointCount(), 0, 0.5);
+  EXPECT_NEAR(farthest, MoleculeScene::kSceneRadius, 0.5);
+  // Every distance between heavy atoms is the file's distance times one scale.
+  for (int i = 0; i < 9; ++i) {
+    for (int j = i + 1; j < 9; ++j) {
+      EXPECT_NEAR(Distance(scene.point(i), scene.point(j)) / scene.scale(),
+                  Distance(molecule.atom3D(i), molecule.atom3D(j)), 1e-3);
+    }
+  }
+  // An aromatic C-C bond of RDKit's placement is about 1.39 angstrom.
+  int ring_bonds = 0;
+  for (int i = 0; i < 9; ++i) {
+    for (int j = i + 1; j < 9; ++j) {
+      if (molecule.Ctab(i, j).order != 0 && std::string(molecule.TypeOfAtom(i).name()) == "C" &&
+          std::string(molecule.TypeOfAtom(j).name()) == "C") {
+        ++ring_bonds;
+        EXPECT_NEAR(Distance(scene.point(i), scene.point(j)) / scene.scale(), 1.39, 0.05);
+      }
+    }
+  }
+  EXPECT_EQ(ring_bonds, 6);
+}
+
+TEST_F(MoleculePicture, ASinglePointSitsAtTheCentre) {
+  Molecule methane = ImportRecord(FixtureRecord("ethanol"));
+  ASSERT_GT(methane.atomC(), 0u);
+  methane.setAtomC(1);
+  methane.setHC(0);
+  MoleculeScene one;
+  ASSERT_EQ(one.Load(methane), 0);
+  EXPECT_EQ(one.point(0).x, 0.0f);
+  EXPECT_EQ(one.point(0).z, 0.0f);
+  EXPECT_EQ(MoleculeScene().Load(Molecule()), 1) << "a molecule without points";
+}
+
+TEST_F(MoleculePicture, SettingsColourTheAtomsByTypeAndTheHydrogensTogether) {
+  const int oxygen = [&] {
+    for (int i = 0; i < 9; ++i) {
+      if (std::string(molecule.TypeOfAtom(i).name()) == "O") return i;
+    }
+    return -1;
+  }();
+  ASSERT_GE(oxygen, 0);
+  // Before the settings: the element colours, oxygen red, and all hydrogens alike.
+  EXPECT_GT(scene.PointColor(oxygen).red(), 2 * scene.PointColor(oxygen).green());
+  EXPECT_EQ(scene.PointColor(9), scene.PointColor(13));
+
+  IniFile ini((dir() / "karven.ini").string());
+  ini.SelectGroup("RotascoColors");
+  ini.Write("Background", "0 0 0");
+  ini.Write("o", "0 65535 0");
+  ini.Write("H", "0 0 65535");
+  ini.Write("N", "");
+  ini.Write("C", "65535 0 0");
+  scene.LoadAtomColors(ini);
+  EXPECT_EQ(scene.PointColor(oxygen), QColor(0, 255, 0)) << "keys are upper-cased";
+  for (int k = 9; k < 14; ++k) EXPECT_EQ(scene.PointColor(k), QColor(0, 0, 255));
+  for (int i = 0; i < 9; ++i) {
+    if (std::string(molecule.TypeOfAtom(i).name()) == "C") {
+      EXPECT_NE(scene.PointColor(i), QColor(255, 0, 0)) << "an empty value ends the reading";
+    }
+  }
+}
+
+TEST_F(MoleculePicture, EachBondIsDrawnAsTwoHalvesInTheColoursOfItsAtoms) {
+  const int bonds = 9;
+  PictureOptions options;
+  RecordingCanvas sticks;
+  std::vector<QPointF> at = PaintMolecule(scene, options, sticks);
+  ASSERT_EQ(at.size(), 14u);
+  EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kLine), 2 * bonds) << "hydrogens are hidden";
+  EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kEllipse), 0);
+  EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kText), 0);
+  for (const auto& op : sticks.ops) {
+    // A half starts at an atom, ends at the middle of its bond and has that atom's colour.
+    auto atom = std::find(at.begin(), at.end(), op.points[0]);
+    ASSERT_NE(atom, at.end());
+    EXPECT_EQ(op.pen.color, scene.PointColor(static_cast<int>(atom - at.begin())));
+  }
+
+  options.display.hideHydrogens = false;
+  RecordingCanvas with_h;
+  PaintMolecule(scene, options, with_h);
+  EXPECT_EQ(Count(with_h, RecordingCanvas::Op::kLine), 2 * (bonds + 5));
+
+  options.showColors = false;
+  RecordingCanvas plain;
+  scene.SetLineColor(QColor(0, 255, 0));
+  PaintMolecule(scene, options, plain);
+  EXPECT_EQ(LinesByColour(plain), (std::map<QRgb, int>{{QColor(0, 255, 0).rgb(), 2 * (bonds + 5)}}));
+}
+
+TEST_F(MoleculePicture, NamesAndBallsFollowTheChoices) {
+  PictureOptions options;
+  options.display.showAtomNames = true;
+  options.display.showBalls = true;
+  RecordingCanvas heavy;
+  PaintMolecule(scene, options, heavy);
+  std::multiset<QString> names;
+  for (const auto& op : heavy.ops) {
+    if (op.kind == RecordingCanvas::Op::kText && op.pen.color != options.background) names.insert(op.text);
+  }
+  EXPECT_EQ(names, (std::multiset<QString>{"C", "C", "C", "C", "C", "C", "N", "O", "O"}));
+  EXPECT_EQ(Count(heavy, RecordingCanvas::Op::kEllipse), 3 * 9) << "rim, ball and highlight per atom";
+  auto first_text = std::find_if(heavy.ops.begin(), heavy.ops.end(),
+                                 [](const RecordingCanvas::Op& op) { return op.kind == RecordingCanvas::Op::kText; });
+  EXPECT_TRUE(std::all_of(first_text, heavy.ops.end(),
+                          [](const RecordingCanvas::Op& op) { return op.kind == RecordingCanvas::Op::kText; }))
+      << "names lie over every ball";
+
+  options.display.hideHydrogens = false;
+  RecordingCanvas all;
+  PaintMolecule(scene, options, all);
+  EXPECT_EQ(Count(all, RecordingCanvas::Op::kText), 5 * (9 + 5)) << "each name with its rim of four";
+  EXPECT_EQ(Count(all, RecordingCanvas::Op::kEllipse), 3 * 14);
+}
+
+TEST_F(MoleculePicture, FartherBallsAreDrawnFirst) {
+  PictureOptions options;
+  options.display.showBalls = true;
+  RecordingCanvas canvas;
+  std::vector<QPointF> at = PaintMolecule(scene, options, canvas);
+  double last_depth = -1e9;
+  for (const auto& op : canvas.ops) {
+    if (op.kind != RecordingCanvas::Op::kEllipse) continue;
+    const QPointF centre = (op.points[0] + op.points[1]) / 2;
+    // The ball whose projected point is nearest to this ellipse's centre.
+    int nearest = 0;
+    for (int i = 1; i < 9; ++i) {
+      if (QLineF(at[i], centre).length() < QLineF(at[nearest], centre).length()) nearest = i;
+    }
+    EXPECT_GE(scene.point(nearest).z, last_depth - 1e-3);
+    last_depth = scene.point(nearest).z;
+  }
+}
+
+TEST(MoleculeProjection, ParallelIgnoresDepthAndCentralEnlargesTheFront) {
+  for (double z : {-4000.0, 0.0, 4000.0}) EXPECT_EQ(ProjectPoint(1000, -500, z, false), QPointF(1000, -500));
+  EXPECT_EQ(ProjectPoint(1000, -500, 0, true), QPointF(1000, -500)) << "the centre plane keeps its size";
+  EXPECT_GT(ProjectPoint(1000, 0, 3000, true).x(), ProjectPoint(1000, 0, 0, true).x());
+  EXPECT_LT(ProjectPoint(1000, 0, -3000, true).x(), ProjectPoint(1000, 0, 0, true).x());
+  // From the front of the view space to its back, sizes shrink from 1 to 0.3 of the front.
+  EXPECT_NEAR(PerspectiveFactor(-5000) / PerspectiveFactor(5000), 0.3, 1e-12);
+}
+
+TEST(MoleculeProjection, TheViewKeepsSquareUnitsAndTheWholeSpaceOnTheShorterSide) {
+  EXPECT_EQ(ViewBox(QSize(800, 400)), QRectF(QPointF(-10000, -5000), QPointF(10000, 5000)));
+  EXPECT_EQ(ViewBox(QSize(300, 600)), QRectF(QPointF(-5000, -10000), QPointF(5000, 10000)));
+  EXPECT_EQ(ViewBox(QSize(0, 0)), QRectF(QPointF(-5000, -5000), QPointF(5000, 5000)));
+}
+
+TEST(MoleculeProjection, AColourThatMatchesTheBackgroundIsDrawnInGrey) {
+  EXPECT_EQ(VisibleOn(Qt::red, Qt::black), QColor(Qt::red));
+  EXPECT_EQ(VisibleOn(Qt::white, Qt::black), QColor(Qt::white));
+  const QColor on_white = VisibleOn(QColor(250, 250, 250), Qt::white);
+  EXPECT_LT(on_white.lightness(), 128);
+  const QColor on_black = VisibleOn(QColor(5, 5, 5), Qt::black);
+  EXPECT_GT(on_black.lightness(), 128);
+}
+
+}  // namespace

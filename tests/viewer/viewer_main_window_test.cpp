@@ -1,0 +1,325 @@
+// The viewer's main window with the recording molecule driver: files reach it as they do at start and from
+// drops, the stored energy chooses between a 3D placement and the stored coordinates, and the menus.
+#include "viewer/viewer_main_window.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "gui/file_picker.h"
+#include "gui/ini_file.h"
+#include "gui/user_messages.h"
+#include "kbf/kbf.h"
+#include "moldriver/recording_driver.h"
+#include "support/temp_dir_test.h"
+#include "viewer/molecule_view.h"
+#include "viewer/viewer_messages.h"
+#include "viewer/viewer_start.h"
+#include "viewer_test_files.h"
+
+namespace {
+
+using moldriver::RecordingDriver;
+using namespace viewer_menu;
+
+class ViewerWindow : public testing_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    nitrobenzene = viewer_test::ImportRecord(viewer_test::FixtureRecord("nitrobenzene"));
+    ASSERT_EQ(nitrobenzene.atomC(), 9u);
+    ini = std::make_unique<IniFile>((dir() / "karven.ini").string());
+    window = std::make_unique<ViewerMainWindow>(
+        *ini, driver, messages, picker, [](const QColor&, QWidget*) { return std::optional<QColor>(); },
+        "/opt/rotasco/bin/");
+    start = std::make_unique<ViewerStart>(*window, start_messages,
+                                          [this](const std::string& name) { start->OnUserEvent(name); });
+    start->LoopStarted();
+  }
+
+  std::string Path(const std::string& name) const { return (dir() / name).string(); }
+
+  // x, y, z per point of nitrobenzene: its stored points doubled, as a placement would deliver them.
+  std::vector<double> Placement() const {
+    std::vector<double> xyz;
+    const int atoms = static_cast<int>(nitrobenzene.atomC());
+    for (int p = 0; p < atoms + static_cast<int>(nitrobenzene.hydrogenC()); ++p) {
+      const AtomXYZ& a = p < atoms ? nitrobenzene.atom3D(p) : nitrobenzene.HFV3D(p - atoms);
+      xyz.insert(xyz.end(), {2.0 * a.x, 2.0 * a.y, 2.0 * a.z});
+    }
+    return xyz;
+  }
+
+  // Open for optimization on the file, with one successful run of the driver scripted.
+  void OpenForOptimization(const std::string& path, float energy) {
+    moldriver::Run3DScript run;
+    run.xyz = Placement();
+    run.energy = energy;
+    driver.Script3D(run);
+    picker.answers.push_back(path);
+    window->RunCommand(kOpenOptimization);
+  }
+
+  int DriverRuns() const {
+    int runs = 0;
+    for (const auto& call : driver.Calls()) runs += call.call == RecordingDriver::Call::kDisplay3D;
+    return runs;
+  }
+
+  std::vector<std::string> Said() const {
+    std::vector<std::string> out;
+    for (const auto& e : messages.entries) out.push_back(e.text);
+    return out;
+  }
+
+  static std::vector<QAction*> Items(QMenu* menu) {
+    std::vector<QAction*> out;
+    for (QAction* a : menu->actions()) {
+      if (!a->isSeparator()) out.push_back(a);
+    }
+    return out;
+  }
+
+  Molecule nitrobenzene;
+  RecordingDriver driver;
+  RecordingUserMessages messages;
+  RecordingUserMessages start_messages;
+  RecordingFilePicker picker;
+  std::unique_ptr<IniFile> ini;
+  std::unique_ptr<ViewerMainWindow> window;
+  std::unique_ptr<ViewerStart> start;
+};
+
+TEST_F(ViewerWindow, AListWithoutStoredPlacementIsPlacedFirstAndKeepsThePlacement) {
+  const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  moldriver::Run3DScript run;
+  run.xyz = Placement();
+  run.energy = 12.5f;
+  run.energies = {40.0, 20.0, 12.5};
+  driver.Script3D(run);
+
+  start->OnAppEvent(path);
+
+  ASSERT_EQ(DriverRuns(), 1);
+  EXPECT_EQ(driver.Calls()[0].folder, "/opt/rotasco/bin/");
+  EXPECT_EQ(driver.Calls()[0].molecule.atomC(), 9u);
+  EXPECT_EQ(driver.MonitorCalls(), 3);
+  EXPECT_EQ(Said(), std::vector<std::string>{"Energy:   12.500"});
+  ASSERT_TRUE(window->MoleculeShown());
+  ASSERT_NE(window->view()->scene(), nullptr);
+  const Molecule& shown = window->view()->scene()->molecule();
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(shown.atom3D(i).x, 2.0f * nitrobenzene.atom3D(i).x);
+  // The list now holds the placement: opened again, it is shown without a new run.
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(path), 12.5f);
+  start->OnAppEvent(path);
+  EXPECT_EQ(DriverRuns(), 1);
+  EXPECT_TRUE(window->MoleculeShown());
+  EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [unplaced.kbf]");
+}
+
+TEST_F(ViewerWindow, AListWithStoredPlacementIsShownAsStored) {
+  for (float energy : {0.0f, 7.25f}) {
+    const std::string path = viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, energy);
+    start->OnAppEvent(path);
+    EXPECT_EQ(DriverRuns(), 0);
+    ASSERT_TRUE(window->MoleculeShown());
+    const Molecule& shown = window->view()->scene()->molecule();
+    ASSERT_EQ(shown.atomC(), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(shown.atom3D(i).z, nitrobenzene.atom3D(i).z);
+    EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [placed.kbf]");
+  }
+  EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(ViewerWindow, AnUnreadableFileGoesToTheDisplayWhichSaysWhy) {
+  viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 1.0f);
+  start->OnAppEvent(Path("placed.kbf"));
+  ASSERT_TRUE(window->MoleculeShown());
+  viewer_test::WriteText(Path("broken.kbf"), "this is no molecule list\n");
+  start->OnAppEvent(Path("broken.kbf"));
+  start->OnAppEvent(Path("missing.kbf"));
+  EXPECT_EQ(DriverRuns(), 0);
+  ASSERT_EQ(messages.entries.size(), 2u);
+  EXPECT_NE(messages.entries[0].text.find("!"), std::string::npos);
+  EXPECT_EQ(messages.entries[1].text, "File cannot be opened!");
+  EXPECT_FALSE(window->MoleculeShown()) << "the start menu bar is back";
+  EXPECT_TRUE(window->view()->IsEmpty());
+  EXPECT_EQ(window->menuBar()->actions().size(), 2);
+}
+
+TEST_F(ViewerWindow, AnSdFileIsShownWithItsOwnCoordinates) {
+  const std::string path = viewer_test::WriteText(Path("Nitrobenzene.SDF"), viewer_test::FixtureRecord("nitrobenzene"));
+  start->OnAppEvent(path);
+  EXPECT_EQ(DriverRuns(), 0);
+  ASSERT_TRUE(window->MoleculeShown());
+  EXPECT_EQ(window->view()->scene()->heavyAtomCount(), 9);
+  viewer_test::WriteText(Path("pieces.sdf"), viewer_test::FixtureRecord("ethanol").substr(0, 40));
+  start->OnAppEvent(Path("pieces.sdf"));
+  EXPECT_FALSE(window->MoleculeShown());
+  ASSERT_FALSE(messages.entries.empty());
+  EXPECT_EQ(messages.entries.back().text, ViewErrorText(2));
+}
+
+TEST_F(ViewerWindow, AHandOverWithoutNamesOpensNothingAndOfSeveralOnlyTheFirstIsOpened) {
+  start->OnAppEvent("");
+  ASSERT_EQ(start_messages.entries.size(), 1u);
+  EXPECT_EQ(start_messages.entries[0].text, "No input file!");
+  EXPECT_FALSE(window->MoleculeShown());
+
+  const std::string first = viewer_test::WriteKbf(Path("first.kbf"), nitrobenzene, 1.0f);
+  const std::string second = viewer_test::WriteKbf(Path("second.kbf"), nitrobenzene, -1.0f);
+  start->OnAppEvent(first + "\n" + second + "\n" + Path("missing.kbf"));
+  EXPECT_EQ(DriverRuns(), 0) << "the second file, which would be placed, is not opened";
+  EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [first.kbf]");
+  EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(ViewerWindow, OfTheFilesDroppedOnTheViewTheFirstIsOpened) {
+  window->view()->SetDropHandler([this](const std::string& names) { start->OnAppEvent(names); });
+  const std::string first = viewer_test::WriteKbf(Path("dropped.kbf"), nitrobenzene, 3.0f);
+  const std::string second = viewer_test::WriteText(Path("other.sdf"), viewer_test::FixtureRecord("benzene"));
+  window->show();
+  auto drop = [this](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->view(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->view(), &event);
+  };
+  drop({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+  ASSERT_TRUE(window->MoleculeShown());
+  EXPECT_EQ(window->view()->scene()->heavyAtomCount(), 9);
+  EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [dropped.kbf]");
+
+  drop({QUrl("https://example.org/x.kbf")});
+  ASSERT_EQ(start_messages.entries.size(), 1u);
+  EXPECT_EQ(start_messages.entries[0].text, "No input file!");
+}
+
+TEST_F(ViewerWindow, AFailedPlacementIsExplainedAndNothingIsStored) {
+  const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  start->OnAppEvent(path);  // no scripted run: the driver fails
+  moldriver::Run3DScript memory;
+  memory.result = ZUGRIFF::k3DFailed;
+  memory.out_of_memory = true;
+  driver.Script3D(memory);
+  start->OnAppEvent(path);
+  ASSERT_EQ(messages.entries.size(), 2u);
+  EXPECT_EQ(messages.entries[0].text, DriverMessageText(12));
+  EXPECT_NE(messages.entries[0].text.find("There was an internal error during 3D-formatation."), std::string::npos);
+  EXPECT_NE(messages.entries[1].text.find("There is not enough memory for this example."), std::string::npos);
+  EXPECT_FALSE(window->MoleculeShown());
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(path), -1.0f);
+}
+
+TEST_F(ViewerWindow, APlacedListOfSeveralMoleculesIsLeftWhole) {
+  const std::string path = viewer_test::WriteKbf(Path("output.gou"), nitrobenzene, -1.0f, 3);
+  OpenForOptimization(path, 4.0f);
+  EXPECT_TRUE(window->MoleculeShown());
+  KBF kbf;
+  kbf.open(path, KBF::kRead | KBF::kNoPositions);
+  EXPECT_EQ(kbf.molC(), 3u);
+}
+
+TEST_F(ViewerWindow, AnSdFileIsPlacedIntoAListBesideIt) {
+  const std::string path = viewer_test::WriteText(Path("nitrobenzene.sdf"), viewer_test::FixtureRecord("nitrobenzene"));
+  OpenForOptimization(path, 9.5f);
+  ASSERT_EQ(DriverRuns(), 1);
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(Path("nitrob_1.kbf")), 9.5f);
+  EXPECT_TRUE(window->MoleculeShown());
+  EXPECT_EQ(picker.requests.at(0).filter,
+            "Karven Binary Files (*.kbf);;Karven generator output (*.gou);;Karven expander output (*.eou);;"
+            "MDL MolFile (*.sdf);;All files (*.*)");
+}
+
+TEST_F(ViewerWindow, OpenForDisplayTellsAMissingFileAndTakesTheChosenOne) {
+  picker.answers = {std::nullopt, Path("nowhere.kbf"),
+                    viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f)};
+  window->RunCommand(kOpenDisplay);
+  EXPECT_TRUE(messages.entries.empty()) << "cancel does nothing";
+  window->RunCommand(kOpenDisplay);
+  EXPECT_EQ(Said(), std::vector<std::string>{"File doesn't exist"});
+  window->RunCommand(kOpenDisplay);
+  EXPECT_TRUE(window->MoleculeShown());
+  EXPECT_EQ(picker.requests.at(0).filter, "Karven Binary Files (*.kbf);;MDL MolFile (*.sdf);;All files (*.*)");
+}
+
+TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
+  auto ids = [this](QMenu* menu) {
+    std::vector<int> out;
+    for (QAction* a : Items(menu)) {
+      int id = 0;
+      for (int candidate : {kOpenDisplay, kOpenOptimization, kLoadSecond, kFitSecond, kSaveAs, kExit, kCopyBitmap,
+                            kOptions, kColor, kColorOptions, kCalculateIsomers, kHighlightCenters, kDescriptors,
+                            kHelpIndex, kHelpOnHelp, kAbout}) {
+        if (window->Action(candidate) == a) id = candidate;
+      }
+      out.push_back(a->menu() != nullptr ? -1 : id);
+    }
+    return out;
+  };
+  QList<QAction*> bar = window->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[0]->text(), "&File");
+  EXPECT_EQ(ids(bar[0]->menu()), (std::vector<int>{kOpenDisplay, kOpenOptimization, kExit}));
+  EXPECT_EQ(ids(bar[1]->menu()), (std::vector<int>{kHelpIndex, kHelpOnHelp, kAbout}));
+
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  bar = window->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 4);
+  EXPECT_EQ(bar[1]->text(), "&Graphics");
+  EXPECT_EQ(bar[2]->text(), "&Stereoisomerism");
+  EXPECT_EQ(ids(bar[0]->menu()),
+            (std::vector<int>{kOpenDisplay, kOpenOptimization, kLoadSecond, kFitSecond, kSaveAs, -1, kExit}));
+  EXPECT_EQ(ids(bar[1]->menu()), (std::vector<int>{kCopyBitmap, kOptions, kColor, kColorOptions, -1}));
+  EXPECT_EQ(ids(bar[2]->menu()), (std::vector<int>{kCalculateIsomers, kHighlightCenters, kDescriptors}));
+  EXPECT_EQ(window->Action(kOpenDisplay)->statusTip(), "Open a molecule file with stored coordinates and display it");
+  EXPECT_FALSE(window->Action(kFitSecond)->isEnabled());
+  EXPECT_FALSE(window->Action(kHighlightCenters)->isEnabled());
+  EXPECT_FALSE(window->Action(kDescriptors)->isEnabled());
+  EXPECT_TRUE(window->Action(kCalculateIsomers)->isEnabled());
+  EXPECT_TRUE(window->Action(kColor)->isChecked());
+  EXPECT_TRUE(window->Action(kHighlightCenters)->isChecked());
+}
+
+TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  for (int id : {kSaveAs, kLoadSecond, kFitSecond, kCurrentCoordinates, kRandomCoordinates, kOptions, kDistance,
+                 kAngle, kTorsion, kCalculateIsomers, kHighlightCenters, kDescriptors, kHelpIndex, kHelpOnHelp}) {
+    messages.entries.clear();
+    window->RunCommand(id);
+    EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;
+  }
+  EXPECT_EQ(DriverRuns(), 0);
+}
+
+TEST_F(ViewerWindow, TheColourCommandSwitchesBetweenAtomColoursAndTheLineColour) {
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  ASSERT_TRUE(window->view()->options().showColors);
+  window->Action(kColor)->trigger();
+  EXPECT_FALSE(window->Action(kColor)->isChecked());
+  EXPECT_FALSE(window->view()->options().showColors);
+  window->Action(kColor)->trigger();
+  EXPECT_TRUE(window->view()->options().showColors);
+}
+
+TEST_F(ViewerWindow, TheBackgroundComesFromTheColourSettings) {
+  EXPECT_EQ(window->view()->options().background, QColor(Qt::black));
+  ini->SelectGroup("RotascoColors");
+  ini->Write("Background", "65535 65535 0");
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  EXPECT_EQ(window->view()->options().background, QColor(255, 255, 0));
+}
+
+}  // namespace
