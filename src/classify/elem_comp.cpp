@@ -145,8 +145,17 @@ EmpForm ElemComp::RateNextCandidate() {
   return RateNextCandidate(matchvalue_clusters(*spec, f));
 }
 
+bool ElemComp::RateNextCandidate(const std::atomic<int>* stop, EmpForm& ratedCopy) {
+  if (CandidatesDone()) return false;
+  EmpForm f = candidates[cursor_];
+  const float v = matchvalue_clusters(*spec, f, stop);
+  if (FitStopped(v)) return false;
+  ratedCopy = RateNextCandidate(v);
+  return true;
+}
+
 EmpForm ElemComp::RateNextCandidate(float matchValue) {
-  if (CandidatesDone()) return EmpForm();
+  if (CandidatesDone() || FitStopped(matchValue)) return EmpForm();
   EmpForm f = candidates[cursor_++];
   const double v = matchValue;
   double c = spec->cluster_norm();

@@ -3,6 +3,7 @@
 // their rating by the match value, and the suggestion of the best at a statistical reliability.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
@@ -33,7 +34,11 @@ class ElemComp {
   EmpForm RateNextCandidate();
   // The same with the candidate's match value (matchvalue_clusters) computed elsewhere, e.g. in a process of
   // its own for each candidate.
+  // A stopped match value (FitStopped) is no rating: nothing is stored and the cursor stays.
   EmpForm RateNextCandidate(float matchValue);
+  // Rates the candidate under the cursor with a stop request for its fit; false, with nothing stored and
+  // the cursor where it was, when the stop was seen (or nothing is left to rate).
+  bool RateNextCandidate(const std::atomic<int>* stop, EmpForm& ratedCopy);
   bool SelectSuggested(std::ostream& trace);
   // Adds a nominal molecular mass to try, keeping the list ascending.
   void AddMass(uint32_t m);

@@ -154,6 +154,7 @@ bool nlpql::nlpqlinit(const cluster& observed, const cluster& pattern, uint32_t 
 }
 
 double nlpql::optimize() {
+  stopped = false;
   if (!problemSet) return 0.0;
   if (n == 0) {
     // Nothing to weigh: the whole group stays unexplained.
@@ -164,11 +165,15 @@ double nlpql::optimize() {
     solved = true;
     return F;
   }
+  solver_.stop = stop;
   solver_.sqp_solve(M, ME, MMAX, N, NMAX, MNN2, X.data(), F, G.data(), DF.data(), DG.data(), U.data(), XL.data(),
                     XU.data(), C.data(), Dvec.data(), ACC, SCBOU, MAXFUN, MAXIT, IPRINT, MODE, IOUT, IFAIL, WA.data(),
                     static_cast<int>(WA.size()), KWA.data(), static_cast<int>(KWA.size()), ACTIVE.data(),
                     static_cast<int>(ACTIVE.size()), AUGLAG, LQL, this);
-  if (IFAIL != 0) {
+  if (IFAIL == optimize::kSqpStopped) {
+    stopped = true;
+    solved = false;
+  } else if (IFAIL != 0) {
     ms_paths.LogWarning(__FILE__, __LINE__, "internal error during optimization");
     solved = false;
   } else {
@@ -316,16 +321,24 @@ std::ostream& operator<<(std::ostream& out, nlpql& fit) {
   return out;
 }
 
-float matchvalue(const spectrum& s, EmpForm& formula, std::ostream& report, VEK_1D<float>& fit) {
+namespace {
+bool StopSeen(const std::atomic<int>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed) != 0; }
+}  // namespace
+
+float matchvalue(const spectrum& s, EmpForm& formula, std::ostream& report, VEK_1D<float>& fit,
+                 const std::atomic<int>* stop) {
   nlpql opt;
+  opt.stop = stop;
   opt.init_spec(s, formula);
   float sum = 0.0f;
   const uint32_t groups = s.groupCount;
   for (uint32_t g = 1; g <= groups; ++g) {
+    if (StopSeen(stop)) return kFitStopped;
     const cluster group(s.group(g));
     const fraggen frag(group, formula);
     if (opt.nlpqlinit(frag)) {
       sum += static_cast<float>(opt.optimize());
+      if (opt.stopped) return kFitStopped;
       opt.add_fit(frag);
     }
     report << "Peakgroup:" << group << frag << opt;
@@ -335,21 +348,27 @@ float matchvalue(const spectrum& s, EmpForm& formula, std::ostream& report, VEK_
   return sum;
 }
 
-float matchvalue_clusters(const spectrum& s, EmpForm& formula) {
+float matchvalue_clusters(const spectrum& s, EmpForm& formula, const std::atomic<int>* stop) {
   float sum = 0.0f;
   const uint32_t groups = s.groupCount;
   for (uint32_t g = 1; g <= groups; ++g) {
+    if (StopSeen(stop)) return kFitStopped;
     const cluster group(s.group(g));
     const fraggen frag(group, formula);
     nlpql opt;
+    opt.stop = stop;
     if (opt.nlpqlinit_cluster(frag)) sum += static_cast<float>(opt.optimize());
+    if (opt.stopped) return kFitStopped;
   }
   formula.value = sum;
   return sum;
 }
 
-float fit_fragments(const spectrum&, const fraggen& f) {
+float fit_fragments(const spectrum&, const fraggen& f, const std::atomic<int>* stop) {
+  if (StopSeen(stop)) return kFitStopped;
   nlpql opt;
+  opt.stop = stop;
   if (!opt.nlpqlinit(f)) return 0.0f;
-  return static_cast<float>(opt.optimize());
+  const double F = opt.optimize();
+  return opt.stopped ? kFitStopped : static_cast<float>(F);
 }

@@ -5,8 +5,14 @@
 //
 // minimised from x = 0 by the SQP optimizer with the exact, constant Hessian. One object serves one
 // computation on one thread; each set-up replaces the problem and sizes the workspace for it.
+//
+// A fit of a heavy spectrum can take minutes, so every fit takes an optional stop request: a value another
+// thread sets to nonzero. It is read between peak groups and between optimizer iterations; a stopped fit
+// returns kFitStopped, which is no match value and must never be kept as a rating. Without a request the
+// results are the same to the bit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
@@ -41,6 +47,9 @@ class nlpql : public optimize::SqpProblem {
   double F = 0.0;
   bool problemSet = false;
   bool solved = false;
+  // The stop request the next optimize() reads (null: none), and whether the last one ended on it.
+  const std::atomic<int>* stop = nullptr;
+  bool stopped = false;
 
   // Fitted intensities by nominal mass, [0..length], summed over every group fitted so far.
   uint32_t fitLength = 0;
@@ -92,10 +101,16 @@ class nlpql : public optimize::SqpProblem {
 // The report of the problem and, after a successful fit, of its solution.
 std::ostream& operator<<(std::ostream& out, nlpql& fit);
 
+// What a stopped fit returns in place of a value.
+inline constexpr float kFitStopped = -1.0f;
+inline bool FitStopped(float value) { return value < 0.0f; }
+
 // The raw match value of `formula` against the peak groups of `s` (0 explains everything); stored as the
-// formula's value. The report gets one block per group; `fit` receives the fitted spectrum.
-float matchvalue(const spectrum& s, EmpForm& formula, std::ostream& report, VEK_1D<float>& fit);
+// formula's value. The report gets one block per group; `fit` receives the fitted spectrum. When `stop`
+// is seen: kFitStopped, with the formula's value and `fit` left as they were.
+float matchvalue(const spectrum& s, EmpForm& formula, std::ostream& report, VEK_1D<float>& fit,
+                 const std::atomic<int>* stop = nullptr);
 // The same value without report or fitted spectrum.
-float matchvalue_clusters(const spectrum& s, EmpForm& formula);
-// The smallest residual of the fit of a fragment list over its whole mass range.
-float fit_fragments(const spectrum& s, const fraggen& f);
+float matchvalue_clusters(const spectrum& s, EmpForm& formula, const std::atomic<int>* stop = nullptr);
+// The smallest residual of the fit of a fragment list over its whole mass range (kFitStopped when stopped).
+float fit_fragments(const spectrum& s, const fraggen& f, const std::atomic<int>* stop = nullptr);

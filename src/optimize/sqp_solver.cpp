@@ -366,6 +366,12 @@ void SqpSolver::sqp_iterate(Args& a) {
         break;
 
       case Stage::IterBegin: {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) {
+          a.IFAIL = kSqpStopped;
+          note("**STOPPED");
+          stage_ = Stage::Finish;
+          break;
+        }
         if (++a.kwa(3) >= limit_) {
           a.IFAIL = kSqpIterationLimit;
           note("**TOO MANY ITERATIONS");
@@ -632,7 +638,7 @@ void SqpSolver::sqp_iterate(Args& a) {
       case Stage::Finish: {
         scale_fg(a, false);
         for (int j = 1; j <= M; ++j) a.U[j - 1] = a.U[j - 1] * a.gs(j) / fscale_;
-        if (restart_ && a.IFAIL >= 1 && limit_ >= a.MAXIT / 2) {
+        if (restart_ && a.IFAIL >= 1 && a.IFAIL != kSqpStopped && limit_ >= a.MAXIT / 2) {
           limit_ -= 10;
           if (limit_ > 0) {
             restarted_ = true;

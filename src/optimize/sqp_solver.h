@@ -27,8 +27,13 @@
 // the Hessian of F - sum U(j) g(j) into C) and is called again with
 // everything else unchanged. The first call must bring F, G, DF and DG at
 // the start point.
+//
+// A run can be asked to end early: when `stop` points at a nonzero value at the start of an iteration, the
+// run ends with kSqpStopped and leaves X at the last accepted point. Without it (or while it reads 0) the
+// arithmetic is the same.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 
@@ -50,6 +55,7 @@ enum SqpResult : int {
   kSqpWorkspace = 5,
   kSqpBadSize = 6,
   kSqpBadMode = 8,
+  kSqpStopped = 9,  // the stop request was seen
   kSqpQlFailed = 10,  // 10 + IFAIL of QL
 };
 
@@ -57,6 +63,8 @@ class SqpSolver {
  public:
   // Where failure messages go; nothing is written when null.
   std::ostream* debug = nullptr;
+  // The stop request, read between iterations; null for none.
+  const std::atomic<int>* stop = nullptr;
 
   // Workspace the optimizer needs: WA reals, KWA integers, ACTIVE flags.
   static int real_workspace(int M, int MMAX, int N, int NMAX) {

@@ -214,6 +214,37 @@ TEST_F(ElemCompTest, EqualValuesKeepFormulaOrder) {
     EXPECT_FALSE(e.rated[i] < e.rated[i - 1]) << i << ": " << e.rated[i].ToString();
 }
 
+// A rating whose fit is stopped stores nothing and keeps the cursor: the same candidate is rated next,
+// and to the same value as without any stop.
+TEST_F(ElemCompTest, StoppedRatingStoresNothing) {
+  std::vector<peak> peaks;
+  for (const char* formula : {"C4H3", "C6H5", "C6H6"}) {
+    const cluster c(Formula(formula));
+    for (unsigned m = c.first; m <= c.last; ++m)
+      if (c.value(m) * 50 >= 0.5f) peaks.push_back(peak{static_cast<int32_t>(m), c.value(m) * 50});
+  }
+  ASSERT_TRUE(spec.SetPeaks(peaks, "out of memory (test)"));
+  spec.molWeight = 78;
+  ElemComp e, plain;
+  for (ElemComp* x : {&e, &plain}) {
+    ASSERT_TRUE(x->Init(atoms, spec, rel, {}, 100, 5, trace));
+    ASSERT_TRUE(x->GenerateCandidates(trace));
+    ASSERT_TRUE(x->FirstCandidate());
+  }
+  std::atomic<int> stop{1};
+  EmpForm out;
+  EXPECT_FALSE(e.RateNextCandidate(&stop, out));
+  EXPECT_TRUE(e.rated.empty());
+  EXPECT_TRUE(e.RateNextCandidate(kFitStopped).ToString().empty());
+  EXPECT_TRUE(e.rated.empty());
+  stop = 0;
+  ASSERT_TRUE(e.RateNextCandidate(&stop, out));
+  const EmpForm expected = plain.RateNextCandidate();
+  EXPECT_EQ(out.ToString(), expected.ToString());
+  EXPECT_EQ(out.value, expected.value);
+  ASSERT_EQ(e.rated.size(), 1u);
+}
+
 TEST_F(ElemCompTest, NoCandidatesNoSuggestion) {
   ElemComp e;
   auto none = Infos("/C_NAME 1 0 a\n/C_SUM1 1 0 C 50 60\n/C_END 0 0\n");
