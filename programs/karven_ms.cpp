@@ -13,15 +13,16 @@
 
 #include "app/app_identity.h"
 #include "app/app_start.h"
-#include "app/dialog_factory.h"
 #include "app/main_window.h"
 #include "app/spectra_document.h"
 #include "app/spectra_view.h"
+#include "app/workbench_dialogs.h"
 #include "gui/file_picker.h"
 #include "gui/gui_start.h"
 #include "gui/launcher.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
+#include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 
 namespace {
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
 
   QSettings settings;
   SpectraDocument document(messages);
-  PendingDialogFactory dialogs(messages);
+  WorkbenchDialogs dialogs(messages, ms_paths);
   QtUrlOpener urls;
   WorkbenchServices services;
   services.messages = messages;
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
   MainWindow window(&document, services);
   QtFilePicker files(&window);
   window.SetFilePicker(&files);
+  dialogs.SetWindow(&window);
+  dialogs.SetFilePicker(&files);
   boxes.SetParent(&window);
 
   int code = 0;

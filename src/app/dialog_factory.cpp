@@ -1,7 +1,11 @@
 #include "app/dialog_factory.h"
 
+#include <sstream>
+
 #include "app/transpec_win.h"
 #include "gui/user_messages.h"
+#include "kernel/input/inputfile40.h"
+#include "spectra/empform.h"
 
 namespace {
 constexpr const char* kNotAvailable = "Not available yet";
@@ -14,6 +18,14 @@ void PendingDialogFactory::Run(ModuleDialog, const TranSpecWin*) {
 bool PendingDialogFactory::OpenMatchvalue(TranSpecWin*) {
   if (messages_ != nullptr) messages_->Message(kNotAvailable);
   return false;
+}
+
+void PendingDialogFactory::RunGenerator(INPUTFILE40&, const std::vector<EmpForm>&, const TranSpec&) {
+  if (messages_ != nullptr) messages_->Message(kNotAvailable);
+}
+
+void PendingDialogFactory::RunBrisko(const std::vector<ClassInfo>&, const TranSpec&) {
+  if (messages_ != nullptr) messages_->Message(kNotAvailable);
 }
 
 void RecordingDialogFactory::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
@@ -31,4 +43,17 @@ void RecordingDialogFactory::CloseMatchvalue() {
   if (matchvalue == nullptr) return;
   matchvalue = nullptr;
   ++matchvalue_closed;
+}
+
+void RecordingDialogFactory::RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas,
+                                          const TranSpec& spectrum) {
+  std::ostringstream text;
+  text << input;
+  GeneratorCall call{text.str(), {}, static_cast<unsigned long>(spectrum.ident)};
+  for (const EmpForm& f : formulas) call.formulas.push_back(f.ToString());
+  generator_calls.push_back(std::move(call));
+}
+
+void RecordingDialogFactory::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {
+  brisko_calls.push_back({classes, static_cast<unsigned long>(spectrum.ident)});
 }

@@ -1,0 +1,51 @@
+#include "app/workbench_dialogs.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "app/sortavo_dialog.h"
+#include "app/transpec_win.h"
+#include "app/vedra_dialog.h"
+
+WorkbenchDialogs::WorkbenchDialogs(UserMessages* messages, MS_PATHS& settings)
+    : messages_(messages), settings_(settings), pending_(messages) {}
+
+void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
+  switch (dialog) {
+    case ModuleDialog::kSortavo:
+      if (spectrum != nullptr) RunSortavo(*spectrum);
+      return;
+    case ModuleDialog::kVedra:
+      if (spectrum != nullptr) RunVedra(*spectrum);
+      return;
+    default:
+      pending_.Run(dialog, spectrum);
+      return;
+  }
+}
+
+bool WorkbenchDialogs::OpenMatchvalue(TranSpecWin* current) { return pending_.OpenMatchvalue(current); }
+
+void WorkbenchDialogs::CloseMatchvalue() { pending_.CloseMatchvalue(); }
+
+void WorkbenchDialogs::RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas,
+                                    const TranSpec& spectrum) {
+  pending_.RunGenerator(input, formulas, spectrum);
+}
+
+void WorkbenchDialogs::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {
+  pending_.RunBrisko(classes, spectrum);
+}
+
+void WorkbenchDialogs::RunSortavo(const TranSpec& spectrum) {
+  const ModuleServices services{this, messages_, files_, window_ != nullptr ? window_->statusBar() : nullptr};
+  SortavoDialog dialog(spectrum, services, settings_, window_);
+  dialog.exec();
+}
+
+void WorkbenchDialogs::RunVedra(const TranSpec& spectrum) {
+  const ModuleServices services{this, messages_, files_, window_ != nullptr ? window_->statusBar() : nullptr};
+  VedraDialog dialog(services, settings_, window_);
+  dialog.model().ClassifySpectrum(spectrum);
+  dialog.exec();
+}

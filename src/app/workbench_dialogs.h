@@ -1,0 +1,34 @@
+// The module dialogs of the workbench: each command opens its dialog over the main window; the modules
+// not built yet answer "Not available yet".
+#pragma once
+
+#include "app/dialog_factory.h"
+
+class FilePicker;
+class MS_PATHS;
+class QMainWindow;
+
+class WorkbenchDialogs : public DialogFactory {
+ public:
+  WorkbenchDialogs(UserMessages* messages, MS_PATHS& settings);
+
+  // The window the dialogs open over and whose status bar they use; may come after the factory.
+  void SetWindow(QMainWindow* window) { window_ = window; }
+  void SetFilePicker(FilePicker* files) { files_ = files; }
+
+  void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
+  bool OpenMatchvalue(TranSpecWin* current) override;
+  void CloseMatchvalue() override;
+  void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
+  void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
+
+ private:
+  void RunSortavo(const TranSpec& spectrum);
+  void RunVedra(const TranSpec& spectrum);
+
+  UserMessages* messages_;
+  MS_PATHS& settings_;
+  QMainWindow* window_ = nullptr;
+  FilePicker* files_ = nullptr;
+  PendingDialogFactory pending_;
+};

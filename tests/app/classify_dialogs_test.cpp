@@ -1,0 +1,252 @@
+// The Sortavo and Vedra windows over their logic: what they show, their buttons, the picture popup, the
+// settings kept when they close, and the workbench command that opens Sortavo on the current spectrum.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "app/menu_commands.h"
+#include "app/sortavo_dialog.h"
+#include "app/spectra_document.h"
+#include "app/vedra_dialog.h"
+#include "app/workbench_dialogs.h"
+#include "classify_fixture.h"
+#include "gui/file_picker.h"
+#include "gui/launcher.h"
+#include "gui/user_messages.h"
+#include "support/gui_harness.h"
+#include "support/temp_dir_test.h"
+
+namespace app_testing {
+namespace {
+
+using testing_support::ModalAnswer;
+
+class ClassifyDialogsTest : public ClassifyTest {
+ protected:
+  ModuleServices Services() { return {&dialogs_, &messages_, &files_, nullptr}; }
+
+  static std::vector<QString> Column(const QTreeWidget* list, int column) {
+    std::vector<QString> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out.push_back(list->topLevelItem(i)->text(column));
+    return out;
+  }
+
+  static QPushButton* Button(const QWidget* w, const QString& text) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+  }
+
+  static std::vector<std::string> Items(const QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+    return out;
+  }
+
+  RecordingDialogFactory dialogs_;
+  RecordingUserMessages messages_;
+  RecordingFilePicker files_;
+};
+
+TEST_F(ClassifyDialogsTest, SortavoListsWhatItsModelAnswers) {
+  SortavoDialog d(KetoneSpectrum(), Services(), ms_paths, nullptr);
+  d.show();
+  EXPECT_EQ(d.windowTitle(), "Sortavo");
+  EXPECT_EQ(d.precision()->value(), 95);
+  EXPECT_EQ(d.Fields(), (QStringList{"sortavo.mcl", "6", "2", "1", "1"}));
+  EXPECT_EQ(Column(d.list(), 0), (std::vector<QString>{"CH3-CO    ", "ph        "}));
+  EXPECT_EQ(Column(d.list(), 1), (std::vector<QString>{"Y", "   N"}));
+  EXPECT_EQ(Column(d.list(), 2), (std::vector<QString>{"99", "96"}));
+  EXPECT_EQ(Column(d.list(), 5), (std::vector<QString>{"LDA", "LDA"}));
+  EXPECT_TRUE(d.list()->isColumnHidden(3));
+
+  // Precision 50 and Enter: five rows in result order (yes by description, then no).
+  d.precision()->setValue(50);
+  QTest::mouseClick(Button(&d, "Enter"), Qt::LeftButton);
+  EXPECT_EQ(d.Fields(), (QStringList{"sortavo.mcl", "6", "5", "3", "2"}));
+  EXPECT_EQ(Column(d.list(), 0),
+            (std::vector<QString>{"C5 H11", "C4 H9     ", "CH3-CO    ", "Cl        ", "ph        "}));
+  // A click on the precision header puts the most precise first.
+  d.SortBy(SortavoModel::kPrecision);
+  EXPECT_EQ(Column(d.list(), 2), (std::vector<QString>{"99", "96", "92", "75", "65"}));
+
+  // Save: the dialog starts in the temporary folder; a name without extension gets ".txt".
+  files_.answers.push_back((dir() / "answers").string());
+  QTest::mouseClick(Button(&d, "Save..."), Qt::LeftButton);
+  ASSERT_EQ(files_.requests.size(), 1u);
+  EXPECT_EQ(files_.requests[0].start, ms_paths.tmp_dir + "Sortavo.txt");
+  EXPECT_EQ(testing_support::ReadFileBytes(dir() / "answers.txt"), d.model().SaveText());
+  EXPECT_TRUE(messages_.entries.empty());
+  // A file that cannot be written is reported.
+  files_.answers.push_back((dir() / "no-such-folder" / "x.txt").string());
+  QTest::mouseClick(Button(&d, "Save..."), Qt::LeftButton);
+  ASSERT_EQ(messages_.entries.size(), 1u);
+  EXPECT_EQ(messages_.entries[0].text.rfind("Cannot write " + (dir() / "no-such-folder" / "x.txt").string(), 0), 0u);
+}
+
+TEST_F(ClassifyDialogsTest, ARightClickShowsThePictureAndFocusClosesIt) {
+  SortavoDialog d(KetoneSpectrum(), Services(), ms_paths, nullptr);
+  d.show();
+  const QPoint at(300, 200);
+  d.ShowPicture(1, at);  // ph
+  ASSERT_NE(d.popup(), nullptr);
+  EXPECT_EQ(d.popup()->name(), "ph        ");
+  EXPECT_EQ(d.popup()->pos(), at);
+  EXPECT_TRUE(d.popup()->isVisible());
+  d.ShowPicture(0, at);  // a second one replaces the first
+  ASSERT_NE(d.popup(), nullptr);
+  EXPECT_EQ(d.popup()->name(), "CH3-CO    ");
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(d.list(), &focus);
+  QApplication::processEvents();
+  EXPECT_EQ(d.popup(), nullptr);
+  // A click into the popup closes it.
+  d.ShowPicture(0, at);
+  ASSERT_NE(d.popup(), nullptr);
+  QTest::mouseClick(d.popup(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(d.popup(), nullptr);
+}
+
+TEST_F(ClassifyDialogsTest, VedraFromSortavoWaitsForAFormulaEnteredWithReturn) {
+  SortavoDialog sortavo(KetoneSpectrum(), Services(), ms_paths, nullptr);
+  sortavo.show();
+  bool seen = false;
+  ModalAnswer inspect([&](QDialog* dialog) {
+    auto* d = dynamic_cast<VedraDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->windowTitle(), "Vedra");
+    EXPECT_EQ(d->formula()->currentText(), "");
+    EXPECT_FALSE(d->generator_button()->isEnabled());
+    EXPECT_EQ(Items(d->list(VedraModel::kPrescribed)), std::vector<std::string>{"CH3-CO    "});
+    EXPECT_EQ(d->counter(VedraModel::kNotSelected)->text(), "3");
+    // The box is open for typing only with consistency checking on.
+    EXPECT_FALSE(d->formula()->isEnabled());
+    d->check_consistency()->setChecked(true);
+    EXPECT_TRUE(d->formula()->isEnabled());
+    d->formula()->lineEdit()->setFocus();
+    QTest::keyClicks(d->formula()->lineEdit(), "C2H5");
+    QTest::keyClick(d->formula()->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(d->generator_button()->isEnabled());
+    d->formula()->lineEdit()->clear();
+    QTest::keyClicks(d->formula()->lineEdit(), "C7H12O2");
+    QTest::keyClick(d->formula()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(d->generator_button()->isEnabled());
+    QTest::mouseClick(d->generator_button(), Qt::LeftButton);
+    d->reject();
+  });
+  QTest::mouseClick(Button(&sortavo, "Vedra..."), Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  std::vector<std::string> said;
+  for (const auto& e : messages_.entries) said.push_back(e.text);
+  EXPECT_EQ(said, std::vector<std::string>{"No valid molecular formula!"});
+  ASSERT_EQ(dialogs_.generator_calls.size(), 1u);
+  EXPECT_EQ(dialogs_.generator_calls[0].formulas, std::vector<std::string>{"C7H12O2"});
+}
+
+TEST_F(ClassifyDialogsTest, VedraSpinsLockAndTheGoodlistSwitch) {
+  SortavoModel sortavo(KetoneSpectrum(), ms_paths);
+  sortavo.Open();
+  {
+    VedraDialog d(Services(), ms_paths, nullptr);
+    d.model().SetClassResults(sortavo.results());
+    d.Open();
+    d.show();
+    // Moving by hand, then Enter, brings the selection back.
+    d.list(VedraModel::kNotSelected)->item(0)->setSelected(true);
+    QTest::mouseClick(Button(&d, "Add -->"), Qt::LeftButton);
+    EXPECT_EQ(d.counter(VedraModel::kPrescribed)->text(), "2");
+    EXPECT_EQ(d.counter(VedraModel::kNotSelected)->text(), "2");
+    QTest::mouseClick(d.enter_button(), Qt::LeftButton);
+    EXPECT_EQ(d.counter(VedraModel::kNotSelected)->text(), "3");
+    EXPECT_TRUE(d.lock()->isChecked());
+    EXPECT_TRUE(d.disable()->isChecked());
+    EXPECT_FALSE(d.entries()->isEnabled());
+    EXPECT_FALSE(d.goodlist_precision()->isEnabled());
+    d.yes()->setValue(100);
+    EXPECT_EQ(d.no()->value(), 99);
+    d.disable()->setChecked(false);
+    EXPECT_TRUE(d.entries()->isEnabled());
+    d.entries()->setValue(3);
+    // Yes at 100 lists no class by its answer; the goodlist of three fills in the best yes answers with
+    // class information (CH3-CO at 99); no at 99 forbids nothing.
+    QTest::mouseClick(d.enter_button(), Qt::LeftButton);
+    EXPECT_EQ(Items(d.list(VedraModel::kPrescribed)), std::vector<std::string>{"CH3-CO    "});
+    EXPECT_EQ(d.counter(VedraModel::kForbidden)->text(), "0");
+    EXPECT_EQ(d.counter(VedraModel::kNotSelected)->text(), "4");
+    // Brisko is handed the classes.
+    QTest::mouseClick(d.brisko_button(), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.brisko_calls.size(), 1u);
+  }
+  EXPECT_EQ(ms_paths.vedra_prec_yes, 100.0f);
+  EXPECT_EQ(ms_paths.vedra_prec_no, 99.0f);
+  EXPECT_EQ(ms_paths.goodlist_entries, 3);
+}
+
+TEST_F(ClassifyDialogsTest, SortavoKeepsItsPrecisionForTheNextDialog) {
+  {
+    SortavoDialog d(KetoneSpectrum(), Services(), ms_paths, nullptr);
+    d.precision()->setValue(72);
+  }
+  EXPECT_EQ(ms_paths.sortavo_prec, 72.0f);
+  SortavoDialog again(KetoneSpectrum(), Services(), ms_paths, nullptr);
+  EXPECT_EQ(again.precision()->value(), 72);
+}
+
+TEST_F(ClassifyDialogsTest, TheWorkbenchCommandOpensSortavoOnTheCurrentSpectrum) {
+  QSettings settings(QString::fromStdString((dir() / "settings.ini").string()), QSettings::IniFormat);
+  RecordingUrlOpener urls;
+  WorkbenchDialogs workbench(&messages_, ms_paths);
+  WorkbenchServices services;
+  services.messages = &messages_;
+  services.files = &files_;
+  services.urls = &urls;
+  services.dialogs = &workbench;
+  services.settings = &settings;
+  services.root = root();
+  SpectraDocument document(&messages_);
+  MainWindow window(&document, services);
+  workbench.SetWindow(&window);
+  workbench.SetFilePicker(&files_);
+  {
+    std::ofstream out(dir() / "ketone.tra", std::ios::binary);
+    TranSpecWin s = KetoneSpectrum();
+    out << static_cast<TranSpec&>(s);
+  }
+  ASSERT_TRUE(window.OpenFile((dir() / "ketone.tra").string()));
+  bool seen = false;
+  ModalAnswer inspect([&](QDialog* dialog) {
+    auto* d = dynamic_cast<SortavoDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->model().spectrum().ident, 77u);
+    EXPECT_EQ(d->list()->topLevelItemCount(), 2);
+    EXPECT_EQ(d->parentWidget(), &window);
+    d->accept();
+  });
+  window.Run(cmd::kSortavo);
+  EXPECT_TRUE(seen);
+  // The modules still to come answer as before.
+  window.Run(cmd::kTessel);
+  ASSERT_FALSE(messages_.entries.empty());
+  EXPECT_EQ(messages_.entries.back().text, "Not available yet");
+}
+
+}  // namespace
+}  // namespace app_testing
