@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/ini_file.h"
+#include "gui/user_messages.h"
 #include "gui/window_placement.h"
 
 namespace {
@@ -107,6 +109,10 @@ std::optional<QColor> RunColorSelection(QWidget* parent, IniFile& ini, const QCo
   dialog.SetBackground(background);
   dialog.LoadColors(ini);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  dialog.StoreColors(ini);
+  if (!dialog.StoreColors(ini)) {
+    // The view keeps the colours it has: those of the dialog would be gone with the next start.
+    messages.Message("The colours cannot be saved in " + ini.path() + "!");
+    return std::nullopt;
+  }
   return dialog.selection().background();
 }

@@ -51,6 +51,7 @@ class ColorSelectionDialog : public QDialog {
 };
 
 // The Graphics menu's colour command: runs the dialog on the view's background; on OK stores the group and
-// gives the new background colour, on Cancel writes nothing and gives nothing.
+// gives the new background colour, on Cancel writes nothing and gives nothing. Colours that cannot be
+// saved are told to the user and give nothing.
 std::optional<QColor> RunColorSelection(QWidget* parent, IniFile& ini, const QColor& background,
                                         ColorChooser chooser, UserMessages& messages);

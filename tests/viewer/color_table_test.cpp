@@ -176,4 +176,20 @@ TEST_F(ColorTableTest, CancelWritesNothingAndOkStoresTheGroup) {
   EXPECT_EQ(again.Read("Background"), StoredColorText(QColor(Qt::darkGray)));
 }
 
+TEST_F(ColorTableTest, ColoursThatCannotBeSavedAreToldAndNotApplied) {
+  ScriptedChooser chooser{{QColor(Qt::blue)}, {}};
+  RecordingUserMessages messages;
+  // The settings would have to lie in a folder that is a file.
+  std::ofstream(dir() / "plain") << "a file\n";
+  IniFile ini((dir() / "plain" / "karven.ini").string());
+  testing_support::ModalAnswer ok([](QDialog* d) {
+    static_cast<ColorSelectionDialog*>(d)->backgroundEditButton()->click();
+    d->accept();
+  });
+  EXPECT_FALSE(RunColorSelection(nullptr, ini, Qt::black, chooser.Get(), messages));
+  EXPECT_TRUE(ok.answered());
+  ASSERT_EQ(messages.entries.size(), 1u);
+  EXPECT_EQ(messages.entries[0].text, "The colours cannot be saved in " + ini.path() + "!");
+}
+
 }  // namespace

@@ -8,11 +8,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <filesystem>
 
 #include "gui/file_picker.h"
@@ -20,7 +24,9 @@
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "moldriver/recording_driver.h"
+#include "support/gui_harness.h"
 #include "support/temp_dir_test.h"
+#include "viewer/color_selection_dialog.h"
 #include "viewer/molecule_view.h"
 #include "viewer/viewer_messages.h"
 #include "viewer/viewer_start.h"
@@ -39,7 +45,13 @@ class ViewerWindow : public testing_support::TempDirTest {
     ASSERT_EQ(nitrobenzene.atomC(), 9u);
     ini = std::make_unique<IniFile>((dir() / "karven.ini").string());
     window = std::make_unique<ViewerMainWindow>(
-        *ini, driver, messages, picker, [](const QColor&, QWidget*) { return std::optional<QColor>(); },
+        *ini, driver, messages, picker,
+        [this](const QColor&, QWidget*) {
+          if (chosen.empty()) return std::optional<QColor>();
+          QColor c = chosen.front();
+          chosen.pop_front();
+          return std::optional<QColor>(c);
+        },
         "/opt/rotasco/bin/");
     start = std::make_unique<ViewerStart>(*window, start_messages,
                                           [this](const std::string& name) { start->OnUserEvent(name); });
@@ -90,6 +102,7 @@ class ViewerWindow : public testing_support::TempDirTest {
   }
 
   Molecule nitrobenzene;
+  std::deque<QColor> chosen;  // what the colour chooser answers, in order
   RecordingDriver driver;
   RecordingUserMessages messages;
   RecordingUserMessages start_messages;
@@ -285,6 +298,9 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
   EXPECT_EQ(ids(bar[1]->menu()), (std::vector<int>{kCopyBitmap, kOptions, kColor, kColorOptions, -1}));
   EXPECT_EQ(ids(bar[2]->menu()), (std::vector<int>{kCalculateIsomers, kHighlightCenters, kDescriptors}));
   EXPECT_EQ(window->Action(kOpenDisplay)->statusTip(), "Open a molecule file with stored coordinates and display it");
+  // Moving over an item shows its help in the status line.
+  window->Action(kColorOptions)->showStatusText(window.get());
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Change the colors of atom types and background");
   EXPECT_FALSE(window->Action(kFitSecond)->isEnabled());
   EXPECT_FALSE(window->Action(kHighlightCenters)->isEnabled());
   EXPECT_FALSE(window->Action(kDescriptors)->isEnabled());
@@ -312,6 +328,42 @@ TEST_F(ViewerWindow, TheColourCommandSwitchesBetweenAtomColoursAndTheLineColour)
   EXPECT_FALSE(window->view()->options().showColors);
   window->Action(kColor)->trigger();
   EXPECT_TRUE(window->view()->options().showColors);
+}
+
+TEST_F(ViewerWindow, TheColourDialogChangesTheViewOnlyWhenItEndsWithOk) {
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  ASSERT_EQ(std::string(nitrobenzene.TypeOfAtom(0).name()), "C");
+  const QColor carbon = window->view()->scene()->PointColor(0);
+  chosen = {QColor(Qt::blue), QColor(Qt::yellow)};
+  {
+    testing_support::ModalAnswer cancel([](QDialog* d) {
+      auto* dialog = static_cast<ColorSelectionDialog*>(d);
+      dialog->atomEditButton()->click();
+      dialog->backgroundEditButton()->click();
+      dialog->reject();
+    });
+    window->RunCommand(kColorOptions);
+    EXPECT_TRUE(cancel.answered());
+  }
+  EXPECT_EQ(window->view()->options().background, QColor(Qt::black));
+  EXPECT_EQ(window->view()->scene()->PointColor(0), carbon);
+  chosen = {QColor(Qt::blue), QColor(Qt::yellow)};
+  {
+    testing_support::ModalAnswer ok([](QDialog* d) {
+      auto* dialog = static_cast<ColorSelectionDialog*>(d);
+      dialog->typeList()->setCurrentRow(0);  // "C", the first of the defaults
+      dialog->atomEditButton()->click();
+      dialog->backgroundEditButton()->click();
+      dialog->accept();
+    });
+    window->RunCommand(kColorOptions);
+    EXPECT_TRUE(ok.answered());
+  }
+  EXPECT_EQ(window->view()->options().background, QColor(Qt::yellow));
+  EXPECT_EQ(window->view()->scene()->PointColor(0), QColor(Qt::blue));
+  IniFile written(ini->path());
+  written.SelectGroup("RotascoColors");
+  EXPECT_EQ(written.Read("Background"), "65535 65535 0");
 }
 
 TEST_F(ViewerWindow, TheBackgroundComesFromTheColourSettings) {
