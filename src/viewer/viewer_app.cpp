@@ -4,13 +4,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLinearGradient>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QSplashScreen>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "gui/ini_file.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 class IniFile;
-class QMainWindow;
 class QSplashScreen;
 class ViewerMainWindow;
 

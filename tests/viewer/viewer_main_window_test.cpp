@@ -3,6 +3,9 @@
 #include "viewer/viewer_main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMenu>
@@ -364,6 +367,19 @@ TEST_F(ViewerWindow, TheColourDialogChangesTheViewOnlyWhenItEndsWithOk) {
   IniFile written(ini->path());
   written.SelectGroup("RotascoColors");
   EXPECT_EQ(written.Read("Background"), "65535 65535 0");
+}
+
+TEST_F(ViewerWindow, CopyAsBitmapPutsThePictureOnTheClipboard) {
+  ini->SelectGroup("RotascoColors");
+  ini->Write("Background", "0 65535 65535");
+  window->resize(400, 300);
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  QApplication::clipboard()->clear();
+  window->RunCommand(kCopyBitmap);
+  const QImage copied = QApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.size(), window->view()->size() * window->view()->devicePixelRatio());
+  EXPECT_EQ(copied.pixelColor(0, 0), QColor(0, 255, 255)) << "the view's background";
 }
 
 TEST_F(ViewerWindow, TheBackgroundComesFromTheColourSettings) {
