@@ -25,6 +25,7 @@ namespace {
 QLineEdit* ReadOnlyField(int chars) {
   auto* edit = new QLineEdit;
   edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
   edit->setAlignment(Qt::AlignRight);
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(chars, '0')) + 12);
   return edit;
@@ -73,6 +74,7 @@ SortavoDialog::~SortavoDialog() {
 void SortavoDialog::BuildWidgets() {
   file_name_ = new QLineEdit;
   file_name_->setReadOnly(true);
+  file_name_->setFocusPolicy(Qt::NoFocus);
   number_ = ReadOnlyField(4);
   precision_ = new QSpinBox;
   precision_->setRange(SortavoModel::kMinPrecision, SortavoModel::kMaxPrecision);
@@ -171,7 +173,6 @@ void SortavoDialog::FillRows() {
     for (const std::string& t : SortavoModel::RowTexts(r)) texts << QString::fromStdString(t);
     auto* item = new QTreeWidgetItem(texts);
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(index));
-    item->setTextAlignment(SortavoModel::kAnswer, Qt::AlignCenter);
     item->setTextAlignment(SortavoModel::kPrecision, Qt::AlignRight | Qt::AlignVCenter);
     item->setForeground(SortavoModel::kAnswer, r.yes ? QColor(0, 110, 0) : QColor(170, 0, 0));
     list_->addTopLevelItem(item);
@@ -238,6 +239,10 @@ void SortavoDialog::SetColumnWidths() {
   list_->setColumnWidth(SortavoModel::kPrecision, precision);
   list_->setColumnWidth(SortavoModel::kDescription, text);
   list_->setColumnWidth(SortavoModel::kType, std::max(30, w - name - answer - precision - text - 20));
+  // The hidden value column keeps the length it had before it was hidden until it is hidden again.
+  list_->setColumnHidden(SortavoModel::kValue, false);
+  list_->setColumnWidth(SortavoModel::kValue, 0);
+  list_->setColumnHidden(SortavoModel::kValue, true);
 }
 
 bool SortavoDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +75,10 @@ TEST_F(ClassifyDialogsTest, SortavoListsWhatItsModelAnswers) {
   EXPECT_EQ(Column(d.list(), 2), (std::vector<QString>{"99", "96"}));
   EXPECT_EQ(Column(d.list(), 5), (std::vector<QString>{"LDA", "LDA"}));
   EXPECT_TRUE(d.list()->isColumnHidden(3));
+  // The hidden value column takes no room: the description follows the precision.
+  const QHeaderView* header = d.list()->header();
+  EXPECT_EQ(header->sectionPosition(4), header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2));
+  EXPECT_LE(header->length(), d.list()->viewport()->width());
 
   // Precision 50 and Enter: five rows in result order (yes by description, then no).
   d.precision()->setValue(50);
