@@ -31,6 +31,19 @@ QPushButton* Button(const char* text) {
   return b;
 }
 
+// A group of two labelled spins with a check box beside them.
+QGroupBox* SpinPair(const char* title, const char* first, QSpinBox* a, const char* second, QSpinBox* b,
+                    QCheckBox* check) {
+  auto* box = new QGroupBox(title);
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(new QLabel(first), 0, 0);
+  grid->addWidget(a, 0, 1);
+  grid->addWidget(new QLabel(second), 1, 0);
+  grid->addWidget(b, 1, 1);
+  grid->addWidget(check, 0, 2, 2, 1);
+  return box;
+}
+
 }  // namespace
 
 VedraDialog::VedraDialog(const ModuleServices& services, MS_PATHS& settings, QWidget* parent)
@@ -61,24 +74,12 @@ void VedraDialog::BuildWidgets() {
   yes_ = Spin(VedraModel::kMinPrecision, VedraModel::kMaxPrecision);
   no_ = Spin(VedraModel::kMinPrecision, VedraModel::kMaxPrecision);
   lock_ = new QCheckBox("Lock");
-  auto* precision_box = new QGroupBox("Precision");
-  auto* precision_grid = new QGridLayout(precision_box);
-  precision_grid->addWidget(new QLabel("Yes:"), 0, 0);
-  precision_grid->addWidget(yes_, 0, 1);
-  precision_grid->addWidget(new QLabel("No:"), 1, 0);
-  precision_grid->addWidget(no_, 1, 1);
-  precision_grid->addWidget(lock_, 0, 2, 2, 1);
+  QGroupBox* precision_box = SpinPair("Precision", "Yes:", yes_, "No:", no_, lock_);
 
   entries_ = Spin(1, VedraModel::kMaxEntries);
   prec_ = Spin(VedraModel::kMinPrecision, VedraModel::kMaxGoodlistPrecision);
   disable_ = new QCheckBox("Disable");
-  auto* goodlist_box = new QGroupBox("Additional Goodlist");
-  auto* goodlist_grid = new QGridLayout(goodlist_box);
-  goodlist_grid->addWidget(new QLabel("Entries:"), 0, 0);
-  goodlist_grid->addWidget(entries_, 0, 1);
-  goodlist_grid->addWidget(new QLabel("Prec.:"), 1, 0);
-  goodlist_grid->addWidget(prec_, 1, 1);
-  goodlist_grid->addWidget(disable_, 0, 2, 2, 1);
+  QGroupBox* goodlist_box = SpinPair("Additional Goodlist", "Entries:", entries_, "Prec.:", prec_, disable_);
 
   const char* titles[3] = {"Not selected:", "Prescribed (Yes):", "Forbidden (No):"};
   for (int b = 0; b < 3; ++b) {

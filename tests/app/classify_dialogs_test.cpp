@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -243,9 +244,23 @@ TEST_F(ClassifyDialogsTest, TheWorkbenchCommandOpensSortavoOnTheCurrentSpectrum)
     EXPECT_EQ(d->model().spectrum().ident, 77u);
     EXPECT_EQ(d->list()->topLevelItemCount(), 2);
     EXPECT_EQ(d->parentWidget(), &window);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Ready");
     d->accept();
   });
   window.Run(cmd::kSortavo);
+  EXPECT_TRUE(seen);
+  // Vedra from the view classifies the spectrum itself.
+  seen = false;
+  ModalAnswer vedra([&](QDialog* dialog) {
+    auto* d = dynamic_cast<VedraDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->model().results().size(), 6u);
+    EXPECT_EQ(d->model().spectrum().ident, 77u);
+    EXPECT_EQ(Items(d->list(VedraModel::kPrescribed)), std::vector<std::string>{"CH3-CO    "});
+    d->accept();
+  });
+  window.Run(cmd::kVedra);
   EXPECT_TRUE(seen);
   // The modules still to come answer as before.
   window.Run(cmd::kTessel);
