@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   QSettings settings;
   SpectraDocument document(messages);
   WorkbenchDialogs dialogs(messages, ms_paths);
+  QtLauncher launcher;
+  dialogs.SetLauncher(&launcher);
   QtUrlOpener urls;
   WorkbenchServices services;
   services.messages = messages;

@@ -9,3 +9,25 @@
 // written or renamed. A new file gets the usual permissions; a replaced one keeps its own. A symbolic
 // link is followed, so its target is replaced and the link stays.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// The same in pieces, for files too large to build in memory: Begin, any number of Append, Commit. Until
+// Commit succeeds the target is untouched; an object that goes without Commit removes its temporary file.
+// Each call is false, with the reason in `error`, on failure; after a failure only the destructor is left.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  bool Begin(const std::string& path, std::string* error);
+  bool Append(std::string_view bytes, std::string* error);
+  bool Commit(std::string* error);
+
+ private:
+  bool Fail(const char* what, std::string* error);
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};

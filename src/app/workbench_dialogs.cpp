@@ -3,9 +3,12 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "app/edit_formula_dialog.h"
+#include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
 #include "app/transpec_win.h"
 #include "app/vedra_dialog.h"
+#include "spectra/program_tables.h"
 
 WorkbenchDialogs::WorkbenchDialogs(UserMessages* messages, MS_PATHS& settings)
     : messages_(messages), settings_(settings), pending_(messages) {}
@@ -17,6 +20,15 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       return;
     case ModuleDialog::kVedra:
       if (spectrum != nullptr) RunVedra(*spectrum);
+      return;
+    case ModuleDialog::kKarven: {
+      KarvenDialog karven(KarvenServices{messages_, files_, launcher_, {}}, window_);
+      if (spectrum != nullptr) karven.SetSpectrum(*spectrum);
+      karven.exec();
+      return;
+    }
+    case ModuleDialog::kEditFormula:
+      RunEditFormula();
       return;
     default:
       pending_.Run(dialog, spectrum);
@@ -30,7 +42,15 @@ void WorkbenchDialogs::CloseMatchvalue() { pending_.CloseMatchvalue(); }
 
 void WorkbenchDialogs::RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas,
                                     const TranSpec& spectrum) {
-  pending_.RunGenerator(input, formulas, spectrum);
+  KarvenDialog karven(KarvenServices{messages_, files_, launcher_, {}}, window_);
+  karven.SetSpectrum(spectrum);
+  karven.SetInput(input, formulas);
+  karven.exec();
+}
+
+void WorkbenchDialogs::RunEditFormula() {
+  EditFormulaDialog editor(program_atoms, messages_, window_);
+  editor.exec();
 }
 
 void WorkbenchDialogs::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {

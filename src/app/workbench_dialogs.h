@@ -5,6 +5,7 @@
 #include "app/dialog_factory.h"
 
 class FilePicker;
+class Launcher;
 class MS_PATHS;
 class QMainWindow;
 
@@ -15,6 +16,8 @@ class WorkbenchDialogs : public DialogFactory {
   // The window the dialogs open over and whose status bar they use; may come after the factory.
   void SetWindow(QMainWindow* window) { window_ = window; }
   void SetFilePicker(FilePicker* files) { files_ = files; }
+  // Starts the structure viewer and the 2D editor for the generator dialog.
+  void SetLauncher(Launcher* launcher) { launcher_ = launcher; }
 
   void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
   bool OpenMatchvalue(TranSpecWin* current) override;
@@ -25,10 +28,12 @@ class WorkbenchDialogs : public DialogFactory {
  private:
   void RunSortavo(const TranSpec& spectrum);
   void RunVedra(const TranSpec& spectrum);
+  void RunEditFormula();
 
   UserMessages* messages_;
   MS_PATHS& settings_;
   QMainWindow* window_ = nullptr;
   FilePicker* files_ = nullptr;
+  Launcher* launcher_ = nullptr;
   PendingDialogFactory pending_;
 };

@@ -1,0 +1,94 @@
+#include "app/generator_worker.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/fixed_text.h"
+#include "app/formula_editor.h"
+#include "app/karven_session.h"
+#include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/run_folder.h"
+#include "kernel/generator/gen_driver.h"
+#include "spectra/empform.h"
+#include "spectra/program_tables.h"
+// After the kernel: Qt's keyword macros ("slots") would break its headers.
+#include "gui/worker_runner.h"
+
+namespace generator_job {
+
+std::string CountText(int count) { return std::to_string(count); }
+
+std::string TimeText(double seconds) { return app_text::Fixed(seconds, 1) + " s"; }
+
+std::string EndMessage(int refused, int formulas) {
+  if (refused == 0) return kFinished;
+  return "Computation finished.\n" + std::to_string(refused) + " of " + std::to_string(formulas) +
+         " molecular formulae refused by KARVEN;\nsee " + ms_paths.error_log + " for details";
+}
+
+namespace {
+
+void LogRefused(const std::string& formula, const std::string& reasons) {
+  std::string text = "KARVEN refused the molecular formula " + formula;
+  text += reasons.empty() ? std::string(" without a reason") : ":\n" + reasons;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  ms_paths.LogError(KPOS, text);
+}
+
+}  // namespace
+
+std::string Run(KarvenSession& session, const Settings& settings, const WorkerContext& context, Totals* totals) {
+  const kernel::RunFolderScope folder(settings.run_folder);
+  Totals sum;
+  session.ClearResults();
+  auto driver = std::make_unique<GEN_DRIVER>();
+  auto report = [&context](int count, double seconds) {
+    context.Text(kMoleculeCount, CountText(count));
+    context.Text(kTime, TimeText(seconds));
+  };
+  for (const std::string& line : settings.formulas) {
+    EmpForm formula(program_atoms);
+    std::string why = "the text is no molecular formula over the element table";
+    if (FormulaEditor(program_atoms).Parse(line, formula) != line.size() || !session.SetFormula(formula, &why)) {
+      ++sum.refused;
+      LogRefused(line, why + "\n");
+      continue;
+    }
+    if (settings.write_input) session.WriteInputFile();
+    driver->interim = false;
+    if (!driver->Init(session.input(), true, nullptr, settings.run_folder)) {
+      ++sum.refused;
+      LogRefused(line, driver->InitErrors() + driver->InitWarnings());
+      continue;
+    }
+    int32_t count = -1;
+    float seconds = -1.0f;
+    while (driver->Next()) {
+      if (context.CloseRequested()) return {};
+      if (context.AbortRequested()) {
+        driver->Cancel();
+        report(sum.structures + driver->accepted, sum.seconds + driver->Seconds());
+        context.Text(kStatus, "Computation aborted");
+        sum.structures += driver->accepted;
+        if (totals != nullptr) *totals = sum;
+        return kAborted;
+      }
+      if (driver->interim) {
+        const int32_t last_count = count;
+        const float last_seconds = seconds;
+        driver->Statistics(&count, &seconds);
+        if (count != last_count || seconds != last_seconds) report(sum.structures + count, sum.seconds + seconds);
+      } else if (settings.store) {
+        session.AddResult(driver->core.molecule);
+      }
+    }
+    sum.structures += driver->accepted;
+    sum.seconds += driver->Seconds();
+  }
+  report(sum.structures, sum.seconds);
+  context.Text(kStatus, "Computation finished");
+  if (totals != nullptr) *totals = sum;
+  return EndMessage(sum.refused, static_cast<int>(settings.formulas.size()));
+}
+
+}  // namespace generator_job
