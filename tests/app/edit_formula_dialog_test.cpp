@@ -94,8 +94,8 @@ TEST_F(EditFormulaTest, AnEvenElectronFormulaIsRedAndRefused) {
 }
 
 // The rules on their own: a table of texts, how far they read, and whether they may stand.
-TEST(FormulaEditorRules, ParseAndAcceptance) {
-  ASSERT_TRUE(program_atoms.count > 0 || program_atoms.read_default());
+using FormulaEditorRules = AppTest;
+TEST_F(FormulaEditorRules, ParseAndAcceptance) {
   FormulaEditor editor(program_atoms);
   struct Case {
     const char* text;
