@@ -42,9 +42,10 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
   Totals sum;
   session.ClearResults();
   auto driver = std::make_unique<GEN_DRIVER>();
-  auto report = [&context](int count, double seconds) {
+  auto report = [&context, &settings](int count, double seconds) {
     context.Text(kMoleculeCount, CountText(count));
     context.Text(kTime, TimeText(seconds));
+    if (settings.on_progress) settings.on_progress(context);
   };
   for (const std::string& line : settings.formulas) {
     EmpForm formula(program_atoms);

@@ -10,6 +10,7 @@
 // how many formulas were refused and names that log.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct Settings {
   bool store = true;                  // false: "Disable Storing"
   bool write_input = false;           // "KARVEN Inputfile": "karven.inp" for every formula
   std::string run_folder = ".";       // where the generator keeps its files
+  // Called on the worker thread after each report of the figures (tests synchronise on it).
+  std::function<void(const WorkerContext&)> on_progress;
 };
 
 struct Totals {

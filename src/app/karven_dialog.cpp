@@ -238,6 +238,7 @@ void KarvenDialog::Start() {
   settings.store = !ms_paths.no_store_fl;
   settings.write_input = ms_paths.write_input_fl;
   settings.run_folder = kernel::RunFolder();
+  settings.on_progress = on_worker_progress;
   run_token_ = std::move(token);
   EnableControls(false);
   status_->clear();

@@ -78,6 +78,8 @@ class KarvenDialog : public QDialog {
 
   // Called on the GUI thread for every text the worker reports (after it is shown); for tests and tools.
   std::function<void(int field, const std::string& text)> on_text;
+  // Called on the worker thread after each report of the figures; for tests.
+  std::function<void(const WorkerContext&)> on_worker_progress;
 
   // Closing waits for a running worker.
   void done(int result) override;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -135,25 +138,29 @@ TEST_F(KarvenDialogTest, StartWithoutFormulaSaysSo) {
   EXPECT_FALSE(GeneratorRunToken::Busy());
 }
 
-// Abort as soon as the first figures arrive: the run ends with the message, a count of at most all
-// dodecanes, the structures stored so far, and the controls enabled again.
+// Abort as soon as the worker has reported its first figures: the run ends with the message, a count of at
+// most all dodecanes, the structures stored so far, and the controls enabled again.
 TEST_F(KarvenDialogTest, AbortEndsTheRunWithTheFiguresSoFar) {
   AddFormulas({"C12H26"});
-  bool aborted = false;
-  dialog_->on_text = [this, &aborted](int field, const std::string&) {
-    if (field == generator_job::kMoleculeCount && !aborted) {
-      aborted = true;
-      EXPECT_FALSE(Enabled("Start"));
-      EXPECT_TRUE(Enabled("Abort"));
-      EXPECT_TRUE(Enabled("View"));
-      dialog_->Abort();
-    }
+  std::atomic<bool> aborted{false};
+  dialog_->on_worker_progress = [this, &aborted](const WorkerContext&) {
+    if (!aborted.exchange(true)) dialog_->Abort();
+  };
+  bool checked = false;
+  dialog_->on_text = [this, &checked](int, const std::string&) {
+    if (checked) return;
+    checked = true;
+    EXPECT_FALSE(Enabled("Start"));
+    EXPECT_FALSE(Enabled("Exit"));
+    EXPECT_TRUE(Enabled("Abort"));
+    EXPECT_TRUE(Enabled("View"));
   };
   EXPECT_EQ(Run(), std::vector<std::string>{generator_job::kAborted});
   ASSERT_TRUE(aborted);
+  EXPECT_TRUE(checked);
   const int count = std::stoi(dialog_->CountText());
-  EXPECT_LE(count, 355);
-  EXPECT_LE(dialog_->session().ResultCount(), 355u);
+  EXPECT_LT(count, 355);
+  EXPECT_LE(dialog_->session().ResultCount(), static_cast<std::size_t>(count));
   EXPECT_EQ(dialog_->StatusText(), "Computation aborted");
   EXPECT_TRUE(Enabled("Start"));
   EXPECT_TRUE(Enabled("Exit"));
@@ -162,26 +169,28 @@ TEST_F(KarvenDialogTest, AbortEndsTheRunWithTheFiguresSoFar) {
 }
 
 // Closing during a run returns only once the worker has ended: its generator has let go of the run folder
-// and the program's run token is free.
+// and the program's run token is free. The worker holds at its first report until the close is asked for.
 TEST_F(KarvenDialogTest, ClosingDuringARunWaitsForTheWorker) {
   AddFormulas({"C12H26"});
-  bool closed = false;
-  dialog_->on_text = [this, &closed](int, const std::string&) {
-    if (closed) return;
-    closed = true;
-    dialog_->reject();
+  std::promise<void> reported;
+  std::atomic<bool> first{true};
+  dialog_->on_worker_progress = [&reported, &first](const WorkerContext& context) {
+    if (!first.exchange(false)) return;
+    reported.set_value();
+    while (!context.CloseRequested()) std::this_thread::yield();
   };
   dialog_->Start();
-  while (!closed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  reported.get_future().wait();
+  EXPECT_TRUE(dialog_->Running());
+  dialog_->reject();
   EXPECT_FALSE(dialog_->Running());
   EXPECT_FALSE(GeneratorRunToken::Busy());
   kernel::RunFolderLock lock;
   std::string why;
   EXPECT_TRUE(lock.Take(run_folder_, why)) << why;
   lock.Release();
-  const std::size_t kept = dialog_->session().ResultCount();
+  EXPECT_LT(dialog_->session().ResultCount(), 355u);
   dialog_.reset();
-  EXPECT_LE(kept, 355u);
 }
 
 // A second run anywhere in the program is refused while one goes on.
