@@ -106,6 +106,19 @@ TEST_F(VedraModelTest, TheClassesAreSelectedByThePrecisions) {
   EXPECT_EQ(v->lists[VedraModel::kNotSelected], (L{"C5 H11 *  "}));
 }
 
+TEST_F(VedraModelTest, ConsistencyCheckingLeavesOutClassesTheFormulaContradicts) {
+  const auto v = FromSortavo();
+  v->SetYes(60);
+  v->formula_text = "C3H6O1";  // acetone: three carbons, no room for a butyl group
+  v->Enter();
+  ASSERT_TRUE(v->generator_enabled);
+  EXPECT_EQ(v->lists[VedraModel::kPrescribed], (std::vector<std::string>{"C4 H9     ", "CH3-CO    "}));
+  v->SetCheckConsistency(true);
+  v->Enter();
+  EXPECT_EQ(v->lists[VedraModel::kPrescribed], (std::vector<std::string>{"CH3-CO    "}));
+  EXPECT_EQ(v->lists[VedraModel::kNotSelected], (std::vector<std::string>{"C4 H9     ", "C5 H11 *  "}));
+}
+
 TEST_F(VedraModelTest, LockKeepsThePrecisionsTogetherBelow100) {
   const auto v = FromSortavo();
   ASSERT_TRUE(v->lock);  // 95 and 95
