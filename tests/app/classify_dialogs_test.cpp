@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/karven_dialog.h"
 #include "app/main_window.h"
 #include "app/menu_commands.h"
 #include "app/sortavo_dialog.h"
@@ -266,6 +267,44 @@ TEST_F(ClassifyDialogsTest, TheWorkbenchCommandOpensSortavoOnTheCurrentSpectrum)
   window.Run(cmd::kTessel);
   ASSERT_FALSE(messages_.entries.empty());
   EXPECT_EQ(messages_.entries.back().text, "Not available yet");
+}
+
+TEST_F(ClassifyDialogsTest, VedrasKarvenOpensTheGeneratorWithTheRestrictions) {
+  WorkbenchDialogs workbench(&messages_, ms_paths);
+  workbench.SetFilePicker(&files_);
+  std::vector<std::string> formulas, good, bad;
+  bool generator_seen = false;
+  std::unique_ptr<ModalAnswer> generator;
+  ModalAnswer vedra([&](QDialog* dialog) {
+    auto* d = dynamic_cast<VedraDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    d->check_consistency()->setChecked(true);
+    d->formula()->setEditText("C7H12O2");
+    QTest::mouseClick(d->enter_button(), Qt::LeftButton);
+    ASSERT_TRUE(d->generator_button()->isEnabled());
+    generator = std::make_unique<ModalAnswer>([&](QDialog* opened) {
+      auto* k = dynamic_cast<KarvenDialog*>(opened);
+      ASSERT_NE(k, nullptr);
+      generator_seen = true;
+      formulas = Items(k->formulaList());
+      good = Items(k->goodList());
+      bad = Items(k->badList());
+      k->reject();
+    });
+    QTest::mouseClick(d->generator_button(), Qt::LeftButton);
+    d->reject();
+  });
+  TranSpecWin spectrum = KetoneSpectrum();
+  workbench.Run(ModuleDialog::kVedra, &spectrum);
+  ASSERT_TRUE(generator_seen);
+  ASSERT_EQ(formulas.size(), 1u);
+  EXPECT_NE(formulas[0].find("C7H12O2"), std::string::npos) << formulas[0];
+  // The prescribed ketone is a goodlist group, the forbidden phenyl a badlist group.
+  ASSERT_EQ(good.size(), 1u);
+  EXPECT_NE(good[0].find("ketone"), std::string::npos) << good[0];
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_NE(bad[0].find("phenyl"), std::string::npos) << bad[0];
+  EXPECT_TRUE(messages_.entries.empty());
 }
 
 }  // namespace
