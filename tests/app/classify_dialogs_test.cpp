@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,13 @@ TEST_F(ClassifyDialogsTest, ARightClickShowsThePictureAndFocusClosesIt) {
   QApplication::sendEvent(d.list(), &focus);
   QApplication::processEvents();
   EXPECT_EQ(d.popup(), nullptr);
+  // A right click on a row (the list's context menu request) shows that row's picture there.
+  const QRect row = d.list()->visualItemRect(d.list()->topLevelItem(1));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, row.center(), d.list()->viewport()->mapToGlobal(row.center()));
+  QApplication::sendEvent(d.list()->viewport(), &menu);
+  ASSERT_NE(d.popup(), nullptr);
+  EXPECT_EQ(d.popup()->name(), "ph        ");
+  EXPECT_EQ(d.popup()->pos(), d.list()->viewport()->mapToGlobal(row.center()));
   // A click into the popup closes it.
   d.ShowPicture(0, at);
   ASSERT_NE(d.popup(), nullptr);
@@ -165,6 +173,27 @@ TEST_F(ClassifyDialogsTest, VedraFromSortavoWaitsForAFormulaEnteredWithReturn) {
   EXPECT_EQ(said, std::vector<std::string>{"No valid molecular formula!"});
   ASSERT_EQ(dialogs_.generator_calls.size(), 1u);
   EXPECT_EQ(dialogs_.generator_calls[0].formulas, std::vector<std::string>{"C7H12O2"});
+}
+
+TEST_F(ClassifyDialogsTest, ADoubleClickInAVedraListShowsThePicture) {
+  SortavoModel sortavo(KetoneSpectrum(), ms_paths);
+  sortavo.Open();
+  VedraDialog d(Services(), ms_paths, nullptr);
+  d.model().SetClassResults(sortavo.results());
+  d.Open();
+  d.show();
+  QListWidget* forbidden = d.list(VedraModel::kForbidden);
+  const QRect item = forbidden->visualItemRect(forbidden->item(0));
+  // The view takes a double click on the item it saw pressed.
+  QTest::mousePress(forbidden->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  QTest::mouseDClick(forbidden->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  ASSERT_NE(d.popup(), nullptr);
+  EXPECT_EQ(d.popup()->name(), "ph        ");
+  EXPECT_FALSE(d.popup()->from_file());  // the test installation has no pictures
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(d.list(VedraModel::kNotSelected), &focus);
+  QApplication::processEvents();
+  EXPECT_EQ(d.popup(), nullptr);
 }
 
 TEST_F(ClassifyDialogsTest, VedraSpinsLockAndTheGoodlistSwitch) {
