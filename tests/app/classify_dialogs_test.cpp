@@ -49,6 +49,17 @@ class ClassifyDialogsTest : public ClassifyTest {
     return out;
   }
 
+  // A Vedra window shown with every answer of the fixture classifiers on the ketone spectrum.
+  std::unique_ptr<VedraDialog> ShownVedra() {
+    SortavoModel sortavo(KetoneSpectrum(), ms_paths);
+    sortavo.Open();
+    auto d = std::make_unique<VedraDialog>(Services(), ms_paths, nullptr);
+    d->model().SetClassResults(sortavo.results());
+    d->Open();
+    d->show();
+    return d;
+  }
+
   static QPushButton* Button(const QWidget* w, const QString& text) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
       if (b->text() == text) return b;
@@ -176,12 +187,8 @@ TEST_F(ClassifyDialogsTest, VedraFromSortavoWaitsForAFormulaEnteredWithReturn) {
 }
 
 TEST_F(ClassifyDialogsTest, ADoubleClickInAVedraListShowsThePicture) {
-  SortavoModel sortavo(KetoneSpectrum(), ms_paths);
-  sortavo.Open();
-  VedraDialog d(Services(), ms_paths, nullptr);
-  d.model().SetClassResults(sortavo.results());
-  d.Open();
-  d.show();
+  const std::unique_ptr<VedraDialog> vedra = ShownVedra();
+  VedraDialog& d = *vedra;
   QListWidget* forbidden = d.list(VedraModel::kForbidden);
   const QRect item = forbidden->visualItemRect(forbidden->item(0));
   // The view takes a double click on the item it saw pressed.
@@ -197,13 +204,9 @@ TEST_F(ClassifyDialogsTest, ADoubleClickInAVedraListShowsThePicture) {
 }
 
 TEST_F(ClassifyDialogsTest, VedraSpinsLockAndTheGoodlistSwitch) {
-  SortavoModel sortavo(KetoneSpectrum(), ms_paths);
-  sortavo.Open();
   {
-    VedraDialog d(Services(), ms_paths, nullptr);
-    d.model().SetClassResults(sortavo.results());
-    d.Open();
-    d.show();
+    const std::unique_ptr<VedraDialog> vedra = ShownVedra();
+    VedraDialog& d = *vedra;
     // Moving by hand, then Enter, brings the selection back.
     d.list(VedraModel::kNotSelected)->item(0)->setSelected(true);
     QTest::mouseClick(Button(&d, "Add -->"), Qt::LeftButton);
