@@ -1,0 +1,67 @@
+// Generates up to COUNT structures of FORMULA in a fresh installation under ROOT, keeps them as the
+// generator dialog does (newest first) and exports them with the dialog's SD export into SD_FILE; writes
+// the formula of each exported structure, one a line in the same order, into FORMULA_FILE. Prints the
+// numbers written and skipped. For the test that reads the export with RDKit.
+//   karven_sd_export ROOT FORMULA COUNT SD_FILE FORMULA_FILE
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/formula_editor.h"
+#include "app/karven_session.h"
+#include "app/structure_handover.h"
+#include "handover/substructure_ops.h"
+#include "kernel/foundation/ms_paths.h"
+#include "kernel/generator/gen_driver.h"
+#include "kernel/input/inputfile40.h"
+#include "kernel/molecule/molecule.h"
+#include "spectra/empform.h"
+#include "spectra/program_tables.h"
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s ROOT FORMULA COUNT SD_FILE FORMULA_FILE\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  std::filesystem::create_directories(root + "/bin");
+  std::filesystem::create_directories(root + "/run");
+  if (!ms_paths.Init(root, "sd")) return 1;
+  ms_paths.continue_fl = true;
+  if (!program_atoms.read_default()) return 1;
+
+  KarvenSession session;
+  EmpForm formula(program_atoms);
+  FormulaEditor(program_atoms).Parse(argv[2], formula);
+  std::string why;
+  if (!session.SetFormula(formula, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  session.input().comp_max = std::atoi(argv[3]);
+  auto driver = std::make_unique<GEN_DRIVER>();
+  if (!driver->Init(session.input(), true, nullptr, root + "/run")) return 1;
+  while (driver->Next())
+    if (!driver->interim) session.AddResult(driver->core.molecule);
+
+  const std::vector<KarvenSession::Structure> structures = session.Snapshot();
+  std::vector<const MOLECULE*> list;
+  std::ofstream formulas(argv[5], std::ios::binary);
+  for (const KarvenSession::Structure& s : structures) {
+    list.push_back(s.get());
+    EmpForm f(program_atoms);
+    molecule_formula(*s, f);
+    formulas << FormulaEditor::Normalised(f) << "\n";
+  }
+  const structure_handover::SdResult result = structure_handover::ExportSd(list, argv[4]);
+  if (!result.ok) {
+    std::fprintf(stderr, "%s\n", result.error.c_str());
+    return 1;
+  }
+  std::printf("%d %d\n", result.written, result.skipped);
+  return 0;
+}
