@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,7 +134,7 @@ TEST_F(HandoverTest, AnExportIntoAMissingFolderSaysWhy) {
   const std::string path = (dir() / "missing" / "x.sdf").string();
   const structure_handover::SdResult r = structure_handover::ExportSd({&ethanes[0]}, path);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(structure_handover::ExportMessage(r, path).find("No such file or directory"), std::string::npos);
+  EXPECT_NE(structure_handover::ExportMessage(r, path).find(std::strerror(ENOENT)), std::string::npos);
 }
 
 // A structure with a quadruple bond cannot become a KBF record: it is left out and counted, the rest is
@@ -183,7 +185,7 @@ TEST_F(HandoverTest, AnUnwritableKbfFileIsReportedWithTheReason) {
   std::filesystem::create_directories(ms_paths.tmp_kbf_file + "/inside");  // a folder where the file belongs
   const std::string message = structure_handover::View({{&ethanes[0], 0.0f}}, false, launcher_);
   EXPECT_EQ(message.rfind(structure_handover::kKbfNotWritten, 0), 0u) << message;
-  EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
+  EXPECT_NE(message.find(std::strerror(EISDIR)), std::string::npos) << message;
   EXPECT_TRUE(launcher_.calls.empty());
   EXPECT_EQ(structure_handover::View({}, false, launcher_), "No Molecules !");
 }
