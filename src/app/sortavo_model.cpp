@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,11 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
+bool ReadableDataFile(const std::string& path) {
+  std::error_code ec;
+  return FileReadable(path) && std::filesystem::is_regular_file(path, ec);
+}
+
 void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r) {
   auto it = list.begin();
   while (it != list.end() && *it < r) ++it;
@@ -41,7 +47,7 @@ void SortavoModel::Open() {
   precision = std::isfinite(stored) ? ClampPrecision(static_cast<int>(std::lround(stored))) : 95;
   file_name.clear();
   file_path.clear();
-  if (FileReadable(settings_.classifier_file)) {
+  if (ReadableDataFile(settings_.classifier_file)) {
     file_path = settings_.classifier_file;
     LoadClassifiers(file_path);
     file_name = FileNamePart(file_path);
@@ -52,7 +58,11 @@ void SortavoModel::Open() {
 bool SortavoModel::LoadClassifiers(const std::string& path) {
   Status("Loading classifiers");
   const bool binary = path.find(".mcb") != std::string::npos;
-  std::ifstream in(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+  std::ifstream in;
+  if (ReadableDataFile(path))
+    in.open(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+  else
+    in.setstate(std::ios::failbit);
   Classif reader;
   reader.SetMode(binary ? Classif::kBinary : Classif::kText);
   features_->SetSpectrum(spectrum_);

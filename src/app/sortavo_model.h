@@ -36,7 +36,7 @@ class SortavoModel {
   void Open();
   // Reads every classifier of `path` (binary when ".mcb" stands anywhere in it, tagged text otherwise);
   // false when the spectrum cannot be prepared, with the Sortavo log saying so. The classifiers read
-  // before a broken block stay.
+  // before a broken block stay; a path that is no regular file gives none.
   bool LoadClassifiers(const std::string& path);
   // Evaluates every classifier and lists the answers that reach the listing precision, in result order.
   void Enter();
@@ -86,6 +86,10 @@ class SortavoModel {
   std::vector<ClassErg> results_;
   std::vector<std::size_t> rows_;
 };
+
+// Whether a classification data file can be read: a regular file the user may read (a pipe or a device
+// would block or never end).
+bool ReadableDataFile(const std::string& path);
 
 // Inserts a copy of `r` before the first result that is not smaller in the thread's result order.
 void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r);

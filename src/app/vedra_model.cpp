@@ -10,7 +10,6 @@
 #include "classify/class_elect.h"
 #include "gui/user_messages.h"
 #include "handover/vedra_transformer.h"
-#include "kernel/foundation/find_file.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/atomtab.h"
 #include "spectra/program_tables.h"
@@ -54,7 +53,7 @@ bool VedraModel::ClassifySpectrum(const TranSpec& spectrum) {
   formula_text = SpectrumFormulaText(spectrum);
   SortavoModel classify(spectrum, settings_);
   bool ok = true;
-  if (FileReadable(settings_.classifier_file)) ok = classify.LoadClassifiers(settings_.classifier_file);
+  if (ReadableDataFile(settings_.classifier_file)) ok = classify.LoadClassifiers(settings_.classifier_file);
   classify.Enter();
   SetClassResults(classify.results());
   spectrum_ = spectrum;
@@ -77,7 +76,7 @@ void VedraModel::Open() {
 
 void VedraModel::LoadClassInfo() {
   classes_.clear();
-  ReadClassInfoFile(settings_.classinfo_file, classes_);
+  if (ReadableDataFile(settings_.classinfo_file)) ReadClassInfoFile(settings_.classinfo_file, classes_);
 }
 
 void VedraModel::InitDefaults() {

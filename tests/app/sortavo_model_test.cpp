@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/sortavo_model.h"
 #include "classify_fixture.h"
 #include "kernel/foundation/format_fraction.h"
@@ -217,6 +219,20 @@ TEST_F(SortavoSettingsTest, AMissingDefaultFileListsNothing) {
   EXPECT_EQ(m.number, 0u);
   EXPECT_EQ(m.found, 0u);
   EXPECT_TRUE(m.results().empty());
+}
+
+TEST_F(SortavoSettingsTest, APipeOrAFolderIsNoClassifierFile) {
+  const std::string pipe = (dir() / "pipe.mcb").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, dir().string()}) {
+    ms_paths.classifier_file = path;
+    SortavoModel m(KetoneSpectrum(), ms_paths);
+    m.Open();  // returns: nobody writes to the pipe
+    EXPECT_EQ(m.number, 0u);
+    EXPECT_EQ(m.file_name, "");
+    EXPECT_TRUE(m.LoadClassifiers(path));
+    EXPECT_EQ(m.number, 0u);
+  }
 }
 
 TEST_F(SortavoSettingsTest, ASpectrumThatCannotBePreparedIsLogged) {

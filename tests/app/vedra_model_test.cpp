@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/dialog_factory.h"
 #include "app/sortavo_model.h"
 #include "app/vedra_model.h"
@@ -293,10 +295,14 @@ TEST_F(VedraModelTest, TheViewsCommandClassifiesTheSpectrumItself) {
 }
 
 TEST_F(VedraModelTest, WithoutClassInformationEveryListIsEmpty) {
-  ms_paths.classinfo_file = (dir() / "none.mci").string();
-  const auto v = FromSortavo();
-  for (const auto& list : v->lists) EXPECT_TRUE(list.empty());
-  EXPECT_NE(ErrorLog().find("No Classifier Info"), std::string::npos);
+  const std::string pipe = (dir() / "pipe.mci").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {(dir() / "none.mci").string(), pipe}) {
+    ms_paths.classinfo_file = path;
+    const auto v = FromSortavo();  // returns: nobody writes to the pipe
+    for (const auto& list : v->lists) EXPECT_TRUE(list.empty());
+    EXPECT_NE(ErrorLog().find("No Classifier Info"), std::string::npos);
+  }
 }
 
 TEST_F(VedraModelTest, SettingsCarryWithinARunAndStartFresh) {
