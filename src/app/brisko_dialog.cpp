@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/dialog_factory.h"
 #include "app/elements_dialog.h"
 #include "gui/file_picker.h"
 #include "gui/user_messages.h"
@@ -55,7 +56,8 @@ BriskoDialog::BriskoDialog(std::unique_ptr<BriskoModel> model, const TranSpec& s
                            QWidget* parent)
     : QDialog(parent),
       model_(std::move(model)),
-      services_(std::move(services)),
+      spectrum_(spectrum),
+      services_(services),
       runner_({nullptr, nullptr, [this](const std::string& message) { Ended(message); }}) {
   setWindowTitle(QStringLiteral("Brisko"));
   setSizeGripEnabled(true);
@@ -365,7 +367,7 @@ void BriskoDialog::Generator() {
     return;
   }
   const std::vector<EmpForm> formulas = model_->GeneratorFormulas(SelectedRows());
-  if (services_.generator) services_.generator(transformer.input, formulas);
+  if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(transformer.input, formulas, spectrum_);
 }
 
 void BriskoDialog::Save() {
@@ -432,7 +434,7 @@ bool RunBriskoDialog(const TranSpec& spectrum, const std::vector<ClassInfo>& cla
     return false;
   }
   model->SetClasses(classes);
-  BriskoDialog dialog(std::move(model), spectrum, std::move(services), parent);
+  BriskoDialog dialog(std::move(model), spectrum, services, parent);
   dialog.exec();
   return true;
 }

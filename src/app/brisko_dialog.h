@@ -7,16 +7,16 @@
 #include <QDialog>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/brisko_model.h"
+#include "spectra/transpec.h"
 #include "gui/worker_runner.h"
 
+class DialogFactory;
 class FilePicker;
-class INPUTFILE40;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -27,18 +27,16 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
-class TranSpec;
 class UserMessages;
 class atomtab;
 
 class BriskoDialog : public QDialog {
  public:
-  // The structure generator with a generator input record and the formulas to generate.
-  using GeneratorHandover = std::function<void(INPUTFILE40&, const std::vector<EmpForm>&)>;
+  // The structure generator opens through `dialogs` with the generator input and the formulas.
   struct Services {
     UserMessages* messages = nullptr;
     FilePicker* picker = nullptr;
-    GeneratorHandover generator;
+    DialogFactory* dialogs = nullptr;
   };
 
   // The window over a model that has read its learn file; the model is set up here.
@@ -90,6 +88,7 @@ class BriskoDialog : public QDialog {
   std::vector<std::size_t> SelectedRows() const;
 
   std::unique_ptr<BriskoModel> model_;
+  TranSpec spectrum_;
   Services services_;
   std::atomic<int> stop_{0};
   bool idle_ = true;

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "app/brisko_dialog.h"
 #include "app/edit_formula_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
@@ -27,6 +28,9 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       karven.exec();
       return;
     }
+    case ModuleDialog::kBrisko:
+      if (spectrum != nullptr) RunBrisko({}, *spectrum);
+      return;
     case ModuleDialog::kEditFormula:
       RunEditFormula();
       return;
@@ -54,7 +58,7 @@ void WorkbenchDialogs::RunEditFormula() {
 }
 
 void WorkbenchDialogs::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {
-  pending_.RunBrisko(classes, spectrum);
+  RunBriskoDialog(spectrum, classes, BriskoDialog::Services{messages_, files_, this}, window_);
 }
 
 void WorkbenchDialogs::RunSortavo(const TranSpec& spectrum) {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/dialog_factory.h"
 #include "app/elements_dialog.h"
 #include "brisko_fixture.h"
 #include "gui/user_messages.h"
@@ -34,11 +35,7 @@ class BriskoDialogTest : public BriskoTest {
   std::unique_ptr<BriskoDialog> Open(const TranSpec& spectrum) {
     auto model = std::make_unique<BriskoModel>(program_atoms);
     EXPECT_TRUE(model->LoadLearnFile(kLearnFile));
-    BriskoDialog::Services services{&messages, nullptr,
-                                    [this](INPUTFILE40&, const std::vector<EmpForm>& formulas) {
-                                      handed.emplace_back();
-                                      for (const EmpForm& f : formulas) handed.back().push_back(f.ToString());
-                                    }};
+    BriskoDialog::Services services{&messages, nullptr, &dialogs};
     return std::make_unique<BriskoDialog>(std::move(model), spectrum, services, nullptr);
   }
   static void WaitForEnd(BriskoDialog& dialog) {
@@ -59,13 +56,13 @@ class BriskoDialogTest : public BriskoTest {
   std::string LastMessage() const { return messages.entries.empty() ? "" : messages.entries.back().text; }
 
   RecordingUserMessages messages;
-  std::vector<std::vector<std::string>> handed;
+  RecordingDialogFactory dialogs;
 };
 
 TEST_F(BriskoDialogTest, MissingLearnFileOpensNothing) {
   ms_paths.learn_file = root() + "lrn/m1.lrn";
   ASSERT_FALSE(std::filesystem::exists(ms_paths.learn_file));
-  EXPECT_FALSE(RunBriskoDialog(Benzene(), {}, {&messages, nullptr, nullptr}, nullptr));
+  EXPECT_FALSE(RunBriskoDialog(Benzene(), {}, {&messages, nullptr, &dialogs}, nullptr));
   EXPECT_EQ(LastMessage(), ".lrn file not found !");
   EXPECT_EQ(messages.entries.size(), 1u);
 }
@@ -92,13 +89,17 @@ TEST_F(BriskoDialogTest, RunListsTheSuggestionsAndHandsThemToTheGenerator) {
   EXPECT_EQ(dialog->ContextEntries(), (std::vector<std::string>{"Save", "KARVEN"}));
   Shot(*dialog, "fit-stop-brisko.png");
 
+  // The generator opens through the shell's factory with the spectrum and the suggestions, or the rows
+  // selected.
   dialog->generatorButton()->click();
-  ASSERT_EQ(handed.size(), 1u) << LastMessage();
-  EXPECT_EQ(handed[0].size(), 4u);
+  ASSERT_EQ(dialogs.generator_calls.size(), 1u) << LastMessage();
+  EXPECT_EQ(dialogs.generator_calls[0].formulas.size(), 4u);
+  EXPECT_EQ(dialogs.generator_calls[0].ident, 78u);
   dialog->table()->topLevelItem(2)->setSelected(true);
   dialog->generatorButton()->click();
-  ASSERT_EQ(handed.size(), 2u);
-  EXPECT_EQ(handed[1], (std::vector<std::string>{dialog->table()->topLevelItem(2)->text(1).toStdString()}));
+  ASSERT_EQ(dialogs.generator_calls.size(), 2u);
+  EXPECT_EQ(dialogs.generator_calls[1].formulas,
+            (std::vector<std::string>{dialog->table()->topLevelItem(2)->text(1).toStdString()}));
 }
 
 // Abort while a candidate is being rated: the fit sees the stop, the worker ends with "Computation aborted
