@@ -38,7 +38,7 @@ bool nlpql::SizeWorkspace(uint32_t newP, uint32_t newN) {
   const int64_t lwa = real_length(newP, newN), lkwa = int_length(newP, newN), lactiv = active_length(newP);
   const uint64_t nmax = uint64_t{newN} + 1, mmax = uint64_t{newP} + 1;
   if (lwa == 0 || lkwa == 0 || lactiv == 0 || nmax * nmax > INT_MAX || mmax * nmax > INT_MAX) {
-    FatalError("out of memory (nlpql)");
+    LogInputError("out of memory (nlpql)");
     return false;
   }
   try {
@@ -55,7 +55,7 @@ bool nlpql::SizeWorkspace(uint32_t newP, uint32_t newN) {
     KWA.assign(static_cast<size_t>(lkwa), 0);
     ACTIVE.assign(static_cast<size_t>(lactiv), 0);
   } catch (const std::bad_alloc&) {
-    FatalError("out of memory (nlpql)");
+    LogInputError("out of memory (nlpql)");
     return false;
   }
   NMAX = static_cast<int>(nmax);
@@ -75,7 +75,7 @@ bool nlpql::Allocate(uint32_t newP, uint32_t newN, bool always) {
   } catch (const std::bad_alloc&) {
     c.clear();
     D.clear();
-    FatalError("out of memory (nlpqlinit)");
+    LogInputError("out of memory (nlpqlinit)");
     return false;
   }
   if (always || newN >= static_cast<uint32_t>(NMAX) || newP >= static_cast<uint32_t>(MMAX)) {
@@ -244,7 +244,7 @@ bool nlpql::init_spec(const spectrum& s, const EmpForm& formula) {
   } catch (const std::bad_alloc&) {
     fitted.clear();
     fitLength = 0;
-    FatalError("out of memory (nlpql::init_spec)");
+    LogInputError("out of memory (nlpql::init_spec)");
     return false;
   }
   return true;
@@ -260,7 +260,7 @@ void nlpql::add_fit(const fraggen& f) {
 
 void nlpql::get_fit(VEK_1D<float>& into) const {
   into.ReAlloc(__FILE__, __LINE__, static_cast<int>(fitLength));
-  if (!into.ok) FatalError("out of memory (nlpql::get_fit)");
+  if (!into.ok) LogInputError("out of memory (nlpql::get_fit)");
   for (uint32_t i = 1; i <= fitLength && i < fitted.size(); ++i)
     into(__FILE__, __LINE__, static_cast<int>(i)) = fitted[i];
   into.x1_used = static_cast<int32_t>(fitLength);

@@ -57,7 +57,9 @@ class nlpql : public optimize::SqpProblem {
 
   nlpql();
 
-  // The fit of the fragments' patterns over the fragment list's mass range.
+  // The fit of the fragments' patterns over the fragment list's mass range. A problem too large for the
+  // workspace (the fragments of a large formula) logs "out of memory (nlpql)" and gives false; the
+  // process goes on.
   bool nlpqlinit(const fraggen& f);
   bool nlpqlinit_cluster(const fraggen& f);
   // Observed cluster O against s copies of the pattern P, copy k moved k - 1 masses down.

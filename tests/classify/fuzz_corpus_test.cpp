@@ -31,7 +31,7 @@ class FuzzCorpusTest : public testing_support::TempDirTest {
     TempDirTest::SetUp();
     saved_ = ms_paths;
     ms_paths.error_log = (dir() / "error.log").string();
-    ms_paths.continue_fl = true;
+    ms_paths.continue_fl = false;
   }
   void TearDown() override {
     ms_paths = saved_;

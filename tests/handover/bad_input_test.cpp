@@ -4,22 +4,28 @@
 // and says why in its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "classify/classif.h"
 #include "classify/spectral_features.h"
+#include "composition/fraggen.h"
+#include "composition/nlpql.h"
 #include "handover/handover_fixture.h"
 #include "handover/msgeninp.h"
+#include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/input/default_record.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/substructure/substr_inp.h"
+#include "spectra/cluster.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/transpec.h"
 #include "support/temp_dir_test.h"
@@ -141,6 +147,29 @@ TEST_F(BadInputTest, EveryEntryPointRefusesBadInputAndTheProcessGoesOn) {
          return driver->Init(record, true, nullptr);
        },
        Log::kKernelWarnings, ""},
+      {"fit of a formula with more fragments than the fit can hold",
+       [&] {
+         // Peaks at 260..330: some 35000 fragments of the formula fall there, more than the fit's
+         // workspace can be sized for.
+         std::vector<float> peaks(331, 0.0f);
+         std::fill(peaks.begin() + 260, peaks.end(), 1.0f);
+         const cluster observed(1, 330, peaks.data() + 1);
+         const fraggen fragments(observed, EmpForm(atoms, "C20H42N4O4S2Cl2"));
+         if (fragments.count < 30000) return true;  // the fixture no longer shows the case
+         nlpql fit;
+         return fit.nlpqlinit(fragments);
+       },
+       Log::kError, "out of memory (nlpql)"},
+      {"element table that cannot be written in the programs folder",
+       [&] {
+         const std::string bin = ms_paths.bin_dir;
+         ms_paths.bin_dir = (dir() / "bin-ro/").string();
+         std::filesystem::create_directories(dir() / "bin-ro" / "atoms2.tab");
+         const bool written = WriteDefaultAtomsTab();
+         ms_paths.bin_dir = bin;
+         return written;
+       },
+       Log::kError, "cannot\twrite atomfile"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(ms_paths.error_log);

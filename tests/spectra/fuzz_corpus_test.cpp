@@ -21,7 +21,7 @@ class FuzzCorpusTest : public PathsTest {
   void SetUp() override {
     PathsTest::SetUp();
     ASSERT_TRUE(ms_paths.Init(root(), "fuzz"));
-    ms_paths.continue_fl = true;
+    ms_paths.continue_fl = false;
   }
 };
 

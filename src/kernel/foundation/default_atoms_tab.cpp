@@ -32,13 +32,13 @@ bool WriteDefaultAtomsTab() {
   const std::string path = ms_paths.bin_dir + "atoms2.tab";
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) {
-    FatalError("cannot\twrite atomfile");
+    LogInputError("cannot\twrite atomfile");
     return false;
   }
   const bool written = std::fputs(kDefaultAtoms, f) >= 0 && std::fflush(f) == 0;
   const bool closed = std::fclose(f) == 0;
   if (written && closed) return true;
-  FatalError("cannot\twrite atomfile");
+  LogInputError("cannot\twrite atomfile");
   return false;
 }
 

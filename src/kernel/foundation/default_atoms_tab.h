@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Writes "atoms2.tab" into the bin folder of `ms_paths`, replacing an existing file. When the file cannot
-// be written, "cannot\twrite atomfile" goes through FatalError and the result is false.
+// be written (a folder in its place, a full disk), "cannot\twrite atomfile" goes to the error log and the
+// result is false; the process goes on.
 bool WriteDefaultAtomsTab();
 
 // The valence of the first (neutral) state of element `symbol` in the built-in table, so that a record made

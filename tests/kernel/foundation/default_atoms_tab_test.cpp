@@ -31,8 +31,11 @@ TEST_F(PathsTest, DefaultAtomsTabWithoutBinFolderIsLogged) {
   EXPECT_FALSE(WriteDefaultAtomsTab());  // no bin folder
   EXPECT_EQ(ErrorLog(), "cannot\twrite atomfile\n");
 
+  // A folder that cannot take the file is no broken invariant: the process goes on in exit mode too.
   ms_paths.continue_fl = false;
-  EXPECT_EXIT(WriteDefaultAtomsTab(), ::testing::ExitedWithCode(2), "");
+  EXPECT_FALSE(WriteDefaultAtomsTab());
+  EXPECT_EQ(ErrorLog(), "cannot\twrite atomfile\ncannot\twrite atomfile\n");
+  ms_paths.continue_fl = true;
 }
 
 }  // namespace
