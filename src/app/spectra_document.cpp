@@ -217,7 +217,7 @@ void SpectraDocument::ReadPeakList(const std::string& path) {
   in.imbue(std::locale::classic());
   bool odd = false;
   const std::vector<peak_list::Pair> pairs = peak_list::ReadPairs(in, &odd);
-  if (odd) FatalError("next no listelem");
+  if (odd) LogInputError("next no listelem");  // the user's file: logged, the list is read on
   VEK_1D<int32_t> m;
   VEK_1D<float> intensity;
   const int32_t p = static_cast<int32_t>(pairs.size());

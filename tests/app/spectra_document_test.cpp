@@ -150,7 +150,11 @@ TEST_F(SpectraDocumentTest, PeakListsSplitIntoSpectraNormalisedToOneHundred) {
 TEST_F(SpectraDocumentTest, OddCountEndsWithAPeakOfIntensityZeroAndIsLogged) {
   Write("odd.txt", "41 100 43 50 44");
   SpectraDocument doc;
-  ASSERT_TRUE(doc.Import(Path("odd.txt")));
+  // A user's file: the process goes on even before the continue flag is set.
+  ms_paths.continue_fl = false;
+  const bool imported = doc.Import(Path("odd.txt"));
+  ms_paths.continue_fl = true;
+  ASSERT_TRUE(imported);
   ASSERT_EQ(doc.count(), 1u);
   EXPECT_EQ(Masses(doc.spectrum(1)), (std::vector<int>{41, 43, 44}));
   EXPECT_EQ(Intensities(doc.spectrum(1)), (std::vector<float>{100, 50, 0}));
