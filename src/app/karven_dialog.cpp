@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/edit_formula_dialog.h"
@@ -119,6 +120,10 @@ void KarvenDialog::Build() {
   QPushButton* exit = add_button(run, "Exit", &KarvenDialog::accept);
   exit->setDefault(true);
   top->addLayout(run);
+  // One width for every button, so that the three lists line up.
+  int width = 0;
+  for (QPushButton* b : buttons_) width = std::max(width, b->sizeHint().width());
+  for (QPushButton* b : buttons_) b->setMinimumWidth(width);
   // Object names: the texts, with the group for the buttons that occur twice.
   for (QPushButton* b : buttons_) b->setObjectName(b->text());
   for (QPushButton* b : bad->findChildren<QPushButton*>()) b->setObjectName("Bad " + b->text());
