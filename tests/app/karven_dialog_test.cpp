@@ -272,3 +272,31 @@ TEST_F(KarvenDialogTest, TheFactoryOpensTheDialogWithTheHandedFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The goodlist and badlist reach the generator: every alkane holds a chain of three or of four carbons,
+// and none may hold a chain of six. Of the hexanes that leaves the four branched ones, of the heptanes the
+// six whose longest chain has five carbons or fewer, of the octanes the seven (longest chain known from
+// their names).
+TEST_F(KarvenDialogTest, GoodlistAlternativesAndBadlistSteerTheRun) {
+  std::filesystem::create_directories(ms_paths.vedra_sub_dir);
+  for (int n : {3, 4, 6}) handover_testing::WriteCarbonChain(ms_paths.vedra_sub_dir + "chain" + std::to_string(n), n);
+  files_.answers = {ms_paths.vedra_sub_dir + "chain3", ms_paths.vedra_sub_dir + "chain4",
+                    ms_paths.vedra_sub_dir + "chain6"};
+  dialog_->AddGood();
+  dialog_->Alternative();
+  dialog_->AddBad();
+  ASSERT_EQ(dialog_->goodList()->item(0)->text().toStdString(), "chain3 | chain4");
+  ASSERT_EQ(dialog_->badList()->count(), 1);
+  for (const auto& [formula, count] : std::vector<std::pair<std::string, int>>{{"C6H14", 4}, {"C7H16", 6}, {"C8H18", 7}}) {
+    typed_ = {formula};
+    dialog_->AddFormula();
+    EXPECT_EQ(Run(), std::vector<std::string>{generator_job::kFinished});
+    EXPECT_EQ(dialog_->CountText(), std::to_string(count)) << formula;
+    dialog_->formulaList()->setCurrentRow(0);
+    dialog_->DeleteFormula();
+  }
+}
+
+}  // namespace
