@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,24 +74,27 @@ void Methyls(INPUTFILE40& r, int min, int max) {
 
 class RestrictionPruning : public testing_support::TempDirTest {
  protected:
-  // The unrestricted structures of `formula`, written to "karven.out".
-  std::multiset<std::string> WriteAll(const std::string& formula) {
+  // The unrestricted structures of `formula`, kept in "all-<formula>.sdf"; one run per formula and test.
+  const std::multiset<std::string>& WriteAll(const std::string& formula) {
+    const auto known = all_.find(formula);
+    if (known != all_.end()) return known->second;
     auto record = run_support::Record(formula);
     record->save_max = 1000000;
     std::multiset<std::string> keys = oracle::RunKeys(*record);
     // A run starts by deleting its kernel files, "karven.out" among them.
-    std::filesystem::copy_file("karven.out", "all.sdf", std::filesystem::copy_options::overwrite_existing);
-    return keys;
+    std::filesystem::copy_file("karven.out", AllFile(formula), std::filesystem::copy_options::overwrite_existing);
+    return all_.emplace(formula, std::move(keys)).first->second;
   }
+  static std::string AllFile(const std::string& formula) { return "all-" + formula + ".sdf"; }
   void Check(const std::string& formula, const std::function<void(INPUTFILE40&)>& restrict, const std::string& what) {
-    const std::multiset<std::string> all = WriteAll(formula);
+    const std::multiset<std::string>& all = WriteAll(formula);
     auto filter = run_support::Record(formula);
     restrict(*filter);
     // Keys of the filtered records, read back from the file.
     std::multiset<std::string> kept;
     {
       auto driver = std::make_unique<GEN_DRIVER>();
-      ASSERT_TRUE(driver->Init(*filter, true, "all.sdf")) << what;
+      ASSERT_TRUE(driver->Init(*filter, true, AllFile(formula).c_str())) << what;
       while (driver->Next())
         if (!driver->interim) kept.insert(oracle::CanonKey(driver->filter_mol));
     }
@@ -100,6 +104,9 @@ class RestrictionPruning : public testing_support::TempDirTest {
     EXPECT_EQ(generated, kept) << formula << ": " << what;
     EXPECT_LT(kept.size(), all.size()) << formula << ": " << what << " restricts nothing";
   }
+
+ private:
+  std::map<std::string, std::multiset<std::string>> all_;
 };
 
 TEST_F(RestrictionPruning, BondCountsOnLargerFormulas) {
