@@ -9,5 +9,6 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEN_BEN
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build/tsan --target test_gui test_app -j "${JOBS:-3}"
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66" build/tsan/tests/test_gui --gtest_filter='WorkerRunner.*'
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66" build/tsan/tests/test_app \
-  --gtest_filter='*RankingDialog*'
+# Qt's pooled threads are not instrumented: scripts/tsan-qt.supp says why their reports are left out.
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$PWD/scripts/tsan-qt.supp" \
+  build/tsan/tests/test_app --gtest_filter='*RankingDialog*:ExpertModeDialog*'

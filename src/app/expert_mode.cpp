@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/fragment_ranking.h"
+#include "app/generator_run_token.h"
 #include "app/structure_rating.h"
 #include "classify/class_elect.h"
 #include "classify/class_erg.h"
@@ -273,6 +274,9 @@ bool ExpertMode::PrepareInput(RunState& run) {
 bool ExpertMode::Generate(RunState& run) {
   const Settings& s = run.settings;
   const std::string folder = s.runFolder.empty() ? s.tmpFolder : s.runFolder;
+  // One structure generation at a time in the program.
+  GeneratorRunToken token;
+  if (!token.Held()) return run.Stop(GeneratorRunToken::kRunRefused);
   auto job = std::make_unique<GEN_DRIVER>();
   int64_t total = 0;
   double seconds = 0;
@@ -367,15 +371,23 @@ bool ExpertMode::Ranked() const {
   return rankedDone_;
 }
 
-std::vector<std::pair<MOLECULE, std::string>> ExpertMode::ViewList() const {
+std::vector<std::pair<MOLECULE, float>> ExpertMode::ViewStructures(bool& named) const {
   std::lock_guard lock(mutex_);
-  std::vector<std::pair<MOLECULE, std::string>> out;
+  std::vector<std::pair<MOLECULE, float>> out;
+  named = rankedDone_;
   if (rankedDone_) {
     for (const auto& s : ranked_)
-      if (s->HasMolecule()) out.emplace_back(*s->Molecule(), MatchText(s->value));
+      if (s->HasMolecule()) out.emplace_back(*s->Molecule(), s->value);
   } else {
-    for (const MOLECULE& m : results_) out.emplace_back(m, std::string());
+    for (const MOLECULE& m : results_) out.emplace_back(m, 0.0f);
   }
+  return out;
+}
+
+std::vector<std::pair<MOLECULE, std::string>> ExpertMode::ViewList() const {
+  bool named = false;
+  std::vector<std::pair<MOLECULE, std::string>> out;
+  for (auto& [m, rating] : ViewStructures(named)) out.emplace_back(std::move(m), named ? MatchText(rating) : std::string());
   return out;
 }
 

@@ -85,6 +85,8 @@ class ExpertMode {
   // What View hands over: after a complete run the ranked structures (best first) named by their match,
   // otherwise the generated structures (newest first) without names.
   std::vector<std::pair<MOLECULE, std::string>> ViewList() const;
+  // The same structures with their ratings; `named` tells whether they are the ranked ones.
+  std::vector<std::pair<MOLECULE, float>> ViewStructures(bool& named) const;
   std::vector<float> RankedRatings() const;
   std::vector<EmpForm> Formulas() const;
 

@@ -18,6 +18,7 @@
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
+#include "app/fragment_rank_dialog.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/input/inputfile40.h"
@@ -312,7 +313,13 @@ void KarvenDialog::Export() {
 
 void KarvenDialog::Rank() {
   if (spectrum_.PeakCount() == 0) return Say(kInvalidSpectrum);
-  Say(kNotAvailable);
+  // The structures stored so far (newest first), held for as long as the ranking window is open.
+  const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
+  if (structures.empty()) return Say(structure_handover::kNoMolecules);
+  std::vector<const MOLECULE*> list;
+  for (const KarvenSession::Structure& s : structures) list.push_back(s.get());
+  FragmentRankDialog dialog(list, spectrum_, {services_.messages, services_.files, services_.launcher}, this);
+  dialog.exec();
 }
 
 void KarvenDialog::StartEditor() {

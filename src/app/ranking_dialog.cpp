@@ -13,7 +13,7 @@
 
 #include "app/molecule_window.h"
 #include "app/structure_rating.h"
-#include "app/view_list_file.h"
+#include "app/structure_handover.h"
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
@@ -212,24 +212,10 @@ void RankingDialog::SortByColumn(int column) {
 void RankingDialog::View() {
   std::vector<std::size_t> rows = SelectedRows();
   if (rows.empty()) rows = DisplayRows();
-  const std::vector<StructureRanking::Viewed> list = ranking_.ViewList(rows);
-  if (list.empty()) {
-    if (services_.messages != nullptr) services_.messages->Message("No Molecules !");
-    return;
-  }
-  if (viewHandover_) {
-    viewHandover_(list);
-    return;
-  }
-  std::string error;
-  if (!WriteViewFile(ms_paths.tmp_kbf_file, list, error)) {
-    if (services_.messages != nullptr) services_.messages->Message(error);
-    return;
-  }
-  const std::string viewer = ms_paths.bin_dir + "paneo";
-  if (services_.launcher != nullptr && !services_.launcher->Start(viewer, {ms_paths.tmp_kbf_file}, ms_paths.tmp_dir) &&
-      services_.messages != nullptr)
-    services_.messages->Message("The viewer cannot be started: " + viewer);
+  QtLauncher platform;
+  Launcher& launcher = services_.launcher != nullptr ? *services_.launcher : platform;
+  const std::string message = structure_handover::View(ranking_.ViewList(rows), true, launcher);
+  if (!message.empty() && services_.messages != nullptr) services_.messages->Message(message);
 }
 
 void RankingDialog::ShowProperties(std::size_t i) {

@@ -30,7 +30,6 @@ class RankingDialog : public QDialog {
     FilePicker* picker = nullptr;
     Launcher* launcher = nullptr;
   };
-  using ViewHandover = std::function<void(const std::vector<StructureRanking::Viewed>&)>;
 
   ~RankingDialog() override;
 
@@ -43,11 +42,9 @@ class RankingDialog : public QDialog {
   std::vector<std::size_t> DisplayRows() const;
   std::vector<std::size_t> SelectedRows() const;
   void SortByColumn(int column);
-  // Hands the selected rows, or all rows when none is selected, in display order, to the viewer.
+  // Hands the selected rows, or all rows when none is selected, in display order and named by their
+  // match, to the viewer.
   void View();
-  // Replaces how View hands the structures over (the default writes the temporary KBF file and starts the
-  // outside viewer with it).
-  void SetViewHandover(ViewHandover handover) { viewHandover_ = std::move(handover); }
   // Called on the worker thread after each rated structure, before its row is sent (tests pace the run).
   void SetRowHook(std::function<void(std::size_t)> hook) { rowHook_ = std::move(hook); }
   bool CloseRequested() const { return close_.load() != 0; }
@@ -99,7 +96,6 @@ class RankingDialog : public QDialog {
   std::atomic<int> abortRequest_{0};
   std::atomic<int> close_{0};
   std::function<void(std::size_t)> rowHook_;
-  ViewHandover viewHandover_;
   bool started_ = false;
   WorkerRunner runner_;
 };

@@ -77,11 +77,11 @@ void StructureRanking::Sort(std::vector<std::size_t>& rows, int column) const {
                    [&](std::size_t a, std::size_t b) { return Compare(a, b, column) < 0; });
 }
 
-std::vector<StructureRanking::Viewed> StructureRanking::ViewList(const std::vector<std::size_t>& rows) const {
-  std::vector<Viewed> out;
+std::vector<structure_handover::Item> StructureRanking::ViewList(const std::vector<std::size_t>& rows) const {
+  std::vector<structure_handover::Item> out;
   for (std::size_t r : rows)
     if (r < structures_.size() && structures_[r]->HasMolecule())
-      out.push_back({structures_[r]->Molecule(), MatchText(structures_[r]->value)});
+      out.push_back({structures_[r]->Molecule(), structures_[r]->value});
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/structure_handover.h"
 #include "kernel/foundation/lists.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/molecule_mm.h"
@@ -29,11 +30,6 @@ class StructureRanking {
     bool Closed() const { return close != nullptr && close->load() != 0; }
   };
   enum Column { kStructure = 0, kComposition = 1, kMass = 2, kMatchvalue = 3, kDetails = 4 };
-
-  struct Viewed {
-    const MOLECULE* molecule;
-    std::string name;
-  };
 
   explicit StructureRanking(atomtab& atoms) : atoms_(atoms) {}
   virtual ~StructureRanking() = default;
@@ -61,8 +57,8 @@ class StructureRanking {
   int Compare(std::size_t a, std::size_t b, int column) const;
   // The rows sorted by the column; rows that compare equal keep their order.
   void Sort(std::vector<std::size_t>& rows, int column) const;
-  // The structures of the rows in the order given, each named by its match.
-  std::vector<Viewed> ViewList(const std::vector<std::size_t>& rows) const;
+  // The structures of the rows in the order given, with their ratings, for the viewer.
+  std::vector<structure_handover::Item> ViewList(const std::vector<std::size_t>& rows) const;
 
  protected:
   virtual std::string LastCell(std::size_t i) const = 0;

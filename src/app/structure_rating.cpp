@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "composition/fraggen.h"
+#include "app/structure_handover.h"
 #include "composition/nlpql.h"
 #include "spectra/molecule_mm.h"
 #include "spectra/peak_spectrum.h"
@@ -21,8 +21,4 @@ float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms)
   return static_cast<float>(100.0 * std::sqrt(std::max(residual, 0.0)) / s.norm());
 }
 
-std::string MatchText(float rating) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.3f", 100.0 - static_cast<double>(rating));
-  return text;
-}
+std::string MatchText(float rating) { return structure_handover::RankedName(rating); }

@@ -5,10 +5,13 @@
 
 #include "app/brisko_dialog.h"
 #include "app/edit_formula_dialog.h"
+#include "app/expert_mode_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
+#include "app/structure_rating.h"
 #include "app/transpec_win.h"
 #include "app/vedra_dialog.h"
+#include "gui/user_messages.h"
 #include "spectra/program_tables.h"
 
 WorkbenchDialogs::WorkbenchDialogs(UserMessages* messages, MS_PATHS& settings)
@@ -34,6 +37,13 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
     case ModuleDialog::kEditFormula:
       RunEditFormula();
       return;
+    case ModuleDialog::kExpertMode: {
+      if (spectrum == nullptr) return;
+      ExpertModeDialog expert({messages_, files_, launcher_}, window_);
+      if (!expert.SetSpectrum(*spectrum)) return messages_->Message(kInvalidSpectrumMessage);
+      expert.exec();
+      return;
+    }
     default:
       pending_.Run(dialog, spectrum);
       return;

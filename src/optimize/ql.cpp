@@ -35,8 +35,16 @@ inline bool givens(double& a, double& b, double& c, double& s) {
   return true;
 }
 
+// Under ThreadSanitizer the loader would run the clones' resolvers before the sanitizer's runtime is up and
+// crash: one plain version then.
+#if defined(__SANITIZE_THREAD__)
+#define KARVEN_AVX2_CLONES
+#else
+#define KARVEN_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
 // One rotation of the columns a (k-1) and b (k): a = c*a + s*b, b = -s*a + c*b.
-[[gnu::target_clones("avx2", "default")]] void rotate_pair(double* __restrict a, double* __restrict b, int rows,
+KARVEN_AVX2_CLONES void rotate_pair(double* __restrict a, double* __restrict b, int rows,
                                                            double c, double s) {
   for (int i = 0; i < rows; ++i) {
     const double x = a[i], y = b[i];
@@ -50,7 +58,7 @@ inline bool givens(double& a, double& b, double& c, double& s) {
 // in the same order as with four calls of rotate_pair, but the column that
 // two rotations share stays in a register instead of going to memory and
 // back.
-[[gnu::target_clones("avx2", "default")]] void rotate_four(double* __restrict z0, double* __restrict z1,
+KARVEN_AVX2_CLONES void rotate_four(double* __restrict z0, double* __restrict z1,
                                                            double* __restrict z2, double* __restrict z3,
                                                            double* __restrict z4, int rows, const double* cs) {
   const double c0 = cs[0], s0 = cs[1], c1 = cs[2], s1 = cs[3], c2 = cs[4], s2 = cs[5], c3 = cs[6], s3 = cs[7];
@@ -71,7 +79,7 @@ inline bool givens(double& a, double& b, double& c, double& s) {
 }
 
 // out[i] += m[i] * f for i < rows.
-[[gnu::target_clones("avx2", "default")]] void add_scaled(double* __restrict out, const double* __restrict m,
+KARVEN_AVX2_CLONES void add_scaled(double* __restrict out, const double* __restrict m,
                                                           double f, int rows) {
   for (int i = 0; i < rows; ++i) out[i] += m[i] * f;
 }
@@ -110,7 +118,7 @@ void column_dots(const double* m, int ld, int rows, int cols, const double* __re
 // x[i] += c[j][i] * f[j] (or -=) for the columns j = 0..count-1 in that
 // order; four columns share one pass over x, each entry still takes the
 // terms one at a time.
-[[gnu::target_clones("avx2", "default")]] void update_by_four(double* __restrict x, const double* __restrict c0,
+KARVEN_AVX2_CLONES void update_by_four(double* __restrict x, const double* __restrict c0,
                                                               const double* __restrict c1,
                                                               const double* __restrict c2,
                                                               const double* __restrict c3, const double* f,

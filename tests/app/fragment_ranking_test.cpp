@@ -174,12 +174,12 @@ TEST_F(FragmentRunTest, FragmentsColumnSortsPrefixFirstAndViewKeepsDisplayOrder)
   EXPECT_NE(text.find("\r\nFound Fragments:\r\n29 57 86 "), std::string::npos) << text;
   EXPECT_NE(text.find("Matchvalue: " + MatchText(ranking.Structure(0).value) + "\r\n"), std::string::npos);
 
-  const std::vector<StructureRanking::Viewed> viewed = ranking.ViewList({display[2], display[0]});
+  const std::vector<structure_handover::Item> viewed = ranking.ViewList({display[2], display[0]});
   ASSERT_EQ(viewed.size(), 2u);
   EXPECT_EQ(viewed[0].molecule, ranking.Structure(0).Molecule());
   EXPECT_EQ(viewed[1].molecule, ranking.Structure(2).Molecule());
-  EXPECT_EQ(viewed[0].name, MatchText(ranking.Structure(0).value));
-  EXPECT_EQ(viewed[1].name, MatchText(ranking.Structure(2).value));
+  EXPECT_EQ(viewed[0].rating, ranking.Structure(0).value);
+  EXPECT_EQ(viewed[1].rating, ranking.Structure(2).value);
 }
 
 // Close during a run ends it at the next fragment, abort likewise; the rows reported stay.

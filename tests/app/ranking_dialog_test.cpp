@@ -17,7 +17,7 @@
 #include "app/molecule_window.h"
 #include "app/structure_rating.h"
 #include "app/substructure_rank_dialog.h"
-#include "app/view_list_file.h"
+#include "gui/launcher.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
@@ -139,37 +139,32 @@ INSTANTIATE_TEST_SUITE_P(BothRankings, RankingDialogTest, ::testing::Values(fals
 // View of two selected rows hands exactly those two structures over in display order, named by their
 // match; the file written for the viewer holds them so.
 TEST_F(RankingDialogTest, ViewOfTwoSelectedRowsWritesThoseInDisplayOrder) {
-  FragmentRankDialog dialog(results, spectrum, {&messages, nullptr, nullptr});
-  std::vector<StructureRanking::Viewed> handed;
-  dialog.SetViewHandover([&](const std::vector<StructureRanking::Viewed>& list) { handed = list; });
+  RecordingLauncher launcher;
+  FragmentRankDialog dialog(results, spectrum, {&messages, nullptr, &launcher});
   dialog.show();
   WaitForEnd(dialog);
   dialog.SortByColumn(StructureRanking::kMatchvalue);
   QTreeWidget* table = dialog.table();
   table->topLevelItem(5)->setSelected(true);
   table->topLevelItem(1)->setSelected(true);
+  messages.entries.clear();
   dialog.View();
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(launcher.calls.size(), 1u);
   const std::vector<std::size_t> rows = dialog.DisplayRows();
-  ASSERT_EQ(handed.size(), 2u);
-  EXPECT_EQ(handed[0].molecule, dialog.ranking().Structure(rows[1]).Molecule());
-  EXPECT_EQ(handed[1].molecule, dialog.ranking().Structure(rows[5]).Molecule());
-  EXPECT_EQ(handed[0].name, table->topLevelItem(1)->text(3).toStdString());
-  EXPECT_EQ(handed[1].name, table->topLevelItem(5)->text(3).toStdString());
-
-  std::string error;
-  const std::string path = root() + "view.kbf";
-  ASSERT_TRUE(WriteViewFile(path, handed, error)) << error;
+  const MOLECULE* expected[2] = {dialog.ranking().Structure(rows[1]).Molecule(), dialog.ranking().Structure(rows[5]).Molecule()};
+  const std::string names[2] = {table->topLevelItem(1)->text(3).toStdString(), table->topLevelItem(5)->text(3).toStdString()};
   KBF store;
-  store.open(path, KBF::kRead);
+  store.open(ms_paths.tmp_kbf_file, KBF::kRead);
   ASSERT_EQ(store.fail(), 0);
   ASSERT_EQ(store.molC(), 2ul);
   for (unsigned long k = 0; k < 2; ++k) {
     Molecule record;
     store.getMolecule(k, record);
-    EXPECT_EQ(std::string(record.molName()), handed[k].name);
+    EXPECT_EQ(std::string(record.molName()), names[k]);
     MOLECULE back;
     ASSERT_TRUE(Konvert_Molecule_to_MOLECULE(record, back));
-    EXPECT_EQ(ranking_testing::Canonical(back), ranking_testing::Canonical(*handed[k].molecule));
+    EXPECT_EQ(ranking_testing::Canonical(back), ranking_testing::Canonical(*expected[k]));
   }
   dialog.close();
 }
