@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "classify/class_info.h"
 #include "classify/classif.h"
 #include "classify/spectral_features.h"
 #include "composition/fraggen.h"
 #include "composition/nlpql.h"
 #include "handover/handover_fixture.h"
 #include "handover/msgeninp.h"
+#include "handover/substructure_ops.h"
+#include "handover/vedra_transformer.h"
+#include "kbf/kbf.h"
 #include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/string_tg.h"
 #include "kernel/generator/gen_driver.h"
@@ -147,6 +151,29 @@ TEST_F(BadInputTest, EveryEntryPointRefusesBadInputAndTheProcessGoesOn) {
          return driver->Init(record, true, nullptr);
        },
        Log::kKernelWarnings, ""},
+      {"substructure file that holds no substructure, as the fragment lists test it",
+       [&] { return read_substructure(STRING_TG("broken.sub"), true, false); }, Log::kKernelWarnings,
+       "Couldn't read the keyword 'ATOMANZ'"},
+      {"class information naming a substructure that is not there",
+       [&] {
+         std::istringstream in("/C_NAME 1 0 lost\n/C_SUB1 2 1\n1 nosuch 1 inf 1 inf\n/C_END 0 0\n");
+         std::vector<ClassInfo> infos;
+         ReadClassInfoStream(in, infos);
+         if (infos.size() != 1) return true;
+         infos[0].use_sub1 = true;
+         VedraTransformer t;
+         std::ostringstream out;
+         return t.Transform(EmpForm(atoms, "C6H6O"), infos, out);
+       },
+       Log::kError, "Missing Substructure:"},
+      {"structure list cut short",
+       [&] {
+         std::ofstream("cut.kbf", std::ios::binary) << std::string("\0\0\0\x07KBF", 7);
+         KBF store;
+         store.open("cut.kbf", KBF::kRead | KBF::k2D);
+         return store.fail() == 0;
+       },
+       Log::kNone, ""},
       {"fit of a formula with more fragments than the fit can hold",
        [&] {
          // Peaks at 260..330: some 35000 fragments of the formula fall there, more than the fit's
