@@ -28,6 +28,8 @@ std::string EndMessage(int refused, int formulas) {
 
 namespace {
 
+constexpr unsigned kInterimsPerStatistics = 32;
+
 void LogRefused(const std::string& formula, const std::string& reasons) {
   std::string text = "KARVEN refused the molecular formula " + formula;
   text += reasons.empty() ? std::string(" without a reason") : ":\n" + reasons;
@@ -64,6 +66,7 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
     }
     int32_t count = -1;
     float seconds = -1.0f;
+    unsigned interims = 0;
     while (driver->Next()) {
       if (context.CloseRequested()) return {};
       if (context.AbortRequested()) {
@@ -75,6 +78,9 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
         return kAborted;
       }
       if (driver->interim) {
+        // Interim points come every tenth bond; the statistics read a clock, so only every so many ask
+        // them (the first of a formula always does, and they refresh at most every 0.2 s anyway).
+        if (interims++ % kInterimsPerStatistics != 0) continue;
         const int32_t last_count = count;
         const float last_seconds = seconds;
         driver->Statistics(&count, &seconds);
