@@ -25,7 +25,8 @@
 // formula. Progress goes to the standard error stream at interim returns (at
 // most every 0.2 s), also while the end of the run waits for the reader of
 // "karven.out" (on a terminal as one line that the next count overwrites,
-// elsewhere as whole lines); at the end the standard output gets "structures: N" and
+// elsewhere as whole lines); a run whose buffer of saved structures is full
+// while the reader holds "karven.out" pauses and says so; at the end the standard output gets "structures: N" and
 // "seconds: S", and "stopped at COMP_MAX" when the run stopped there; with -v
 // the node counts of the search follow. The exit code is 0 for a run that
 // ended normally, 1 when the input was refused (the reasons this run left in
@@ -36,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -61,14 +63,18 @@ namespace {
 
 constexpr int kUsageError = 3;
 
-volatile std::sig_atomic_t g_signal = 0;
+// Raised by the handler, read by the run inside its long steps as well.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 
-void OnSignal(int sig) { g_signal = sig; }
+void OnSignal(int sig) { g_signal.store(sig, std::memory_order_relaxed); }
 
 // The run folder, for the memory handler too.
 std::string g_run_dir = ".";
 
-// Without SA_RESTART: a wait or sleep in progress returns at once.
+// Without SA_RESTART: a wait or sleep in progress returns at once. Set
+// before anything that can take time; a signal its starter left blocked (and
+// perhaps pending) is let through now, so that it ends the run with a message.
 void CatchTerminationSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
@@ -76,6 +82,18 @@ void CatchTerminationSignals() {
   sa.sa_flags = 0;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigset_t both;
+  sigemptyset(&both);
+  sigaddset(&both, SIGINT);
+  sigaddset(&both, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &both, nullptr);
+}
+
+bool Signalled() { return g_signal.load(std::memory_order_relaxed) != 0; }
+
+int Interrupted(int32_t unwritten) {
+  std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n", static_cast<int>(unwritten));
+  return 1;
 }
 
 // A job names an input file only by its form, never because a file of that
@@ -222,6 +240,7 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  CatchTerminationSignals();
   // A file-size limit must not end the run in the middle of a record: the
   // write fails with EFBIG instead and takes the path of a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -304,9 +323,11 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
-  CatchTerminationSignals();
+  // A signal that came while the input was read ends the run before it starts.
+  if (Signalled()) return Interrupted(0);
   auto driver = std::make_unique<GEN_DRIVER>();
   driver->skip_repeated_placements = !every_placement;
+  driver->stop_request = &g_signal;
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     Show(driver->InitErrors());
     if (driver->RunFolderFailed()) {
@@ -325,6 +346,7 @@ int Main(int argc, char** argv) {
   int32_t count = 0;
   float seconds = 0.0f;
   bool waiting_shown = false;
+  bool paused_shown = false;
   bool line_open = false;
   int32_t unwritten = 0;
   bool interrupted = false;
@@ -335,13 +357,29 @@ int Main(int argc, char** argv) {
     shown_seconds = seconds;
     line_open = terminal;
   };
-  while (driver->Next()) {
-    if (g_signal != 0) {
+  for (;;) {
+    if (Signalled()) {
       unwritten = driver->Cancel();
       interrupted = true;
       break;
     }
+    if (!driver->Next()) break;
     if (!driver->interim || quiet) continue;
+    if (driver->paused_for_reader) {
+      if (!paused_shown) {
+        std::fprintf(stderr,
+                     "%sgeneration paused: the reader of karven.out holds it (.karvenr is not 0) and %d structures "
+                     "wait to be written\n",
+                     line_open ? "\n" : "", static_cast<int>(driver->out.Buffered()));
+        paused_shown = true;
+        line_open = false;
+      }
+      continue;
+    }
+    if (paused_shown) {
+      std::fputs("generation goes on\n", stderr);
+      paused_shown = false;
+    }
     if (driver->waiting_for_reader) {
       if (!waiting_shown) {
         std::fprintf(stderr, "%swaiting for the reader of karven.out (.karvenr is not 0): %d structures to write\n",
@@ -371,9 +409,7 @@ int Main(int argc, char** argv) {
   }
   if (interrupted) {
     ShowRunReports();
-    std::fprintf(stderr, "karven_run: interrupted; %d saved structures were not written\n",
-                 static_cast<int>(unwritten));
-    return 1;
+    return Interrupted(unwritten);
   }
   if (!driver->ok) {
     ShowRunReports();

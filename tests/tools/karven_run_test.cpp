@@ -2,7 +2,9 @@
 // how it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,7 +49,8 @@ enum class ErrorStream { kPipe, kTerminal };
 // to a file, its standard error comes back through a pipe or a terminal. Each
 // time more of the error stream has arrived, `when` sees all of it so far;
 // the first time it answers true, `then` runs (sends a signal, lets the reader
-// go). An alarm ends a runner that hangs.
+// go); it is asked once before anything has arrived too. An alarm ends a
+// runner that hangs.
 Outcome RunTool(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& when = {},
                 const std::function<void(pid_t)>& then = {}, ErrorStream stream = ErrorStream::kPipe,
                 const std::function<void()>& in_child = {}) {
@@ -86,6 +89,12 @@ Outcome RunTool(const std::vector<std::string>& args, const std::function<bool(c
   if (write_end >= 0) close(write_end);
   Outcome o;
   bool done = !when;
+  // A condition that holds before anything was written (it waits for an
+  // event of its own) lets `then` run at once.
+  if (!done && when(o.err)) {
+    done = true;
+    if (then) then(pid);
+  }
   char buf[4096];
   for (;;) {
     const ssize_t n = read(read_end, buf, sizeof buf);
@@ -122,6 +131,88 @@ Outcome RunUntilCounted(const std::vector<std::string>& args, int sig) {
 using testing_support::CountRecords;
 
 class KarvenRunTest : public testing_support::TempDirTest {};
+
+// Waits until the run in `folder` has taken it: its lock file names its
+// process. The wait ends on the write, not on a clock; the poll bound only
+// keeps a test whose runner never starts from hanging.
+bool WaitForRunStart(const std::string& folder) {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return false;
+  const bool watched = inotify_add_watch(fd, folder.c_str(), IN_MODIFY) >= 0;
+  bool started = false;
+  while (watched && !(started = !ReadFileBytes(folder + "/karven.lock").empty())) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 120000) <= 0) break;
+    char events[4096];
+    if (read(fd, events, sizeof events) < 0 && errno != EINTR) break;
+  }
+  close(fd);
+  return started;
+}
+
+// The input file of a formula walk with billions of candidates and hardly a
+// formula: four univalent names, each 0..100 times.
+std::string ManyOptionalNamesInput() {
+  std::string text = ReadFileBytes("walk.inp");
+  for (const char* name : {"F", "Cl", "Br", "I"}) {
+    const std::string counts = std::string("          ") + name + "  1  1\n";
+    const std::size_t at = text.find(counts);
+    if (at == std::string::npos) return {};
+    text.replace(at, counts.size(), std::string("          ") + name + "  0  100\n");
+  }
+  for (std::size_t at; (at = text.find(" 1 0  1\n")) != std::string::npos;) text.replace(at, 8, " 1 0  100\n");
+  return text;
+}
+
+// A run that stays long in one step (the walk over the candidate formulas;
+// the canonical numbering of a large partial structure) ends on SIGTERM with
+// the interruption said, its folder's flag down and its lock gone. The
+// signal comes once the run holds its folder.
+TEST_F(KarvenRunTest, SignalEndsARunThatStaysInOneStep) {
+  ASSERT_EQ(RunTool({"-w", "walk.inp", "FClBrI"}).code, 0);
+  Write("walk.inp", ManyOptionalNamesInput());
+  ASSERT_NE(ReadFileBytes("walk.inp").find("I  0  100"), std::string::npos);
+  const std::vector<std::vector<std::string>> jobs = {{"./walk.inp"}, {"-m", "2", "C500H1002"}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.back());
+    fs::remove_all("run");
+    fs::create_directory("run");
+    std::vector<std::string> args{"-C", "run"};
+    args.insert(args.end(), job.begin(), job.end());
+    bool started = false;
+    const Outcome o = RunTool(
+        args, [&started](const std::string&) { return started || (started = WaitForRunStart("run")); },
+        [](pid_t pid) { kill(pid, SIGTERM); });
+    ASSERT_TRUE(started);
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(Contains(o.err, "karven_run: interrupted; 0 saved structures were not written")) << o.err;
+    EXPECT_TRUE(Contains(ReadFileBytes("run/karven.wrn"), "interrupted")) << ReadFileBytes("run/karven.wrn");
+    EXPECT_FALSE(fs::exists("run/karven.lock"));
+    EXPECT_TRUE(Contains(o.out, "structures: 0\n")) << o.out;
+  }
+}
+
+// A signal that comes before the runner is ready for it (here: pending,
+// blocked by the starter) still ends the run with its message, in a run
+// folder of its own as well.
+TEST_F(KarvenRunTest, SignalBeforeTheRunStartsEndsItWithAMessage) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all("run");
+    fs::create_directory("run");
+    const Outcome o = RunTool({"-C", "run", "-s", "5", "C4H10"}, {}, {}, ErrorStream::kPipe, [sig] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, sig);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+      raise(sig);
+    });
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(Contains(o.err, "karven_run: interrupted")) << o.err;
+    EXPECT_FALSE(fs::exists("run/karven.out"));
+    EXPECT_FALSE(fs::exists("run/karven.lock"));
+  }
+}
 
 TEST_F(KarvenRunTest, CompMaxZeroIsRefusedAndAReachedCompMaxIsSaid) {
   struct Case {
@@ -345,6 +436,20 @@ TEST_F(KarvenRunTest, SecondRunInAFolderInUseIsRefusedNamingTheFirst) {
   const Outcome after = RunTool({"-q", "-C", "run", "-s", "5", "C4H10"});
   EXPECT_EQ(after.code, 0) << after.err;
   EXPECT_EQ(CountRecords(ReadFileBytes("run/karven.out")), 2);
+}
+
+// A reader that holds "karven.out" while the run goes on pauses the run once
+// its buffer is full, and the progress says so; let go, the run writes all.
+TEST_F(KarvenRunTest, FullBufferPausesTheRunWhileTheReaderHoldsTheFile) {
+  Write(".karvenr", "1\n");
+  const Outcome o = RunTool(
+      {"-s", "100000", "C14H30"}, [](const std::string& err) { return Contains(err, "generation paused"); },
+      [](pid_t) { Write(".karvenr", "0\n"); });
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Contains(o.err, "holds it (.karvenr is not 0) and 1000 structures wait to be written\n")) << o.err;
+  EXPECT_TRUE(Contains(o.err, "generation goes on\n")) << o.err;
+  EXPECT_TRUE(Contains(o.out, "structures: 1858\n")) << o.out;
+  EXPECT_EQ(CountRecords(ReadFileBytes("karven.out")), 1858);
 }
 
 TEST_F(KarvenRunTest, EndOfRunShowsTheWaitForTheReader) {

@@ -105,6 +105,9 @@ bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sd
   new_formula = false;
   watch_running_ = false;
   waiting_for_reader = false;
+  stop_seen = false;
+  formula_walk_paused_ = false;
+  paused_for_reader = false;
   ending_ = Ending::kNone;
   if (sdPath != nullptr) {
     filter_mode = true;
@@ -357,16 +360,63 @@ int32_t GEN_DRIVER::Cancel() {
 
 bool GEN_DRIVER::Next() {
   kernel::RunFolderScope scope(run_dir_);
+  // The long steps below read the request themselves.
+  brutto.stop_request = stop_request;
+  brutto.pause_after = kCandidatesPerInterim;
+  core.partialStore.SetStopRequest(stop_request);
+  dup_store.SetStopRequest(stop_request);
   return NextIn();
+}
+
+bool GEN_DRIVER::StopPoint() {
+  // What the steps left half done is not to be trusted: the run goes on
+  // only to its Cancel.
+  stop_seen = true;
+  interim = true;
+  new_formula = false;
+  waiting_for_reader = false;
+  return true;
+}
+
+bool GEN_DRIVER::PausedForReader() {
+  if (!paused_for_reader) {
+    if (!out.ok || !out.Full()) return false;
+    FlushOutput();
+    if (!ok || !out.Full()) return false;
+    // Generating on would hold every structure in memory: wait, and say so.
+    paused_for_reader = true;
+    resume_interim_ = interim;
+    resume_new_formula_ = new_formula;
+    new_formula = false;
+  } else {
+    out.Flush(kFinalReaderPoll);
+    if (!out.ok) ok = false;
+    if (ok && out.Full()) return true;
+    paused_for_reader = false;
+    waiting_for_reader = false;
+    interim = resume_interim_;
+    new_formula = resume_new_formula_;
+    return false;
+  }
+  waiting_for_reader = true;
+  interim = true;
+  return true;
 }
 
 bool GEN_DRIVER::NextIn() {
   if (ending_ != Ending::kNone) return FinishRun(ending_);
   if (!ok) return false;
+  if (stop_seen || StopRequested()) return StopPoint();
+  if (PausedForReader()) return true;
+  if (!ok) return Fail();
   if (filter_mode) return NextFiltered();
 
   Step step;
-  if (interim && new_formula) {
+  if (interim && formula_walk_paused_) {
+    interim = false;
+    formula_walk_paused_ = false;
+    step = Step::kFormula;
+  } else if (interim && new_formula) {
     interim = false;
     new_formula = false;
     if (!TestFormulaRings()) {
@@ -390,6 +440,7 @@ bool GEN_DRIVER::NextIn() {
   }
 
   for (;;) {
+    if (StopRequested()) return StopPoint();
     switch (step) {
       case Step::kCore: {
         const bool more = core.Next();
@@ -484,6 +535,13 @@ bool GEN_DRIVER::NextIn() {
         if (brutto.Next()) {
           ++formulas;
           new_formula = true;
+          interim = true;
+          return true;
+        }
+        if (brutto.stopped) return StopPoint();
+        if (brutto.paused) {
+          // A long walk over candidates without a formula: an interim point.
+          formula_walk_paused_ = true;
           interim = true;
           return true;
         }

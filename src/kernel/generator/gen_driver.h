@@ -9,8 +9,9 @@
 // run lies in the run folder given to Init.
 //
 // Use: Init with the record, then Next until it returns false. After a true
-// return `interim` tells an interim point (a new concrete formula, or ten more
-// bonds placed by the core: time to show progress and to test an abort flag)
+// return `interim` tells an interim point (a new concrete formula, ten more
+// bonds placed by the core, or a long stretch of candidate formulas without
+// one: time to show progress and to test an abort flag)
 // from an accepted structure, which then stands in core.molecule. After the
 // last call `ok` tells a failure from a normal end, and `accepted` counts the
 // structures. A run does not end while records counted as saved are still
@@ -26,6 +27,7 @@
 // the molecules of the file that pass the restrictions of the record.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -180,10 +182,21 @@ class GEN_DRIVER {
   bool output_all = false;
   bool interim = false;
   // Set at the interim points of a finished run whose last records wait for
-  // the reader of "karven.out" (Next polls until it lets go).
+  // the reader of "karven.out" (Next polls until it lets go), and at those of
+  // a run whose buffer is full while the reader holds the file: generation
+  // then pauses (`paused_for_reader`) and goes on once the records are out.
   bool waiting_for_reader = false;
+  bool paused_for_reader = false;
   // The run ended because COMP_MAX structures were accepted (not a total).
   bool stopped_at_comp_max = false;
+  // A stop request of the caller (a signal handler may raise it). The run
+  // reads it between its steps and inside the long ones (the walk over the
+  // candidate formulas, the canonical numbering of partial and finished
+  // structures); once it holds a non-zero value Next generates nothing more
+  // and returns interim points with `stop_seen` set, until the caller calls
+  // Cancel. Null: the caller stops the run only between two calls of Next.
+  const std::atomic<int>* stop_request = nullptr;
+  bool stop_seen = false;
 
   // ---- Pass set-up and final test.
   bool TestFormulaRings();
@@ -251,6 +264,20 @@ class GEN_DRIVER {
 
   bool InitIn(const INPUTFILE40& input, bool outputAll, const char* sdPath);
   bool NextIn();
+  // The walk over the candidate formulas returns an interim point after this
+  // many candidates without a formula, and goes on at the next call.
+  static constexpr int32_t kCandidatesPerInterim = 1 << 16;
+  bool formula_walk_paused_ = false;
+  // The return state a pause for the reader interrupted: restored when the
+  // buffer has room again.
+  bool resume_interim_ = false;
+  bool resume_new_formula_ = false;
+  // A full buffer that the reader keeps: an interim point; false once it has
+  // room again (the state before the pause restored).
+  bool PausedForReader();
+  bool StopRequested() const { return stop_request != nullptr && stop_request->load(std::memory_order_relaxed) != 0; }
+  // The interim point of a run that saw the stop request.
+  bool StopPoint();
   bool Fail();
   bool End();
   // The fixed list becomes a copy of fixed_base, plus a copy of `extra`.

@@ -52,6 +52,10 @@ class SD_OUTPUT {
 
   bool ok = true;
   ARRAY_BASE<MOLECULE> buffer;  // x1_used records wait for the next flush
+  // Records the buffer takes before the run stops generating until the
+  // reader lets them go (each record holds some kilobytes).
+  int32_t full_at = 1000;
+  bool Full() const { return Buffered() >= full_at; }
   // How long a flush during the run waits for the reader (short, so that the
   // run stays responsive; the records wait in the buffer), and the pause
   // between two reads.

@@ -106,11 +106,19 @@ bool BRUTTO_WEICH::Next() {
     if (!Start()) return false;
     step_ = Step::kAdvanceNames;
   }
+  paused = false;
+  since_pause_ = 0;
   for (;;) {
+    if (step_ == Step::kFinished) return false;
+    if (StopRequested()) return false;
+    if (pause_after > 0 && since_pause_++ >= pause_after) {
+      paused = true;
+      return false;
+    }
     switch (step_) {
       case Step::kAdvanceNames:
         if (!NextNameVector()) {
-          if (!ok) return false;
+          if (!ok || stopped) return false;
           if (formel_anz == 0)
             AppendWarningFile("\t  There\texist no isomers\nwith the given molecular formula !");
           step_ = Step::kFinished;
@@ -210,7 +218,7 @@ bool BRUTTO_WEICH::Start() {
 }
 
 bool BRUTTO_WEICH::NextNameVector() {
-  while (name_zerlegung.Next()) {
+  while (!StopRequested() && name_zerlegung.Next()) {
     for (int32_t i = 1; i <= NameCount(); ++i) name_anz(KPOS, i) = name_zerlegung.Get(i);
     if (!TesteNamenLogik()) continue;
     if (InitTypZerlegung()) return true;

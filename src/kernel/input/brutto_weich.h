@@ -13,6 +13,7 @@
 // TesteInput, then Init and Next until Next answers false.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/foundation/array.h"
@@ -60,11 +61,21 @@ class BRUTTO_WEICH {
   // Prepares the enumeration; a failed allocation clears `ok`.
   void Init();
   // The next concrete formula into atomtypen_h / atomtypen_h_anz. False at the
-  // end (with the no-isomers warning when nothing was delivered at all) or
-  // when `ok` went false.
+  // end (with the no-isomers warning when nothing was delivered at all), when
+  // `ok` went false, or with `stopped` set when the stop request was raised:
+  // a formula with many optional names can have billions of candidates and
+  // hardly a formula among them, so the walk reads the request before each
+  // candidate. A later call goes on where the stopped one left off.
   bool Next();
 
   bool ok = true;
+  const std::atomic<int>* stop_request = nullptr;  // null: never stops
+  bool stopped = false;
+  // With a count: after that many steps of the walk without a formula Next returns
+  // false with `paused` set, so that its caller can show that the run lives;
+  // the next call goes on. 0: never.
+  int32_t pause_after = 0;
+  bool paused = false;
   bool restart_pending = false;
 
   // ---- The formula as the input states it.
@@ -151,11 +162,16 @@ class BRUTTO_WEICH {
   bool TesteNameH();
   bool ErzeugeAtomtypenH();
   bool TesteGradfolgeOhneH();
+  bool StopRequested() {
+    stopped = stop_request != nullptr && stop_request->load(std::memory_order_relaxed) != 0;
+    return stopped;
+  }
   // The tests every candidate split runs before it is handed out.
   enum class Delivery { kDelivered, kSkipped, kFailed };
   Delivery DeliverCurrent();
 
   Step step_ = Step::kAdvanceNames;
+  int32_t since_pause_ = 0;  // steps of the walk in this call
   // Set by InitHPartition when a carrier can have no partition at all.
   bool partitions_impossible_ = false;
 };

@@ -54,6 +54,7 @@ void CANHASH::CanonForm() {
   // A molecule without heavy atoms is numbered too: its form is empty.
   if (n >= 1) numbering_.Init("can_hash", __LINE__, n);
   if (numbering_.ok) numbering_.RunDefault(M, mitAUT_);
+  if (numbering_.Stopped()) return;  // no form: the caller is being stopped
   if (mitAUT_ && numbering_.ok) {
     if (n >= 1) {
       group_.Init(n);
@@ -160,7 +161,7 @@ bool CANHASH::InsertIfNew(MOLECULE* M, bool mitAUT) {
     return false;
   }
   CanonForm();
-  if (!ok) return false;
+  if (!ok || numbering_.Stopped()) return false;
   const int h = HashValue();
   const int len = buckets_.X2Used("can_hash", __LINE__, h);
   if (WriteMoleculeRecord(form_, record_, stream_) != 0) {

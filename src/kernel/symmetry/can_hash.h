@@ -16,6 +16,7 @@
 // branched on with it), so a store is fed with one setting throughout.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -47,9 +48,15 @@ class CANHASH {
   void Init(int size);
 
   // True when M was new and has been stored; false for a duplicate or a
-  // failure (ok tells which). M is only read. With mitAUT the store's group
-  // receives a copy of M's automorphism group.
+  // failure (ok tells which), and false, with Stopped() set and nothing
+  // stored, when a stop request cut the numbering short. M is only read.
+  // With mitAUT the store's group receives a copy of M's automorphism group.
   bool InsertIfNew(MOLECULE* M, bool mitAUT);
+
+  // The flag a stop request raises (see CAN_NUM::stop_request); null: never.
+  void SetStopRequest(const std::atomic<int>* stop) { numbering_.stop_request = stop; }
+  // The last InsertIfNew gave up on a stop request.
+  bool Stopped() const { return numbering_.Stopped(); }
 
   // Canonical form of the current candidate into Form().
   void CanonForm();

@@ -77,6 +77,7 @@ void CAN_NUM::Run(MOLECULE* M, bool mitAUT, bool geometry) {
   geometry_ = geometry;
   n_ = std::max(0, M->atom_anz - M->h_anz);
   automorphisms_.X1Used() = 0;
+  stopped_ = false;
   max_bond_ = 0;
   packed_ = false;
   if (n_ == 0) {
@@ -105,7 +106,7 @@ void CAN_NUM::Run(MOLECULE* M, bool mitAUT, bool geometry) {
     int* best = OneBased(best_, "can_num");
     for (int i = 1; i <= n_; ++i) best[i] = pre[i];
   }
-  if (ok && mitAUT) BuildAUT();
+  if (ok && mitAUT && !stopped_) BuildAUT();
 }
 
 // The splitting runs over the multiplicities 0..max_bond_, so max_bond_ must

@@ -19,6 +19,7 @@
 // buffers while the name lengths repeat).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,14 @@ class CAN_NUM {
   bool OrderedByPackedKeys() const { return packed_; }
 
   bool ok = true;
+
+  // Read by the search before every branch it tries: while it holds a
+  // non-zero value, Run gives up at once and Stopped() answers true. The
+  // numbering of a large partial structure can take minutes; a run being
+  // stopped must not wait for it. Null: never stops.
+  const std::atomic<int>* stop_request = nullptr;
+  // The last Run gave up on a stop request: its results are not to be used.
+  bool Stopped() const { return stopped_; }
 
  private:
   // Steps of Run (can_num.cpp).
@@ -149,6 +158,7 @@ class CAN_NUM {
   int matrix_atoms_ = 0;  // the matrix is zero but for this many atoms' bonds
   bool by_records_ = false;
   bool packed_ = false;
+  bool stopped_ = false;
 
   static constexpr int kNoParting = 10000;
 };

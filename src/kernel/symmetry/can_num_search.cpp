@@ -192,6 +192,10 @@ bool CAN_NUM::Search(int d) {
   const int L = d + 1;
 
   for (int i = 1; i <= tsize; ++i) {
+    if (stop_request != nullptr && stop_request->load(std::memory_order_relaxed) != 0) [[unlikely]] {
+      stopped_ = true;
+      return false;
+    }
     const int x = lab_d[tstart + i - 1];
     if (i >= 2) parting_level_ = std::min(parting_level_, d);
 

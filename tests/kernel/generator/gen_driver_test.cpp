@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -226,6 +227,41 @@ TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
   EXPECT_EQ(CountRecords(OutFile()), 3);
 }
 
+// While the reader holds "karven.out", the run buffers no more than a full
+// buffer: it stops generating and returns interim points that say so, and
+// goes on once the reader lets go. Every tetradecane isomer (1858, a known
+// count) reaches the file in the end.
+TEST_F(GenDriverTest, ReaderHoldingAFullBufferPausesTheRun) {
+  auto record = Record("C14H30");
+  record->save_max = 100000;
+  Write(".karvenr", "1\n");
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  driver->out.reader_wait_s = 0.01;
+  while (driver->Next() && !driver->waiting_for_reader) {
+  }
+  ASSERT_TRUE(driver->paused_for_reader);
+  EXPECT_TRUE(driver->interim);
+  EXPECT_EQ(driver->out.Buffered(), driver->out.full_at);
+  const int32_t accepted = driver->accepted;
+  EXPECT_EQ(accepted, driver->out.full_at);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(driver->Next());
+    EXPECT_TRUE(driver->paused_for_reader);
+    EXPECT_EQ(driver->accepted, accepted);
+  }
+  EXPECT_FALSE(fs::exists(dir() / "karven.out"));
+  Write(".karvenr", "0\n");
+  int structures = 0;
+  while (driver->Next()) {
+    EXPECT_FALSE(driver->paused_for_reader);
+    if (!driver->interim) ++structures;
+  }
+  EXPECT_TRUE(driver->ok);
+  EXPECT_EQ(accepted + structures, 1858);
+  EXPECT_EQ(driver->accepted, 1858);
+  EXPECT_EQ(CountRecords(OutFile()), 1858);
+}
+
 TEST_F(GenDriverTest, UnwritableRunDirectoryFailsTheRunNotTheProcess) {
   auto record = Record("C6H6");
   record->save_max = 3;
@@ -295,6 +331,67 @@ TEST_F(GenDriverTest, RunStoppedAtAnyInterimReturnLeavesTheDriverReusable) {
     EXPECT_EQ(points, stop_at);
     EXPECT_EQ(RunJob(*driver, *Record("C6H6")).accepted, 217) << stop_at;
   }
+}
+
+// Four univalent names, each 0..100 times: billions of candidate formulas,
+// and a formula only where two atoms make a molecule.
+std::unique_ptr<INPUTFILE40> ManyOptionalNames() {
+  auto record = Record("FClBrI");
+  for (int i = 1; i <= 4; ++i) {
+    record->atom_min_anz(KPOS, i) = 0;
+    record->atom_max_anz(KPOS, i) = 100;
+    record->atomtyp_max(KPOS, i, 1) = 100;
+  }
+  return record;
+}
+
+// The walk over candidate formulas returns interim points while it finds
+// none, and reads the caller's stop request inside; a stopped run generates
+// nothing more until Cancel, and the driver runs the next job whole.
+TEST_F(GenDriverTest, LongFormulaWalkShowsProgressAndStopsWhenAsked) {
+  std::atomic<int> stop{0};
+  driver->stop_request = &stop;
+  ASSERT_TRUE(driver->Init(*ManyOptionalNames(), true, nullptr));
+  int walk_points = 0;
+  while (walk_points < 3) {
+    ASSERT_TRUE(driver->Next());
+    ASSERT_TRUE(driver->interim);
+    if (!driver->new_formula) ++walk_points;
+  }
+  EXPECT_TRUE(driver->ok);
+  stop = 1;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(driver->Next());
+    EXPECT_TRUE(driver->interim);
+    EXPECT_TRUE(driver->stop_seen);
+  }
+  const int32_t accepted = driver->accepted;
+  EXPECT_EQ(driver->Cancel(), 0);
+  EXPECT_FALSE(driver->Next());
+  EXPECT_EQ(driver->accepted, accepted);
+  stop = 0;
+  EXPECT_EQ(RunJob(*driver, *Record("C6H6")).accepted, 217);
+  EXPECT_FALSE(driver->stop_seen);
+}
+
+// A stop raised while a canonical labelling run numbers large partial
+// structures ends the run at the next return; the driver stays reusable.
+TEST_F(GenDriverTest, StopRequestEndsACanonicalLabellingRunOfALargeFormula) {
+  std::atomic<int> stop{0};
+  driver->stop_request = &stop;
+  auto record = Record("C500H1002");
+  record->gen_method = 2;
+  ASSERT_TRUE(driver->Init(*record, true, nullptr));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(driver->Next());
+  stop = 1;
+  ASSERT_TRUE(driver->Next());
+  EXPECT_TRUE(driver->stop_seen);
+  EXPECT_EQ(driver->accepted, 0);
+  driver->Cancel();
+  stop = 0;
+  auto small = Record("C7H16");
+  small->gen_method = 2;
+  EXPECT_EQ(RunJob(*driver, *small).accepted, 9);
 }
 
 TEST_F(GenDriverTest, StatisticsRefreshAtMostEveryFifthOfASecond) {

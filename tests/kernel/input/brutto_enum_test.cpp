@@ -2,6 +2,7 @@
 // hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ class BruttoEnumeration : public testing_support::TempDirTest {
   }
   BRUTTO_WEICH bw;
 };
+
+// The kinds of the current formula of `w`, joined by blanks.
+std::string Current(const BRUTTO_WEICH& w) {
+  std::string s;
+  for (int k = 1; k <= w.atomtypen_h.x1_used; ++k) {
+    if (k > 1) s += " ";
+    s += Kind(w.atomtypen_h(KPOS, k), w.atomtypen_h_anz(KPOS, k));
+  }
+  return s;
+}
 
 using Strings = std::vector<std::string>;
 
@@ -227,6 +238,43 @@ TEST_F(BruttoEnumeration, HydrogenRangeWithoutBoundLimitsNoFormula) {
     f.h_pro_name = {{0, most}, {0, 1000}};  // 1000: no bound
     EXPECT_EQ(Formulas(f).size(), formulas) << most;
   }
+}
+
+// A walk that pauses after every candidate, and is stopped and let go again
+// now and then, gives the formulas of one that runs through, in its order.
+TEST_F(BruttoEnumeration, PausedAndStoppedWalksGoOnWhereTheyLeftOff) {
+  const FormulaSpec f = CarbonHydrogen(1, 6, 0, 14);
+  const Strings whole = Formulas(f);
+  ASSERT_GT(whole.size(), 10u);
+  INPUTFILE40 in;
+  input_testing::FillInput(f, in);
+  BRUTTO_WEICH w;
+  TransferFormula(in, w);
+  w.TesteInput();
+  ASSERT_TRUE(w.ok);
+  w.Init();
+  std::atomic<int> stop{0};
+  w.stop_request = &stop;
+  w.pause_after = 1;
+  Strings got;
+  int pauses = 0, stops = 0;
+  for (int call = 1;; ++call) {
+    stop = call % 7 == 0 ? 1 : 0;
+    if (w.Next()) {
+      got.push_back(Current(w));
+      continue;
+    }
+    if (w.stopped) {
+      ++stops;
+      continue;
+    }
+    if (!w.paused) break;
+    ++pauses;
+  }
+  EXPECT_EQ(got, whole);
+  EXPECT_GT(pauses, static_cast<int>(whole.size()));
+  EXPECT_GT(stops, 0);
+  EXPECT_TRUE(w.ok);
 }
 
 }  // namespace

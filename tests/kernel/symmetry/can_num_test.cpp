@@ -1,5 +1,6 @@
 #include "kernel/symmetry/can_num.h"
 
+#include <atomic>
 #include <map>
 #include <random>
 #include <set>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kernel/symmetry/can_hash.h"
 #include "kernel/symmetry/perm_oracle.h"
 #include "kernel/symmetry/symmetry_molecules.h"
 #include "support/temp_dir_test.h"
@@ -453,6 +455,49 @@ TEST_F(CanNumTest, AtomRecordOrderEqualityAndCopy) {
   EXPECT_FALSE(y < x);
   y = y;  // NOLINT: no-op
   EXPECT_TRUE(y == x);
+}
+
+}  // namespace
+
+namespace {
+
+// A raised stop request ends the search at once, whatever its size: 500
+// carbons of which a chain of 30 is bonded, the rest still alone, as the
+// generator's partial structures are. Lowered again, the same object numbers
+// as one that never stopped, and a store asked meanwhile keeps nothing.
+TEST_F(CanNumTest, RaisedStopEndsTheSearchAndTheNextRunIsWhole) {
+  Spec partial{"partial", 0, std::vector<Atom>(500, Atom{"C", 0}), {}};
+  for (int i = 1; i <= 30; ++i) partial.bonds.push_back({i, i + 1, 1});
+  std::atomic<int> stop{1};
+  CAN_NUM cn;
+  cn.stop_request = &stop;
+  MOLECULE m;
+  symmetry_molecules::Fill(partial, m);
+  cn.RunDefault(&m, true);
+  EXPECT_TRUE(cn.Stopped());
+  EXPECT_TRUE(cn.ok);
+
+  stop = 0;
+  // Cyclohexane: one cell of six that only a search splits.
+  Spec s{"ring", 0, std::vector<Atom>(6, Atom{"C", 2}), {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {1, 6, 1}}};
+  const MOLECULE after = Canon(cn, s, true);
+  EXPECT_FALSE(cn.Stopped());
+  CAN_NUM fresh;
+  EXPECT_TRUE(after == Canon(fresh, s, true));
+
+  CANHASH store;
+  store.Init(101);
+  store.SetStopRequest(&stop);
+  stop = 1;
+  MOLECULE again;
+  symmetry_molecules::Fill(s, again);
+  EXPECT_FALSE(store.InsertIfNew(&again, false));
+  EXPECT_TRUE(store.Stopped());
+  EXPECT_TRUE(store.ok);
+  EXPECT_EQ(store.Count(), 0);
+  stop = 0;
+  EXPECT_TRUE(store.InsertIfNew(&again, false));
+  EXPECT_EQ(store.Count(), 1);
 }
 
 }  // namespace
