@@ -235,7 +235,9 @@ bool ExpertMode::ProposeFormulas(RunState& run) {
   e.GenerateCandidates(scratch);
   for (e.FirstCandidate(); !e.CandidatesDone();) {
     if (run.stop.Aborted()) return run.Aborted();
-    e.RateNextCandidate();
+    EmpForm rated;
+    // False before the end only when the fit saw the stop request.
+    if (!e.RateNextCandidate(run.stop.fit, rated) && !e.CandidatesDone()) return run.Aborted();
   }
   e.SelectSuggested(scratch);
   {
@@ -345,7 +347,12 @@ bool ExpertMode::RankStructures(RunState& run) {
       run.Text(kBestMatch, MatchText(best));
       return run.Aborted();
     }
-    structure->value = StructureRating(spectrum_, *structure, atoms_);
+    structure->value = StructureRating(spectrum_, *structure, atoms_, run.stop.fit);
+    if (RatingStopped(structure->value)) {
+      run.Text(kAnalyzed, Whole(analyzed));
+      run.Text(kBestMatch, MatchText(best));
+      return run.Aborted();
+    }
     best = std::min(best, structure->value);
     {
       std::lock_guard lock(mutex_);

@@ -137,7 +137,7 @@ bool ExpertModeDialog::Start() {
   ShowTexts(ExpertMode::ParameterTexts(settings));
   EnableControls(false);
   const bool started = runner_.Start([this, settings](const WorkerContext& context) -> std::string {
-    const ExpertMode::Outcome outcome = pipeline_.Run(settings, {&abortRequest_, nullptr}, [&](int field, const std::string& text) {
+    const ExpertMode::Outcome outcome = pipeline_.Run(settings, {&abortRequest_, nullptr, &abortRequest_}, [&](int field, const std::string& text) {
       if (textHook_) textHook_(field, text);
       context.Text(field, text);
     });

@@ -125,7 +125,7 @@ StructureRanking::End FragmentRanking::Run(const std::vector<std::string>& ionis
       case FragmentsEnd::kDone:
         break;
     }
-    Rate(i);
+    if (!Rate(i, stop)) return stop.Closed() ? End::kClosed : End::kAborted;
     if (row) row(i);
   }
   return End::kFinished;

@@ -134,9 +134,10 @@ bool RankingDialog::Start() {
   TakeTicks();
   abortRequest_ = 0;
   close_ = 0;
+  fitStop_ = 0;
   EnableControls(false);
   const bool started = runner_.Start([this](const WorkerContext& context) -> std::string {
-    const StructureRanking::Stop stop{&abortRequest_, &close_};
+    const StructureRanking::Stop stop{&abortRequest_, &close_, &fitStop_};
     const StructureRanking::End end = RunRanking(stop, [&](std::size_t i) {
       if (rowHook_) rowHook_(i);
       context.OnGuiThread([this, i] { AddRow(i); });
@@ -157,12 +158,14 @@ bool RankingDialog::Start() {
 
 void RankingDialog::Abort() {
   abortRequest_ = 1;
+  fitStop_ = 1;
   runner_.Abort();
 }
 
 void RankingDialog::StopWorker() {
   if (!runner_.Busy()) return;
   close_ = 1;
+  fitStop_ = 1;
   runner_.Close();
   // A closed worker sends no end message.
   if (start_ != nullptr) EnableControls(true);

@@ -95,6 +95,7 @@ class RankingDialog : public QDialog {
   QPushButton* exit_ = nullptr;
   std::atomic<int> abortRequest_{0};
   std::atomic<int> close_{0};
+  std::atomic<int> fitStop_{0};
   std::function<void(std::size_t)> rowHook_;
   bool started_ = false;
   WorkerRunner runner_;

@@ -85,7 +85,10 @@ std::vector<structure_handover::Item> StructureRanking::ViewList(const std::vect
   return out;
 }
 
-void StructureRanking::Rate(std::size_t i) {
+bool StructureRanking::Rate(std::size_t i, const Stop& stop) {
   MOLECULE_MM& s = *structures_[i];
-  s.value = StructureRating(spectrum_, s, atoms_);
+  const float rating = StructureRating(spectrum_, s, atoms_, stop.fit);
+  if (RatingStopped(rating)) return false;
+  s.value = rating;
+  return true;
 }

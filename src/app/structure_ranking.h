@@ -26,6 +26,8 @@ class StructureRanking {
   struct Stop {
     const std::atomic<int>* abort = nullptr;
     const std::atomic<int>* close = nullptr;
+    // Set together with either of them: a fit in progress ends at once.
+    const std::atomic<int>* fit = nullptr;
     bool Aborted() const { return abort != nullptr && abort->load() != 0; }
     bool Closed() const { return close != nullptr && close->load() != 0; }
   };
@@ -63,8 +65,9 @@ class StructureRanking {
  protected:
   virtual std::string LastCell(std::size_t i) const = 0;
   virtual int CompareLast(std::size_t a, std::size_t b) const = 0;
-  // The rating of structure i from its fragment formulas, stored as its value.
-  void Rate(std::size_t i);
+  // The rating of structure i from its fragment formulas, stored as its value; false, with the value left,
+  // when the fit was stopped.
+  bool Rate(std::size_t i, const Stop& stop);
 
   atomtab& atoms_;
   std::vector<std::unique_ptr<MOLECULE_MM>> structures_;

@@ -15,9 +15,11 @@ bool RatableSpectrum(const spectrum& s) {
   return false;
 }
 
-float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms) {
+float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms, const std::atomic<int>* stop) {
   const fraggen problem(s, structure.fragmentFormulas, atoms);
-  const double residual = fit_fragments(s, problem);
+  const float fit = fit_fragments(s, problem, stop);
+  if (FitStopped(fit)) return -1.0f;
+  const double residual = fit;
   return static_cast<float>(100.0 * std::sqrt(std::max(residual, 0.0)) / s.norm());
 }
 

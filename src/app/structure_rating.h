@@ -3,6 +3,7 @@
 // Smaller is better; the windows show the match 100 - rating.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class MOLECULE_MM;
@@ -16,8 +17,10 @@ inline constexpr const char* kInvalidSpectrumMessage = "Invalid spectrum !";
 bool RatableSpectrum(const spectrum& s);
 
 // The rating of the structure's fragment formulas against `s`; the formulas' masses are computed where
-// they were not.
-float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms);
+// they were not. A fit that sees `stop` set ends at once: the result is then no rating (RatingStopped).
+float StructureRating(const spectrum& s, MOLECULE_MM& structure, atomtab& atoms,
+                      const std::atomic<int>* stop = nullptr);
+inline bool RatingStopped(float rating) { return rating < 0.0f; }
 
 // The match shown for a rating: 100 - rating with three decimals.
 std::string MatchText(float rating);

@@ -60,7 +60,7 @@ StructureRanking::End SubstructureRanking::Run(const std::vector<std::string>& c
     if (stop.Aborted()) return End::kAborted;
     match_substructures(*structures_[i], subs, atoms_,
                         substructure_ops::kCollectFormulas | substructure_ops::kCollectNames);
-    Rate(i);
+    if (!Rate(i, stop)) return stop.Closed() ? End::kClosed : End::kAborted;
     if (row) row(i);
   }
   return End::kFinished;

@@ -193,3 +193,22 @@ TEST_F(SubstructureRankingTest, NothingTickedExplainsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fit that sees the stop request ends without a rating: its structure gets no row and keeps its value.
+TEST_F(SubstructureRankingTest, AStoppedFitGivesNoRow) {
+  const std::vector<MOLECULE> isomers = Isomers("C5H10O1");
+  SubstructureRanking ranking(program_atoms);
+  ranking.SetStructures(isomers, PatternSpectrum({{"C1O1", 100.0f}, {"C2H5", 60.0f}}));
+  std::string message;
+  ASSERT_TRUE(ranking.PrepareSpectrum(message));
+  std::atomic<int> abort{0}, closing{0}, fit{1};
+  int rows = 0;
+  EXPECT_EQ(ranking.Run(kAllFragments, {&abort, &closing, &fit}, [&](std::size_t) { ++rows; }),
+            StructureRanking::End::kAborted);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(ranking.Structure(0).value, 0.0f);
+}
+
+}  // namespace
