@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,21 +120,26 @@ inline bool Claim(const std::string& marker) {
   return free;
 }
 
-// Runs work(i) for i = 0..count-1, each in a child process of its own (the match value's optimizer keeps
-// process-wide state, so threads would share it), at most `workers` at a time. A child that runs longer
-// than `limit` seconds (0: no limit) is stopped. The text each child returned, by index; nothing for a
-// child that was stopped or failed. `folder` holds the children's result files.
+// How RunEach runs an item: in a thread, which a time limit stops through the stop request the work
+// passes to its fits; or in a child process of its own, which a time limit kills. Processes are kept for
+// the items whose work cannot take a stop request or holds no bound on its memory (a spectrum's candidate
+// enumeration, its classification), and whose work writes tables the tool shares between items.
+enum class Launch { kThread, kProcess };
+
+// Runs work(i, stop) for i = 0..count-1 as `launch` says, at most `workers` at a time. An item that runs
+// longer than `limit` seconds (0: no limit) is stopped: a thread's stop request is raised and its text
+// dropped, a process is killed. The text each item returned, by index; nothing for an item that was
+// stopped or failed. `folder` holds the children's result files (processes only).
 //
-// With a `keep` folder, each result is also stored there under `key(i)` as soon as its child ends, and an
+// With a `keep` folder, each result is also stored there under `key(i)` as soon as its item ends, and an
 // item whose result is already stored is not run again: an evaluation of hours can be stopped, resumed and
 // extended by further runs with the same options, also at the same time (an item another live run has
 // started is left to it, and its result taken when it is stored; should that run end without storing it,
 // the item is run here). Each finished item is reported on stderr as it ends.
-inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
-                                                        const std::string& folder,
-                                                        const std::function<std::string(std::size_t)>& work,
-                                                        const std::string& keep = "",
-                                                        const std::function<std::string(std::size_t)>& key = {}) {
+inline std::vector<std::optional<std::string>> RunEach(
+    Launch launch, std::size_t count, unsigned workers, double limit, const std::string& folder,
+    const std::function<std::string(std::size_t, const std::atomic<int>*)>& work, const std::string& keep = "",
+    const std::function<std::string(std::size_t)>& key = {}) {
   std::vector<std::optional<std::string>> results(count);
   auto name = [&](std::size_t i) { return key ? key(i) : std::to_string(i); };
   auto kept = [&](std::size_t i) { return keep + "/" + name(i); };
@@ -154,10 +161,19 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
     std::fprintf(stderr, "%zu of %zu items stored in %s, %zu to run\n", count - todo.size(), count, keep.c_str(),
                  todo.size());
   std::size_t finished = 0;
+  // A thread's item: its stop request, its text, and whether it has ended.
+  struct Slot {
+    std::atomic<int> stop{0};
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string text;
+  };
   struct Running {
     pid_t pid;
     std::size_t index;
     std::chrono::steady_clock::time_point start;
+    std::shared_ptr<Slot> slot;
+    std::thread thread;
   };
   std::vector<Running> running;
   auto file = [&](std::size_t i) { return folder + "/result." + std::to_string(i); };
@@ -196,13 +212,27 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         std::filesystem::remove(kept(next) + ".running", ec);
         continue;
       }
+      if (launch == Launch::kThread) {
+        auto slot = std::make_shared<Slot>();
+        std::thread thread([slot, &work, next] {
+          try {
+            slot->text = work(next, &slot->stop);
+            slot->ok = true;
+          } catch (const std::exception&) {
+            slot->ok = false;  // reported as a failed item
+          }
+          slot->done.store(true, std::memory_order_release);
+        });
+        running.push_back({0, next, std::chrono::steady_clock::now(), slot, std::move(thread)});
+        continue;
+      }
       std::fflush(stdout);
       std::fflush(stderr);
       const pid_t parent = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
         exit_cleanup::TieToParent(parent);
-        const std::string text = work(next);
+        const std::string text = work(next, nullptr);
         std::fflush(stdout);
         std::ofstream out(file(next));
         out << text;
@@ -215,24 +245,35 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         if (!keep.empty()) std::filesystem::remove(kept(next) + ".running", ec);
         continue;
       }
-      running.push_back({pid, next, std::chrono::steady_clock::now()});
+      running.push_back({pid, next, std::chrono::steady_clock::now(), nullptr, std::thread()});
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (std::size_t r = 0; r < running.size();) {
+      Running& item = running[r];
       int status = 0;
-      const pid_t done = waitpid(running[r].pid, &status, WNOHANG);
-      const double secs =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - running[r].start).count();
-      if (done == 0 && limit > 0 && secs > limit) {
-        kill(running[r].pid, SIGKILL);
-        waitpid(running[r].pid, &status, 0);
-        std::fprintf(stderr, "stopped after %.0f s: item %s\n", secs, name(running[r].index).c_str());
-      } else if (done == 0) {
+      // A thread's item: "done" once it has ended (its stop, if raised, makes it end soon); a process's when
+      // waitpid says so.
+      const bool threaded = item.slot != nullptr;
+      const bool done = threaded ? item.slot->done.load(std::memory_order_acquire)
+                                 : waitpid(item.pid, &status, WNOHANG) != 0;
+      const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - item.start).count();
+      const bool succeeded = done && (threaded ? item.slot->ok : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      if (!done && limit > 0 && secs > limit) {
+        if (threaded) {
+          item.slot->stop.store(1, std::memory_order_relaxed);
+          item.thread.join();
+        } else {
+          kill(item.pid, SIGKILL);
+          waitpid(item.pid, &status, 0);
+        }
+        std::fprintf(stderr, "stopped after %.0f s: item %s\n", secs, name(item.index).c_str());
+      } else if (!done) {
         ++r;
         continue;
-      } else if (done == running[r].pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        const std::size_t i = running[r].index;
-        results[i] = readAll(file(i));
+      } else if (succeeded) {
+        if (threaded) item.thread.join();
+        const std::size_t i = item.index;
+        results[i] = threaded ? item.slot->text : readAll(file(i));
         if (!keep.empty()) {
           // Written aside and renamed, so a stopped run never leaves half a result behind.
           const std::string part = kept(i) + ".part";
@@ -244,52 +285,51 @@ inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsig
         }
         std::fprintf(stderr, "[%zu/%zu] item %s done in %.0f s\n", ++finished, todo.size(), name(i).c_str(), secs);
       } else {
-        std::fprintf(stderr, "failed: item %s\n", name(running[r].index).c_str());
+        if (item.thread.joinable()) item.thread.join();
+        std::fprintf(stderr, "failed: item %s\n", name(item.index).c_str());
       }
       std::error_code ec;
-      std::filesystem::remove(file(running[r].index), ec);
-      if (!keep.empty()) std::filesystem::remove(kept(running[r].index) + ".running", ec);
+      if (!threaded) std::filesystem::remove(file(item.index), ec);
+      if (!keep.empty()) std::filesystem::remove(kept(item.index) + ".running", ec);
       running.erase(running.begin() + static_cast<long>(r));
     }
   }
   return results;
 }
 
+// Runs work(i) for i = 0..count-1, each in a child process of its own, as RunEach does.
+inline std::vector<std::optional<std::string>> ForkEach(std::size_t count, unsigned workers, double limit,
+                                                        const std::string& folder,
+                                                        const std::function<std::string(std::size_t)>& work,
+                                                        const std::string& keep = "",
+                                                        const std::function<std::string(std::size_t)>& key = {}) {
+  return RunEach(
+      Launch::kProcess, count, workers, limit, folder,
+      [&work](std::size_t i, const std::atomic<int>*) { return work(i); }, keep, key);
+}
+
 // The match value of every formula of `forms` into its `value`. A high-mass spectrum takes hours for its
-// few candidates, one after the other: with several workers each is rated in a process of its own. The value
-// comes back in hex notation, so it is the very float the process computed; with a `keep` folder it is kept
-// there under the formula as it ends (so a stopped run resumes from the candidates rated; this holds for one
-// worker too, which then rates them one after the other in processes of their own).
+// few candidates, one after the other: with several workers they are rated in threads, the fits sharing
+// nothing but the spectrum they read. With a `keep` folder each value is kept there under the formula, in
+// hex notation so that it reads back as the very float computed, as it ends (so a stopped run resumes from
+// the candidates rated; this holds for one worker too).
 inline void RateEach(const spectrum& s, std::vector<EmpForm>& forms, unsigned workers, const std::string& keep) {
   if ((workers <= 1 && keep.empty()) || forms.size() <= 1) {
     for (EmpForm& f : forms) matchvalue_clusters(s, f);
     return;
   }
-  std::string folder = eval_paths::TempTemplate("ei_eval_rate");
-  {
-    const exit_cleanup::Blocked blocked;
-    if (mkdtemp(folder.data()) == nullptr) {
-      std::perror("mkdtemp");
-      for (EmpForm& f : forms) matchvalue_clusters(s, f);
-      return;
-    }
-    exit_cleanup::Remember(folder);
-  }
-  const std::vector<std::optional<std::string>> values = ForkEach(
-      forms.size(), workers, 0, folder,
-      [&](std::size_t i) {
+  const std::vector<std::optional<std::string>> values = RunEach(
+      Launch::kThread, forms.size(), workers, 0, "",
+      [&](std::size_t i, const std::atomic<int>* stop) {
         EmpForm f = forms[i];
-        matchvalue_clusters(s, f);
+        matchvalue_clusters(s, f, stop);
         char text[64];
         std::snprintf(text, sizeof text, "%a", static_cast<double>(f.value));
         return std::string(text);
       },
       keep, [&](std::size_t i) { return forms[i].ToString(); });
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  exit_cleanup::Forget(folder);
   for (std::size_t i = 0; i < forms.size(); ++i) {
-    // A formula whose process failed is rated here, so that none goes unrated.
+    // A formula whose item failed is rated here, so that none goes unrated.
     if (values[i])
       forms[i].value = static_cast<float>(std::strtod(values[i]->c_str(), nullptr));
     else

@@ -18,7 +18,7 @@
 //          class information as the answers support and take the element and DBE bounds from that (and
 //          ROOT's learn file); -v then shows the answers at 90 % ("+" yes, "-" no)
 //   -P N   evaluate N spectra at a time, each in a process of its own
-//   -C N   rate the candidates of a spectrum N at a time, each in a process of its own (the values are the
+//   -C N   rate the candidates of a spectrum N at a time, each in a thread (the values are the
 //          same; for the few heavy spectra whose 50 candidates take hours)
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart
 //   -k DIR keep each spectrum's result in DIR as soon as it is done, and take the results already kept

@@ -25,7 +25,7 @@
 //   -d     with each spectrum the true formula's match value and the six best candidates
 //   -v     one line per spectrum
 //   -P N   evaluate N spectra at a time, each in a process of its own
-//   -C N   rate the candidates of a spectrum by the match value N at a time, each in a process of its own
+//   -C N   rate the candidates of a spectrum by the match value N at a time, each in a thread
 //          (the values are the same; for the few spectra of high mass that take hours); with -k, each
 //          candidate's value is kept too, in DIR/<spectrum key>.candidates/<formula>
 //   -t S   stop the evaluation of a spectrum after S seconds; it is counted apart, not ranked
@@ -70,7 +70,7 @@
 namespace {
 
 size_t ratedCap = 0;  // 0: every candidate is rated by the match value
-unsigned candidateWorkers = 1;  // the candidates of one spectrum rated in this many processes at a time
+unsigned candidateWorkers = 1;  // the candidates of one spectrum rated in this many threads at a time
 // With -k and -C: where each candidate's value of the spectrum being evaluated is kept as it ends, so that a
 // stopped evaluation of a heavy spectrum keeps the candidates it has rated; empty: not kept.
 std::string candidateKeep;
