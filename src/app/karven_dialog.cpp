@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/edit_formula_dialog.h"
+#include "app/fragment_rank_dialog.h"
 #include "app/generator_worker.h"
 #include "app/structure_handover.h"
 #include "gui/file_picker.h"

@@ -300,3 +300,26 @@ TEST_F(KarvenDialogTest, GoodlistAlternativesAndBadlistSteerTheRun) {
 }
 
 }  // namespace
+
+#include "app/fragment_rank_dialog.h"
+
+namespace {
+
+// Rank... needs a spectrum with peaks; with one it opens the ranking by fragmentation on the results.
+TEST_F(KarvenDialogTest, RankNeedsPeaksAndOpensTheFragmentRanking) {
+  dialog_->Rank();
+  ASSERT_EQ(messages_.entries.size(), 1u);
+  EXPECT_EQ(messages_.entries[0].text, "Invalid spectrum !");
+  dialog_->SetSpectrum(app_testing::Spectrum(7, {{43, 100.0f}, {57, 80.0f}, {72, 20.0f}}));
+  AddFormulas({"C5H12"});
+  ASSERT_EQ(Run(), std::vector<std::string>{generator_job::kFinished});
+  bool opened = false;
+  testing_support::ModalAnswer answer([&opened](QDialog* d) {
+    opened = dynamic_cast<FragmentRankDialog*>(d) != nullptr;
+    d->reject();
+  });
+  dialog_->Rank();
+  EXPECT_TRUE(opened);
+}
+
+}  // namespace
