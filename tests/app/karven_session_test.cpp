@@ -138,3 +138,44 @@ TEST_F(KarvenSessionTest, FormulaLinesIgnoreCaseAndMoveTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record handed over is copied through its text; the option "Orderly Generation" then asks for orderly
+// generation without the aromatic filter, and "KARVEN Inputfile" writes the copy.
+TEST_F(KarvenSessionTest, HandedRecordIsCopiedAndTakesTheOptions) {
+  const bool orderly = ms_paths.orderly_fl, write = ms_paths.write_input_fl;
+  ms_paths.orderly_fl = true;
+  ms_paths.write_input_fl = true;
+  KarvenSession opener;
+  ASSERT_TRUE(opener.SetFormula(EmpForm(program_atoms, "C6H6"), nullptr));
+  opener.input().gen_method = 2;
+  opener.input().filter_aromatic_doublettes = true;
+  KarvenSession copy;
+  EXPECT_EQ(copy.SetInput(opener.input(), {EmpForm(program_atoms, "C6H6")}), "");
+  EXPECT_EQ(copy.input().gen_method, 1);
+  EXPECT_FALSE(copy.input().filter_aromatic_doublettes);
+  EXPECT_EQ(opener.input().gen_method, 2);
+  INPUTFILE40 back;
+  std::ifstream file(ms_paths.tmp_dir + "karven.inp", std::ios::binary);
+  back.Lese(file);
+  EXPECT_TRUE(back.lese_ok);
+  EXPECT_EQ(back.gen_method, 1);
+  ms_paths.orderly_fl = orderly;
+  ms_paths.write_input_fl = write;
+}
+
+// A record that cannot be written as text (a charge beyond what the file admits) does not read back: the
+// dialog says so and logs it, and opens all the same.
+TEST_F(KarvenSessionTest, ARecordThatDoesNotReadBackIsReportedAndLogged) {
+  KarvenSession opener;
+  ASSERT_TRUE(opener.SetFormula(EmpForm(program_atoms, "C6H6"), nullptr));
+  opener.input().charge = 5;
+  KarvenSession copy;
+  EXPECT_EQ(copy.SetInput(opener.input(), {EmpForm(program_atoms, "C6H6")}), "Something's wrong with the KARVEN input !");
+  EXPECT_NE(ErrorLog().find("Something's wrong with the KARVEN input !"), std::string::npos);
+  copy.Open();
+  EXPECT_EQ(copy.formulas(), std::vector<std::string>{"C6H6"});
+}
+
+}  // namespace
