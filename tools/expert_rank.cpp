@@ -1,0 +1,112 @@
+// expert_rank: Expert Mode on the lightest of the shared EI spectra, its ranked structures written out.
+//
+//   expert_rank [-n N] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-j FILE.jdx] [-i index.tsv] OUTDIR
+//
+// For the N (20) spectra of the JCAMP-DX file whose index row has the smallest nominal masses, the Expert
+// Mode pipeline runs headless with the classifiers, class information, learn file and substructures of the
+// installation ROOT (default: the checkout's data/), the mechanisms of the reaction folder RXN (default: the
+// workbench tests' five simple rules) and the settings' start values, except that at most C (3) formulas
+// are suggested whatever their reliability, at most S (3000) structures are generated per formula, and
+// with -o the Vedra no precision is P (100 switches the forbidden classes off). Each
+// spectrum's ranked structures go, best first, to OUTDIR/<ident>.sdf; a line per spectrum says what the
+// run ended with and whether the true formula was suggested. tools/expert_rank_figures.py turns the files
+// into the rank of the true structure.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/expert_mode.h"
+#include "app/structure_handover.h"
+#include "ei_eval_support.h"
+#include "eval_paths.h"
+#include "kernel/foundation/ms_paths.h"
+#include "spectra/program_tables.h"
+#include "spectra/specin.h"
+
+int main(int argc, char** argv) {
+  int count = 20;
+  long structures = 3000;
+  int candidates = 3;
+  float noPrecision = -1;
+  std::string root = (eval_paths::Checkout() / "data").string() + "/";
+  std::string rxn = (eval_paths::Checkout() / "tests/app/data/rxn").string() + "/";
+  std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
+  std::string index = eval_paths::SharedSpectra("index.tsv");
+  for (int opt; (opt = getopt(argc, argv, "n:r:x:s:c:o:j:i:")) != -1;) {
+    switch (opt) {
+      case 'n': count = std::atoi(optarg); break;
+      case 'r': root = std::string(optarg) + "/"; break;
+      case 'x': rxn = std::string(optarg) + "/"; break;
+      case 's': structures = std::atol(optarg); break;
+      case 'c': candidates = std::atoi(optarg); break;
+      case 'o': noPrecision = static_cast<float>(std::atof(optarg)); break;
+      case 'j': jdx = optarg; break;
+      case 'i': index = optarg; break;
+      default:
+        std::fprintf(stderr, "usage: expert_rank [-n N] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-j jdx] [-i index] OUTDIR\n");
+        return 3;
+    }
+  }
+  if (optind + 1 != argc) {
+    std::fprintf(stderr, "expert_rank: no output folder\n");
+    return 3;
+  }
+  const std::string out = std::string(argv[optind]) + "/";
+  std::filesystem::create_directories(out);
+  ei_eval::TempInstallation installation("expert_rank", "er", program_atoms);
+  if (!installation.ok()) return 2;
+  const std::map<uint32_t, ei_eval::Truth> truths = ei_eval::ReadIndex(index);
+  if (truths.empty()) {
+    std::fprintf(stderr, "expert_rank: cannot read %s\n", index.c_str());
+    return 77;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> byMass;  // mass, ident
+  for (const auto& [ident, t] : truths) byMass.emplace_back(t.mass, ident);
+  std::sort(byMass.begin(), byMass.end());
+  if (byMass.size() > static_cast<std::size_t>(count)) byMass.resize(static_cast<std::size_t>(count));
+
+  ms_paths.classifier_file = root + "mcl/160-9609.mcb";
+  ms_paths.classinfo_file = root + "mci/160-9809.mci";
+  ms_paths.learn_file = root + "lrn/m1.lrn";
+  ms_paths.vedra_sub_dir = root + "sub/vedra/";
+  ms_paths.rxn_dir = rxn;
+  ms_paths.brisko_min_prec = 0;
+  ms_paths.brisko_max_cand = candidates;
+  if (noPrecision >= 0) ms_paths.vedra_prec_no = noPrecision;
+  ExpertMode::Settings settings = ExpertMode::Settings::FromPaths();
+  settings.maxStructuresPerFormula = structures;
+
+  for (const auto& [mass, ident] : byMass) {
+    const std::string line = ei_eval::WithSpectrum(
+        program_atoms, jdx, ident, truths, [&](const spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) {
+          TranSpec ts;
+          s.to_transpec(ts);
+          ExpertMode expert(program_atoms);
+          if (!expert.SetSpectrum(ts)) return std::to_string(ident) + " " + t.formula + " invalid spectrum";
+          const ExpertMode::Outcome o = expert.Run(settings, {}, {});
+          bool suggested = false;
+          std::string formulas;
+          for (const EmpForm& f : expert.Formulas()) {
+            suggested = suggested || f.counts == truth.counts;
+            formulas += " " + f.ToString();
+          }
+          bool named = false;
+          const auto ranked = expert.ViewStructures(named);
+          std::vector<const MOLECULE*> list;
+          for (const auto& [m, rating] : ranked) list.push_back(&m);
+          structure_handover::ExportSd(list, out + std::to_string(ident) + ".sdf");
+          return std::to_string(ident) + " " + t.formula + " " + std::to_string(mass) + " ended:" +
+                 (o.messages.empty() ? std::string("-") : o.messages.back()) + " structures:" +
+                 std::to_string(ranked.size()) + " true-formula-suggested:" + (suggested ? "yes" : "no") +
+                 " formulas:" + formulas;
+        });
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}

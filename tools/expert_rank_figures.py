@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""The rank of the true structure among Expert Mode's ranked structures.
+
+Reads the lines expert_rank printed (file given first) and the SD files it wrote (folder given second), and
+for every spectrum finds the first record whose RDKit canonical SMILES without stereochemistry equals that of
+the index row's structure (index.tsv given third). Prints one row per spectrum and the summary.
+Usage: /usr/bin/python3 tools/expert_rank_figures.py LINES OUTDIR INDEX.tsv
+"""
+import csv
+import os
+import sys
+
+from rdkit import Chem, RDLogger
+
+RDLogger.DisableLog("rdApp.*")
+
+
+def canonical(mol):
+    if mol is None:
+        return None
+    Chem.RemoveStereochemistry(mol)
+    return Chem.MolToSmiles(mol)
+
+
+def main():
+    lines, folder, index = sys.argv[1:4]
+    smiles = {}
+    with open(index) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            smiles[row["ident"]] = row["smiles"]
+    ranks = []
+    print("%-6s %-12s %4s %-9s %10s %6s  %s" % ("ident", "formula", "mass", "formula?", "structures", "rank", "ended"))
+    for line in open(lines):
+        parts = line.split()
+        if len(parts) < 3:
+            continue
+        ident, formula, mass = parts[0], parts[1], parts[2]
+        ended = line.split("ended:")[1].split(" structures:")[0] if "ended:" in line else line.strip()
+        suggested = "yes" if "true-formula-suggested:yes" in line else "no"
+        truth = canonical(Chem.MolFromSmiles(smiles.get(ident, "")))
+        rank, count = None, 0
+        path = os.path.join(folder, ident + ".sdf")
+        if os.path.exists(path):
+            for k, mol in enumerate(Chem.SDMolSupplier(path, sanitize=True, removeHs=True), start=1):
+                count = k
+                if rank is None and mol is not None and canonical(mol) == truth:
+                    rank = k
+        ranks.append(rank)
+        print("%-6s %-12s %4s %-9s %10d %6s  %s" % (ident, formula, mass, suggested, count, rank or "-", ended))
+    found = [r for r in ranks if r is not None]
+    print("spectra %d, true structure generated %d, rank 1: %d, top 10: %d, median rank of the found: %s" % (
+        len(ranks), len(found), sum(r == 1 for r in found), sum(r <= 10 for r in found),
+        sorted(found)[len(found) // 2] if found else "-"))
+
+
+if __name__ == "__main__":
+    main()
