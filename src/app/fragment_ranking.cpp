@@ -154,12 +154,8 @@ std::string FragmentRanking::FragmentMasses(std::size_t i) const {
 }
 
 std::string FragmentRanking::Description(std::size_t i) const {
-  const MOLECULE_MM& s = *structures_[i];
-  char head[512];
-  std::snprintf(head, sizeof head, "Structure %d\r\nComposition: %s\r\nMass: %d\r\nMatchvalue: %.3f\r\nFound Fragments:\r\n",
-                s.rank, Composition(i).c_str(), Mass(i), 100.0 - static_cast<double>(s.value));
-  std::string text = head;
-  for (const ListElem<int32_t>* e = s.integers.getHead(); e != nullptr; e = e->next)
+  std::string text = DescriptionHead(i, 3) + "Found Fragments:\r\n";
+  for (const ListElem<int32_t>* e = structures_[i]->integers.getHead(); e != nullptr; e = e->next)
     text += std::to_string(e->value) + " ";
   return text;
 }

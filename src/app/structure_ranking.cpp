@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/fixed_text.h"
 #include "app/structure_rating.h"
 #include "handover/substructure_ops.h"
 
@@ -46,6 +47,12 @@ bool StructureRanking::PrepareSpectrum(std::string& message) {
 std::string StructureRanking::Composition(std::size_t i) const { return formulas_[i].ToString(); }
 
 int StructureRanking::Mass(std::size_t i) const { return formulas_[i].mass; }
+
+std::string StructureRanking::DescriptionHead(std::size_t i, int decimals) const {
+  return "Structure " + std::to_string(structures_[i]->rank) + "\r\nComposition: " + Composition(i) +
+         "\r\nMass: " + std::to_string(Mass(i)) + "\r\nMatchvalue: " +
+         app_text::Fixed(100.0 - static_cast<double>(structures_[i]->value), decimals) + "\r\n";
+}
 
 std::vector<std::string> StructureRanking::Cells(std::size_t i) const {
   const MOLECULE_MM& s = *structures_[i];

@@ -54,6 +54,9 @@ class StructureRanking {
   // Structure, Composition, Mass, Matchvalue and the ranking's own last column.
   std::vector<std::string> Cells(std::size_t i) const;
   std::string Composition(std::size_t i) const;
+  // The head of a structure's properties text: "Structure", "Composition", "Mass" and "Matchvalue" lines,
+  // the match with `decimals` decimals.
+  std::string DescriptionHead(std::size_t i, int decimals) const;
   int Mass(std::size_t i) const;
   // Negative, 0 or positive: structure a before, with or after b by the column.
   int Compare(std::size_t a, std::size_t b, int column) const;

@@ -73,12 +73,9 @@ std::string SubstructureRanking::FoundNames(std::size_t i) const {
 }
 
 std::string SubstructureRanking::Description(std::size_t i) const {
-  const MOLECULE_MM& s = *structures_[i];
-  char head[512];
-  std::snprintf(head, sizeof head, "Structure %d\r\nComposition: %s\r\nMass: %d\r\nMatchvalue: %f\r\nFound Substructures:",
-                s.rank, Composition(i).c_str(), Mass(i), 100.0 - static_cast<double>(s.value));
-  std::string text = head;
-  for (const std::string& n : Names(s)) text += "\r\n- " + n;
+  // The match with six decimals, as "%f" writes it.
+  std::string text = DescriptionHead(i, 6) + "Found Substructures:";
+  for (const std::string& n : Names(*structures_[i])) text += "\r\n- " + n;
   return text;
 }
 
