@@ -11,15 +11,20 @@
 // Line lookups in the three lists compare whole lines ignoring case; group lookups compare exactly.
 //
 // The result list is shared with the generator's worker: it adds structures under a lock while the window
-// may walk a snapshot of the list (View during a run).
+// may walk a snapshot of the list (View during a run). The structures are kept as their compact byte
+// records, one after the other in one growing buffer, so that storing one costs no allocation of its own;
+// a snapshot rebuilds them. The few structures the record cannot carry are kept as they are.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class BSTbase;
 class EmpForm;
 class INPUTFILE40;
 class MOLECULE;
@@ -86,6 +91,7 @@ class KarvenSession {
 
   // ---- Results, newest first.
   void ClearResults();
+  // One thread at a time (the worker during a run).
   void AddResult(const MOLECULE& structure);
   std::vector<Structure> Snapshot() const;
   std::size_t ResultCount() const;
@@ -108,6 +114,12 @@ class KarvenSession {
   std::vector<std::string> goodlist_;
   std::vector<std::string> badlist_;
 
+  // The adding thread's own record and stream.
+  std::vector<uint8_t> record_;
+  std::unique_ptr<BSTbase> stream_;
+
   mutable std::mutex results_mutex_;
-  std::vector<Structure> results_;  // oldest first; Snapshot turns it round
+  std::vector<uint8_t> records_;       // the records, oldest first
+  std::vector<std::size_t> ends_;      // where record i ends in records_
+  std::map<std::size_t, Structure> held_;  // structures without a record, by their index
 };
