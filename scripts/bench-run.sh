@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Whole generator runs through the runner, timed on one core: structures,
 # seconds (the best of several runs), structures per second and peak memory,
-# for six formulas of structure elucidation in both generation methods.
+# for seven formulas of structure elucidation in both generation methods
+# (pinned to one core, the runner computes on that core alone).
 # Usage:
 #   scripts/bench-run.sh [build-dir [reference-build-dir]]
+#   scripts/bench-run.sh -j 1,2,4,8 [build-dir]
+# With -j every run is timed at each of the thread counts (the runner's -j, on
+# the cores the script may use, not pinned): wall seconds (the best of the
+# runs), the speed-up over the first count and the peak memory; the load
+# average of the machine is shown before and after, since other work on it
+# takes cores from the runs.
 # build-dir defaults to build/release (`make build-release` makes it). With a
 # reference build (for example one of an older commit) every run is timed
 # with both runners and the speed-up is shown. BENCH_REPEAT sets the number
 # of runs per figure (default 5), BENCH_FORMULAS the formulas (default the
-# six below), BENCH_CPU the core to run on (default 0).
+# seven below), BENCH_CPU the core to run on (default 0).
 set -euo pipefail
+thread_counts=""
+if [[ ${1:-} == -j ]]; then
+  thread_counts=${2:?-j takes a list of thread counts such as 1,2,4,8}
+  shift 2
+fi
 build_dir=${1:-build/release}
 reference_dir=${2:-}
 repeat=${BENCH_REPEAT:-5}
 cpu=${BENCH_CPU:-0}
-read -r -a formulas <<<"${BENCH_FORMULAS:-C10H16O C8H10N2 C10H8 C6H8O6 C12H20O C20H42}"
+read -r -a formulas <<<"${BENCH_FORMULAS:-C10H16O C8H10N2 C10H8 C6H8O6 C12H20O C20H42 C12H24O2}"
 runner="$build_dir/tools/karven_run"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,6 +48,42 @@ best_run() {
   done
   echo "$n $best_s $kib"
 }
+
+# wall_run THREADS ARGS...: prints "structures wall-seconds peak-KiB" of the fastest of $repeat runs.
+wall_run() {
+  local threads=$1
+  shift
+  local best_s="" n="" kib="" out s k
+  for ((r = 0; r < repeat; ++r)); do
+    out=$( { /usr/bin/time -f 'wall %e peak %M' "$runner" -q -j "$threads" -C "$work" "$@"; } 2>&1 )
+    s=$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")
+    k=$(sed -n 's/.* peak //p' <<<"$out")
+    n=$(sed -n 's/^structures: //p' <<<"$out")
+    if [[ -z $best_s ]] || (($(echo "$s < $best_s" | bc -l))); then
+      best_s=$s
+      kib=$k
+    fi
+  done
+  echo "$n $best_s $kib"
+}
+
+if [[ -n $thread_counts ]]; then
+  IFS=, read -r -a counts <<<"$thread_counts"
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '%-18s %10s %8s %9s %9s %9s\n' run structures threads "wall s" speed-up "peak KiB"
+  for f in "${formulas[@]}"; do
+    for m in 1 2; do
+      base=""
+      for j in "${counts[@]}"; do
+        read -r n s kib <<<"$(wall_run "$j" -s 0 -m "$m" "$f")"
+        [[ -n $base ]] || base=$s
+        printf '%-18s %10s %8s %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "$s" "$(echo "$base / $s" | bc -l)" "$kib"
+      done
+    done
+  done
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 if [[ -z $reference_dir ]]; then
   printf '%-18s %10s %9s %12s %9s\n' run structures seconds "per second" "peak KiB"

@@ -18,6 +18,8 @@
 //            around fixed substructures
 //   -R       keep fixed placements isomorphic to one already used (a check
 //            that skipping them loses nothing)
+//   -j N     compute the concrete formulas on N threads (default: the cores
+//            this process may use); the output is that of one thread
 //   -w FILE  write the record as an input file to FILE instead of running it
 //   -h, --help  the option list on the standard output, exit code 0
 //
@@ -133,7 +135,8 @@ bool ReadInputFile(const std::string& path, std::string& text, std::string& erro
 }
 
 constexpr const char* kUsageLine =
-    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-q] [-v] [-R] [-w FILE] "
+    "usage: karven_run [-C DIR] [-m 1|2] [-s SAVE_MAX] [-c COMP_MAX] [-a] [-b MAX_BOND] [-j THREADS] [-q] [-v] [-R] "
+    "[-w FILE] "
     "(FORMULA | karven.inp)\n";
 
 // Asked for: the whole option list on the standard output.
@@ -150,6 +153,8 @@ int Help() {
       "  -c N       COMP_MAX: stop after N structures (N >= 1)\n"
       "  -a         FILTER_AROMATIC_DOUBLETTES\n"
       "  -b N       MAX_BOND (1, 2 or 3)\n"
+      "  -j N       compute the concrete formulas on N threads (default: the cores this process may use);\n"
+      "             the structures and their order are those of one thread\n"
       "  -q         no progress lines\n"
       "  -v         also the node counts of the search at the end, and the passes around fixed substructures\n"
       "  -R         keep fixed placements isomorphic to one already used (they are skipped otherwise)\n"
@@ -248,11 +253,11 @@ int Main(int argc, char** argv) {
   InstallSubstrTestLoader();
   const char* dir = nullptr;
   const char* write_to = nullptr;
-  long method = 0, save_max = -1, comp_max = -1, max_bond = -1;
+  long method = 0, save_max = -1, comp_max = -1, max_bond = -1, threads = 0;
   bool aromatic = false, quiet = false, verbose = false, every_placement = false;
   int opt;
   const option long_options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:qvRw:h", long_options, nullptr)) != -1) {
+  while ((opt = getopt_long(argc, argv, "C:m:s:c:ab:j:qvRw:h", long_options, nullptr)) != -1) {
     switch (opt) {
       case 'h': return Help();
       case 'C': dir = optarg; break;
@@ -268,6 +273,9 @@ int Main(int argc, char** argv) {
         break;
       case 'b':
         if (!ParseInt(optarg, 1, 3, max_bond)) return Usage("-b takes 1, 2 or 3");
+        break;
+      case 'j':
+        if (!ParseInt(optarg, 1, 1024, threads)) return Usage("-j takes a thread count from 1 to 1024");
         break;
       case 'a': aromatic = true; break;
       case 'q': quiet = true; break;
@@ -328,6 +336,7 @@ int Main(int argc, char** argv) {
   auto driver = std::make_unique<GEN_DRIVER>();
   driver->skip_repeated_placements = !every_placement;
   driver->stop_request = &g_signal;
+  driver->threads = threads > 0 ? static_cast<int>(threads) : UsableCores();
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     Show(driver->InitErrors());
     if (driver->RunFolderFailed()) {

@@ -310,6 +310,43 @@ TEST_F(KarvenRunTest, SubstructureListNamingNoSubstructureIsRefused) {
       << ReadFileBytes("karven.wrn");
 }
 
+TEST_F(KarvenRunTest, ThreadsKeepTheOutputOfOneThread) {
+  // A plain run and one with a substructure list whose carbonyl is fixed
+  // (canonical labelling): the formulas computed side by side must give the
+  // file and the counts of one thread.
+  ASSERT_EQ(RunTool({"-w", "plain.inp", "-m", "2", "-s", "100000000", "C6H10O"}).code, 0);
+  std::string text = ReadFileBytes("plain.inp");
+  const std::string off = "WITH_SUBSTR_LIST                                  NO\n";
+  const std::size_t p = text.find(off);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, off.size(),
+               "WITH_SUBSTR_LIST                                  YES\n"
+               "CLOSED_SUBSTRUCTURES                              NO\n"
+               "SUBSTR_LIST                                       1\n"
+               "     1\t\"carbonyl.sub\"  S  1  10000000  3\t  1  1\n");
+  Write("list.inp", text);
+  Write("carbonyl.sub",
+        "carbonyl\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\nTYPE_RESTR 0\nEDGE_RESTR 0\n"
+        "INTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\nWITH_2D_COORDINATES NO\nCLOSED NO\n");
+  for (const char* job : {"plain.inp", "list.inp"}) {
+    std::string one_out, one_sd;
+    for (const char* threads : {"1", "2", "8"}) {
+      const Outcome o = RunTool({"-q", "-v", "-j", threads, job});
+      ASSERT_EQ(o.code, 0) << job << " " << threads << o.err;
+      const std::string sd = ReadFileBytes("karven.out");
+      if (one_out.empty()) {
+        EXPECT_GT(CountRecords(sd), 10) << job;
+        one_out = o.out.substr(o.out.find("\ncandidate bonds"));  // the counts, not the seconds
+        one_sd = sd;
+        continue;
+      }
+      EXPECT_TRUE(sd == one_sd) << job << " on " << threads << " threads: karven.out differs";
+      EXPECT_EQ(o.out.substr(o.out.find("\ncandidate bonds")), one_out) << job << " on " << threads << " threads";
+    }
+  }
+  for (const char* bad : {"0", "x", "2000"}) EXPECT_EQ(RunTool({"-j", bad, "C6H6"}).code, 3) << bad;
+}
+
 TEST_F(KarvenRunTest, SignalEndsTheRunThroughItsFailurePath) {
   for (const int sig : {SIGINT, SIGTERM}) {
     for (const char* f : {"karven.out", ".karvenw", "karven.wrn"}) fs::remove(f);
@@ -488,7 +525,7 @@ TEST_F(KarvenRunTest, HelpListsTheOptionsAndRunsNothing) {
     if (c.help) {
       EXPECT_EQ(o.code, 0) << what;
       EXPECT_EQ(o.out.rfind("usage: karven_run ", 0), 0u) << what << ": " << o.out;
-      for (const char* option : {"-C DIR", "-m 1|2", "-s N", "-c N", "-a ", "-b N", "-q ", "-w FILE", "--help"})
+      for (const char* option : {"-C DIR", "-m 1|2", "-s N", "-c N", "-a ", "-b N", "-j N", "-q ", "-w FILE", "--help"})
         EXPECT_TRUE(Contains(o.out, option)) << what << ": " << option;
       EXPECT_EQ(o.err, "") << what;
     } else {

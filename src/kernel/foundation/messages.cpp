@@ -14,7 +14,10 @@
 
 namespace {
 
+thread_local int quiet_scopes = 0;
+
 void AppendTo(const char* name, const char* text) {
+  if (quiet_scopes > 0) return;
   const std::string path = kernel::RunPath(name);
   bool replaced = false;
   const int fd = kernel::OpenRunFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, &replaced);
@@ -33,6 +36,9 @@ void AppendTo(const char* name, const char* text) {
 }
 
 }  // namespace
+
+kernel::QuietReports::QuietReports() { ++quiet_scopes; }
+kernel::QuietReports::~QuietReports() { --quiet_scopes; }
 
 void AppendErrorFile(const char* text) { AppendTo("karven.err", text); }
 

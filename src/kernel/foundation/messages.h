@@ -29,6 +29,17 @@ enum MemoryKind : int {
   kMemMatrix = 7,
 };
 
+// While one lives, the report files of the calling thread stay untouched:
+// for work that repeats what another thread has reported already (a second
+// set-up of the same run). Scopes nest.
+class QuietReports {
+ public:
+  QuietReports();
+  ~QuietReports();
+  QuietReports(const QuietReports&) = delete;
+  QuietReports& operator=(const QuietReports&) = delete;
+};
+
 }  // namespace kernel
 
 void AppendErrorFile(const char* text);

@@ -53,6 +53,9 @@ void DropReportHead(const std::string& path, std::uintmax_t keep_from) {
 }  // namespace
 
 bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir) {
+  StopWorkers();
+  spilled_ = 0;
+  parallel_run_ = false;
   run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
   kernel::RunFolderScope scope(run_dir_);
   folder_failed_ = false;
@@ -97,7 +100,120 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     ok = false;
     return false;
   }
+  const int wanted = threads > 0 ? threads : UsableCores();
+  if (wanted > 1 && !filter_mode) {
+    // Workers that cannot be had leave the run to the caller's thread.
+    workers_ = std::make_unique<PASS_WORKERS>();
+    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes)) workers_.reset();
+  }
+  parallel_run_ = workers_ != nullptr;
   return true;
+}
+
+bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink) {
+  StopWorkers();
+  run_dir_ = runDir.empty() ? std::string(".") : runDir;
+  const kernel::RunFolderScope scope(run_dir_);
+  // The run's own set-up has reported on this input already.
+  const kernel::QuietReports quiet;
+  sink_ = nullptr;
+  if (!InitIn(input, outputAll, nullptr)) return false;
+  sink_ = sink;
+  sink_position_ = 0;
+  // The run's driver counts the structures it hands out and stops there.
+  comp_max = -1;
+  return true;
+}
+
+void GEN_DRIVER::StopWorkers() {
+  if (!workers_) return;
+  spilled_ = workers_->SpilledBytes();
+  workers_.reset();
+}
+
+bool GEN_DRIVER::NextOwnFormula() {
+  if (formulas > 0) {
+    FORMULA_TOTALS t;
+    t.counts = finished_counts_;
+    t.fixed_placements = fixed_placements;
+    t.fixed_placements_skipped = fixed_placements_skipped;
+    t.fixed_group_passes = fixed_group_passes;
+    t.formula_tests_passed = formula_tests_passed;
+    sink_->EndFormula(t);
+  }
+  finished_counts_ = GEN_CORE_STATISTICS{};
+  fixed_placements = 0;
+  fixed_placements_skipped = 0;
+  fixed_group_passes = 0;
+  formula_tests_passed = 0;
+  const int ticket = sink_->Claim();
+  while (sink_position_ < ticket) {
+    if (brutto.Next()) {
+      ++sink_position_;
+      continue;
+    }
+    // The run is being abandoned: nothing more to report.
+    if (brutto.stopped || sink_->Stopping()) return false;
+    // A long walk over candidates without a formula goes on.
+    if (brutto.paused) continue;
+    sink_->NoFormula(ticket, !brutto.ok);
+    return false;
+  }
+  sink_->BeginFormula(ticket);
+  ++formulas;
+  new_formula = true;
+  interim = true;
+  return true;
+}
+
+bool GEN_DRIVER::NextFromWorkers() {
+  // The structures come computed: the steps of a run on one thread reduce to
+  // handing them out in order, with its interim points and limits.
+  if (interim && new_formula) {
+    interim = false;
+    new_formula = false;
+  } else if (!interim && !first_call && accepted == comp_max) {
+    stopped_at_comp_max = true;
+    return End();
+  }
+  interim = false;
+  for (;;) {
+    switch (workers_->Next(core.molecule)) {
+      case PASS_WORKERS::Event::kStructure:
+        Accept();
+        first_call = false;
+        // A failed write ends the run (Accept has reported it): the workers stop now.
+        if (!ok) StopWorkers();
+        return true;
+      case PASS_WORKERS::Event::kFormula:
+        ++formulas;
+        new_formula = true;
+        interim = true;
+        return true;
+      case PASS_WORKERS::Event::kPause:
+        if (++interims_unclocked_ >= kInterimsPerClockReading) {
+          interims_unclocked_ = 0;
+          if (TimerDue(10.0)) FlushOutput();
+          if (!ok) return Fail();
+        }
+        interim = true;
+        return true;
+      case PASS_WORKERS::Event::kFormulaEnd: {
+        const FORMULA_TOTALS& t = workers_->FormulaTotals();
+        finished_counts_.Add(t.counts);
+        fixed_placements += t.fixed_placements;
+        fixed_placements_skipped += t.fixed_placements_skipped;
+        fixed_group_passes += t.fixed_group_passes;
+        formula_tests_passed += t.formula_tests_passed;
+        break;
+      }
+      case PASS_WORKERS::Event::kEnd:
+        return End();
+      case PASS_WORKERS::Event::kFail:
+        ok = false;
+        return Fail();
+    }
+  }
 }
 
 bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sdPath) {
@@ -288,6 +404,7 @@ double GEN_DRIVER::Seconds() {
 }
 
 void GEN_DRIVER::AbortRun() {
+  if (sink_ != nullptr) return;
   kernel::RunFolderScope scope(run_dir_);
   FlushOutput();
   // A failed write of "karven.out" has its own report; it is no shortage.
@@ -305,6 +422,12 @@ bool GEN_DRIVER::End() {
 }
 
 bool GEN_DRIVER::FinishRun(Ending how) {
+  if (sink_ != nullptr) {
+    // A worker's run: the run's own driver reports and writes.
+    interim = false;
+    return false;
+  }
+  StopWorkers();
   // Every record counted as saved reaches the file before the run is over:
   // while the reader holds "karven.out" the run keeps returning interim
   // points, so that its caller can show the wait and may cancel it.
@@ -339,6 +462,8 @@ bool GEN_DRIVER::FinishRun(Ending how) {
 
 int32_t GEN_DRIVER::Cancel() {
   kernel::RunFolderScope scope(run_dir_);
+  // No worker outlives the run.
+  StopWorkers();
   StopWatch();
   ending_ = Ending::kNone;
   waiting_for_reader = false;
@@ -405,11 +530,16 @@ bool GEN_DRIVER::PausedForReader() {
 
 bool GEN_DRIVER::NextIn() {
   if (ending_ != Ending::kNone) return FinishRun(ending_);
-  if (!ok) return false;
+  if (!ok) {
+    StopWorkers();
+    return false;
+  }
   if (stop_seen || StopRequested()) return StopPoint();
   if (PausedForReader()) return true;
   if (!ok) return Fail();
   if (filter_mode) return NextFiltered();
+  // A run handed to workers never computes here, not even after its end.
+  if (parallel_run_) return workers_ ? NextFromWorkers() : false;
 
   Step step;
   if (interim && formula_walk_paused_) {
@@ -532,6 +662,7 @@ bool GEN_DRIVER::NextIn() {
         break;
       }
       case Step::kFormula:
+        if (sink_ != nullptr) return NextOwnFormula();
         if (brutto.Next()) {
           ++formulas;
           new_formula = true;

@@ -41,6 +41,7 @@
 #include "kernel/generator/gen_core.h"
 #include "kernel/generator/mol_read.h"
 #include "kernel/generator/overlap_work.h"
+#include "kernel/generator/pass_workers.h"
 #include "kernel/partial/actual_fill.h"
 #include "kernel/partial/z_beschr.h"
 #include "kernel/generator/restr_manager.h"
@@ -71,6 +72,31 @@ class GEN_DRIVER {
   // whatever the thread's own run folder is, so runs on several threads in
   // several folders stay apart.
   bool Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir = ".");
+
+  // Threads that compute the concrete formulas of a generation run (set
+  // before Init): 1 computes on the caller's thread; more let the formulas
+  // run side by side on worker threads, while Next still returns exactly the
+  // structures, in exactly the order, of a run on one thread (see
+  // pass_workers.h); 0 takes the cores the process may use. Filter mode
+  // always runs on the caller's thread.
+  int threads = 1;
+  // Bytes of computed structures a run with worker threads keeps in memory
+  // before it writes them to a temporary file in the run folder.
+  std::size_t buffer_bytes = PASS_WORKERS::kDefaultMemory;
+  // Worker threads of the current run (0: it computes on the caller's thread).
+  int WorkerThreads() const { return workers_ ? workers_->Threads() : 0; }
+  // Returns once the workers of the run have computed all they can before
+  // Next is called again (tests of the buffering); at once without workers.
+  void WaitForWorkers() {
+    if (workers_) workers_->WaitUntilIdle();
+  }
+  // Bytes the current run's workers wrote to their temporary file.
+  int64_t SpilledBytes() const { return workers_ ? workers_->SpilledBytes() : spilled_; }
+
+  // Sets up the driver as a worker of a run whose own driver Init has
+  // accepted `input`: no report, no file of the run folder touched; the
+  // formulas come one by one from `sink`, and accepted structures go there.
+  bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink);
 
   // The folder of the run's files, as Init was given it.
   const std::string& RunDir() const { return run_dir_; }
@@ -278,6 +304,18 @@ class GEN_DRIVER {
   bool StopRequested() const { return stop_request != nullptr && stop_request->load(std::memory_order_relaxed) != 0; }
   // The interim point of a run that saw the stop request.
   bool StopPoint();
+  // Next of a run with worker threads: their formulas in the run's order.
+  bool NextFromWorkers();
+  // A worker's step to the next formula it computes; the end of the one before.
+  bool NextOwnFormula();
+  // Ends the worker threads of the run, if any.
+  void StopWorkers();
+  std::unique_ptr<PASS_WORKERS> workers_;
+  bool parallel_run_ = false;  // the current run went to workers
+  int64_t spilled_ = 0;  // what the workers of the last run wrote to their temporary file
+  PASS_SINK* sink_ = nullptr;  // set in a worker's driver
+  int sink_position_ = 0;      // the formula a worker's brutto stands at
+  int64_t pass_serial_ = 0;    // counts the passes set up
   bool Fail();
   bool End();
   // The fixed list becomes a copy of fixed_base, plus a copy of `extra`.

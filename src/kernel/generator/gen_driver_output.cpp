@@ -17,6 +17,11 @@ void GEN_DRIVER::Accept() {
     return;
   }
   ++accepted;
+  if (sink_ != nullptr) {
+    // A worker's structure goes to the run's driver, which writes it.
+    if (!sink_->Structure(core.molecule, pass_serial_)) ok = false;
+    return;
+  }
   // Structures of a restricted run are written only when the caller asks for
   // all of them; the aromatic filter and charge splitting restrict nothing.
   const RESTR_MANAGER& r = restr;

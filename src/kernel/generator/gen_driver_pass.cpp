@@ -180,6 +180,7 @@ bool GEN_DRIVER::NextHybridDistribution() {
 }
 
 void GEN_DRIVER::SetUpCore() {
+  ++pass_serial_;
   const int n = z_beschr.atomCount;
   int hydrogens = 0;
   for (int a = 1; a <= n; ++a) hydrogens += z_beschr.hydrogens(KPOS, a);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "release_tools.h"
 #include "support/sd_digest.h"
@@ -65,13 +66,19 @@ const Reference kReferences[] = {
 #include "kernel/generator/data/output_hashes.inc"
 };
 
-class RunnerOutputIdentity : public ReleaseToolTest, public ::testing::WithParamInterface<Reference> {};
+// Each reference run on 1, 2 and 8 threads: the concrete formulas computed
+// side by side must give the file of one thread.
+class RunnerOutputIdentity : public ReleaseToolTest,
+                             public ::testing::WithParamInterface<std::tuple<Reference, int>> {};
 
 TEST_P(RunnerOutputIdentity, KarvenOutMatchesTheReferenceRun) {
-  const Reference& ref = GetParam();
-  const release_tools::Outcome o = RunTool(
-      "karven_run", {"-q", "-C", dir().string(), "-s", "100000000", "-m", std::to_string(ref.method), ref.formula},
-      dir());
+  const Reference& ref = std::get<0>(GetParam());
+  const int threads = std::get<1>(GetParam());
+  const release_tools::Outcome o =
+      RunTool("karven_run",
+              {"-q", "-C", dir().string(), "-s", "100000000", "-j", std::to_string(threads), "-m",
+               std::to_string(ref.method), ref.formula},
+              dir());
   ASSERT_EQ(o.code, 0) << o.out;
   EXPECT_EQ(Structures(o.out), ref.structures) << o.out;
   const testing_support::SdDigest d = testing_support::DigestWithoutCoordinates((dir() / "karven.out").string());
@@ -79,9 +86,12 @@ TEST_P(RunnerOutputIdentity, KarvenOutMatchesTheReferenceRun) {
   EXPECT_EQ(d.fnv1a, ref.fnv1a) << std::hex << "got 0x" << d.fnv1a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formulas, RunnerOutputIdentity, ::testing::ValuesIn(kReferences),
-                         [](const ::testing::TestParamInfo<Reference>& info) {
-                           return std::string(info.param.formula) + "_method" + std::to_string(info.param.method);
+INSTANTIATE_TEST_SUITE_P(Formulas, RunnerOutputIdentity,
+                         ::testing::Combine(::testing::ValuesIn(kReferences), ::testing::Values(1, 2, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<Reference, int>>& info) {
+                           const Reference& r = std::get<0>(info.param);
+                           return std::string(r.formula) + "_method" + std::to_string(r.method) + "_threads" +
+                                  std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

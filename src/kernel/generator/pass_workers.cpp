@@ -1,0 +1,488 @@
+#include "kernel/generator/pass_workers.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "kernel/files/molecule_record.h"
+#include "kernel/foundation/messages.h"
+#include "kernel/foundation/one_based.h"
+#include "kernel/foundation/run_folder.h"
+#include "kernel/generator/gen_driver.h"
+
+namespace {
+
+constexpr uint8_t kPassRecord = 'P';
+constexpr uint8_t kStructure = 'S';
+// How long the consumer waits for a worker before it returns an interim
+// point, so that its caller can show progress and take an abort.
+constexpr auto kConsumerWait = std::chrono::milliseconds(50);
+// Interim points of a worker between two hand-overs of what the formula
+// being read has so far.
+constexpr int kInterimsPerHandOver = 256;
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>((v >> (8 * k)) & 0xff));
+}
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t n, int64_t offset) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, uint8_t* data, std::size_t n, int64_t offset) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, data, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    data += r;
+    n -= static_cast<std::size_t>(r);
+    offset += r;
+  }
+  return true;
+}
+
+}  // namespace
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+PASS_WORKERS::PASS_WORKERS() = default;
+PASS_WORKERS::~PASS_WORKERS() { Stop(); }
+
+// ---- Worker side.
+
+int PASS_SINK::Claim() { return pool_.next_ticket_.fetch_add(1, std::memory_order_relaxed); }
+
+void PASS_SINK::BeginFormula(int ticket) {
+  ticket_ = ticket;
+  last_pass_ = -1;
+  block_.clear();
+  std::lock_guard<std::mutex> lock(pool_.mu_);
+  pool_.channels_[ticket].begun = true;
+  pool_.cv_.notify_all();
+}
+
+void PASS_SINK::NoFormula(int ticket, bool failed) {
+  ticket_ = 0;
+  std::lock_guard<std::mutex> lock(pool_.mu_);
+  // Tickets past the end are claimed by every worker that finds no more
+  // work; the first of them is the end.
+  if (pool_.last_formula_ < 0 || ticket - 1 < pool_.last_formula_) {
+    pool_.last_formula_ = ticket - 1;
+    pool_.end_failed_ = failed;
+  }
+  pool_.cv_.notify_all();
+}
+
+void PASS_SINK::EndFormula(const FORMULA_TOTALS& totals) {
+  if (ticket_ == 0) return;
+  Publish(&totals);
+  ticket_ = 0;
+}
+
+void PASS_SINK::FailFormula() {
+  if (ticket_ == 0) return;
+  Publish(nullptr);
+  std::lock_guard<std::mutex> lock(pool_.mu_);
+  PASS_WORKERS::Channel& c = pool_.channels_[ticket_];
+  c.begun = true;
+  c.failed = true;
+  c.done = true;
+  ticket_ = 0;
+  pool_.cv_.notify_all();
+}
+
+bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
+
+bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
+  if (pass != last_pass_) {
+    if (WriteMoleculeRecord(mol, record_, stream_) != 0) return false;
+    block_.push_back(kPassRecord);
+    Put32(block_, static_cast<uint32_t>(record_.size()));
+    block_.insert(block_.end(), record_.begin(), record_.end());
+    last_pass_ = pass;
+  }
+  // The bond rows, each in the order the core added its bonds.
+  const int n = mol.HeavyAtoms();
+  const bool wide = n > 255;
+  std::size_t entries = 0;
+  for (int a = 1; a <= n; ++a) entries += static_cast<std::size_t>(mol.nb.X2Used(KPOS, a));
+  const std::size_t start = block_.size();
+  block_.resize(start + 2 + (wide ? 2 : 1) * static_cast<std::size_t>(n) + (wide ? 3 : 2) * entries);
+  uint8_t* out = block_.data() + start;
+  *out++ = kStructure;
+  *out++ = static_cast<uint8_t>(mol.max_bond);
+  for (int a = 1; a <= n; ++a) {
+    const int used = mol.nb.X2Used(KPOS, a);
+    if (wide) {
+      *out++ = static_cast<uint8_t>(used & 0xff);
+      *out++ = static_cast<uint8_t>(used >> 8);
+    } else {
+      *out++ = static_cast<uint8_t>(used);
+    }
+    if (used == 0) continue;
+    const int16_t* nb = OneBased(mol.nb, a);
+    const int8_t* mult = OneBased(mol.mult, a);
+    for (int k = 1; k <= used; ++k) {
+      if (wide) {
+        *out++ = static_cast<uint8_t>(nb[k] & 0xff);
+        *out++ = static_cast<uint8_t>(nb[k] >> 8);
+      } else {
+        *out++ = static_cast<uint8_t>(nb[k]);
+      }
+      *out++ = static_cast<uint8_t>(mult[k]);
+    }
+  }
+  if (block_.size() >= PASS_WORKERS::kBlockBytes) Publish(nullptr);
+  return true;
+}
+
+void PASS_SINK::Interim() {
+  if (++interims_ < kInterimsPerHandOver) return;
+  interims_ = 0;
+  if (ticket_ != 0 && !block_.empty() && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) Publish(nullptr);
+}
+
+void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
+  PASS_WORKERS& p = pool_;
+  std::unique_lock<std::mutex> lock(p.mu_);
+  PASS_WORKERS::Channel& c = p.channels_[ticket_];
+  if (!block_.empty()) {
+    const std::size_t size = block_.size();
+    bool placed = false;
+    while (!placed) {
+      if (p.stop_.load(std::memory_order_relaxed)) return;
+      const bool head = ticket_ == p.head_;
+      // The formula being read waits only behind its own blocks, which the
+      // consumer is taking: it never waits for formulas after it.
+      if (p.memory_ + size <= p.memory_limit_ || (head && c.in_memory == 0)) {
+        PASS_WORKERS::Block b;
+        b.size = size;
+        b.bytes = std::move(block_);
+        c.blocks.push_back(std::move(b));
+        ++c.in_memory;
+        p.memory_ += size;
+        placed = true;
+      } else if (!head && p.SpillLocked(c, block_)) {
+        placed = true;
+      } else {
+        ++p.waiting_;
+        p.cv_.notify_all();
+        p.cv_.wait(lock);
+        --p.waiting_;
+      }
+    }
+    block_ = std::vector<uint8_t>();
+    block_.reserve(PASS_WORKERS::kBlockBytes + 1024);
+  }
+  if (final != nullptr) {
+    c.totals = *final;
+    c.done = true;
+  }
+  p.cv_.notify_all();
+}
+
+bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes) {
+  if (spill_broken_) return false;
+  if (spill_fd_ < 0) {
+    // In the run folder, and out of it again at once: the open file is the
+    // run's alone and goes with it, however the run ends.
+    std::string path = kernel::PathIn(run_dir_, "karven.spill.XXXXXX");
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      spill_broken_ = true;
+      return false;
+    }
+    ::unlink(path.c_str());
+    spill_fd_ = fd;
+  }
+  if (!WriteAll(spill_fd_, bytes.data(), bytes.size(), spill_end_)) {
+    // A full disk: the blocks wait in memory instead.
+    spill_broken_ = true;
+    return false;
+  }
+  Block b;
+  b.offset = spill_end_;
+  b.size = bytes.size();
+  spill_end_ += static_cast<int64_t>(bytes.size());
+  c.blocks.push_back(std::move(b));
+  return true;
+}
+
+int64_t PASS_WORKERS::SpilledBytes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return spill_end_;
+}
+
+void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements) {
+  const kernel::RunFolderScope scope(run_dir_);
+  GEN_DRIVER& d = *w.driver;
+  PASS_SINK& sink = *w.sink;
+  bool ready = false;
+  try {
+    d.skip_repeated_placements = skipRepeatedPlacements;
+    ready = d.InitWorker(*input, outputAll, run_dir_, &sink);
+    d.stop_request = &stop_;
+  } catch (const std::bad_alloc&) {
+    ready = false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++ready_;
+    if (!ready) setup_failed_ = true;
+    cv_.notify_all();
+  }
+  if (!ready) {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++finished_;
+    cv_.notify_all();
+    return;
+  }
+  // The input record belongs to the caller, who goes on once every worker is
+  // ready: from here on only the worker's own driver is read.
+  try {
+    while (!stop_.load(std::memory_order_relaxed)) {
+      const bool more = d.Next();
+      if (!d.ok) {
+        sink.FailFormula();
+        break;
+      }
+      if (!more) break;
+      if (d.interim) sink.Interim();
+    }
+  } catch (const std::bad_alloc&) {
+    sink.FailFormula();
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  ++finished_;
+  cv_.notify_all();
+}
+
+void PASS_WORKERS::WaitUntilIdle() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [&] { return finished_ + waiting_ == static_cast<int>(workers_.size()); });
+}
+
+bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
+                         const std::string& runDir, int threads, std::size_t memoryBytes) {
+  Stop();
+  run_dir_ = runDir;
+  memory_limit_ = memoryBytes;
+  stop_ = 0;
+  next_ticket_ = 1;
+  ready_ = 0;
+  finished_ = 0;
+  waiting_ = 0;
+  setup_failed_ = false;
+  channels_.clear();
+  head_ = 0;
+  head_open_ = false;
+  head_seen_ = 0;
+  last_formula_ = -1;
+  end_failed_ = false;
+  memory_ = 0;
+  spill_broken_ = false;
+  spill_end_ = 0;
+  current_.clear();
+  pos_ = 0;
+  took_block_ = false;
+  workers_.resize(static_cast<std::size_t>(threads));
+  // The workers take no signal: the process's handlers run on the threads
+  // of the program, which stop the run through its caller.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  int started = 0;
+  for (int k = 0; k < threads; ++k) {
+    Worker& w = workers_[static_cast<std::size_t>(k)];
+    w.driver = std::make_unique<GEN_DRIVER>();
+    w.sink = std::make_unique<PASS_SINK>(*this, k);
+    try {
+      w.thread = std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements);
+      ++started;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  bool good;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return ready_ == started; });
+    good = started == threads && !setup_failed_;
+  }
+  if (!good) Stop();
+  return good;
+}
+
+void PASS_WORKERS::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = 1;
+  }
+  cv_.notify_all();
+  for (Worker& w : workers_)
+    if (w.thread.joinable()) w.thread.join();
+  workers_.clear();
+  std::lock_guard<std::mutex> lock(mu_);
+  channels_.clear();
+  memory_ = 0;
+  if (spill_fd_ >= 0) ::close(spill_fd_);
+  spill_fd_ = -1;
+  current_.clear();
+  pos_ = 0;
+}
+
+// ---- Consumer side.
+
+bool PASS_WORKERS::ReadBlock(Block& b) {
+  if (b.offset < 0) {
+    current_ = std::move(b.bytes);
+  } else {
+    current_.resize(b.size);
+    if (!ReadAll(spill_fd_, current_.data(), b.size, b.offset)) return false;
+  }
+  pos_ = 0;
+  return true;
+}
+
+bool PASS_WORKERS::LoadPassRecord(MOLECULE& mol) {
+  if (current_.size() - pos_ < 4) return false;
+  uint32_t len = 0;
+  for (int k = 0; k < 4; ++k) len |= static_cast<uint32_t>(current_[pos_ + static_cast<std::size_t>(k)]) << (8 * k);
+  pos_ += 4;
+  if (current_.size() - pos_ < len || len > INT32_MAX) return false;
+  read_stream_.OpenString(current_.data() + pos_, static_cast<int32_t>(len), BSTbase::kModeRead);
+  ReadMolecule(read_stream_, mol);
+  pos_ += len;
+  return read_stream_.error == 0 && mol.ok;
+}
+
+bool PASS_WORKERS::LoadStructure(MOLECULE& mol) {
+  const int n = mol.HeavyAtoms();
+  const bool wide = n > 255;
+  const uint8_t* p = current_.data();
+  const std::size_t size = current_.size();
+  std::size_t at = pos_;
+  if (at >= size) return false;
+  mol.max_bond = p[at++];
+  mol.extra_lists.X1Used() = 0;
+  for (int a = 1; a <= n; ++a) {
+    int used;
+    if (wide) {
+      if (size - at < 2) return false;
+      used = p[at] | (p[at + 1] << 8);
+      at += 2;
+    } else {
+      if (at >= size) return false;
+      used = p[at++];
+    }
+    const std::size_t entry = wide ? 3 : 2;
+    if (used > n || size - at < entry * static_cast<std::size_t>(used)) return false;
+    if (mol.nb.X2Dim(KPOS, a) < used) mol.nb.ReAlloc(KPOS, a, n);
+    if (mol.mult.X2Dim(KPOS, a) < used) mol.mult.ReAlloc(KPOS, a, n);
+    if (!mol.nb.ok || !mol.mult.ok) return false;
+    mol.nb.X2Used(KPOS, a) = used;
+    mol.mult.X2Used(KPOS, a) = used;
+    if (used == 0) continue;
+    int16_t* nb = OneBased(mol.nb, a);
+    int8_t* mult = OneBased(mol.mult, a);
+    for (int k = 1; k <= used; ++k) {
+      if (wide) {
+        nb[k] = static_cast<int16_t>(p[at] | (p[at + 1] << 8));
+        at += 2;
+      } else {
+        nb[k] = static_cast<int16_t>(p[at++]);
+      }
+      mult[k] = static_cast<int8_t>(p[at++]);
+    }
+  }
+  pos_ = at;
+  return true;
+}
+
+PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol) {
+  for (;;) {
+    if (pos_ < current_.size()) {
+      const uint8_t kind = current_[pos_++];
+      if (kind == kPassRecord) {
+        if (!LoadPassRecord(mol)) return Event::kFail;
+        continue;
+      }
+      if (kind != kStructure || !LoadStructure(mol)) return Event::kFail;
+      return Event::kStructure;
+    }
+    if (took_block_) {
+      // Between two blocks: a point at which the caller may show progress.
+      took_block_ = false;
+      return Event::kPause;
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    if (head_open_) {
+      Channel& c = channels_[head_];
+      if (!c.blocks.empty()) {
+        Block b = std::move(c.blocks.front());
+        c.blocks.pop_front();
+        if (b.offset < 0) {
+          --c.in_memory;
+          memory_ -= b.size;
+        }
+        cv_.notify_all();
+        lock.unlock();
+        if (!ReadBlock(b)) return Event::kFail;
+        took_block_ = true;
+        continue;
+      }
+      if (!c.done) {
+        if (!cv_.wait_for(lock, kConsumerWait, [&] { return !c.blocks.empty() || c.done; })) return Event::kPause;
+        continue;
+      }
+      last_totals_ = c.totals;
+      const bool failed = c.failed;
+      channels_.erase(head_);
+      head_open_ = false;
+      if (failed) return Event::kFail;
+      return Event::kFormulaEnd;
+    }
+    const int next = head_ + 1;
+    if (last_formula_ >= 0 && next > last_formula_) return end_failed_ ? Event::kFail : Event::kEnd;
+    auto it = channels_.find(next);
+    if (it != channels_.end() && it->second.begun) {
+      head_ = next;
+      head_open_ = true;
+      head_seen_.store(next, std::memory_order_relaxed);
+      // The worker of the new head may wait for room that it now has.
+      cv_.notify_all();
+      return Event::kFormula;
+    }
+    if (!cv_.wait_for(lock, kConsumerWait, [&] {
+          auto f = channels_.find(next);
+          return (f != channels_.end() && f->second.begun) || (last_formula_ >= 0 && next > last_formula_);
+        }))
+      return Event::kPause;
+  }
+}

@@ -1,0 +1,213 @@
+// PASS_WORKERS: the concrete formulas of one generator run on several threads.
+//
+// Each worker holds a driver of its own, set up from the run's input record,
+// and takes the concrete formulas one at a time in the order the run meets
+// them (a ticket counter). All passes of a formula (the fixed-substructure
+// placements, the hybridisation distributions) run on the worker that took
+// it, in their order, with that driver's stores: the store of canonical
+// forms and the store of fixed placements only ever hold one formula, so a
+// formula computed apart gives exactly the structures a run on one thread
+// gives it.
+//
+// The structures a worker accepts go, in its order, into blocks of bytes per
+// formula. The run's own driver (the consumer) reads the formulas strictly in
+// turn and hands out their structures, so the run returns what a run on one
+// thread returns, in the same order. Blocks wait in memory up to a limit per
+// run; beyond it, the blocks of formulas that are not being read go to a
+// temporary file in the run folder (removed from the folder at once, so that
+// it goes with the run whatever happens), and the worker of the formula being
+// read waits for the consumer instead.
+//
+// A block holds events: a pass record (the structure record of the pass's
+// first accepted structure: atoms, their states and hydrogens; written by
+// WriteMoleculeRecord) before the first structure of each pass, then per
+// structure its bond rows, which is all that changes between two structures
+// of a pass.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/foundation/binary_stream.h"
+#include "kernel/generator/gen_core.h"
+#include "kernel/molecule/molecule.h"
+
+class GEN_DRIVER;
+class INPUTFILE40;
+
+// The cores this process may run on (its affinity mask), at least 1.
+int UsableCores();
+
+// What a formula adds to the run's counts (reported with the -v option).
+struct FORMULA_TOTALS {
+  GEN_CORE_STATISTICS counts;
+  int32_t fixed_placements = 0;
+  int32_t fixed_placements_skipped = 0;
+  int32_t fixed_group_passes = 0;
+  int32_t formula_tests_passed = 0;
+
+  void Add(const FORMULA_TOTALS& o) {
+    counts.Add(o.counts);
+    fixed_placements += o.fixed_placements;
+    fixed_placements_skipped += o.fixed_placements_skipped;
+    fixed_group_passes += o.fixed_group_passes;
+    formula_tests_passed += o.formula_tests_passed;
+  }
+};
+
+class PASS_WORKERS;
+
+// The worker's end, as its driver sees it.
+class PASS_SINK {
+ public:
+  PASS_SINK(PASS_WORKERS& pool, int index) : pool_(pool), index_(index) {}
+
+  // The next formula to compute (1-based, in the run's order).
+  int Claim();
+  // The driver stands at formula `ticket` and computes it now.
+  void BeginFormula(int ticket);
+  // Formula `ticket` does not exist: the run has fewer formulas (`failed`:
+  // the formula enumeration itself failed there).
+  void NoFormula(int ticket, bool failed);
+  // The current formula is complete; `totals` is what it added.
+  void EndFormula(const FORMULA_TOTALS& totals);
+  // The current formula failed after what it has written so far.
+  void FailFormula();
+  // An accepted structure of pass `pass` (a number that changes with every
+  // pass); false when it cannot be recorded (then the formula fails).
+  bool Structure(const MOLECULE& mol, int64_t pass);
+  // Called at the driver's interim points: hands what the formula being read
+  // has so far to the consumer now and then.
+  void Interim();
+  // The run is being abandoned: the driver should stop.
+  bool Stopping() const;
+
+ private:
+  friend class PASS_WORKERS;
+  // Hands the block over; with `final` the formula is complete and adds `final`.
+  void Publish(const FORMULA_TOTALS* final);
+  PASS_WORKERS& pool_;
+  int index_;
+  int ticket_ = 0;
+  int64_t last_pass_ = -1;
+  int interims_ = 0;
+  std::vector<uint8_t> block_;
+  std::vector<uint8_t> record_;
+  BSTbase stream_;
+};
+
+class PASS_WORKERS {
+ public:
+  // Bytes of blocks a run keeps in memory before it spills, by default.
+  static constexpr std::size_t kDefaultMemory = std::size_t{64} << 20;
+  // A block is handed over when it reaches this size (or its formula ends).
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
+  PASS_WORKERS();
+  PASS_WORKERS(const PASS_WORKERS&) = delete;
+  PASS_WORKERS& operator=(const PASS_WORKERS&) = delete;
+  ~PASS_WORKERS();
+
+  // Starts `threads` workers, each with a driver set up from `input` (its
+  // reports are those of the run's own set-up and are not repeated). Returns
+  // once every worker is ready; false (no worker left) when one could not be
+  // set up or started.
+  bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
+             int threads, std::size_t memoryBytes);
+  // Ends every worker and waits for it; drops what was not read and the
+  // temporary file. Safe to call again.
+  void Stop();
+
+  enum class Event : uint8_t {
+    kStructure,  // the next structure stands in the molecule
+    kFormula,    // the next concrete formula begins
+    kPause,      // nothing new yet (or a block was taken): an interim point
+    kFormulaEnd, // the formula being read is complete; FormulaTotals() tells what it added
+    kEnd,        // every formula has been read
+    kFail        // the run failed at this point
+  };
+  // The consumer's step: the next event in the run's order. A structure is
+  // written into `mol`, which must be left alone between calls.
+  Event Next(MOLECULE& mol);
+  // What the formula of the last kFormulaEnd added.
+  const FORMULA_TOTALS& FormulaTotals() const { return last_totals_; }
+
+  // Returns once every worker has either computed all it can or waits for
+  // the consumer (a caller that reads late; tests of the buffering).
+  void WaitUntilIdle();
+
+  // Bytes written to the temporary file so far (tests check that spilling
+  // keeps the order).
+  int64_t SpilledBytes() const;
+  int Threads() const { return static_cast<int>(workers_.size()); }
+
+ private:
+  friend class PASS_SINK;
+  struct Block {
+    std::vector<uint8_t> bytes;  // empty when spilled
+    int64_t offset = -1;         // in the temporary file, or -1
+    std::size_t size = 0;
+  };
+  struct Channel {
+    bool begun = false;
+    bool done = false;
+    bool failed = false;
+    int in_memory = 0;  // blocks of `blocks` held in memory
+    std::deque<Block> blocks;
+    FORMULA_TOTALS totals;
+  };
+  struct Worker {
+    std::unique_ptr<GEN_DRIVER> driver;
+    std::unique_ptr<PASS_SINK> sink;
+    std::thread thread;
+  };
+
+  void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements);
+  // With the lock held: the block goes to the temporary file; false when it
+  // cannot.
+  bool SpillLocked(Channel& c, std::vector<uint8_t>& bytes);
+  bool ReadBlock(Block& b);
+  bool LoadPassRecord(MOLECULE& mol);
+  bool LoadStructure(MOLECULE& mol);
+
+  std::string run_dir_;
+  std::vector<Worker> workers_;
+  // Raised by Stop; the workers' drivers read it as their stop request, so
+  // that their long steps end early too.
+  std::atomic<int> stop_{0};
+  std::atomic<int> next_ticket_{1};
+  std::size_t memory_limit_ = kDefaultMemory;
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  int ready_ = 0;          // workers set up (or failed to)
+  int finished_ = 0;       // workers that have left their loop
+  int waiting_ = 0;        // workers waiting for room
+  bool setup_failed_ = false;
+  std::map<int, Channel> channels_;
+  int head_ = 0;                 // the formula being read (0: none yet)
+  bool head_open_ = false;       // its channel is still being read
+  std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
+  int last_formula_ = -1;        // known once a worker met the end: the number of formulas
+  bool end_failed_ = false;      // the formula enumeration failed at its end
+  std::size_t memory_ = 0;       // bytes of blocks held in memory
+  int spill_fd_ = -1;
+  bool spill_broken_ = false;
+  int64_t spill_end_ = 0;
+
+  // The consumer's block and its place in it.
+  std::vector<uint8_t> current_;
+  std::size_t pos_ = 0;
+  bool took_block_ = false;
+  FORMULA_TOTALS last_totals_;
+  BSTbase read_stream_;
+};

@@ -1,0 +1,216 @@
+// Runs whose concrete formulas are computed on worker threads: "karven.out"
+// must be byte for byte the file of a run on one thread, with and without a
+// substructure list (whose fixed substructures split a formula into passes
+// that share the store of canonical forms), in both methods, when the
+// structures wait in memory and when they go through the temporary file; a
+// run cancelled anywhere leaves whole records of that file, no worker thread
+// and no temporary file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_support.h"
+#include "support/sd_digest.h"
+#include "support/temp_dir_test.h"
+
+namespace {
+
+// Heavy-atom bonds of the pattern: a carbonyl, C=O.
+constexpr const char* kCarbonyl =
+    "carbonyl\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"
+    "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\nWITH_2D_COORDINATES NO\nCLOSED NO\n";
+
+struct Reference {
+  const char* formula;
+  int method;
+  int32_t structures;
+  int64_t bytes;
+  uint64_t fnv1a;
+};
+
+const Reference kReferences[] = {
+#include "data/output_hashes.inc"
+};
+
+int ThreadsOfProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+struct Outcome {
+  bool ok = false;
+  int32_t accepted = 0;
+  int formula_points = 0;
+  int workers = 0;
+  int64_t spilled = 0;
+  std::string out;  // the whole "karven.out"
+};
+
+class ParallelRunTest : public testing_support::TempDirTest {
+ protected:
+  // A run of the record on `threads` threads; with `late` the caller reads
+  // only once the workers have computed all they can.
+  Outcome Run(const INPUTFILE40& record, int threads, std::size_t memory = PASS_WORKERS::kDefaultMemory,
+              bool late = false) {
+    auto driver = std::make_unique<GEN_DRIVER>();
+    driver->threads = threads;
+    driver->buffer_bytes = memory;
+    Outcome o;
+    EXPECT_TRUE(driver->Init(record, true, nullptr));
+    o.workers = driver->WorkerThreads();
+    if (late) driver->WaitForWorkers();
+    while (driver->Next())
+      if (driver->interim && driver->new_formula) ++o.formula_points;
+    o.ok = driver->ok;
+    o.accepted = driver->accepted;
+    o.spilled = driver->SpilledBytes();
+    o.out = testing_support::ReadFileBytes(dir() / "karven.out");
+    return o;
+  }
+
+  static std::unique_ptr<INPUTFILE40> Record(const char* formula, int method, bool carbonyl) {
+    auto r = run_support::Record(formula);
+    r->gen_method = static_cast<uint8_t>(method);
+    r->save_max = 100000000;
+    if (carbonyl) {
+      std::ofstream("carbonyl.sub") << kCarbonyl;
+      run_support::ListFiles(*r, {"carbonyl.sub"});
+    }
+    return r;
+  }
+
+  static std::vector<std::string> FilesOfRunFolder() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct Job {
+  const char* formula;
+  int method;
+  bool carbonyl;
+};
+
+class ParallelRunJobs : public ParallelRunTest, public ::testing::WithParamInterface<Job> {};
+
+TEST_P(ParallelRunJobs, KarvenOutIsThatOfOneThread) {
+  const Job job = GetParam();
+  const auto record = Record(job.formula, job.method, job.carbonyl);
+  const Outcome one = Run(*record, 1);
+  ASSERT_TRUE(one.ok);
+  EXPECT_EQ(one.workers, 0);
+  ASSERT_GT(one.accepted, 0);
+  ASSERT_GT(one.formula_points, 1) << "a run of several concrete formulas";
+  for (int threads : {2, 8}) {
+    const Outcome many = Run(*record, threads);
+    ASSERT_TRUE(many.ok) << threads;
+    EXPECT_EQ(many.workers, threads);
+    EXPECT_EQ(many.accepted, one.accepted) << threads;
+    EXPECT_EQ(many.formula_points, one.formula_points) << threads;
+    EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+  }
+  // Every block of a formula not being read goes through the temporary file.
+  const Outcome spilled = Run(*record, 8, 1, true);
+  ASSERT_TRUE(spilled.ok);
+  EXPECT_GT(spilled.spilled, 0);
+  EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+  // The temporary file went with the run.
+  EXPECT_EQ(FilesOfRunFolder(), (job.carbonyl ? std::vector<std::string>{".karvenw", "carbonyl.sub", "karven.out"}
+                                              : std::vector<std::string>{".karvenw", "karven.out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ParallelRunJobs,
+                         ::testing::Values(Job{"C7H8", 1, false}, Job{"C7H8", 2, false}, Job{"C5H10O", 1, true},
+                                           Job{"C5H10O", 2, true}, Job{"C6H10O", 2, true}),
+                         [](const ::testing::TestParamInfo<Job>& info) {
+                           return std::string(info.param.formula) + "_method" + std::to_string(info.param.method) +
+                                  (info.param.carbonyl ? "_carbonyl" : "");
+                         });
+
+// Against the file of a reference build, not only against this build's one
+// thread.
+TEST_F(ParallelRunTest, ThreadsKeepTheReferenceHashes) {
+  for (const Reference& ref : kReferences) {
+    if (std::string(ref.formula) != "C7H8") continue;
+    const Outcome o = Run(*Record(ref.formula, ref.method, false), 8);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.accepted, ref.structures);
+    const testing_support::SdDigest d = testing_support::DigestWithoutCoordinates((dir() / "karven.out").string());
+    EXPECT_EQ(d.bytes, ref.bytes);
+    EXPECT_EQ(d.fnv1a, ref.fnv1a) << std::hex << "got 0x" << d.fnv1a;
+  }
+}
+
+TEST_F(ParallelRunTest, CompMaxStopsWhereOneThreadStops) {
+  auto record = Record("C6H10O", 2, false);
+  record->comp_max = 500;
+  const Outcome one = Run(*record, 1);
+  const Outcome many = Run(*record, 8);
+  ASSERT_TRUE(one.ok);
+  ASSERT_TRUE(many.ok);
+  EXPECT_EQ(one.accepted, 500);
+  EXPECT_EQ(many.accepted, 500);
+  EXPECT_TRUE(many.out == one.out);
+}
+
+// Records of a cancelled run: a prefix of the complete file, cut after a
+// record's "$$$$" line.
+TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker) {
+  const auto record = Record("C7H8", 2, false);
+  const std::string complete = Run(*record, 1).out;
+  ASSERT_FALSE(complete.empty());
+  std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+  const int threads_before = ThreadsOfProcess();
+  for (int trial = 0; trial < 6; ++trial) {
+    // Half the trials spill every block that is not being read.
+    const std::size_t memory = trial % 2 == 0 ? PASS_WORKERS::kDefaultMemory : 1;
+    int interim_points = 0;
+    {
+      auto probe = std::make_unique<GEN_DRIVER>();
+      probe->threads = 8;
+      probe->buffer_bytes = memory;
+      ASSERT_TRUE(probe->Init(*record, true, nullptr));
+      while (probe->Next())
+        if (probe->interim) ++interim_points;
+    }
+    ASSERT_GT(interim_points, 0);
+    const int stop_at = std::uniform_int_distribution<int>(1, interim_points)(random);
+    auto driver = std::make_unique<GEN_DRIVER>();
+    driver->threads = 8;
+    driver->buffer_bytes = memory;
+    ASSERT_TRUE(driver->Init(*record, true, nullptr));
+    int seen = 0;
+    bool cancelled = false;
+    int32_t unwritten = 0;
+    while (driver->Next()) {
+      if (driver->interim && ++seen == stop_at) {
+        unwritten = driver->Cancel();
+        cancelled = true;
+        break;
+      }
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", cancelled at interim point " + std::to_string(stop_at));
+    EXPECT_EQ(driver->WorkerThreads(), 0);
+    EXPECT_EQ(ThreadsOfProcess(), threads_before);
+    const std::string out = testing_support::ReadFileBytes(dir() / "karven.out");
+    EXPECT_EQ(complete.compare(0, out.size(), out), 0) << "not a prefix of the complete file";
+    EXPECT_TRUE(out.empty() || out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0);
+    std::size_t records = 0;
+    for (std::size_t at = out.find("$$$$\n"); at != std::string::npos; at = out.find("$$$$\n", at + 1)) ++records;
+    EXPECT_EQ(static_cast<int32_t>(records), driver->saved - unwritten);
+    if (!cancelled) EXPECT_TRUE(out == complete);
+    for (const std::string& name : FilesOfRunFolder()) EXPECT_EQ(name.find("spill"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
