@@ -31,15 +31,20 @@ runner="$build_dir/tools/karven_run"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best_run RUNNER ARGS...: prints "structures seconds peak-KiB" of the fastest of $repeat runs.
-best_run() {
-  local exe=$1
+# fastest CLOCK COMMAND...: prints "structures seconds peak-KiB" of the fastest of $repeat runs of the runner
+# command; CLOCK "run" takes the runner's own seconds, "wall" the wall time of the whole process.
+fastest() {
+  local clock=$1
   shift
   local best_s="" n="" kib="" out s k
   for ((r = 0; r < repeat; ++r)); do
-    out=$( { /usr/bin/time -f 'peak %M' taskset -c "$cpu" "$exe" -q -C "$work" "$@"; } 2>&1 )
-    s=$(sed -n 's/^seconds: //p' <<<"$out")
-    k=$(sed -n 's/^peak //p' <<<"$out")
+    out=$( { /usr/bin/time -f 'wall %e peak %M' "$@"; } 2>&1 )
+    if [[ $clock == wall ]]; then
+      s=$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")
+    else
+      s=$(sed -n 's/^seconds: //p' <<<"$out")
+    fi
+    k=$(sed -n 's/.* peak //p' <<<"$out")
     n=$(sed -n 's/^structures: //p' <<<"$out")
     if [[ -z $best_s ]] || (($(echo "$s < $best_s" | bc -l))); then
       best_s=$s
@@ -49,22 +54,18 @@ best_run() {
   echo "$n $best_s $kib"
 }
 
-# wall_run THREADS ARGS...: prints "structures wall-seconds peak-KiB" of the fastest of $repeat runs.
+# best_run RUNNER ARGS...: the runner pinned to one core, timed by its own clock.
+best_run() {
+  local exe=$1
+  shift
+  fastest run taskset -c "$cpu" "$exe" -q -C "$work" "$@"
+}
+
+# wall_run THREADS ARGS...: the runner on THREADS threads, timed by the wall clock.
 wall_run() {
   local threads=$1
   shift
-  local best_s="" n="" kib="" out s k
-  for ((r = 0; r < repeat; ++r)); do
-    out=$( { /usr/bin/time -f 'wall %e peak %M' "$runner" -q -j "$threads" -C "$work" "$@"; } 2>&1 )
-    s=$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")
-    k=$(sed -n 's/.* peak //p' <<<"$out")
-    n=$(sed -n 's/^structures: //p' <<<"$out")
-    if [[ -z $best_s ]] || (($(echo "$s < $best_s" | bc -l))); then
-      best_s=$s
-      kib=$k
-    fi
-  done
-  echo "$n $best_s $kib"
+  fastest wall "$runner" -q -j "$threads" -C "$work" "$@"
 }
 
 if [[ -n $thread_counts ]]; then
