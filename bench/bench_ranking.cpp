@@ -1,4 +1,4 @@
-// The two rankings of generated structures: structures rated per second for 1000 isomers of C7H14O against
+// The two rankings of generated structures: structures rated per second for 1000 isomers of C8H16O against
 // 20 fragment substructures (the ranking by substructures) and under 5 mechanisms (3 ionisations and 2
 // simple cleavages, the ranking by fragmentation), on a spectrum made of the isotope patterns of a few
 // fragments. Runs in a temporary installation with the built-in atom table.
@@ -99,13 +99,13 @@ struct Setup {
     fragments = SubstructureRanking::ListFragments();
 
     msgeninp generator;
-    generator.run(EmpForm(program_atoms, "C7H14O1"), program_atoms);
+    generator.run(EmpForm(program_atoms, "C8H16O1"), program_atoms);
     MOLECULE m;
     while (isomers.size() < 1000 && generator.next_molecule(m)) isomers.push_back(m);
 
     std::map<int, float> peaks;
     for (const auto& [formula, weight] : std::vector<std::pair<const char*, float>>{
-             {"C2H3O1", 100}, {"C3H7", 60}, {"C4H9", 30}, {"C7H14O1", 10}, {"C5H11", 15}}) {
+             {"C2H3O1", 100}, {"C3H7", 60}, {"C4H9", 30}, {"C8H16O1", 10}, {"C5H11", 15}}) {
       const cluster pattern(EmpForm(program_atoms, formula));
       for (unsigned k = pattern.first; k <= pattern.last; ++k) peaks[static_cast<int>(k)] += weight * pattern.value(k);
     }
