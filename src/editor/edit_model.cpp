@@ -20,7 +20,7 @@ std::string TypeTableText() {
 
 void SetTypeName(EditAtomType& type, const char* name) {
   std::memset(type.name, 0, sizeof type.name);
-  std::strncpy(type.name, name, sizeof type.name - 1);
+  std::memcpy(type.name, name, std::min(std::strlen(name), sizeof type.name - 1));
 }
 
 int Trunc(float v) { return static_cast<int>(v); }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -172,7 +173,9 @@ void StructureDrawer::BuildStructureDrawing(const Molecule& molecule, int number
       }
     }
     ElementEntry own;
-    std::strncpy(own.name, type.name(), sizeof own.name - 1);
+    const std::size_t length = std::min(std::strlen(type.name()), sizeof own.name - 1);
+    std::memcpy(own.name, type.name(), length);
+    own.name[length] = '\0';
     own.count = 1;
     own.valence = static_cast<int16_t>(type.valence);
     if (separate) {
