@@ -95,6 +95,8 @@ class BriskoModel {
   void SetRatingHook(std::function<void(uint32_t)> hook) { ratingHook_ = std::move(hook); }
   uint32_t CandidateCount() const { return static_cast<uint32_t>(engine_.candidates.size()); }
   std::size_t RatedCount() const { return engine_.rated.size(); }
+  // Every rated candidate of the last run, best first.
+  const std::vector<EmpForm>& Rated() const { return engine_.rated; }
 
   // The suggested formulas in list order, and the rows ("No", "Candidate", "Mass", "Matchvalue") in
   // display order.
