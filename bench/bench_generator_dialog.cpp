@@ -2,7 +2,8 @@
 //
 // Both run times are the CPU time of the thread that generates (the machine's load leaves it alone), and the
 // structure rates are per CPU second of that thread.
-// BM_BareDriver: one GEN_DRIVER generates every structure of the formula, nothing kept.
+// BM_BareDriver: one GEN_DRIVER generates every structure of the formula, nothing kept; second argument 0
+// reuses one driver for every run (its stores stay allocated), 1 makes a fresh one per run as the dialog does.
 // BM_ThroughWorker: the dialog's job on the kit's WorkerRunner: the formula loaded into the input record,
 // every structure copied into the result list under its lock (second argument 1; 0 is "Disable Storing"),
 // the figures reported to the GUI thread, the end awaited there. Target: less than 5 % fewer structures per
@@ -69,20 +70,22 @@ EmpForm Formula(const char* text) {
 void BM_BareDriver(benchmark::State& state) {
   KarvenSession session;
   if (!session.SetFormula(Formula(kFormulas[state.range(0)]), nullptr)) std::abort();
+  const bool fresh = state.range(1) != 0;
   auto driver = std::make_unique<GEN_DRIVER>();
   int64_t structures = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
+    if (fresh) driver = std::make_unique<GEN_DRIVER>();
     if (!driver->Init(session.input(), true, nullptr, RunFolder())) std::abort();
     while (driver->Next())
       if (!driver->interim) benchmark::DoNotOptimize(driver->core.molecule.atom_anz);
     structures += driver->accepted;
     state.SetIterationTime(ThreadSeconds() - start);
   }
-  state.SetLabel(kFormulas[state.range(0)]);
+  state.SetLabel(std::string(kFormulas[state.range(0)]) + (fresh ? " fresh driver" : " driver reused"));
   state.counters["structures/s"] = benchmark::Counter(static_cast<double>(structures), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BareDriver)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BareDriver)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ThroughWorker(benchmark::State& state) {
   KarvenSession session;
@@ -125,6 +128,15 @@ double ThreadSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+// What every run of the dialog pays once: a generator made on the heap and dropped again.
+void BM_DriverMakeAndDrop(benchmark::State& state) {
+  for (auto _ : state) {
+    auto driver = std::make_unique<GEN_DRIVER>();
+    benchmark::DoNotOptimize(driver.get());
+  }
+}
+BENCHMARK(BM_DriverMakeAndDrop)->Unit(benchmark::kMicrosecond);
 
 double PeakMegabytes() {
   rusage usage{};
