@@ -40,7 +40,7 @@ def main():
         truth = canonical(Chem.MolFromSmiles(smiles.get(ident, "")))
         rank, count = None, 0
         path = os.path.join(folder, ident + ".sdf")
-        if os.path.exists(path):
+        if os.path.exists(path) and os.path.getsize(path) > 0:
             for k, mol in enumerate(Chem.SDMolSupplier(path, sanitize=True, removeHs=True), start=1):
                 count = k
                 if rank is None and mol is not None and canonical(mol) == truth:

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/fragment_rank_dialog.h"
+#include "app/karven_dialog.h"
 #include "app/molecule_window.h"
 #include "app/structure_rating.h"
 #include "app/substructure_rank_dialog.h"
@@ -23,6 +24,7 @@
 #include "kbf/kbf.h"
 #include "kernel/convert/kbf_convert.h"
 #include "ranking_fixture.h"
+#include "support/gui_harness.h"
 
 namespace {
 
@@ -186,6 +188,31 @@ TEST_F(RankingDialogTest, MechanismWindowShowsTheProductUnderItsName) {
   dialog.ShowMechanisms(false, "Fragmentation 1");
   EXPECT_EQ(titles, (std::vector<std::string>{"Fragmentation 1"}));
   EXPECT_EQ(atoms, 2);
+}
+
+// The generator window's Rank... opens Valdox on the structures it stored, newest first as rank 1; without
+// structures it says "No Molecules !".
+TEST_F(RankingDialogTest, GeneratorWindowRankOpensValdoxOnItsStructures) {
+  KarvenDialog karven(KarvenServices{&messages, nullptr, nullptr, {}});
+  karven.SetSpectrum(spectrum);
+  karven.Rank();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"No Molecules !"}));
+  for (auto m = isomers.rbegin(); m != isomers.rend(); ++m) karven.session().AddResult(*m);
+  int rows = -1;
+  std::string first;
+  testing_support::ModalAnswer answer([&](QDialog* dialog) {
+    auto* valdox = dynamic_cast<FragmentRankDialog*>(dialog);
+    ASSERT_NE(valdox, nullptr);
+    WaitForEnd(*valdox);
+    rows = valdox->table()->topLevelItemCount();
+    valdox->SortByColumn(StructureRanking::kStructure);
+    first = ranking_testing::Canonical(*valdox->ranking().Structure(valdox->DisplayRows().front()).Molecule());
+    valdox->close();
+  });
+  karven.Rank();
+  EXPECT_TRUE(answer.answered());
+  EXPECT_EQ(rows, static_cast<int>(isomers.size()));
+  EXPECT_EQ(first, ranking_testing::Canonical(isomers.front()));
 }
 
 }  // namespace
