@@ -32,6 +32,13 @@ constexpr const char* kSdFilter = "SD File (*.sdf)";
 constexpr const char* kNotAvailable = "Not available yet";
 constexpr const char* kInvalidSpectrum = "Invalid spectrum !";
 
+std::vector<const MOLECULE*> Pointers(const std::vector<KarvenSession::Structure>& structures) {
+  std::vector<const MOLECULE*> list;
+  list.reserve(structures.size());
+  for (const KarvenSession::Structure& s : structures) list.push_back(s.get());
+  return list;
+}
+
 }  // namespace
 
 KarvenDialog::KarvenDialog(const KarvenServices& services, QWidget* parent)
@@ -305,10 +312,8 @@ void KarvenDialog::Export() {
   const std::optional<std::string> path = services_.files->Save("Export", ms_paths.tmp_dir + "KARVEN.sdf", kSdFilter);
   if (!path) return;
   const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
-  std::vector<const MOLECULE*> list;
-  list.reserve(structures.size());
-  for (const KarvenSession::Structure& s : structures) list.push_back(s.get());
-  const std::string message = structure_handover::ExportMessage(structure_handover::ExportSd(list, *path), *path);
+  const std::string message =
+      structure_handover::ExportMessage(structure_handover::ExportSd(Pointers(structures), *path), *path);
   if (!message.empty()) Say(message);
 }
 
@@ -317,9 +322,7 @@ void KarvenDialog::Rank() {
   // The structures stored so far (newest first), held for as long as the ranking window is open.
   const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
   if (structures.empty()) return Say(structure_handover::kNoMolecules);
-  std::vector<const MOLECULE*> list;
-  for (const KarvenSession::Structure& s : structures) list.push_back(s.get());
-  FragmentRankDialog dialog(list, spectrum_, {services_.messages, services_.files, services_.launcher}, this);
+  FragmentRankDialog dialog(Pointers(structures), spectrum_, {services_.messages, services_.files, services_.launcher}, this);
   dialog.exec();
 }
 
