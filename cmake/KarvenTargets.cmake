@@ -7,12 +7,36 @@ function(karven_sanitized_opt target)
   endif()
 endfunction()
 
-# The same for single sources of a test binary (relative to tests/; called from tests/CMakeLists.txt).
+# The same for single sources of a test binary (relative to tests/; called from tests/CMakeLists.txt). A precompiled
+# header made at -O0 does not fit them, so they include their headers themselves.
 function(karven_sanitized_opt_sources)
   if(KARVEN_SANITIZE AND KARVEN_SANITIZE_OPTIMIZE)
     foreach(src ${ARGN})
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-Og>)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-Og>
+                                  SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
+  endif()
+endfunction()
+
+# The headers nearly every test source includes (GoogleTest and the standard headers it and the tests use), compiled
+# once into a precompiled header of <owner>, a test support library; the test binaries reuse it. GCC takes a
+# precompiled header only when the flags that shape code match (CMake adds -Winvalid-pch, so a source that cannot
+# take it says so): the GUI tests (Qt asks for -fPIC) have their own. No Qt header goes in: Qt's keyword macros
+# (slots, signals, emit) would then reach kernel headers that use those words as names.
+set(KARVEN_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <filesystem> <fstream> <functional> <map>
+    <memory> <random> <set> <sstream> <string> <utility> <vector>)
+function(karven_test_pch owner)
+  target_precompile_headers(${owner} PRIVATE ${KARVEN_TEST_PCH_HEADERS})
+  karven_ccache_pch(${owner})
+endfunction()
+
+# ccache reuses results of sources compiled with a precompiled header only when told that the header's macros and
+# time stamps may be ignored (the header's own contents are still hashed).
+function(karven_ccache_pch target)
+  get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+  if(launcher AND launcher MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
   endif()
 endfunction()
 
@@ -57,6 +81,8 @@ function(karven_test_binary name dir support deps)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${deps} ${support} GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM ${support})
+  karven_ccache_pch(${name})
   karven_quiet_gcc12_restrict(${name})
   target_compile_definitions(${name} PRIVATE KARVEN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${dir}/data")
   set(karven_test_made TRUE PARENT_SCOPE)
