@@ -325,8 +325,10 @@ class GEN_CORE {
   int sliceSteps_ = 0;
   std::chrono::steady_clock::time_point sliceStart_{};
   bool sliceStarted_ = false;  // the clock has been read in this call of Next
-  // Orderly passes whose manager would refuse nothing beyond the component
-  // test and keeps no state: it is not asked (set at the start of a pass).
+  // Passes whose manager would refuse nothing beyond the component test,
+  // keeps no state and proposes no atom: it is not asked (set at the start
+  // of a pass; canonical labelling in number order without store positions
+  // too).
   bool managerIdle_ = false;
   bool numberOrder_ = false;  // the atoms are filled in number order (set at the start of a pass)
   // The most bond orders the partners after the candidate's position can

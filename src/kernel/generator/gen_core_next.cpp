@@ -104,14 +104,18 @@ bool GEN_CORE::Next() {
 
 void GEN_CORE::StartPass() {
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
-  managerIdle_ = method == 1 && manager->Idle(options.connectedOnly);
-  CheckFastPlacing();
   // Filled in number order, the search meets the structures in falling
   // order of their rows, so the first of every isomorphism class it meets
   // is the one whose rows are largest: canonical labelling then keeps the
   // same structures when it drops the bonds whose completions all lose
   // against a renumbering.
   numberOrder_ = method == 1 || (blockSizes.x1_used == 0 && manager->FillsInNumberOrder());
+  // A manager that refuses nothing beyond the component test and proposes
+  // no atom is not asked, in either method: canonical labelling in number
+  // order then starts from atom 1 and fills the first open atom next, as
+  // orderly generation does. The store's look-ups read the bond stack only.
+  managerIdle_ = (method == 1 || numberOrder_) && manager->Idle(options.connectedOnly);
+  CheckFastPlacing();
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -230,7 +234,7 @@ void GEN_CORE::StartPass() {
     ++candLevel;
     candPosition = 0;
     int next = -1;
-    if (method == 1) {
+    if (method == 1 || managerIdle_) {
       for (int a = i + 1; a <= atomCount; ++a) {
         if (Free(a) > 0) {
           next = a;
