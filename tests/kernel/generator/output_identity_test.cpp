@@ -13,23 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "kernel/generator/data/output_hashes.h"
 #include "run_support.h"
 #include "support/sd_digest.h"
 #include "support/temp_dir_test.h"
 
 namespace {
 
-struct Reference {
-  const char* formula;
-  int method;
-  int32_t structures;
-  int64_t bytes;
-  uint64_t fnv1a;
-};
-
-const Reference kReferences[] = {
-#include "data/output_hashes.inc"
-};
+using generator_testing::kReferences;
+using generator_testing::Reference;
 
 // The smallest formula of the table runs here, under the sanitizers, in both
 // methods; every formula runs through the optimised runner in the oracle tests

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/generator/data/output_hashes.h"
 #include "run_support.h"
 #include "support/sd_digest.h"
 #include "support/temp_dir_test.h"
@@ -27,17 +28,8 @@ constexpr const char* kCarbonyl =
     "carbonyl\nATOMANZ 2\nATOMLIST\n1 C no NO 4\n1 O no NO 2\nADJLIST\n1 2\n"
     "TYPE_RESTR 0\nEDGE_RESTR 0\nINTERN_DISTANCES 0\nRING_RESTR 0\nSUB_SETS 0\nWITH_2D_COORDINATES NO\nCLOSED NO\n";
 
-struct Reference {
-  const char* formula;
-  int method;
-  int32_t structures;
-  int64_t bytes;
-  uint64_t fnv1a;
-};
-
-const Reference kReferences[] = {
-#include "data/output_hashes.inc"
-};
+using generator_testing::kReferences;
+using generator_testing::Reference;
 
 int ThreadsOfProcess() {
   int n = 0;

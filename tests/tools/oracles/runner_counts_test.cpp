@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "kernel/generator/data/output_hashes.h"
 #include "release_tools.h"
 #include "support/sd_digest.h"
 
@@ -54,17 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Nauty, RunnerIsomerCount,
                                            Count{"C16H34", 2, 10359}),
                          CountName);
 
-struct Reference {
-  const char* formula;
-  int method;
-  int32_t structures;
-  int64_t bytes;
-  uint64_t fnv1a;
-};
-
-const Reference kReferences[] = {
-#include "kernel/generator/data/output_hashes.inc"
-};
+using generator_testing::kReferences;
+using generator_testing::Reference;
 
 // Each reference run on 1, 2 and 8 threads: the concrete formulas computed
 // side by side must give the file of one thread.
