@@ -280,6 +280,7 @@ bool ExpertMode::Generate(RunState& run) {
   GeneratorRunToken token;
   if (!token.Held()) return run.Stop(GeneratorRunToken::kRunRefused);
   auto job = std::make_unique<GEN_DRIVER>();
+  job->threads = 0;  // the cores the process may use; the structures come in the order of one thread
   int64_t total = 0;
   double seconds = 0;
   std::vector<EmpForm> formulas;

@@ -44,6 +44,7 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
   Totals sum;
   session.ClearResults();
   auto driver = std::make_unique<GEN_DRIVER>();
+  driver->threads = settings.threads;
   auto report = [&context, &settings](int count, double seconds) {
     context.Text(kMoleculeCount, CountText(count));
     context.Text(kTime, TimeText(seconds));

@@ -33,6 +33,7 @@ struct Settings {
   bool store = true;                  // false: "Disable Storing"
   bool write_input = false;           // "KARVEN Inputfile": "karven.inp" for every formula
   std::string run_folder = ".";       // where the generator keeps its files
+  int threads = 0;                    // generator threads; 0: the cores the process may use
   // Called on the worker thread after each report of the figures (tests synchronise on it).
   std::function<void(const WorkerContext&)> on_progress;
 };
