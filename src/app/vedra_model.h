@@ -33,7 +33,7 @@ class VedraModel {
   VedraModel(const VedraModel&) = delete;
   VedraModel& operator=(const VedraModel&) = delete;
 
-  // Before Open, for the view's command: the formula text from the spectrum's formula and fresh answers of
+  // Before Open, when Vedra is opened from a spectrum window: the formula text from the spectrum's formula and fresh answers of
   // every classifier of the default classifier file; false when the spectrum cannot be prepared.
   bool ClassifySpectrum(const TranSpec& spectrum);
   // Before Open: copies of the answers, kept in name order.
