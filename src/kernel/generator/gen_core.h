@@ -70,6 +70,11 @@ struct GEN_CORE_OPTIONS {
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
   bool reuseEntries = true;
+  // When an atom is saturated and the next one is about to be filled, the
+  // search asks whether every atom still open can be saturated at all: none
+  // may need more than the others can give it. Off, the search finds out
+  // below (for measurements and tests).
+  bool lookAhead = true;
 };
 
 // Counts of a pass for the statistics, the node counts of the search
@@ -340,7 +345,9 @@ class GEN_CORE {
   int supplyAfter_ = 0;
   int SupplyAfter(int level, int position, int atom) const;
   // SupplyAfter(level, 0, atom) of a pass without blocks, `atom` in the level's row.
-  inline int RowSupplyWithout(int level, int atom) const;
+  // Sets rowBlocked_ when an atom of the row needs more than the others give.
+  inline int RowSupplyWithout(int level, int atom);
+  bool rowBlocked_ = false;
   inline void OpenNextRow(int level);
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.

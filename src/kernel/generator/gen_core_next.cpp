@@ -229,10 +229,7 @@ void GEN_CORE::StartPass() {
   }
   if (Free(i) == 0) {
     if (managerIdle_) OpenNextRow(candLevel);
-    RefineLevel(candLevel + 1, i);
-    levelLimit = static_cast<int16_t>(candLevel + 1);
-    ++candLevel;
-    candPosition = 0;
+    const int level = candLevel + 1;
     int next = -1;
     if (method == 1 || managerIdle_) {
       for (int a = i + 1; a <= atomCount; ++a) {
@@ -244,6 +241,20 @@ void GEN_CORE::StartPass() {
     } else {
       next = manager->proposedAtom;
     }
+    int supply = 0;
+    if (next >= 1 && !blocks_) {
+      supply = RowSupplyWithout(level, next);
+      // Some atom still open can never be saturated: go back before the
+      // next level is set up.
+      if (rowBlocked_) {
+        hasCandidate = false;
+        return Step::kSeek;
+      }
+    }
+    RefineLevel(level, i);
+    levelLimit = static_cast<int16_t>(level);
+    candLevel = level;
+    candPosition = 0;
     if (next < 1) {
       // Nothing left to fill from here: only a complete structure could
       // get here, and it does not; go back.
@@ -259,7 +270,7 @@ void GEN_CORE::StartPass() {
       return Step::kSeek;
     }
     candFirst = next;
-    supplyAfter_ = blocks_ ? SupplyAfter(candLevel, 0, next) : RowSupplyWithout(candLevel, next);
+    supplyAfter_ = blocks_ ? SupplyAfter(level, 0, next) : supply;
   }
   return Step::kNextPartner;
 }
@@ -301,17 +312,27 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
 // Every atom with free valence but the first one filled stands in the row
 // of each level (without blocks), the level's own atom among them: the sum
 // needs no test per partner.
-[[gnu::always_inline]] inline int GEN_CORE::RowSupplyWithout(int level, int atom) const {
+//
+// Two atoms of the row hold no bond yet: every bond has an atom that was
+// being filled when it was placed, and the search leaves an atom only once
+// it is saturated. So each atom of the row can still take up to
+// min(maxBond, free valence) from every other, and no more: one that needs
+// more than that sum can never be saturated. It is enough to ask about the
+// atom of the largest free valence.
+[[gnu::always_inline]] inline int GEN_CORE::RowSupplyWithout(int level, int atom) {
   const int size = openCounts_[level];
   const int16_t* const open = openRows_[level];
   const uint8_t* const capacity = capacity_;
   const uint8_t* const orders = orders_;
   const int most = maxBond;
   int supply = 0;
+  int largest = 0;
   for (int p = 1; p <= size; ++p) {
     const int j = open[p];
     supply += std::min(most, capacity[j] - orders[j]);
+    largest = std::max(largest, capacity[j] - orders[j]);
   }
+  rowBlocked_ = options.lookAhead && largest + std::min(most, largest) > supply;
   return supply - std::min(most, capacity[atom] - orders[atom]);
 }
 

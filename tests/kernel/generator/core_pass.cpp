@@ -78,6 +78,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.options.skipCanonicity = options.skipCanonicity;
   core.options.connectedOnly = options.connectedOnly;
   core.options.earlyTestOrders = options.earlyTestOrders;
+  core.options.lookAhead = options.lookAhead;
   core.options.canonicalOnly = options.canonicalOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());

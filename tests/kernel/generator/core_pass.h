@@ -45,6 +45,7 @@ struct PassOptions {
   bool collectAutomorphisms = false;
   bool skipCanonicity = false;
   bool connectedOnly = false;
+  bool lookAhead = GEN_CORE_OPTIONS{}.lookAhead;  // drop saturations after which an open atom cannot be saturated
   int earlyTestOrders = GEN_CORE_OPTIONS{}.earlyTestOrders;
   bool canonicalOnly = GEN_CORE_OPTIONS{}.canonicalOnly;  // method 2 in number order: the test filters
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
