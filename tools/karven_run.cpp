@@ -337,6 +337,8 @@ int Main(int argc, char** argv) {
   driver->skip_repeated_placements = !every_placement;
   driver->stop_request = &g_signal;
   driver->threads = threads > 0 ? static_cast<int>(threads) : UsableCores();
+  // Only the count and "karven.out" are shown: no structure is read here.
+  driver->count_only = true;
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     Show(driver->InitErrors());
     if (driver->RunFolderFailed()) {

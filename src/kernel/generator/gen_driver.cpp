@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -104,7 +105,11 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   if (wanted > 1 && !filter_mode) {
     // Workers that cannot be had leave the run to the caller's thread.
     workers_ = std::make_unique<PASS_WORKERS>();
-    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes)) workers_.reset();
+    // A caller that reads no structure of a run that writes none needs
+    // nothing of them but their number.
+    const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
+    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone))
+      workers_.reset();
   }
   parallel_run_ = workers_ != nullptr;
   return true;
@@ -169,16 +174,25 @@ bool GEN_DRIVER::NextOwnFormula() {
 bool GEN_DRIVER::NextFromWorkers() {
   // The structures come computed: the steps of a run on one thread reduce to
   // handing them out in order, with its interim points and limits.
-  if (interim && new_formula) {
-    interim = false;
-    new_formula = false;
-  } else if (!interim && !first_call && accepted == comp_max) {
+  // Only the structure (or the count) that reached COMP_MAX leaves the run
+  // standing there.
+  if (!first_call && accepted == comp_max) {
     stopped_at_comp_max = true;
     return End();
   }
   interim = false;
+  new_formula = false;
   for (;;) {
-    switch (workers_->Next(core.molecule)) {
+    // Structures that no file and no limit needs are counted unread.
+    int32_t count_up_to = 0;
+    if (count_only && (saved >= save_max || !WritesOutput()))
+      count_up_to = comp_max > accepted ? comp_max - accepted : INT32_MAX;
+    switch (workers_->Next(core.molecule, count_up_to)) {
+      case PASS_WORKERS::Event::kCounted:
+        accepted += workers_->Counted();
+        first_call = false;
+        interim = true;
+        return true;
       case PASS_WORKERS::Event::kStructure:
         Accept();
         first_call = false;

@@ -80,6 +80,14 @@ class GEN_DRIVER {
   // pass_workers.h); 0 takes the cores the process may use. Filter mode
   // always runs on the caller's thread.
   int threads = 1;
+  // The caller reads no structure, only `accepted` (set before Init): a run
+  // with worker threads then hands out none of the structures that neither
+  // "karven.out" nor COMP_MAX needs one by one, but counts them by the
+  // block and returns an interim point instead, and when none can ever be
+  // written its workers only count. The counts, the file, the interim
+  // points of new formulas and the stop at COMP_MAX are those of a run that
+  // hands every structure out.
+  bool count_only = false;
   // Bytes of computed structures a run with worker threads keeps in memory
   // before it writes them to a temporary file in the run folder.
   std::size_t buffer_bytes = PASS_WORKERS::kDefaultMemory;
@@ -278,6 +286,9 @@ class GEN_DRIVER {
   OVERLAP_WORK overlap_work;
 
   // ---- Output.
+  // Whether Accept writes structures of this run to "karven.out" at all
+  // (while fewer than SAVE_MAX are saved).
+  bool WritesOutput() const;
   void Accept();
   void BufferFilterMol();
   void FlushOutput();

@@ -11,6 +11,14 @@ void GEN_DRIVER::FlushOutput() {
   if (!out.Flush()) ok = false;
 }
 
+bool GEN_DRIVER::WritesOutput() const {
+  // Structures of a restricted run are written only when the caller asks for
+  // all of them; the aromatic filter and charge splitting restrict nothing.
+  const RESTR_MANAGER& r = restr;
+  return output_all || !(r.aromaticBondsOn || r.hybridOn || r.fixedOn || r.spruneOn || r.ringCountsOn ||
+                         r.bondRestrOn || r.substrListOn || r.subformelOn);
+}
+
 void GEN_DRIVER::Accept() {
   if (filter_mode) {
     BufferFilterMol();
@@ -22,13 +30,7 @@ void GEN_DRIVER::Accept() {
     if (!sink_->Structure(core.molecule, pass_serial_)) ok = false;
     return;
   }
-  // Structures of a restricted run are written only when the caller asks for
-  // all of them; the aromatic filter and charge splitting restrict nothing.
-  const RESTR_MANAGER& r = restr;
-  if (!output_all && (r.aromaticBondsOn || r.hybridOn || r.fixedOn || r.spruneOn || r.ringCountsOn ||
-                      r.bondRestrOn || r.substrListOn || r.subformelOn))
-    return;
-  if (saved >= save_max) return;
+  if (!WritesOutput() || saved >= save_max) return;
   const bool due = TimerDue(10.0);
   const int32_t before = out.Append(core.molecule, true);
   if (!out.ok) {

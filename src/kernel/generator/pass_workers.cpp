@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -81,6 +82,7 @@ void PASS_SINK::BeginFormula(int ticket) {
   ticket_ = ticket;
   last_pass_ = -1;
   block_.clear();
+  block_count_ = 0;
   std::lock_guard<std::mutex> lock(pool_.mu_);
   pool_.channels_[ticket].begun = true;
   pool_.cv_.notify_all();
@@ -119,6 +121,9 @@ void PASS_SINK::FailFormula() {
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
 
 bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
+  ++block_count_;
+  // Nobody reads the structures of a run that only counts them.
+  if (pool_.count_only_) return true;
   if (pass != last_pass_) {
     if (WriteMoleculeRecord(mol, record_, stream_) != 0) return false;
     block_.push_back(kPassRecord);
@@ -164,14 +169,14 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
 void PASS_SINK::Interim() {
   if (++interims_ < kInterimsPerHandOver) return;
   interims_ = 0;
-  if (ticket_ != 0 && !block_.empty() && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) Publish(nullptr);
+  if (ticket_ != 0 && block_count_ > 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) Publish(nullptr);
 }
 
 void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
   PASS_WORKERS& p = pool_;
   std::unique_lock<std::mutex> lock(p.mu_);
   PASS_WORKERS::Channel& c = p.channels_[ticket_];
-  if (!block_.empty()) {
+  if (block_count_ > 0) {
     const std::size_t size = block_.size();
     bool placed = false;
     while (!placed) {
@@ -182,12 +187,13 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
       if (p.memory_ + size <= p.memory_limit_ || (head && c.in_memory == 0)) {
         PASS_WORKERS::Block b;
         b.size = size;
+        b.count = block_count_;
         b.bytes = std::move(block_);
         c.blocks.push_back(std::move(b));
         ++c.in_memory;
         p.memory_ += size;
         placed = true;
-      } else if (!head && p.SpillLocked(c, block_)) {
+      } else if (!head && p.SpillLocked(c, block_, block_count_)) {
         placed = true;
       } else {
         ++p.waiting_;
@@ -196,8 +202,9 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
         --p.waiting_;
       }
     }
+    block_count_ = 0;
     block_ = std::vector<uint8_t>();
-    block_.reserve(PASS_WORKERS::kBlockBytes + 1024);
+    if (!p.count_only_) block_.reserve(PASS_WORKERS::kBlockBytes + 1024);
   }
   if (final != nullptr) {
     c.totals = *final;
@@ -206,7 +213,7 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
   p.cv_.notify_all();
 }
 
-bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes) {
+bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count) {
   if (spill_broken_) return false;
   if (spill_fd_ < 0) {
     // In the run folder, and out of it again at once: the open file is the
@@ -228,6 +235,7 @@ bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes) {
   Block b;
   b.offset = spill_end_;
   b.size = bytes.size();
+  b.count = count;
   spill_end_ += static_cast<int64_t>(bytes.size());
   c.blocks.push_back(std::move(b));
   return true;
@@ -288,10 +296,11 @@ void PASS_WORKERS::WaitUntilIdle() {
 }
 
 bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
-                         const std::string& runDir, int threads, std::size_t memoryBytes) {
+                         const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly) {
   Stop();
   run_dir_ = runDir;
   memory_limit_ = memoryBytes;
+  count_only_ = countOnly;
   stop_ = 0;
   next_ticket_ = 1;
   ready_ = 0;
@@ -310,6 +319,8 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   current_.clear();
   pos_ = 0;
   took_block_ = false;
+  left_ = 0;
+  counted_ = 0;
   workers_.resize(static_cast<std::size_t>(threads));
   // The workers take no signal: the process's handlers run on the threads
   // of the program, which stop the run through its caller.
@@ -355,6 +366,7 @@ void PASS_WORKERS::Stop() {
   spill_fd_ = -1;
   current_.clear();
   pos_ = 0;
+  left_ = 0;
 }
 
 // ---- Consumer side.
@@ -425,17 +437,39 @@ bool PASS_WORKERS::LoadStructure(MOLECULE& mol) {
   return true;
 }
 
-PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol) {
+bool PASS_WORKERS::ReadStructure(MOLECULE& mol) {
+  if (pos_ < current_.size() && current_[pos_] == kPassRecord) {
+    ++pos_;
+    if (!LoadPassRecord(mol)) return false;
+  }
+  if (pos_ >= current_.size() || current_[pos_] != kStructure) return false;
+  ++pos_;
+  return LoadStructure(mol);
+}
+
+PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
   for (;;) {
-    if (pos_ < current_.size()) {
-      const uint8_t kind = current_[pos_++];
-      if (kind == kPassRecord) {
-        if (!LoadPassRecord(mol)) return Event::kFail;
-        continue;
+    if (left_ > 0) {
+      if (countUpTo > 0) {
+        const int32_t n = std::min(left_, countUpTo);
+        if (n == left_ || current_.empty()) {
+          // The rest of the block goes unread.
+          current_.clear();
+          pos_ = 0;
+        } else {
+          for (int32_t k = 0; k < n; ++k)
+            if (!ReadStructure(mol)) return Event::kFail;
+        }
+        left_ -= n;
+        counted_ = n;
+        return Event::kCounted;
       }
-      if (kind != kStructure || !LoadStructure(mol)) return Event::kFail;
+      if (!ReadStructure(mol)) return Event::kFail;
+      --left_;
       return Event::kStructure;
     }
+    // Bytes behind the block's last structure: not a block a worker wrote.
+    if (pos_ < current_.size()) return Event::kFail;
     if (took_block_) {
       // Between two blocks: a point at which the caller may show progress.
       took_block_ = false;
@@ -454,6 +488,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol) {
         cv_.notify_all();
         lock.unlock();
         if (!ReadBlock(b)) return Event::kFail;
+        left_ = b.count;
         took_block_ = true;
         continue;
       }

@@ -22,7 +22,10 @@
 // first accepted structure: atoms, their states and hydrogens; written by
 // WriteMoleculeRecord) before the first structure of each pass, then per
 // structure its bond rows, which is all that changes between two structures
-// of a pass.
+// of a pass. Every block also knows how many structures it holds, so that a
+// consumer that needs only the count takes a whole block at once; a run
+// whose caller never needs a structure (Start with `countOnly`) records no
+// bytes at all, only the counts.
 #pragma once
 
 #include <atomic>
@@ -98,6 +101,7 @@ class PASS_SINK {
   PASS_WORKERS& pool_;
   int index_;
   int ticket_ = 0;
+  int32_t block_count_ = 0;  // structures in block_ (or counted only)
   int64_t last_pass_ = -1;
   int interims_ = 0;
   std::vector<uint8_t> block_;
@@ -121,8 +125,10 @@ class PASS_WORKERS {
   // reports are those of the run's own set-up and are not repeated). Returns
   // once every worker is ready; false (no worker left) when one could not be
   // set up or started.
+  // With `countOnly` the workers record no structure, only how many they
+  // accepted: Next then reports them with kCounted alone.
   bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
-             int threads, std::size_t memoryBytes);
+             int threads, std::size_t memoryBytes, bool countOnly = false);
   // Ends every worker and waits for it; drops what was not read and the
   // temporary file. Safe to call again.
   void Stop();
@@ -133,11 +139,17 @@ class PASS_WORKERS {
     kPause,      // nothing new yet (or a block was taken): an interim point
     kFormulaEnd, // the formula being read is complete; FormulaTotals() tells what it added
     kEnd,        // every formula has been read
-    kFail        // the run failed at this point
+    kFail,       // the run failed at this point
+    kCounted     // Counted() structures were taken without being read
   };
   // The consumer's step: the next event in the run's order. A structure is
-  // written into `mol`, which must be left alone between calls.
-  Event Next(MOLECULE& mol);
+  // written into `mol`, which must be left alone between calls. With
+  // `countUpTo` > 0 the caller needs none of the next `countUpTo`
+  // structures: as many of them as the current block holds (at least one,
+  // at most `countUpTo`) are taken at once and reported as kCounted.
+  Event Next(MOLECULE& mol, int32_t countUpTo = 0);
+  // How many structures the last kCounted took.
+  int32_t Counted() const { return counted_; }
   // What the formula of the last kFormulaEnd added.
   const FORMULA_TOTALS& FormulaTotals() const { return last_totals_; }
 
@@ -156,6 +168,7 @@ class PASS_WORKERS {
     std::vector<uint8_t> bytes;  // empty when spilled
     int64_t offset = -1;         // in the temporary file, or -1
     std::size_t size = 0;
+    int32_t count = 0;           // structures it holds
   };
   struct Channel {
     bool begun = false;
@@ -174,10 +187,13 @@ class PASS_WORKERS {
   void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements);
   // With the lock held: the block goes to the temporary file; false when it
   // cannot.
-  bool SpillLocked(Channel& c, std::vector<uint8_t>& bytes);
+  bool SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count);
   bool ReadBlock(Block& b);
   bool LoadPassRecord(MOLECULE& mol);
   bool LoadStructure(MOLECULE& mol);
+  // The next structure of the consumer's block into `mol`, its pass record
+  // first where one stands before it.
+  bool ReadStructure(MOLECULE& mol);
 
   std::string run_dir_;
   std::vector<Worker> workers_;
@@ -186,6 +202,7 @@ class PASS_WORKERS {
   std::atomic<int> stop_{0};
   std::atomic<int> next_ticket_{1};
   std::size_t memory_limit_ = kDefaultMemory;
+  bool count_only_ = false;  // blocks hold counts, no bytes
 
   mutable std::mutex mu_;
   std::condition_variable cv_;
@@ -208,6 +225,8 @@ class PASS_WORKERS {
   std::vector<uint8_t> current_;
   std::size_t pos_ = 0;
   bool took_block_ = false;
+  int32_t left_ = 0;     // structures of the consumer's block not yet taken
+  int32_t counted_ = 0;  // taken by the last kCounted
   FORMULA_TOTALS last_totals_;
   BSTbase read_stream_;
 };

@@ -43,6 +43,8 @@ struct Outcome {
   int formula_points = 0;
   int workers = 0;
   int64_t spilled = 0;
+  int32_t handed_out = 0;  // structures Next returned one by one
+  bool stopped_at_comp_max = false;
   std::string out;  // the whole "karven.out"
 };
 
@@ -50,18 +52,23 @@ class ParallelRunTest : public testing_support::TempDirTest {
  protected:
   // A run of the record on `threads` threads; with `late` the caller reads
   // only once the workers have computed all they can.
+  // With `countOnly` the caller reads no structure.
   Outcome Run(const INPUTFILE40& record, int threads, std::size_t memory = PASS_WORKERS::kDefaultMemory,
-              bool late = false) {
+              bool late = false, bool countOnly = false) {
     auto driver = std::make_unique<GEN_DRIVER>();
     driver->threads = threads;
     driver->buffer_bytes = memory;
+    driver->count_only = countOnly;
     Outcome o;
     EXPECT_TRUE(driver->Init(record, true, nullptr));
     o.workers = driver->WorkerThreads();
     if (late) driver->WaitForWorkers();
-    while (driver->Next())
+    while (driver->Next()) {
       if (driver->interim && driver->new_formula) ++o.formula_points;
+      if (!driver->interim) ++o.handed_out;
+    }
     o.ok = driver->ok;
+    o.stopped_at_comp_max = driver->stopped_at_comp_max;
     o.accepted = driver->accepted;
     o.spilled = driver->SpilledBytes();
     o.out = testing_support::ReadFileBytes(dir() / "karven.out");
@@ -153,6 +160,45 @@ TEST_F(ParallelRunTest, CompMaxStopsWhereOneThreadStops) {
   EXPECT_EQ(one.accepted, 500);
   EXPECT_EQ(many.accepted, 500);
   EXPECT_TRUE(many.out == one.out);
+}
+
+// A caller that reads only the count gets the structures that "karven.out"
+// takes one by one and the rest by the block: the count, the file, the
+// formula points and the stop at COMP_MAX stay those of one thread.
+TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
+  struct Limits {
+    int32_t save_max;
+    int32_t comp_max;
+  };
+  // Nothing saved (the workers only count), a few saved, COMP_MAX inside a
+  // block with and without saved structures, COMP_MAX beyond the run.
+  const Limits cases[] = {{0, 10000000}, {37, 10000000}, {0, 4321}, {100, 2500}, {3000, 10000000}};
+  for (const Limits& limits : cases) {
+    SCOPED_TRACE("SAVE_MAX " + std::to_string(limits.save_max) + ", COMP_MAX " + std::to_string(limits.comp_max));
+    auto record = Record("C6H10O", 2, false);
+    record->save_max = limits.save_max;
+    record->comp_max = limits.comp_max;
+    const Outcome one = Run(*record, 1);
+    ASSERT_TRUE(one.ok);
+    EXPECT_EQ(one.handed_out, one.accepted);
+    for (const std::size_t memory : {PASS_WORKERS::kDefaultMemory, std::size_t{1}}) {
+      const Outcome many = Run(*record, 8, memory, memory == 1, true);
+      ASSERT_TRUE(many.ok);
+      EXPECT_EQ(many.workers, 8);
+      EXPECT_EQ(many.accepted, one.accepted);
+      EXPECT_EQ(many.stopped_at_comp_max, one.stopped_at_comp_max);
+      EXPECT_EQ(many.formula_points, one.formula_points);
+      EXPECT_TRUE(many.out == one.out) << "karven.out differs";
+      // Beyond the saved structures nothing is handed out one by one.
+      EXPECT_LE(many.handed_out, std::min(limits.save_max, one.accepted));
+    }
+  }
+  // Without threads the caller's wish changes nothing.
+  const auto record = Record("C6H10O", 1, false);
+  const Outcome plain = Run(*record, 1);
+  const Outcome counting = Run(*record, 1, PASS_WORKERS::kDefaultMemory, false, true);
+  EXPECT_EQ(counting.handed_out, plain.accepted);
+  EXPECT_TRUE(counting.out == plain.out);
 }
 
 // Records of a cancelled run: a prefix of the complete file, cut after a
