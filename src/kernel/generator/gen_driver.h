@@ -98,6 +98,8 @@ class GEN_DRIVER {
   void WaitForWorkers() {
     if (workers_) workers_->WaitUntilIdle();
   }
+  // Units of work (formulas, or passes) of the current run's workers read so far.
+  int WorkerUnits() const { return workers_ ? workers_->UnitsRead() : units_read_; }
   // Bytes the current run's workers wrote to their temporary file.
   int64_t SpilledBytes() const { return workers_ ? workers_->SpilledBytes() : spilled_; }
 
@@ -317,15 +319,30 @@ class GEN_DRIVER {
   bool StopPoint();
   // Next of a run with worker threads: their formulas in the run's order.
   bool NextFromWorkers();
-  // A worker's step to the next formula it computes; the end of the one before.
+  // A worker's step to the next formula: the one it computes, or with passes
+  // as units the next one of its walk.
   bool NextOwnFormula();
+  // A worker's walk meets the next unit of work (a formula, `formulaHead`,
+  // or a pass of the current one): ends the unit before if it was its own,
+  // and tells whether it computes this one.
+  bool EnterUnit(bool formulaHead);
+  // Hands over the worker's unit, if it computes one, with what it added.
+  void EndOwnUnit();
   // Ends the worker threads of the run, if any.
   void StopWorkers();
   std::unique_ptr<PASS_WORKERS> workers_;
   bool parallel_run_ = false;  // the current run went to workers
   int64_t spilled_ = 0;  // what the workers of the last run wrote to their temporary file
+  int units_read_ = 0;   // the units of work of the last run read
   PASS_SINK* sink_ = nullptr;  // set in a worker's driver
-  int sink_position_ = 0;      // the formula a worker's brutto stands at
+  // A worker's walk over the units of the run: the one it stands at, the one
+  // it computes (0: none), the one it claimed next (0: none yet).
+  int sink_position_ = 0;
+  int own_unit_ = 0;
+  int claimed_unit_ = 0;
+  // The passes of a formula are units of their own (hybridisation
+  // distributions without fixed substructures); else whole formulas.
+  bool split_passes_ = false;
   int64_t pass_serial_ = 0;    // counts the passes set up
   bool Fail();
   bool End();

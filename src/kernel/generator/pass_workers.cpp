@@ -78,23 +78,25 @@ PASS_WORKERS::~PASS_WORKERS() { Stop(); }
 
 int PASS_SINK::Claim() { return pool_.next_ticket_.fetch_add(1, std::memory_order_relaxed); }
 
-void PASS_SINK::BeginFormula(int ticket) {
+void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   ticket_ = ticket;
   last_pass_ = -1;
   block_.clear();
   block_count_ = 0;
   std::lock_guard<std::mutex> lock(pool_.mu_);
-  pool_.channels_[ticket].begun = true;
+  PASS_WORKERS::Channel& c = pool_.channels_[ticket];
+  c.formula_head = formulaHead;
+  c.begun = true;
   pool_.cv_.notify_all();
 }
 
-void PASS_SINK::NoFormula(int ticket, bool failed) {
+void PASS_SINK::NoFormula(int units, bool failed) {
   ticket_ = 0;
   std::lock_guard<std::mutex> lock(pool_.mu_);
-  // Tickets past the end are claimed by every worker that finds no more
-  // work; the first of them is the end.
-  if (pool_.last_formula_ < 0 || ticket - 1 < pool_.last_formula_) {
-    pool_.last_formula_ = ticket - 1;
+  // Every worker that finds no more work walks to the end; a failed
+  // enumeration fails at the same place in every walk.
+  if (pool_.last_formula_ < 0 || units < pool_.last_formula_) {
+    pool_.last_formula_ = units;
     pool_.end_failed_ = failed;
   }
   pool_.cv_.notify_all();
@@ -512,7 +514,8 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       head_seen_.store(next, std::memory_order_relaxed);
       // The worker of the new head may wait for room that it now has.
       cv_.notify_all();
-      return Event::kFormula;
+      if (it->second.formula_head) return Event::kFormula;
+      continue;
     }
     if (!cv_.wait_for(lock, kConsumerWait, [&] {
           auto f = channels_.find(next);

@@ -1,16 +1,20 @@
 // PASS_WORKERS: the concrete formulas of one generator run on several threads.
 //
 // Each worker holds a driver of its own, set up from the run's input record,
-// and takes the concrete formulas one at a time in the order the run meets
-// them (a ticket counter). All passes of a formula (the fixed-substructure
-// placements, the hybridisation distributions) run on the worker that took
-// it, in their order, with that driver's stores: the store of canonical
-// forms and the store of fixed placements only ever hold one formula, so a
-// formula computed apart gives exactly the structures a run on one thread
-// gives it.
+// and takes units of work one at a time in the order the run meets them (a
+// ticket counter). A unit is a whole concrete formula: all its passes (the
+// fixed-substructure placements) run on the worker that took it, in their
+// order, with that driver's stores: the store of canonical forms and the
+// store of fixed placements only ever hold one formula, so a formula
+// computed apart gives exactly the structures a run on one thread gives it.
+// Where the passes of a formula cannot share a structure (the hybridisation
+// distributions, see GEN_DRIVER::InitWorker), every pass is a unit of its
+// own, and so is the start of each formula: every worker then walks all
+// formulas and pass set-ups to number the units alike, and runs the search
+// of its own passes only.
 //
 // The structures a worker accepts go, in its order, into blocks of bytes per
-// formula. The run's own driver (the consumer) reads the formulas strictly in
+// unit. The run's own driver (the consumer) reads the units strictly in
 // turn and hands out their structures, so the run returns what a run on one
 // thread returns, in the same order. Blocks wait in memory up to a limit per
 // run; beyond it, the blocks of formulas that are not being read go to a
@@ -74,16 +78,17 @@ class PASS_SINK {
  public:
   PASS_SINK(PASS_WORKERS& pool, int index) : pool_(pool), index_(index) {}
 
-  // The next formula to compute (1-based, in the run's order).
+  // The next unit to compute (1-based, in the run's order).
   int Claim();
-  // The driver stands at formula `ticket` and computes it now.
-  void BeginFormula(int ticket);
-  // Formula `ticket` does not exist: the run has fewer formulas (`failed`:
-  // the formula enumeration itself failed there).
-  void NoFormula(int ticket, bool failed);
-  // The current formula is complete; `totals` is what it added.
+  // The driver stands at unit `ticket` and computes it now; `formulaHead`:
+  // the unit begins a concrete formula.
+  void BeginFormula(int ticket, bool formulaHead);
+  // The walk found no unit after the first `units` (`failed`: the formula
+  // enumeration itself failed there).
+  void NoFormula(int units, bool failed);
+  // The current unit is complete; `totals` is what it added.
   void EndFormula(const FORMULA_TOTALS& totals);
-  // The current formula failed after what it has written so far.
+  // The current unit failed after what it has written so far.
   void FailFormula();
   // An accepted structure of pass `pass` (a number that changes with every
   // pass); false when it cannot be recorded (then the formula fails).
@@ -137,7 +142,7 @@ class PASS_WORKERS {
     kStructure,  // the next structure stands in the molecule
     kFormula,    // the next concrete formula begins
     kPause,      // nothing new yet (or a block was taken): an interim point
-    kFormulaEnd, // the formula being read is complete; FormulaTotals() tells what it added
+    kFormulaEnd, // the unit being read is complete; FormulaTotals() tells what it added
     kEnd,        // every formula has been read
     kFail,       // the run failed at this point
     kCounted     // Counted() structures were taken without being read
@@ -161,6 +166,8 @@ class PASS_WORKERS {
   // keeps the order).
   int64_t SpilledBytes() const;
   int Threads() const { return static_cast<int>(workers_.size()); }
+  // Units of work the consumer has begun to read so far.
+  int UnitsRead() const { return head_; }
 
  private:
   friend class PASS_SINK;
@@ -172,6 +179,7 @@ class PASS_WORKERS {
   };
   struct Channel {
     bool begun = false;
+    bool formula_head = true;  // the unit begins a concrete formula
     bool done = false;
     bool failed = false;
     int in_memory = 0;  // blocks of `blocks` held in memory
@@ -211,10 +219,10 @@ class PASS_WORKERS {
   int waiting_ = 0;        // workers waiting for room
   bool setup_failed_ = false;
   std::map<int, Channel> channels_;
-  int head_ = 0;                 // the formula being read (0: none yet)
+  int head_ = 0;                 // the unit being read (0: none yet)
   bool head_open_ = false;       // its channel is still being read
   std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
-  int last_formula_ = -1;        // known once a worker met the end: the number of formulas
+  int last_formula_ = -1;        // known once a worker met the end: the number of units
   bool end_failed_ = false;      // the formula enumeration failed at its end
   std::size_t memory_ = 0;       // bytes of blocks held in memory
   int spill_fd_ = -1;

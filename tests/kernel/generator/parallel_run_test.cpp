@@ -43,6 +43,7 @@ struct Outcome {
   int formula_points = 0;
   int workers = 0;
   int64_t spilled = 0;
+  int units = 0;           // units of work the workers handed over
   int32_t handed_out = 0;  // structures Next returned one by one
   bool stopped_at_comp_max = false;
   std::string out;  // the whole "karven.out"
@@ -71,6 +72,7 @@ class ParallelRunTest : public testing_support::TempDirTest {
     o.stopped_at_comp_max = driver->stopped_at_comp_max;
     o.accepted = driver->accepted;
     o.spilled = driver->SpilledBytes();
+    o.units = driver->WorkerUnits();
     o.out = testing_support::ReadFileBytes(dir() / "karven.out");
     return o;
   }
@@ -128,9 +130,11 @@ TEST_P(ParallelRunJobs, KarvenOutIsThatOfOneThread) {
                                               : std::vector<std::string>{".karvenw", "karven.out"}));
 }
 
+// C4H6O2 with the carbonyl fixed: a structure with two carbonyls comes from
+// two placements, so only whole formulas keep its passes' duplicates apart.
 INSTANTIATE_TEST_SUITE_P(Jobs, ParallelRunJobs,
                          ::testing::Values(Job{"C7H8", 1, false}, Job{"C7H8", 2, false}, Job{"C5H10O", 1, true},
-                                           Job{"C5H10O", 2, true}, Job{"C6H10O", 2, true}),
+                                           Job{"C5H10O", 2, true}, Job{"C6H10O", 2, true}, Job{"C4H6O2", 2, true}),
                          [](const ::testing::TestParamInfo<Job>& info) {
                            return std::string(info.param.formula) + "_method" + std::to_string(info.param.method) +
                                   (info.param.carbonyl ? "_carbonyl" : "");
@@ -160,6 +164,66 @@ TEST_F(ParallelRunTest, CompMaxStopsWhereOneThreadStops) {
   EXPECT_EQ(one.accepted, 500);
   EXPECT_EQ(many.accepted, 500);
   EXPECT_TRUE(many.out == one.out);
+}
+
+// One hybridisation record whose count per structure may be anything from
+// `min` to `max`: the run goes through one pass per count (and per split of
+// it over atoms of different hydrogen counts) in every formula.
+void AddHybridRecord(INPUTFILE40& r, const char* element, const char* pattern, int min, int max) {
+  r.with_hybrid = true;
+  r.hybrid_namen.ReAlloc(KPOS, 1);
+  r.hybrid_namen.x1_used = 1;
+  r.hybrid_namen(KPOS, 1) = element;
+  const int len = static_cast<int>(std::string(pattern).size());
+  r.hybrid.ReAlloc(KPOS, 1);
+  r.hybrid.X1Used() = 1;
+  r.hybrid.ReAlloc(KPOS, 1, len);
+  r.hybrid.X2Used(KPOS, 1) = len;
+  for (int k = 1; k <= len; ++k) r.hybrid(KPOS, 1, k) = static_cast<int8_t>(pattern[k - 1] - '0');
+  r.hybrid_h_anz.ReAlloc(KPOS, 1);
+  r.hybrid_h_anz.x1_used = 1;
+  r.hybrid_h_anz(KPOS, 1) = -1;
+  r.hybrid_min.ReAlloc(KPOS, 1);
+  r.hybrid_max.ReAlloc(KPOS, 1);
+  r.hybrid_min.x1_used = r.hybrid_max.x1_used = 1;
+  r.hybrid_min(KPOS, 1) = min;
+  r.hybrid_max(KPOS, 1) = max;
+}
+
+// The hybridisation distributions of a formula are units of work of their
+// own: more units than formulas, and still the file of one thread, in both
+// methods (the second with its store of canonical forms across the passes),
+// also through the temporary file.
+TEST_F(ParallelRunTest, HybridisationPassesAreUnitsAndKeepTheFileOfOneThread) {
+  struct Hybrid {
+    const char* formula;
+    const char* element;
+    const char* pattern;
+  };
+  for (const Hybrid h : {Hybrid{"C6H10O", "C", "211"}, Hybrid{"C7H12", "C", "1111"}}) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(h.formula) + " method " + std::to_string(method));
+      auto record = Record(h.formula, method, false);
+      AddHybridRecord(*record, h.element, h.pattern, 0, 20);
+      const Outcome one = Run(*record, 1);
+      ASSERT_TRUE(one.ok);
+      ASSERT_GT(one.accepted, 0);
+      const Outcome plain = Run(*Record(h.formula, method, false), 1);
+      EXPECT_EQ(one.accepted, plain.accepted) << "bounds that every structure meets";
+      for (int threads : {2, 8}) {
+        const Outcome many = Run(*record, threads);
+        ASSERT_TRUE(many.ok);
+        EXPECT_EQ(many.accepted, one.accepted);
+        EXPECT_EQ(many.formula_points, one.formula_points);
+        EXPECT_GT(many.units, 2 * many.formula_points) << "the passes were not units of their own";
+        EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+      }
+      const Outcome spilled = Run(*record, 8, 1, true);
+      ASSERT_TRUE(spilled.ok);
+      EXPECT_GT(spilled.spilled, 0);
+      EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+    }
+  }
 }
 
 // A caller that reads only the count gets the structures that "karven.out"
