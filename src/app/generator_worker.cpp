@@ -10,9 +10,8 @@
 #include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"
 #include "spectra/empform.h"
-#include "spectra/program_tables.h"
-// After the kernel: Qt's keyword macros ("slots") would break its headers.
 #include "gui/worker_runner.h"
+#include "spectra/program_tables.h"
 
 namespace generator_job {
 

@@ -1,6 +1,4 @@
 #include "app/structure_handover.h"
-// Before anything that brings Qt: its keyword macros ("slots") would break the kernel's headers.
-#include "kernel/generator/gen_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +21,7 @@
 #include "kernel/files/molfile.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
+#include "kernel/generator/gen_driver.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"

@@ -161,7 +161,7 @@ TEST_F(ColorTableTest, CancelWritesNothingAndOkStoresTheGroup) {
       EXPECT_EQ(dialog->typeList()->count(), 12);
       dialog->typeList()->setCurrentRow(3);
       QListWidgetItem* item = dialog->typeList()->item(3);
-      emit dialog->typeList()->itemDoubleClicked(item);
+      Q_EMIT dialog->typeList()->itemDoubleClicked(item);
       dialog->accept();
     });
     std::optional<QColor> background = RunColorSelection(nullptr, ini, Qt::darkGray, chooser.Get(), messages);
