@@ -222,6 +222,7 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
   line("canonicity failures", c.canonicityFailures);
   line("early tests", c.earlyTests);
   line("early rejections", c.earlyRejections);
+  line("exchange rejections", c.exchangeRejections);
   line("canonicity tests taken up", c.testsTakenUp);
   line("entries taken up", c.entriesTakenUp);
   line("early tests taken up", c.earlyTestsTakenUp);

@@ -66,6 +66,12 @@ struct GEN_CORE_OPTIONS {
   // with fewer, the test of the complete structure comes soon and costs no
   // more. Above the pass's bond orders: never.
   int earlyTestOrders = 4;
+  // Orderly generation compares, whenever atoms are saturated, the complete
+  // rows with the rows that exchanging a saturated atom and the equal atom
+  // before it gives: where the exchange raises them, no completion is
+  // canonical and the bond is dropped. It costs a few row reads per
+  // saturated atom, so it runs at every one, unlike the partial test.
+  bool exchangeTests = true;
   // The canonicity test of a complete structure goes on from the entries
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
@@ -95,6 +101,7 @@ struct GEN_CORE_STATISTICS {
   int64_t testsTakenUp = 0;            // canonicity tests taken up from the entries an earlier test recorded
   int64_t entriesTakenUp = 0;          // entries those tests went on from, the identity not counted
   int64_t earlyTestsTakenUp = 0;       // early tests taken up from recorded entries, or answered by them
+  int64_t exchangeRejections = 0;      // partial structures an exchange of two equal atoms raised: the bond was dropped
 
   void Add(const GEN_CORE_STATISTICS& o) {
     candidatesTried += o.candidatesTried;
@@ -112,6 +119,7 @@ struct GEN_CORE_STATISTICS {
     testsTakenUp += o.testsTakenUp;
     entriesTakenUp += o.entriesTakenUp;
     earlyTestsTakenUp += o.earlyTestsTakenUp;
+    exchangeRejections += o.exchangeRejections;
   }
 };
 
@@ -223,6 +231,10 @@ class GEN_CORE {
   // the rows that the identity numbering compares, so the test need not
   // walk down the identity; false for any other structure.
   bool IsCanonical(bool searchBuilt = false);
+  // Whether exchanging some atom q in from..rows with atom q - 1, when the
+  // two are equal, raises the rows 1..rows of the partial structure standing,
+  // whose atoms 1..rows are saturated: then no completion of it is canonical.
+  bool ExchangeRaisesRows(int from, int rows);
   void SetBacktrackPair(int j, int k);
   void StoreAutomorphisms();
 
@@ -289,6 +301,9 @@ class GEN_CORE {
   // Whether a renumbering raises the structure above itself within its
   // complete rows 1..rows, so that no completion of it is canonical.
   bool NoCompletionCanonical(int rows);
+  // How exchanging atoms p < q changes the rows 1..rows (their atoms
+  // saturated, q among them): 1 raised, -1 lowered, 0 the same.
+  int ExchangeOrder(int p, int q, int rows) const;
   // The test of the complete structure the search built, taking up the
   // entries of the one before.
   Verdict TestComplete(bool mayPause);

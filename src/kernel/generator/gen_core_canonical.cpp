@@ -190,6 +190,45 @@ bool GEN_CORE::NoCompletionCanonical(int rows) {
   return true;
 }
 
+int GEN_CORE::ExchangeOrder(int p, int q, int rows) const {
+  // Every entry read lies in a row up to `rows`, or in its column: all of
+  // them are final, so the order holds for every completion.
+  const int n = atomCount;
+  const uint8_t* const* const A = multiplicityRows_.data();
+  // The rows before p change only in the columns p and q, which trade places.
+  for (int j = 1; j < p; ++j) {
+    const int raised = A[j][q];
+    const int original = A[j][p];
+    if (raised != original) return raised > original ? 1 : -1;
+  }
+  const auto image = [p, q](int x) { return x == p ? q : x == q ? p : x; };
+  for (int j = p; j <= rows; ++j) {
+    const uint8_t* const renumbered = A[image(j)];
+    const uint8_t* const original = A[j];
+    for (int k = j + 1; k <= n; ++k) {
+      const int a = renumbered[image(k)];
+      const int b = original[k];
+      if (a != b) return a > b ? 1 : -1;
+    }
+  }
+  return 0;
+}
+
+bool GEN_CORE::ExchangeRaisesRows(int from, int rows) {
+  EnsureViews();
+  // Equal atoms carry consecutive numbers, so q - 1 is equal to q exactly
+  // when both lie in one class of the first level.
+  const int16_t* const classAt = classOfRows_[1];
+  for (int q = std::max(from, 2); q <= rows; ++q) {
+    const int c = classAt[q];
+    if (c != 0 && classAt[q - 1] == c && ExchangeOrder(q - 1, q, rows) > 0) {
+      ++statistics.exchangeRejections;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool GEN_CORE::SliceClockRead() {
   sliceSteps_ = 0;
   const auto now = std::chrono::steady_clock::now();

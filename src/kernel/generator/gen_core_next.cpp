@@ -263,9 +263,11 @@ void GEN_CORE::StartPass() {
     }
     // The atoms before `next` are saturated, their rows complete: when
     // those rows already lose against a renumbering, so does every
-    // completion.
+    // completion. The rows from i on are new: an exchange of one of their
+    // atoms with the atom before it is tried first, being cheap.
     if (numberOrder_ && pushed && !blocks_ && !options.skipCanonicity && next - 1 <= atomCount - 2 &&
-        totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)) {
+        ((options.exchangeTests && ExchangeRaisesRows(i, next - 1)) ||
+         (totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)))) {
       PopBond();
       return Step::kSeek;
     }

@@ -79,6 +79,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.options.connectedOnly = options.connectedOnly;
   core.options.earlyTestOrders = options.earlyTestOrders;
   core.options.lookAhead = options.lookAhead;
+  core.options.exchangeTests = options.exchangeTests;
   core.options.canonicalOnly = options.canonicalOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());
@@ -105,6 +106,22 @@ bool CorePass::NextStructure() {
     if (!interimFlag) return true;
     ++interimReturns;
   }
+}
+
+void CorePass::PlaceRows(const std::vector<std::tuple<int, int, int>>& bonds) {
+  core.InitClasses();
+  int level = 1;
+  int current = std::get<0>(bonds.front());
+  for (const auto& [i, j, m] : bonds) {
+    if (i != current) {
+      core.RefineClasses(level + 1, current);
+      core.levelLimit = static_cast<int16_t>(++level);
+      current = i;
+    }
+    partial.PushBond(i, j, m, level, 0);
+  }
+  core.RefineClasses(level + 1, current);
+  core.levelLimit = static_cast<int16_t>(level + 1);
 }
 
 Structure CorePass::Current() const {

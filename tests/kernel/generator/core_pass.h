@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/generator/gen_core.h"
@@ -47,6 +48,7 @@ struct PassOptions {
   bool connectedOnly = false;
   bool lookAhead = GEN_CORE_OPTIONS{}.lookAhead;  // drop saturations after which an open atom cannot be saturated
   int earlyTestOrders = GEN_CORE_OPTIONS{}.earlyTestOrders;
+  bool exchangeTests = GEN_CORE_OPTIONS{}.exchangeTests;
   bool canonicalOnly = GEN_CORE_OPTIONS{}.canonicalOnly;  // method 2 in number order: the test filters
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
   std::vector<int> blockSizes;
@@ -67,6 +69,11 @@ class CorePass {
 
   // The next complete structure, passing over interim returns; false at the end.
   bool NextStructure();
+
+  // Lays the bonds (i, j, m) down by hand, in the core's order (by first
+  // atom, then second), refining the classes at every change of the filled
+  // atom as the search does. At least one bond.
+  void PlaceRows(const std::vector<std::tuple<int, int, int>>& bonds);
 
   // The structure now standing in the partial structure.
   Structure Current() const;

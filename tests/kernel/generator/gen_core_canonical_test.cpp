@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 #include <vector>
 
 #include "brute_force.h"
@@ -13,28 +12,7 @@
 namespace core_test {
 namespace {
 
-using Bond = std::tuple<int, int, int>;
-
 class GenCoreCanonical : public testing_support::TempDirTest {};
-
-// Places the bonds (in the core's order: by first atom, then second) and
-// refines the classes at every change of the filled atom, as Next does.
-void Place(CorePass& pass, const std::vector<Bond>& bonds) {
-  GEN_CORE& core = pass.core;
-  core.InitClasses();
-  int level = 1;
-  int current = std::get<0>(bonds.front());
-  for (const auto& [i, j, m] : bonds) {
-    if (i != current) {
-      core.RefineClasses(level + 1, current);
-      core.levelLimit = static_cast<int16_t>(++level);
-      current = i;
-    }
-    pass.partial.PushBond(i, j, m, level, 0);
-  }
-  core.RefineClasses(level + 1, current);
-  core.levelLimit = static_cast<int16_t>(level + 1);
-}
 
 PassOptions Orderly(int maxBond, bool collect) {
   PassOptions o;
@@ -46,7 +24,7 @@ PassOptions Orderly(int maxBond, bool collect) {
 TEST_F(GenCoreCanonical, RingWithDoubleBondsOppositePasses) {
   CorePass pass;
   ASSERT_TRUE(pass.SetUp(EqualAtoms(4, 3), Orderly(3, true)));
-  Place(pass, {{1, 2, 2}, {1, 3, 1}, {2, 4, 1}, {3, 4, 2}});
+  pass.PlaceRows({{1, 2, 2}, {1, 3, 1}, {2, 4, 1}, {3, 4, 2}});
   EXPECT_TRUE(pass.core.IsCanonical());
   // 1=2-4=3-1: the two mirror lines of the rectangle.
   EXPECT_TRUE(pass.core.automorphisms.Ordnung(KPOS) == 4);
@@ -55,7 +33,7 @@ TEST_F(GenCoreCanonical, RingWithDoubleBondsOppositePasses) {
 TEST_F(GenCoreCanonical, RingWithDoubleBondsFromAtomOneFailsAtRowOneColumnTwo) {
   CorePass pass;
   ASSERT_TRUE(pass.SetUp(EqualAtoms(4, 3), Orderly(3, false)));
-  Place(pass, {{1, 2, 1}, {1, 3, 2}, {2, 4, 2}, {3, 4, 1}});
+  pass.PlaceRows({{1, 2, 1}, {1, 3, 2}, {2, 4, 2}, {3, 4, 1}});
   EXPECT_FALSE(pass.core.IsCanonical());
   // Atom 3 (multiplicity 2 towards atom 1) is brought to column 2.
   EXPECT_EQ(pass.core.perm(KPOS, 2), 3);
@@ -75,10 +53,10 @@ TEST_F(GenCoreCanonical, OfTwoNumberingsTheLargerFirstEntryIsAccepted) {
   const std::vector<AtomState> butene = {end, end, mid, mid};
   CorePass first;
   ASSERT_TRUE(first.SetUp(butene, Orderly(2, false)));
-  Place(first, {{1, 3, 1}, {2, 4, 1}, {3, 4, 2}});
+  first.PlaceRows({{1, 3, 1}, {2, 4, 1}, {3, 4, 2}});
   CorePass second;
   ASSERT_TRUE(second.SetUp(butene, Orderly(2, false)));
-  Place(second, {{1, 4, 1}, {2, 3, 1}, {3, 4, 2}});
+  second.PlaceRows({{1, 4, 1}, {2, 3, 1}, {3, 4, 2}});
   EXPECT_TRUE(first.core.IsCanonical());
   EXPECT_FALSE(second.core.IsCanonical());
 }
