@@ -1,6 +1,9 @@
 // Runs a piece of test code in a forked child whose address space may grow by a given amount over what it
-// has at the fork and which is ended by SIGALRM after a bound, so that a reader that allocates without
-// bound or blocks shows as a failed child instead of taking the test run down with it.
+// has at the fork and whose processor time is bounded, so that a reader that allocates or loops without
+// bound shows as a failed child instead of taking the test run down with it. The bound is on processor
+// time, not on the clock, so that a busy machine cannot end a child that is merely slow to be scheduled;
+// a child that blocks (and so uses no processor time) is ended by a clock alarm set just below the
+// per-test timeout of CTest, so that the test still reports it itself.
 #pragma once
 
 #include <csignal>
@@ -15,14 +18,19 @@
 
 namespace limited_child {
 
-// The child's exit status, or 128 + the signal that ended it.
-inline int Run(const std::function<int()>& body, unsigned long long headroom_bytes, unsigned seconds = 120) {
+// Wall-clock bound for a child that blocks; below the TIMEOUT of 300 s of the discovered tests.
+constexpr unsigned kBlockedSeconds = 280;
+
+// The child's exit status, or 128 + the signal that ended it (SIGXCPU past `cpu_seconds` of processor time,
+// SIGALRM when blocked for kBlockedSeconds).
+inline int Run(const std::function<int()>& body, unsigned long long headroom_bytes, unsigned cpu_seconds = 120) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     std::signal(SIGALRM, SIG_DFL);
-    alarm(seconds);
+    std::signal(SIGXCPU, SIG_DFL);
+    alarm(kBlockedSeconds);
     unsigned long long size_kb = 0;
     std::ifstream status("/proc/self/status");
     for (std::string key; status >> key;)
@@ -32,7 +40,12 @@ inline int Run(const std::function<int()>& body, unsigned long long headroom_byt
       }
     const rlim_t limit = static_cast<rlim_t>(size_kb * 1024ULL + headroom_bytes);
     const rlimit r{limit, limit};
-    if (size_kb == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(125);
+    // The soft bound sends SIGXCPU (no core file: cores are off); the hard one, a little later, SIGKILL.
+    const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 5};
+    const rlimit no_core{0, 0};
+    if (size_kb == 0 || setrlimit(RLIMIT_AS, &r) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+        setrlimit(RLIMIT_CORE, &no_core) != 0)
+      _exit(125);
     _exit(body());
   }
   int status = 0;
