@@ -81,6 +81,18 @@ struct GEN_CORE_OPTIONS {
   // may need more than the others can give it. Off, the search finds out
   // below (for measurements and tests).
   bool lookAhead = true;
+  // A share of the pass (orderly generation, no blocks; 0: the whole pass).
+  // The bonds the search would place at this stack height, numbered from 1
+  // in search order, root the subtrees of the pass; only the subtrees
+  // numbered from `subtreeFrom` to before `subtreeTo` are searched, the
+  // others refused as a restriction refuses a bond, and the pass ends at
+  // the first one after them. Below a root the search never drops bonds
+  // above it, so every share numbers the roots alike, and the shares of a
+  // pass, read in order, return the structures of the whole pass in its
+  // order. The height must stay below that of any complete structure.
+  int subtreeDepth = 0;
+  int64_t subtreeFrom = 1;
+  int64_t subtreeTo = INT64_MAX;
 };
 
 // Counts of a pass for the statistics, the node counts of the search
@@ -214,6 +226,9 @@ class GEN_CORE {
   void PopBond();
   void FillMolecule();
 
+  // Subtree roots the current pass met so far (options.subtreeDepth).
+  int64_t SubtreesMet() const { return subtreeRoots_; }
+
   // Complete structures of the pass go through the canonicity test: in
   // orderly generation, and in canonical labelling that fills in number
   // order, which meets the largest numbering of every class first.
@@ -339,6 +354,10 @@ class GEN_CORE {
                                               const uint8_t* original, bool sameCounts = false);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
+  int64_t subtreeRoots_ = 0;  // roots met at options.subtreeDepth
+  // A root at options.subtreeDepth is about to be placed: kAdvance refuses
+  // it, kSeek (with done) ends the pass, kEvaluate lets it be placed.
+  Step SubtreeRoot(bool& result, bool& done);
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
   bool canonicityPaused_ = false;       // Complete resumes the canonicity test
   int canonicityRow_ = 1;

@@ -102,7 +102,21 @@ bool GEN_CORE::Next() {
   }
 }
 
+GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
+  const int64_t root = ++subtreeRoots_;
+  if (root < options.subtreeFrom) return Step::kAdvance;
+  if (root < options.subtreeTo) return Step::kEvaluate;
+  // The share is searched: the partial structure and the manager go back to
+  // the start of the pass.
+  while (partial->bondCount > 0) RemoveTopBond();
+  passOver = true;
+  done = true;
+  result = false;
+  return Step::kSeek;
+}
+
 void GEN_CORE::StartPass() {
+  subtreeRoots_ = 0;
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   // Filled in number order, the search meets the structures in falling
   // order of their rows, so the first of every isomorphism class it meets
@@ -166,6 +180,10 @@ void GEN_CORE::StartPass() {
       return Step::kSeek;
     }
     if (!allowed) return Step::kAdvance;
+  }
+  if (options.subtreeDepth > 0 && partial->bondCount + 1 == options.subtreeDepth) [[unlikely]] {
+    const Step s = SubtreeRoot(result, done);
+    if (s != Step::kEvaluate) return s;
   }
   accept = true;
   if (method == 2 && partial->bondCount < totalOrders && checkPositions(KPOS, partial->bondCount + 1)) {
@@ -413,6 +431,9 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
     const int a = stackFirst_[top];
     const int b = stackSecond_[top];
     if (a < backtrackFirst || (a == backtrackFirst && b <= backtrackSecond)) break;
+    // A share of the pass keeps its root: the bonds below it go, which the
+    // structures that fail hold too.
+    if (top <= options.subtreeDepth) break;
     PopBond();
     removed = true;
     if (partial->bondCount == 0) {

@@ -128,15 +128,17 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
   sink_position_ = 0;
   own_unit_ = 0;
   claimed_unit_ = 0;
-  // The hybridisation distributions of a formula hold disjoint sets of
-  // structures (every structure realises exactly one count per record, with
-  // exactly one split of those counts over atoms of different hydrogen
-  // counts), so a store of canonical forms that saw only some passes of a
-  // formula refuses exactly what one that saw all of them refuses among
-  // their structures: these passes are units of their own. Passes around
-  // fixed substructures place one structure in several passes, each
-  // placement of the fixed blocks it holds; those formulas stay whole.
-  split_passes_ = restr.hybridOn && !restr.fixedOn;
+  in_shares_ = false;
+  // The passes of a formula hold disjoint sets of structures: there is one
+  // per formula, or one per hybridisation distribution, and every structure
+  // realises exactly one count per record with exactly one split of those
+  // counts over atoms of different hydrogen counts. So a store of canonical
+  // forms that saw only some passes of a formula refuses exactly what one
+  // that saw all of them refuses among their structures: passes are units
+  // of their own. Passes around fixed substructures place one structure in
+  // several passes, each placement of the fixed blocks it holds; those
+  // formulas stay whole.
+  split_passes_ = !restr.fixedOn;
   // The run's driver counts the structures it hands out and stops there.
   comp_max = -1;
   return true;
@@ -147,64 +149,6 @@ void GEN_DRIVER::StopWorkers() {
   spilled_ = workers_->SpilledBytes();
   units_read_ = workers_->UnitsRead();
   workers_.reset();
-}
-
-void GEN_DRIVER::EndOwnUnit() {
-  if (own_unit_ != 0) {
-    FORMULA_TOTALS t;
-    t.counts = finished_counts_;
-    t.fixed_placements = fixed_placements;
-    t.fixed_placements_skipped = fixed_placements_skipped;
-    t.fixed_group_passes = fixed_group_passes;
-    t.formula_tests_passed = formula_tests_passed;
-    sink_->EndFormula(t);
-    own_unit_ = 0;
-  }
-  // What the walk adds from here on belongs to the next unit.
-  finished_counts_ = GEN_CORE_STATISTICS{};
-  fixed_placements = 0;
-  fixed_placements_skipped = 0;
-  fixed_group_passes = 0;
-  formula_tests_passed = 0;
-}
-
-bool GEN_DRIVER::EnterUnit(bool formulaHead) {
-  EndOwnUnit();
-  ++sink_position_;
-  // The next unit to compute: later than every unit this walk has passed.
-  if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
-  if (sink_position_ != claimed_unit_) return false;
-  own_unit_ = claimed_unit_;
-  claimed_unit_ = 0;
-  sink_->BeginFormula(own_unit_, formulaHead);
-  return true;
-}
-
-bool GEN_DRIVER::NextOwnFormula() {
-  EndOwnUnit();
-  if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
-  // Whole formulas are units: the formulas before the claimed one are
-  // passed over. Passes as units: every pass is walked, computing only the
-  // worker's own.
-  const int before = split_passes_ ? sink_position_ + 1 : claimed_unit_;
-  for (;;) {
-    if (brutto.Next()) {
-      if (sink_position_ + 1 >= before) break;
-      ++sink_position_;
-      continue;
-    }
-    // The run is being abandoned: nothing more to report.
-    if (brutto.stopped || sink_->Stopping()) return false;
-    // A long walk over candidates without a formula goes on.
-    if (brutto.paused) continue;
-    sink_->NoFormula(sink_position_, !brutto.ok);
-    return false;
-  }
-  EnterUnit(true);
-  ++formulas;
-  new_formula = true;
-  interim = true;
-  return true;
 }
 
 bool GEN_DRIVER::NextFromWorkers() {
@@ -650,13 +594,21 @@ bool GEN_DRIVER::NextIn() {
         core.statistics = GEN_CORE_STATISTICS{};
         if (!core.ok) ok = false;
         if (!ok) return Fail();
-        step = Step::kHybrid;
+        step = in_shares_ ? Step::kShare : Step::kHybrid;
         break;
       }
+      case Step::kShare:
+        step = NextShare();
+        if (!ok) return Fail();
+        break;
       case Step::kHybrid:
         if (NextHybridDistribution()) {
           // A worker that walks passes as units computes only its own.
-          if (split_passes_ && sink_ != nullptr && !EnterUnit(false)) break;
+          if (split_passes_ && sink_ != nullptr) {
+            step = WorkerPass();
+            if (!ok) return Fail();
+            break;
+          }
           SetUpCore();
           if (!ok) return Fail();
           step = Step::kCore;

@@ -74,8 +74,9 @@ class GEN_DRIVER {
   bool Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir = ".");
 
   // Threads that compute the concrete formulas of a generation run (set
-  // before Init): 1 computes on the caller's thread; more let the formulas
-  // run side by side on worker threads, while Next still returns exactly the
+  // before Init): 1 computes on the caller's thread; more let the formulas,
+  // their passes and shares of large passes run side by side on worker
+  // threads, while Next still returns exactly the
   // structures, in exactly the order, of a run on one thread (see
   // pass_workers.h); 0 takes the cores the process may use. Filter mode
   // always runs on the caller's thread.
@@ -296,7 +297,7 @@ class GEN_DRIVER {
   void FlushOutput();
 
  private:
-  enum class Step : uint8_t { kCore, kHybrid, kAssignment, kPassChecks, kVariant, kGroupMember, kFormula };
+  enum class Step : uint8_t { kCore, kHybrid, kAssignment, kPassChecks, kVariant, kGroupMember, kFormula, kShare };
   enum class Ending : uint8_t { kNone, kEnd, kFail };
   // How long one call of Next waits for the reader at the end of a run.
   static constexpr double kFinalReaderPoll = 0.1;
@@ -328,6 +329,18 @@ class GEN_DRIVER {
   bool EnterUnit(bool formulaHead);
   // Hands over the worker's unit, if it computes one, with what it added.
   void EndOwnUnit();
+  // A worker meets a pass (the core set up by the call): kCore to search
+  // it, kHybrid to pass it over, kShare to go through its shares.
+  Step WorkerPass();
+  // Whether the set-up pass is searched in shares of its subtrees.
+  bool SharesPass() const;
+  // The next share of the pass: kCore to search it, kShare to pass it over,
+  // kHybrid after the last.
+  Step NextShare();
+  bool in_shares_ = false;
+  int64_t share_roots_ = 0;  // subtrees of the pass
+  int64_t share_count_ = 0;  // its shares
+  int64_t share_next_ = 0;   // the next share to meet
   // Ends the worker threads of the run, if any.
   void StopWorkers();
   std::unique_ptr<PASS_WORKERS> workers_;
@@ -340,8 +353,8 @@ class GEN_DRIVER {
   int sink_position_ = 0;
   int own_unit_ = 0;
   int claimed_unit_ = 0;
-  // The passes of a formula are units of their own (hybridisation
-  // distributions without fixed substructures); else whole formulas.
+  // The passes of a formula are units of their own (no fixed
+  // substructures); else whole formulas.
   bool split_passes_ = false;
   int64_t pass_serial_ = 0;    // counts the passes set up
   bool Fail();

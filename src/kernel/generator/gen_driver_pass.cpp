@@ -235,6 +235,8 @@ void GEN_DRIVER::SetUpCore() {
     const int p = isopoints(KPOS, k);
     if (p >= 1 && p <= b) core.checkPositions.Set(KPOS, p);
   }
+  // The whole pass, unless a worker shares it.
+  core.options.subtreeDepth = 0;
   core.Init();
   if (core.ok) {
     core.interim = &interim;

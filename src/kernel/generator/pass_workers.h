@@ -7,11 +7,13 @@
 // order, with that driver's stores: the store of canonical forms and the
 // store of fixed placements only ever hold one formula, so a formula
 // computed apart gives exactly the structures a run on one thread gives it.
-// Where the passes of a formula cannot share a structure (the hybridisation
-// distributions, see GEN_DRIVER::InitWorker), every pass is a unit of its
-// own, and so is the start of each formula: every worker then walks all
-// formulas and pass set-ups to number the units alike, and runs the search
-// of its own passes only.
+// Where the passes of a formula cannot share a structure (no fixed
+// substructures, see GEN_DRIVER::InitWorker), every pass is a unit of its
+// own, and so is the start of each formula; a large pass of orderly
+// generation is cut further into shares, runs of consecutive subtrees of
+// its search (GEN_CORE_OPTIONS::subtreeDepth). Every worker then walks all
+// formulas and pass set-ups, and counts the subtrees of every shared pass,
+// to number the units alike, and searches its own units only.
 //
 // The structures a worker accepts go, in its order, into blocks of bytes per
 // unit. The run's own driver (the consumer) reads the units strictly in

@@ -226,6 +226,31 @@ TEST_F(ParallelRunTest, HybridisationPassesAreUnitsAndKeepTheFileOfOneThread) {
   }
 }
 
+// Passes of eight atoms and more are cut into shares of their search's
+// subtrees: many units per formula, and still the file of one thread.
+TEST_F(ParallelRunTest, SharedPassesKeepTheFileOfOneThread) {
+  for (const char* formula : {"C8H16", "C8H18O"}) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(formula) + " method " + std::to_string(method));
+      const auto record = Record(formula, method, false);
+      const Outcome one = Run(*record, 1);
+      ASSERT_TRUE(one.ok);
+      ASSERT_GT(one.accepted, 100);
+      for (int threads : {2, 8}) {
+        const Outcome many = Run(*record, threads);
+        ASSERT_TRUE(many.ok);
+        EXPECT_EQ(many.accepted, one.accepted);
+        EXPECT_EQ(many.formula_points, one.formula_points);
+        EXPECT_GT(many.units, 4 * many.formula_points) << "the passes were not shared";
+        EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+      }
+      const Outcome spilled = Run(*record, 8, 1, true);
+      ASSERT_TRUE(spilled.ok);
+      EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+    }
+  }
+}
+
 // A caller that reads only the count gets the structures that "karven.out"
 // takes one by one and the rest by the block: the count, the file, the
 // formula points and the stop at COMP_MAX stay those of one thread.
@@ -268,12 +293,18 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
 // Records of a cancelled run: a prefix of the complete file, cut after a
 // record's "$$$$" line.
 TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker) {
-  const auto record = Record("C7H8", 2, false);
-  const std::string complete = Run(*record, 1).out;
-  ASSERT_FALSE(complete.empty());
+  // Whole formulas as units, and passes cut into shares.
+  const auto whole = Record("C7H8", 2, false);
+  const auto shared = Record("C8H14", 1, false);
+  const std::string whole_file = Run(*whole, 1).out;
+  const std::string shared_file = Run(*shared, 1).out;
+  ASSERT_FALSE(whole_file.empty());
+  ASSERT_FALSE(shared_file.empty());
   std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
   const int threads_before = ThreadsOfProcess();
-  for (int trial = 0; trial < 6; ++trial) {
+  for (int trial = 0; trial < 8; ++trial) {
+    const INPUTFILE40& record = trial < 4 ? *whole : *shared;
+    const std::string& complete = trial < 4 ? whole_file : shared_file;
     // Half the trials spill every block that is not being read.
     const std::size_t memory = trial % 2 == 0 ? PASS_WORKERS::kDefaultMemory : 1;
     int interim_points = 0;
@@ -281,7 +312,7 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
       auto probe = std::make_unique<GEN_DRIVER>();
       probe->threads = 8;
       probe->buffer_bytes = memory;
-      ASSERT_TRUE(probe->Init(*record, true, nullptr));
+      ASSERT_TRUE(probe->Init(record, true, nullptr));
       while (probe->Next())
         if (probe->interim) ++interim_points;
     }
@@ -290,7 +321,7 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
     auto driver = std::make_unique<GEN_DRIVER>();
     driver->threads = 8;
     driver->buffer_bytes = memory;
-    ASSERT_TRUE(driver->Init(*record, true, nullptr));
+    ASSERT_TRUE(driver->Init(record, true, nullptr));
     int seen = 0;
     bool cancelled = false;
     int32_t unwritten = 0;

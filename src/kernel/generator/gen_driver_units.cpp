@@ -1,0 +1,125 @@
+// The walk of a worker over the units of work of a run: whole formulas, or
+// the start of each formula, its passes, and the shares of the subtrees of
+// a large pass.
+#include <algorithm>
+#include <cstdint>
+
+#include "kernel/generator/gen_driver.h"
+
+namespace {
+
+// Shares: the roots of the subtrees lie at this stack height; a pass of
+// fewer atoms is not shared (its complete structures must lie deeper).
+constexpr int kShareDepth = 3;
+constexpr int kShareMinAtoms = 8;
+// The most shares of one pass, each a run of consecutive subtrees.
+constexpr int64_t kSharesPerPass = 24;
+
+}  // namespace
+
+void GEN_DRIVER::EndOwnUnit() {
+  if (own_unit_ != 0) {
+    FORMULA_TOTALS t;
+    t.counts = finished_counts_;
+    t.fixed_placements = fixed_placements;
+    t.fixed_placements_skipped = fixed_placements_skipped;
+    t.fixed_group_passes = fixed_group_passes;
+    t.formula_tests_passed = formula_tests_passed;
+    sink_->EndFormula(t);
+    own_unit_ = 0;
+  }
+  // What the walk adds from here on belongs to the next unit.
+  finished_counts_ = GEN_CORE_STATISTICS{};
+  fixed_placements = 0;
+  fixed_placements_skipped = 0;
+  fixed_group_passes = 0;
+  formula_tests_passed = 0;
+}
+
+bool GEN_DRIVER::EnterUnit(bool formulaHead) {
+  EndOwnUnit();
+  ++sink_position_;
+  // The next unit to compute: later than every unit this walk has passed.
+  if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
+  if (sink_position_ != claimed_unit_) return false;
+  own_unit_ = claimed_unit_;
+  claimed_unit_ = 0;
+  sink_->BeginFormula(own_unit_, formulaHead);
+  return true;
+}
+
+bool GEN_DRIVER::NextOwnFormula() {
+  EndOwnUnit();
+  if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
+  // Whole formulas are units: the formulas before the claimed one are
+  // passed over. Passes as units: every pass is walked, computing only the
+  // worker's own.
+  const int before = split_passes_ ? sink_position_ + 1 : claimed_unit_;
+  for (;;) {
+    if (brutto.Next()) {
+      if (sink_position_ + 1 >= before) break;
+      ++sink_position_;
+      continue;
+    }
+    // The run is being abandoned: nothing more to report.
+    if (brutto.stopped || sink_->Stopping()) return false;
+    // A long walk over candidates without a formula goes on.
+    if (brutto.paused) continue;
+    sink_->NoFormula(sink_position_, !brutto.ok);
+    return false;
+  }
+  EnterUnit(true);
+  ++formulas;
+  new_formula = true;
+  interim = true;
+  return true;
+}
+
+bool GEN_DRIVER::SharesPass() const {
+  // Orderly generation returns one structure per isomorphism class of a
+  // pass, which a store of canonical forms keeps whatever the subtrees it
+  // saw: no aromatic forms, no blocks.
+  return core.method == 1 && core.FiltersCanonical() && core.blockSizes.x1_used == 0 && !restr.aromaticFilterOn &&
+         z_beschr.atomCount >= kShareMinAtoms;
+}
+
+GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
+  SetUpCore();
+  if (!ok) return Step::kHybrid;
+  if (!SharesPass()) {
+    // The pass is one unit.
+    in_shares_ = false;
+    return EnterUnit(false) ? Step::kCore : Step::kHybrid;
+  }
+  // A walk that refuses every root counts the subtrees; every worker counts
+  // the same ones.
+  core.options.subtreeDepth = kShareDepth;
+  core.options.subtreeFrom = INT64_MAX;
+  core.options.subtreeTo = INT64_MAX;
+  while (core.Next()) {
+  }
+  if (!core.ok) {
+    ok = false;
+    return Step::kHybrid;
+  }
+  share_roots_ = core.SubtreesMet();
+  share_count_ = std::min(share_roots_, kSharesPerPass);
+  share_next_ = 0;
+  in_shares_ = true;
+  return Step::kShare;
+}
+
+GEN_DRIVER::Step GEN_DRIVER::NextShare() {
+  if (share_next_ == share_count_) {
+    in_shares_ = false;
+    return Step::kHybrid;
+  }
+  const int64_t u = share_next_++;
+  if (!EnterUnit(false)) return Step::kShare;
+  SetUpCore();
+  if (!ok) return Step::kShare;
+  core.options.subtreeDepth = kShareDepth;
+  core.options.subtreeFrom = 1 + u * share_roots_ / share_count_;
+  core.options.subtreeTo = 1 + (u + 1) * share_roots_ / share_count_;
+  return Step::kCore;
+}
