@@ -383,6 +383,7 @@ class GEN_CORE {
   inline int RowSupplyWithout(int level, int atom);
   bool rowBlocked_ = false;
   inline void OpenNextRow(int level);
+  inline int OpenNextRowSummed(int level, int& supply);
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;

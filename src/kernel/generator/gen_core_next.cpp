@@ -246,28 +246,32 @@ void GEN_CORE::StartPass() {
     return Step::kNextPartner;
   }
   if (Free(i) == 0) {
-    if (managerIdle_) OpenNextRow(candLevel);
     const int level = candLevel + 1;
     int next = -1;
-    if (method == 1 || managerIdle_) {
-      for (int a = i + 1; a <= atomCount; ++a) {
-        if (Free(a) > 0) {
-          next = a;
-          break;
-        }
-      }
-    } else {
-      next = manager->proposedAtom;
-    }
     int supply = 0;
-    if (next >= 1 && !blocks_) {
-      supply = RowSupplyWithout(level, next);
-      // Some atom still open can never be saturated: go back before the
-      // next level is set up.
-      if (rowBlocked_) {
-        hasCandidate = false;
-        return Step::kSeek;
+    if (managerIdle_ && !blocks_) {
+      // One pass over the row makes the next level's row, its first atom the
+      // next to fill, and the sums.
+      next = OpenNextRowSummed(candLevel, supply);
+    } else {
+      if (managerIdle_) OpenNextRow(candLevel);
+      if (method == 1 || managerIdle_) {
+        for (int a = i + 1; a <= atomCount; ++a) {
+          if (Free(a) > 0) {
+            next = a;
+            break;
+          }
+        }
+      } else {
+        next = manager->proposedAtom;
       }
+      if (next >= 1 && !blocks_) supply = RowSupplyWithout(level, next);
+    }
+    // Some atom still open can never be saturated: go back before the next
+    // level is set up.
+    if (next >= 1 && !blocks_ && rowBlocked_) {
+      hasCandidate = false;
+      return Step::kSeek;
     }
     RefineLevel(level, i);
     levelLimit = static_cast<int16_t>(level);
@@ -354,6 +358,37 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
   }
   rowBlocked_ = options.lookAhead && largest + std::min(most, largest) > supply;
   return supply - std::min(most, capacity[atom] - orders[atom]);
+}
+
+// OpenNextRow and RowSupplyWithout of the next level in one pass, for a
+// pass without blocks filled in number order: every atom still open stands
+// in the row in number order and the atoms before the level's own are
+// saturated, so the first atom of the next row is the next to fill. Returns
+// it, -1 when the row is empty; supply as RowSupplyWithout gives it.
+[[gnu::always_inline]] inline int GEN_CORE::OpenNextRowSummed(int level, int& supply) {
+  const int size = openCounts_[level];
+  const int16_t* const open = openRows_[level];
+  int16_t* const next = openRows_[level + 1];
+  const uint8_t* const capacity = capacity_;
+  const uint8_t* const orders = orders_;
+  const int most = maxBond;
+  int used = 0;
+  int sum = 0;
+  int largest = 0;
+  for (int p = 1; p <= size; ++p) {
+    const int a = open[p];
+    const int f = capacity[a] - orders[a];
+    next[used + 1] = static_cast<int16_t>(a);
+    used += f > 0 ? 1 : 0;
+    sum += std::min(most, f);
+    largest = std::max(largest, f);
+  }
+  openCounts_[level + 1] = used;
+  rowBlocked_ = options.lookAhead && largest + std::min(most, largest) > sum;
+  if (used == 0) return -1;
+  const int first = next[1];
+  supply = sum - std::min(most, capacity[first] - orders[first]);
+  return first;
 }
 
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::NextPartner() {
