@@ -21,13 +21,33 @@ endfunction()
 # The headers nearly every test source includes (GoogleTest and the standard headers it and the tests use), compiled
 # once into a precompiled header of <owner>, a test support library; the test binaries reuse it. GCC takes a
 # precompiled header only when the flags that shape code match (CMake adds -Winvalid-pch, so a source that cannot
-# take it says so): the GUI tests (Qt asks for -fPIC) have their own. No Qt header goes in: Qt's keyword macros
-# (slots, signals, emit) would then reach kernel headers that use those words as names.
+# take it says so): the GUI tests (Qt asks for -fPIC) have their own, which holds Qt's headers too.
 set(KARVEN_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <filesystem> <fstream> <functional> <map>
     <memory> <random> <set> <sstream> <string> <utility> <vector>)
+# Qt's widgets, painting and core classes: every source of the window libraries and of their tests includes a
+# good part of them, and parsing them costs most of a short window source's compile time.
+set(KARVEN_QT_PCH_HEADERS <QtWidgets>)
 function(karven_test_pch owner)
   target_precompile_headers(${owner} PRIVATE ${KARVEN_TEST_PCH_HEADERS})
   karven_ccache_pch(${owner})
+endfunction()
+function(karven_gui_test_pch owner)
+  target_precompile_headers(${owner} PRIVATE ${KARVEN_TEST_PCH_HEADERS} ${KARVEN_QT_PCH_HEADERS})
+  karven_ccache_pch(${owner})
+endfunction()
+
+# karven_qt_pch(<owner> [<target>...]): the window libraries' precompiled header (Qt's and the standard headers
+# their sources use), made by <owner> and reused by the <target>s; all of them take Qt's -fPIC and the libraries'
+# optimisation, so one header fits them all.
+set(KARVEN_QT_LIB_PCH_HEADERS ${KARVEN_QT_PCH_HEADERS} <algorithm> <cmath> <cstdint> <filesystem> <fstream>
+    <functional> <memory> <sstream> <string> <vector>)
+function(karven_qt_pch owner)
+  target_precompile_headers(${owner} PRIVATE ${KARVEN_QT_LIB_PCH_HEADERS})
+  karven_ccache_pch(${owner})
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    karven_ccache_pch(${target})
+  endforeach()
 endfunction()
 
 # ccache reuses results of sources compiled with a precompiled header only when told that the header's macros and
