@@ -10,7 +10,7 @@
 #include "handover/substructure_ops.h"
 #include "molgraph/karven_err.h"
 #include "molgraph_convert/ms_molecule_convert.h"
-#include "spectra/empform_convert.h"
+#include "spectra_graph/empform_convert.h"
 
 namespace {
 

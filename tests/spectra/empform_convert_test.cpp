@@ -16,7 +16,7 @@
 #include "molgraph/bond.h"
 #include "molgraph/molecular_graph.h"
 #include "spectra/empform.h"
-#include "spectra/empform_convert.h"
+#include "spectra_graph/empform_convert.h"
 
 namespace {
 

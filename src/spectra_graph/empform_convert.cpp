@@ -1,4 +1,4 @@
-#include "spectra/empform_convert.h"
+#include "spectra_graph/empform_convert.h"
 
 #include <array>
 
