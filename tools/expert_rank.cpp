@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
   ExpertMode::Settings settings = ExpertMode::Settings::FromPaths();
   settings.maxStructuresPerFormula = structures;
 
-  for (const auto& [mass, ident] : byMass) {
+  for (const auto& entry : byMass) {
+    const auto mass = entry.first;
+    const auto ident = entry.second;
     const std::string line = ei_eval::WithSpectrum(
         program_atoms, jdx, ident, truths, [&](const spectrum& s, const ei_eval::Truth& t, const EmpForm& truth) {
           TranSpec ts;

@@ -147,7 +147,8 @@ TEST_F(EmpFormTest, Arithmetic) {
   EXPECT_EQ(EmpForm().NumAtoms(), 0u);
 
   EmpForm self(def, "C3H8");
-  self = self;
+  const EmpForm& alias = self;
+  self = alias;
   EXPECT_EQ(self.ToString(), "C3H8");
 }
 

@@ -223,6 +223,7 @@ TEST(MoleculeRecordRoundTrip, ThousandRandomMoleculesReadBackEqual) {
   EXPECT_GT(charged, 100);
   EXPECT_GT(radical, 100);
   EXPECT_GT(extra, 100);
+  EXPECT_GT(wide, 0) << "no record of the largest molecules";
 }
 
 // A chain C1-C2-...-Ca: every inner atom CH2, the ends CH3.

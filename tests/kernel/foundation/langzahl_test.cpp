@@ -266,7 +266,8 @@ TEST_F(LangzahlTest, DivideEdgeCases) {
   EXPECT_TRUE(zero == 0);
   LANGZAHL big;
   Set(big, "123456789012345678901234567890");
-  big /= big;  // the divisor must not shrink with the dividend
+  const LANGZAHL& divisor = big;
+  big /= divisor;  // the divisor must not shrink with the dividend
   EXPECT_TRUE(big == 1);
   LANGZAHL p, q;
   Set(p, "1000000000000000000000");
@@ -403,7 +404,8 @@ TEST_F(LangzahlTest, AssignmentCopiesValueNotOk) {
   LANGZAHL fresh;
   fresh = src;
   EXPECT_TRUE(fresh.ok);
-  fresh = fresh;
+  const LANGZAHL& self = fresh;
+  fresh = self;
   EXPECT_EQ(Text(fresh), "31415926535897932384626");
 }
 

@@ -330,11 +330,7 @@ TEST_F(GenCoreEdge, BlockPairsComeFirstAndLoseNothing) {
     options.blockSizes = blocks;
     ASSERT_TRUE(pass.SetUp(states, options));
     int blockPairs = 0;
-    int start = 0;
-    for (int size : blocks) {
-      blockPairs += size * (size - 1) / 2;
-      start += size;
-    }
+    for (int size : blocks) blockPairs += size * (size - 1) / 2;
     std::set<std::vector<uint8_t>> got;
     while (pass.NextStructure()) {
       got.insert(CanonicalForm(pass.Current(), cls));

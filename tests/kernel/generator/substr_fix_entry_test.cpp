@@ -220,7 +220,8 @@ TEST(SubstrFixEntry, CopyContinuesAndStartRestarts) {
   while (copy.Next(s, copy_target)) rest_copy.push_back(Describe(copy_target));
   EXPECT_EQ(rest_original, Strings(all.begin() + 3, all.end()));
   EXPECT_EQ(rest_copy, rest_original);
-  e = e;  // self-assignment changes nothing
+  const SUBSTR_FIX_ENTRY& self = e;
+  e = self;  // self-assignment changes nothing
   EXPECT_FALSE(e.Next(s, target));
   EXPECT_EQ(Enumerate(e, s), all);
 }

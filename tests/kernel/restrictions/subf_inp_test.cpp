@@ -117,7 +117,8 @@ TEST_F(SubfInpTest, AssignmentCopiesTheActiveListOnly) {
   EXPECT_EQ(target.h_anz, 3);
   EXPECT_EQ(target.namen(KPOS, 1), "C");
   EXPECT_EQ(target.typen.x1_used, 1);  // the list the source does not use stays
-  target = target;
+  const SUBF_INP& self = target;
+  target = self;
   EXPECT_EQ(target.namen(KPOS, 1), "C");
 }
 

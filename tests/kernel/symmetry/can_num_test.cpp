@@ -453,7 +453,8 @@ TEST_F(CanNumTest, AtomRecordOrderEqualityAndCopy) {
   y.atom = 9;
   EXPECT_TRUE(y == x) << "the atom number plays no part";
   EXPECT_FALSE(y < x);
-  y = y;  // NOLINT: no-op
+  const CAN_NUM_ATOM& self = y;
+  y = self;  // a no-op
   EXPECT_TRUE(y == x);
 }
 

@@ -219,7 +219,8 @@ TEST_F(LabraTest, CopyTakesTheGroupAndSelfAssignmentChangesNothing) {
     EXPECT_EQ(h.Vater(i), g.Vater(i));
     EXPECT_EQ(Successors(h, i), Successors(g, i));
   }
-  h = h;  // NOLINT(clang-diagnostic-self-assign-overloaded): the mended no-op
+  const LABRA_TG& self = h;
+  h = self;  // the mended no-op
   EXPECT_EQ(OrderText(h), "6");
   EXPECT_EQ(Successors(h, 1), (std::vector<int>{3, 1, 2}));
 }
