@@ -51,12 +51,16 @@ function(karven_qt_pch owner)
 endfunction()
 
 # ccache reuses results of sources compiled with a precompiled header only when told that the header's macros and
-# time stamps may be ignored (the header's own contents are still hashed).
+# time stamps may be ignored (the header's own contents are still hashed). Clang must also leave the time stamps of
+# the headers out of the precompiled header, or it refuses one that ccache restored.
 function(karven_ccache_pch target)
   get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
   if(launcher AND launcher MATCHES "ccache")
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${launcher}")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
 endfunction()
 

@@ -11,9 +11,12 @@ set -euo pipefail
 # lld: links the test binaries much faster than the default linker (the build falls back without it).
 # qt6-base-dev, qt6-svg-dev: the windows of the three programs (Widgets, PrintSupport, Test; SVG pictures).
 # fonts-dejavu-core: the font the GUI tests draw and measure text with on the offscreen platform.
+# clang, libclang-rt-14-dev: the compiler of the sanitizer tree and its ASan/UBSan run-time libraries (only
+#   recommended by clang, so not installed with it here); llvm: llvm-symbolizer, which gives the sanitizers' stack
+#   traces their file:line.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
           python3-rdkit python3-numpy python3-scipy libeigen3-dev bc time lld qt6-base-dev qt6-svg-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core clang libclang-rt-14-dev llvm)
 
 missing=()
 for p in "${packages[@]}"; do
