@@ -95,6 +95,18 @@ function(karven_quiet_gcc12_restrict target)
   endif()
 endfunction()
 
+# Unity builds: a target compiles its sources in batches of KARVEN_UNITY_BATCH, one translation unit each, so the
+# headers they share (GoogleTest, the standard library, the kernel's) are parsed once per batch instead of once per
+# source. Sources with flags of their own (the -Og ones) stay apart. Every file-local name of a folder is therefore
+# unique in its folder.
+option(KARVEN_UNITY "Compile the sources of each test binary in batches (unity builds)" ON)
+set(KARVEN_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+function(karven_unity target)
+  if(KARVEN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KARVEN_UNITY_BATCH})
+  endif()
+endfunction()
+
 # The test binary <name> of every source in tests/<dir>/, linked with <support> (which holds its main) and
 # <deps>; sets karven_test_made in the caller to whether the folder had sources.
 function(karven_test_binary name dir support deps)
@@ -113,6 +125,7 @@ function(karven_test_binary name dir support deps)
   target_precompile_headers(${name} REUSE_FROM ${support})
   karven_ccache_pch(${name})
   karven_quiet_gcc12_restrict(${name})
+  karven_unity(${name})
   target_compile_definitions(${name} PRIVATE KARVEN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${dir}/data")
   set(karven_test_made TRUE PARENT_SCOPE)
 endfunction()

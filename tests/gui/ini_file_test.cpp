@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadFile(const QString& path) {
+std::string ReadIniFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll().toStdString();
@@ -101,7 +101,7 @@ TEST_F(IniFileTest, WritingOneKeyLeavesEveryOtherLineAsItWas) {
     IniFile ini(path());
     ini.SelectGroup(c.group);
     ASSERT_TRUE(ini.Write(c.key, c.value));
-    const std::string text = ReadFile(path_);
+    const std::string text = ReadIniFile(path_);
     EXPECT_EQ(text.find('\r'), std::string::npos) << "written with LF only";
     std::vector<std::string> after = Lines(text);
     if (c.changed_line >= 0) {
@@ -141,7 +141,7 @@ TEST_F(IniFileTest, ValuesAreRawAndBlankEndedValuesRoundTrip) {
   again.SelectGroup("DRAFO");
   EXPECT_EQ(again.Read("UserAtoms"), "Si 4 B 3 ");
   EXPECT_EQ(again.Read("Quoted"), "\"a;b\" = c ");
-  EXPECT_NE(ReadFile(path_).find("UserAtoms=Si 4 B 3 \n"), std::string::npos);
+  EXPECT_NE(ReadIniFile(path_).find("UserAtoms=Si 4 B 3 \n"), std::string::npos);
 }
 
 TEST_F(IniFileTest, KeysByPositionFollowFileOrder) {
@@ -194,10 +194,10 @@ TEST_F(IniFileFreshTest, MissingFileAndFolderAreMadeOnFirstWrite) {
   ini.SelectGroup("Rotasco");
   EXPECT_EQ(ini.Read("Maximize"), "");
   ASSERT_TRUE(ini.Write("Maximize", "Yes"));
-  EXPECT_EQ(ReadFile(path), "[Rotasco]\nMaximize=Yes\n");
+  EXPECT_EQ(ReadIniFile(path), "[Rotasco]\nMaximize=Yes\n");
   ini.SelectGroup("DRAFO");
   ASSERT_TRUE(ini.Write("GridSize", "20 20"));
-  EXPECT_EQ(ReadFile(path), "[Rotasco]\nMaximize=Yes\n[DRAFO]\nGridSize=20 20\n");
+  EXPECT_EQ(ReadIniFile(path), "[Rotasco]\nMaximize=Yes\n[DRAFO]\nGridSize=20 20\n");
 }
 
 TEST_F(IniFileFreshTest, NamesThatCannotBeStoredAreRefusedAndLineBreaksInValuesAddNoLines) {
@@ -233,7 +233,7 @@ TEST_F(IniFileFreshTest, AFileThatCannotBeSavedKeepsTheOldFileIsReportedOnceAndV
     EXPECT_FALSE(ini.Write("GridStyle", "1"));
     EXPECT_EQ(ini.Read("GridSize"), "7 7");
   }
-  EXPECT_EQ(ReadFile(folder), "not a folder");
+  EXPECT_EQ(ReadIniFile(folder), "not a folder");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find(path.toStdString()), std::string::npos);
   {
@@ -251,7 +251,7 @@ TEST_F(IniFileFreshTest, AFileThatCannotBeSavedKeepsTheOldFileIsReportedOnceAndV
   ini.SelectGroup("DRAFO");
   EXPECT_TRUE(ini.Write("EnableBalls", "0"));
   SetIniReporter(nullptr);
-  EXPECT_EQ(ReadFile(path), "[DRAFO]\nGridSize=7 7\nUserAtoms=B 3 \nGridStyle=1\nEnableBalls=0\n");
+  EXPECT_EQ(ReadIniFile(path), "[DRAFO]\nGridSize=7 7\nUserAtoms=B 3 \nGridStyle=1\nEnableBalls=0\n");
   EXPECT_EQ(reports.size(), 1u);
 }
 

@@ -148,7 +148,7 @@ TEST(AtomType, DisplayTexts) {
   }
 }
 
-std::string Bytes(const Serializable& s) {
+std::string TypeBytes(const Serializable& s) {
   std::ostringstream out;
   out << std::boolalpha;  // must not change the binary form
   s.Serialize(out);
@@ -156,11 +156,11 @@ std::string Bytes(const Serializable& s) {
 }
 
 TEST(AtomType, BinaryForms) {
-  EXPECT_EQ(Bytes(AtomTypeAny()), std::string("\x01", 1));
-  EXPECT_EQ(Bytes(AtomTypeStd("N", 1, 1)), std::string("\x02\x06\x00\x01\x01", 5));
-  EXPECT_EQ(Bytes(Multi({Atom("N", 0, 0), Atom("O", 0, -1)})), std::string("\x03" "2\x06\x00\x00\x00\x07\x00\x00\xff", 10));
-  EXPECT_EQ(Bytes(AtomTypeMs(AtomTypeMs::kHetero, -1, 1)), std::string("\x04\x03\xff" "1", 4));
-  EXPECT_EQ(Bytes(BondType(5)), std::string("\x05", 1));
+  EXPECT_EQ(TypeBytes(AtomTypeAny()), std::string("\x01", 1));
+  EXPECT_EQ(TypeBytes(AtomTypeStd("N", 1, 1)), std::string("\x02\x06\x00\x01\x01", 5));
+  EXPECT_EQ(TypeBytes(Multi({Atom("N", 0, 0), Atom("O", 0, -1)})), std::string("\x03" "2\x06\x00\x00\x00\x07\x00\x00\xff", 10));
+  EXPECT_EQ(TypeBytes(AtomTypeMs(AtomTypeMs::kHetero, -1, 1)), std::string("\x04\x03\xff" "1", 4));
+  EXPECT_EQ(TypeBytes(BondType(5)), std::string("\x05", 1));
 }
 
 TEST(AtomType, CloneIsADeepCopyOfTheSameKind) {

@@ -23,7 +23,7 @@ MolGraph Graph(const std::vector<Atom>& atoms, const std::vector<BondSpec>& bond
 }
 
 // Isobutane ionised at its central carbon: C0 is C+., C1..C3 are methyls.
-MolGraph IsobutaneIon() {
+MolGraph IsobutaneIonGraph() {
   std::vector<Atom> atoms = {Atom("C", 1, 1), Atom("C", 0, 0), Atom("C", 0, 0), Atom("C", 0, 0)};
   std::vector<BondSpec> bonds = {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}};
   for (int i = 0; i < 10; ++i) atoms.emplace_back("H", 0, 0);
@@ -35,7 +35,7 @@ MolGraph IsobutaneIon() {
 }
 
 // C+.-CH3 -> C+ + .CH3: the loss of a methyl from a radical cation.
-Reaction MethylLoss() {
+Reaction MethylLossReaction() {
   DrafoSubstr educt = testing::Pattern({"C", "C", "H", "H", "H"}, {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
   educt.SetAtom(AtomTypeStd("C", 1, 1), 0);
   DrafoSubstr product = testing::Pattern({"C", "C", "H", "H", "H"}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}});
@@ -77,8 +77,8 @@ std::vector<MolGraph> AllProducts(ReactionApplier& applier, const Reaction& r, c
 
 TEST(ReactionApplier, MethylLossAtEachOfThreeMethyls) {
   ReactionApplier applier;
-  const MolGraph ion = IsobutaneIon();
-  const std::vector<MolGraph> products = AllProducts(applier, MethylLoss(), ion);
+  const MolGraph ion = IsobutaneIonGraph();
+  const std::vector<MolGraph> products = AllProducts(applier, MethylLossReaction(), ion);
   ASSERT_EQ(products.size(), 3u);
   std::vector<int> lost;
   for (const MolGraph& p : products) {
@@ -103,7 +103,7 @@ TEST(ReactionApplier, ProductEqualToEductResetsChargesAndRadicalsOnly) {
   DrafoSubstr any;
   any.AddAtom(AtomTypeAny());
   ReactionApplier applier;
-  const MolGraph ion = IsobutaneIon();
+  const MolGraph ion = IsobutaneIonGraph();
   const std::vector<MolGraph> products = AllProducts(applier, Reaction(any, any), ion);
   ASSERT_EQ(static_cast<int>(products.size()), ion.AtomCount());
   int reset = 0;
@@ -221,7 +221,7 @@ TEST(ReactionApplier, ProductAtomWithoutImageGivesNoProduct) {
 
 TEST(ReactionApplier, NoEmbeddingNoProduct) {
   ReactionApplier applier;
-  applier.SetReaction(MethylLoss());
+  applier.SetReaction(MethylLossReaction());
   // The neutral molecule has no C+. to start from.
   MoleculeGener neutral = testing::WithHydrogens({"C", "C"}, {{0, 1, 1}});
   applier.Molecule() = MolGraph(neutral);
@@ -231,8 +231,8 @@ TEST(ReactionApplier, NoEmbeddingNoProduct) {
 
 TEST(ReactionApplier, ChangedMoleculeCountsFromTheNextStart) {
   ReactionApplier applier;
-  applier.SetReaction(MethylLoss());
-  applier.SetMolecule(IsobutaneIon());
+  applier.SetReaction(MethylLossReaction());
+  applier.SetMolecule(IsobutaneIonGraph());
   applier.Start();
   int found = 0;
   for (; !applier.IsDone(); applier.Next()) ++found;

@@ -36,7 +36,7 @@ std::vector<Reaction> ReadAll(std::istream& is) {
   return out;
 }
 
-struct Expected {
+struct ExpectedReaction {
   const char* name;
   int atoms;
   int productBonds;
@@ -45,7 +45,7 @@ struct Expected {
 };
 
 TEST(Reaction, ThreeRecordsInSequenceWithLfOrCrlf) {
-  const Expected expected[] = {
+  const ExpectedReaction expected[] = {
       {"C ionised", 1, 0, true, false}, {"", 1, 0, true, false}, {"C+.-C cleaved", 2, 0, false, true}};
   for (bool crlf : {false, true}) {
     SCOPED_TRACE(crlf ? "CRLF" : "LF");

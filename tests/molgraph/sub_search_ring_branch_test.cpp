@@ -34,7 +34,7 @@ std::map<int, std::vector<std::vector<int>>> Rings(const MoleculeGener& m, Inter
   return found;
 }
 
-MoleculeGener Benzene() {
+MoleculeGener BenzeneRing() {
   return WithHydrogens({"C", "C", "C", "C", "C", "C"},
                        {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1}});
 }
@@ -48,7 +48,7 @@ MoleculeGener Naphthalene() {
 
 TEST(SubSearchRingSubstr, BenzeneAndNaphthalene) {
   for (bool distinct : {false, true}) {
-    const auto benzene = Rings(Benzene(), Interval(5, 7), distinct);
+    const auto benzene = Rings(BenzeneRing(), Interval(5, 7), distinct);
     ASSERT_EQ(benzene.size(), 1u);
     ASSERT_EQ(benzene.at(6).size(), 1u);
     EXPECT_EQ(benzene.at(6)[0], (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -62,15 +62,15 @@ TEST(SubSearchRingSubstr, RequiredAtomsEnumerateEveryRotation) {
   AnchorRestriction r;
   r.required = {2};
   // Higher-only is off: every start atom, one direction each, one atom set.
-  EXPECT_EQ(Rings(Benzene(), Interval(6, 6), false, &r).at(6).size(), 6u);
-  EXPECT_EQ(Rings(Benzene(), Interval(6, 6), true, &r).at(6).size(), 1u);
+  EXPECT_EQ(Rings(BenzeneRing(), Interval(6, 6), false, &r).at(6).size(), 6u);
+  EXPECT_EQ(Rings(BenzeneRing(), Interval(6, 6), true, &r).at(6).size(), 1u);
   r.required = {6};  // a hydrogen
-  EXPECT_TRUE(Rings(Benzene(), Interval(6, 6), true, &r).empty());
+  EXPECT_TRUE(Rings(BenzeneRing(), Interval(6, 6), true, &r).empty());
 }
 
 TEST(SubSearchRingSubstr, DegenerateLengthsEndAtOnce) {
-  EXPECT_TRUE(Rings(Benzene(), Interval(7, 9), false).empty());
-  EXPECT_TRUE(Rings(Benzene(), Interval(3, Interval::kInfinity), false).size() == 1u);
+  EXPECT_TRUE(Rings(BenzeneRing(), Interval(7, 9), false).empty());
+  EXPECT_TRUE(Rings(BenzeneRing(), Interval(3, Interval::kInfinity), false).size() == 1u);
   EXPECT_THROW(RingSubstr(Interval(2, 6)), KarvenErr);
 }
 

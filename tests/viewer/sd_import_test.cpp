@@ -72,7 +72,7 @@ std::string WithoutLine(const std::string& text, const std::string& drop) {
   return out;
 }
 
-bool Import(const std::string& text, Molecule& molecule, RecordingUserMessages& messages) {
+bool ImportSd(const std::string& text, Molecule& molecule, RecordingUserMessages& messages) {
   std::istringstream in(text);
   MolfileRecord record;
   return ReadMolfileRecord(in, record, messages) && ImportMolfileRecord(record, molecule, messages);
@@ -99,7 +99,7 @@ TEST(SdImport, RdkitRecordsWithAndWithoutEndLineGiveRdkitsHydrogens) {
     for (const std::string& text : {records[r], WithoutLine(records[r], "M  END")}) {
       RecordingUserMessages messages;
       Molecule m;
-      ASSERT_TRUE(Import(text, m, messages)) << expected[r].name;
+      ASSERT_TRUE(ImportSd(text, m, messages)) << expected[r].name;
       EXPECT_TRUE(messages.entries.empty()) << expected[r].name << ": " << messages.entries.front().text;
       ExpectLikeRdkit(m, expected[r]);
     }
@@ -114,7 +114,7 @@ TEST(SdImport, CrlfLinesAndAMolfileWithoutSeparatorAreOneRecord) {
   for (const std::string& t : {text, crlf}) {
     RecordingUserMessages messages;
     Molecule m;
-    ASSERT_TRUE(Import(t, m, messages));
+    ASSERT_TRUE(ImportSd(t, m, messages));
     ExpectLikeRdkit(m, expected[7]);
   }
 }
@@ -140,7 +140,7 @@ TEST(SdImport, RecordsWrittenByTheWorkbenchOpen) {
     ASSERT_NE(std::string(text.Text()).find("\nM  END\n"), std::string::npos);
     RecordingUserMessages messages;
     Molecule m;
-    ASSERT_TRUE(Import(text.Text(), m, messages)) << expected[r].name << "\n" << text.Text();
+    ASSERT_TRUE(ImportSd(text.Text(), m, messages)) << expected[r].name << "\n" << text.Text();
     ExpectLikeRdkit(m, expected[r]);
     ++checked;
   }

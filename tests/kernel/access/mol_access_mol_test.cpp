@@ -124,7 +124,7 @@ TEST_F(MolAccessMolTest, InitWithNullKeepsTablesButDetaches) {
   EXPECT_EQ(ErrFile(), "Fehler bei\tMOL_ACCESS_MOL::NB() !\nFILE = caller.cpp, LINE = 41\n");
 }
 
-struct FatalCase {
+struct MolFatalCase {
   const char* text;
   std::function<void(MOL_ACCESS_MOL&)> call;
 };
@@ -132,7 +132,7 @@ struct FatalCase {
 TEST_F(MolAccessMolTest, EveryQueryWithoutMoleculeStopsAtTheCaller) {
   ATOMTYP t;
   ATOMTYP_H th;
-  const std::vector<FatalCase> cases = {
+  const std::vector<MolFatalCase> cases = {
       {"Fehler bei\tMOL_ACCESS_MOL::MolDim(XX) !\n", [](MOL_ACCESS_MOL& a) { a.MolDim("c.cpp", 7); }},
       {"Fehler bei\tMOL_ACCESS_MOL::AtomName() !\n", [](MOL_ACCESS_MOL& a) { a.AtomName("c.cpp", 7, 1); }},
       {"Fehler bei\tMOL_ACCESS_MOL::AtomtypesKomp()\t!\n", [&](MOL_ACCESS_MOL& a) { a.AtomtypesKomp("c.cpp", 7, 1, th); }},
@@ -145,7 +145,7 @@ TEST_F(MolAccessMolTest, EveryQueryWithoutMoleculeStopsAtTheCaller) {
       {"Fehler bei\tMOL_ACCESS_MOL::ADJ() !\n", [](MOL_ACCESS_MOL& a) { a.ADJ("c.cpp", 7); }},
       {"Fehler bei\tMOL_ACCESS_MOL::ZSUMS()\t!\n", [](MOL_ACCESS_MOL& a) { a.ZSUMS("c.cpp", 7, 1); }},
   };
-  for (const FatalCase& c : cases) {
+  for (const MolFatalCase& c : cases) {
     std::remove("karven.err");
     MOL_ACCESS_MOL acc;
     EXPECT_EXIT(c.call(acc), ::testing::ExitedWithCode(2), "") << c.text;

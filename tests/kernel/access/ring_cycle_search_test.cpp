@@ -22,7 +22,7 @@ BITVEK Sizes(int bits, std::initializer_list<int> set) {
   return b;
 }
 
-BITVEK AllSizes(int bits) {
+BITVEK AllRingSizes(int bits) {
   BITVEK b;
   b.ReAlloc(KPOS, bits);
   b.Clear();
@@ -116,13 +116,13 @@ TEST_F(RingSearchTest, NoResultsBelowThreeOrFromChainAtoms) {
   molecule_test::Build(m, "t", {{"C"}, {"C"}, {"C"}, {"C"}, {"C"}}, {{1, 2, 1}, {2, 3, 1}, {1, 3, 1}, {1, 4, 1}});
   RING_CYCLE_SEARCH_MOL s;
   s.Init(&m);
-  s.Start(AllSizes(5), AllSizes(5), 1, 2, nullptr, false);
+  s.Start(AllRingSizes(5), AllRingSizes(5), 1, 2, nullptr, false);
   EXPECT_EQ(s.Next(), 0);
   for (int start : {4, 5}) {
-    s.Start(AllSizes(5), AllSizes(5), start, 5, nullptr, false);
+    s.Start(AllRingSizes(5), AllRingSizes(5), start, 5, nullptr, false);
     EXPECT_EQ(s.Next(), 0) << start;
   }
-  s.Start(AllSizes(5), AllSizes(5), 1, 5, nullptr, false);
+  s.Start(AllRingSizes(5), AllRingSizes(5), 1, 5, nullptr, false);
   EXPECT_EQ(s.Next(), 3);
   EXPECT_EQ(s.Next(), 0);
 }
@@ -135,19 +135,19 @@ TEST_F(RingSearchTest, MaskOnlyHigherAndDistanceBoundExcludeAtoms) {
                        {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {1, 4, 1}, {3, 5, 1}, {5, 6, 1}, {4, 6, 1}});
   RING_CYCLE_SEARCH_MOL s;
   s.Init(&m);
-  BITVEK mask = AllSizes(6);
+  BITVEK mask = AllRingSizes(6);
   mask.Reset(KPOS, 2);
-  s.Start(AllSizes(6), AllSizes(6), 4, 6, &mask, false);
+  s.Start(AllRingSizes(6), AllRingSizes(6), 4, 6, &mask, false);
   std::vector<Found> r = Collect(s);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(std::set<int>(r[0].atoms.begin(), r[0].atoms.end()), (std::set<int>{3, 4, 5, 6}));
 
-  s.Start(AllSizes(6), AllSizes(6), 3, 6, nullptr, true);
+  s.Start(AllRingSizes(6), AllRingSizes(6), 3, 6, nullptr, true);
   r = Collect(s);
   ASSERT_EQ(r.size(), 1u);  // the ring 1-2-3-4 and the hexagon contain atoms below 3
   EXPECT_EQ(std::set<int>(r[0].atoms.begin(), r[0].atoms.end()), (std::set<int>{3, 4, 5, 6}));
 
-  s.Start(AllSizes(6), AllSizes(6), 1, 5, nullptr, false);
+  s.Start(AllRingSizes(6), AllRingSizes(6), 1, 5, nullptr, false);
   r = Collect(s);
   ASSERT_EQ(r.size(), 1u);  // the hexagon 1-2-3-5-6-4 is beyond the bound
   EXPECT_EQ(r[0].size, 4);
@@ -172,13 +172,13 @@ TEST_F(RingSearchTest, CountsEqualNetworkxOnFixtureGraphs) {
     const int n = g.n;
     std::map<int, long> cycles, chordless_cycles, rings;
     for (int j = 1; j <= n; ++j) {
-      s.Start(AllSizes(n), AllSizes(n), j, n, nullptr, true);
+      s.Start(AllRingSizes(n), AllRingSizes(n), j, n, nullptr, true);
       for (const Found& f : Collect(s)) {
         CheckCycle(g, f, j);
         ++cycles[f.size];
         if (f.chordless) ++chordless_cycles[f.size];
       }
-      s.Start(AllSizes(n), Sizes(n, {}), j, n, nullptr, true);
+      s.Start(AllRingSizes(n), Sizes(n, {}), j, n, nullptr, true);
       for (const Found& f : Collect(s)) {
         EXPECT_TRUE(f.chordless);
         ++rings[f.size];
@@ -221,7 +221,7 @@ TEST_F(RingSearchTest, EveryStartAtomSeesEachCycleThroughIt) {
     s.Init(&m);
     std::map<int, long> seen;
     for (int j = 1; j <= g.n; ++j) {
-      s.Start(AllSizes(g.n), AllSizes(g.n), j, g.n, nullptr, false);
+      s.Start(AllRingSizes(g.n), AllRingSizes(g.n), j, g.n, nullptr, false);
       for (const Found& f : Collect(s)) ++seen[f.size];
     }
     std::map<int, long> expected;

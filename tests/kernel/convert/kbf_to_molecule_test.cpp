@@ -25,19 +25,19 @@ struct TypeSpec {
   unsigned bracket;
   unsigned count;
 };
-struct AtomSpec {
+struct KbfAtomSpec {
   int type, h, fv;
 };
-struct BondSpec {
+struct KbfBondSpec {
   int i, j;
   unsigned order;
 };
 
 // A record as the editor or a KBF list gives it.
-void MakeRecord(Molecule& r, const char* name, const std::vector<TypeSpec>& types, const std::vector<AtomSpec>& atoms,
-                const std::vector<BondSpec>& bonds) {
+void MakeRecord(Molecule& r, const char* name, const std::vector<TypeSpec>& types, const std::vector<KbfAtomSpec>& atoms,
+                const std::vector<KbfBondSpec>& bonds) {
   int h = 0, fv = 0;
-  for (const AtomSpec& a : atoms) {
+  for (const KbfAtomSpec& a : atoms) {
     h += a.h;
     fv += a.fv;
   }
@@ -52,7 +52,7 @@ void MakeRecord(Molecule& r, const char* name, const std::vector<TypeSpec>& type
   for (size_t i = 0; i < atoms.size(); ++i)
     ASSERT_EQ(r.atom(static_cast<int>(i)).set(atoms[i].type, atoms[i].h, atoms[i].fv), 1);
   r.clearCtab();
-  for (const BondSpec& b : bonds) r.Ctab(b.i, b.j).order = b.order;
+  for (const KbfBondSpec& b : bonds) r.Ctab(b.i, b.j).order = b.order;
 }
 
 // Acetaldehyde: CH3-CH=O.
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KbfToMolecule, MoreAtomsThanTheKernelCounts) {
   // 300 atoms of 110 hydrogens each: 33300 atoms in all, beyond 16 bits.
   Molecule r;
-  std::vector<AtomSpec> atoms(300, AtomSpec{0, 110, 0});
+  std::vector<KbfAtomSpec> atoms(300, KbfAtomSpec{0, 110, 0});
   MakeRecord(r, "", {{"X", 110, 0, 300}, {"H", 1, 0, 33000}}, atoms, {});
   MOLECULE mol;
   EXPECT_FALSE(Konvert_Molecule_to_MOLECULE(r, mol));

@@ -189,14 +189,14 @@ TEST(MoleculeToKbf, AReusedRecordKeepsNothingOfTheLastMolecule) {
 }
 
 // Refusals: the record must stay exactly as the last conversion left it.
-struct Refusal {
+struct KbfRefusal {
   const char* what;
   std::function<void(MOLECULE&)> spoil;
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
+void PrintTo(const KbfRefusal& r, std::ostream* os) { *os << r.what; }
 
-class MoleculeToKbfRefusal : public ::testing::TestWithParam<Refusal> {};
+class MoleculeToKbfRefusal : public ::testing::TestWithParam<KbfRefusal> {};
 
 TEST_P(MoleculeToKbfRefusal, LeavesTheRecordUntouched) {
   MOLECULE before;
@@ -217,17 +217,17 @@ TEST_P(MoleculeToKbfRefusal, LeavesTheRecordUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spoilt, MoleculeToKbfRefusal,
-    ::testing::Values(Refusal{"quadruple bond",
+    ::testing::Values(KbfRefusal{"quadruple bond",
                               [](MOLECULE& m) {
                                 m.mult(KPOS, 2, 1) = 4;
                                 m.valenz(KPOS, 2) = 5;
                                 m.valenz(KPOS, 3) = 5;
                               }},
-                      Refusal{"aromatic mark", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = 7; }},
-                      Refusal{"negative multiplicity", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = -1; }},
-                      Refusal{"neighbour below its row", [](MOLECULE& m) { m.nb(KPOS, 2, 1) = 1; }},
-                      Refusal{"neighbour outside", [](MOLECULE& m) { m.nb(KPOS, 3, 1) = 5; }},
-                      Refusal{"pair bonded twice",
+                      KbfRefusal{"aromatic mark", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = 7; }},
+                      KbfRefusal{"negative multiplicity", [](MOLECULE& m) { m.mult(KPOS, 1, 1) = -1; }},
+                      KbfRefusal{"neighbour below its row", [](MOLECULE& m) { m.nb(KPOS, 2, 1) = 1; }},
+                      KbfRefusal{"neighbour outside", [](MOLECULE& m) { m.nb(KPOS, 3, 1) = 5; }},
+                      KbfRefusal{"pair bonded twice",
                               [](MOLECULE& m) {
                                 m.nb.X2Used(KPOS, 1) = 2;
                                 m.mult.X2Used(KPOS, 1) = 2;
@@ -236,19 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 m.valenz(KPOS, 1) = 2;
                                 m.valenz(KPOS, 2) = 3;
                               }},
-                      Refusal{"more bond ends than valence", [](MOLECULE& m) { m.valenz(KPOS, 4) = 0; }},
-                      Refusal{"negative hydrogens", [](MOLECULE& m) { m.hanz(KPOS, 1) = -1; }},
-                      Refusal{"hydrogen total disagrees",
+                      KbfRefusal{"more bond ends than valence", [](MOLECULE& m) { m.valenz(KPOS, 4) = 0; }},
+                      KbfRefusal{"negative hydrogens", [](MOLECULE& m) { m.hanz(KPOS, 1) = -1; }},
+                      KbfRefusal{"hydrogen total disagrees",
                               [](MOLECULE& m) {
                                 m.atom_anz = 13;
                                 m.h_anz = 9;
                               }},
-                      Refusal{"more hydrogens than atoms",
+                      KbfRefusal{"more hydrogens than atoms",
                               [](MOLECULE& m) {
                                 m.atom_anz = 2;
                                 m.h_anz = 3;
                               }}),
-    [](const ::testing::TestParamInfo<Refusal>& info) {
+    [](const ::testing::TestParamInfo<KbfRefusal>& info) {
       std::string s = info.param.what;
       for (char& c : s)
         if (c == ' ') c = '_';

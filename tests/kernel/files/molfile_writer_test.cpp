@@ -24,12 +24,12 @@ using molecule_test::SetCoordinates;
 using testing_support::ReadFileBytes;
 using testing_support::TempDirTest;
 
-const std::filesystem::path kData = KARVEN_TEST_DATA;
+const std::filesystem::path kWriterData = KARVEN_TEST_DATA;
 
 // ---------------------------------------------------------------- the golden molecules
 // They must match tools/fixtures/make_molfile_goldens.py.
 
-void Ethanol(MOLECULE& mol) {
+void WriterEthanol(MOLECULE& mol) {
   Build(mol, "ethanol", {{"C", 3}, {"C", 2}, {"O", 1}}, {{1, 2, 1}, {2, 3, 1}});
   SetCoordinates(mol, 2, {{-300, 0}, {200, 100}, {600, -100}},
                  {{-300, 100}, {-300, -100}, {-200, 0}, {200, 200}, {200, 0}, {700, -100}});
@@ -67,8 +67,8 @@ struct Golden {
 };
 
 const Golden kGoldens[] = {
-    {"golden_ethanol.sdf", Ethanol, false, "C2H6O"},
-    {"golden_ethanol_explicit_h.sdf", Ethanol, true, "C2H6O"},
+    {"golden_ethanol.sdf", WriterEthanol, false, "C2H6O"},
+    {"golden_ethanol_explicit_h.sdf", WriterEthanol, true, "C2H6O"},
     {"golden_zwitterion.sdf", Zwitterion, false, "C6H20N6O6"},
     {"golden_ethyl_radical.sdf", EthylRadical, false, "C2H5"},
     {"golden_no_heavy_atoms.sdf", NoHeavyAtoms, false, ""},
@@ -88,7 +88,7 @@ std::string Render(void (*make)(MOLECULE&), bool explicit_h = false) {
 
 TEST(MolfileWriterGolden, TextFormMatchesEveryGoldenRecord) {
   for (const Golden& g : kGoldens) {
-    const std::string golden = ReadFileBytes(kData / g.file);
+    const std::string golden = ReadFileBytes(kWriterData / g.file);
     ASSERT_FALSE(golden.empty()) << g.file;
     EXPECT_EQ(Render(g.make, g.explicit_h), golden) << g.file;
   }
@@ -98,7 +98,7 @@ TEST(MolfileWriterGolden, SameBytesUnderGermanLocale) {
   testing_support::GermanLocale german;
   REQUIRE_GERMAN_LOCALE(german);
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-  for (const Golden& g : kGoldens) EXPECT_EQ(Render(g.make, g.explicit_h), ReadFileBytes(kData / g.file)) << g.file;
+  for (const Golden& g : kGoldens) EXPECT_EQ(Render(g.make, g.explicit_h), ReadFileBytes(kWriterData / g.file)) << g.file;
 }
 
 // FNV-1a, 64 bits: ties each oracle row to the golden bytes it was made from.
@@ -127,7 +127,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 // RDKit and Open Babel read each golden record (tools/fixtures/molfile_oracle.py):
 // both must find the intended molecule.
 TEST(MolfileWriterGolden, RdkitAndOpenBabelReadTheIntendedMolecules) {
-  std::ifstream in(kData / "molfile_oracle.tsv");
+  std::ifstream in(kWriterData / "molfile_oracle.tsv");
   ASSERT_TRUE(in) << "missing molfile_oracle.tsv";
   std::map<std::string, std::vector<std::string>> rows;
   for (std::string line; std::getline(in, line);) {
@@ -140,7 +140,7 @@ TEST(MolfileWriterGolden, RdkitAndOpenBabelReadTheIntendedMolecules) {
     SCOPED_TRACE(g.file);
     ASSERT_EQ(rows.count(g.file), 1u);
     const auto& f = rows[g.file];
-    EXPECT_EQ(f[1], Fnv1a64(ReadFileBytes(kData / g.file))) << "stale oracle: rerun tools/fixtures/molfile_oracle.py";
+    EXPECT_EQ(f[1], Fnv1a64(ReadFileBytes(kWriterData / g.file))) << "stale oracle: rerun tools/fixtures/molfile_oracle.py";
     EXPECT_EQ(f[3], g.formula) << "RDKit formula";
     EXPECT_EQ(f[4], f[5]) << "RDKit SMILES of the record vs the intended SMILES";
     EXPECT_EQ(f[6], g.formula) << "Open Babel formula";
@@ -161,25 +161,25 @@ class MolfileWriterFile : public TempDirTest {};
 
 TEST_F(MolfileWriterFile, AppendsRecordAfterRecord) {
   MOLECULE ethanol, ethyl;
-  Ethanol(ethanol);
+  WriterEthanol(ethanol);
   EthylRadical(ethyl);
   STRING_TG untouched("keep");
   ASSERT_TRUE(WriteMolfile(ethanol, "out.sdf", untouched, false));
   ASSERT_TRUE(WriteMolfile(ethyl, "out.sdf", untouched, false));
   EXPECT_EQ(ReadFileBytes("out.sdf"),
-            ReadFileBytes(kData / "golden_ethanol.sdf") + ReadFileBytes(kData / "golden_ethyl_radical.sdf"));
+            ReadFileBytes(kWriterData / "golden_ethanol.sdf") + ReadFileBytes(kWriterData / "golden_ethyl_radical.sdf"));
   EXPECT_STREQ(untouched.Text(), "keep");
 }
 
 TEST_F(MolfileWriterFile, UnopenableFileGivesFalse) {
   MOLECULE mol;
-  Ethanol(mol);
+  WriterEthanol(mol);
   STRING_TG text;
   EXPECT_FALSE(WriteMolfile(mol, "no/such/folder/out.sdf", text, false));
 }
 
 // A chain of n carbons; its bonds run i-(i+1).
-void Chain(MOLECULE& mol, int n, int hydrogens_per_atom = 0) {
+void ChainWithHydrogens(MOLECULE& mol, int n, int hydrogens_per_atom = 0) {
   std::vector<AtomSpec> atoms(static_cast<std::size_t>(n), AtomSpec{"C", hydrogens_per_atom});
   std::vector<BondSpec> bonds;
   for (int i = 1; i < n; ++i) bonds.push_back({i, i + 1, 1});
@@ -191,7 +191,7 @@ TEST_F(MolfileWriterFile, RefusedRecordsLeaveFileAndTextUnchanged) {
   const std::string before = ReadFileBytes("out.sdf");
 
   std::vector<std::pair<const char*, std::function<void(MOLECULE&)>>> refused;
-  refused.emplace_back("256 atoms", [](MOLECULE& m) { Chain(m, 256); });
+  refused.emplace_back("256 atoms", [](MOLECULE& m) { ChainWithHydrogens(m, 256); });
   refused.emplace_back("256 bonds", [](MOLECULE& m) {
     // 100 atoms, a chain of 99 bonds plus 157 more
     std::vector<BondSpec> bonds;
@@ -226,7 +226,7 @@ TEST_F(MolfileWriterFile, RefusedRecordsLeaveFileAndTextUnchanged) {
   }
   // Nothing is created for a refused record.
   MOLECULE big;
-  Chain(big, 256);
+  ChainWithHydrogens(big, 256);
   STRING_TG text;
   EXPECT_FALSE(WriteMolfile(big, "absent.sdf", text, false));
   EXPECT_FALSE(std::filesystem::exists("absent.sdf"));
@@ -235,7 +235,7 @@ TEST_F(MolfileWriterFile, RefusedRecordsLeaveFileAndTextUnchanged) {
 TEST_F(MolfileWriterFile, LimitsCountAtomsAndBondsAsWritten) {
   STRING_TG text;
   MOLECULE mol;
-  Chain(mol, 255);
+  ChainWithHydrogens(mol, 255);
   EXPECT_TRUE(WriteMolfile(mol, nullptr, text, false));  // 255 atoms, 254 bonds
   EXPECT_NE(std::string(text.Text()).find("\n255254  0  0"), std::string::npos);
 

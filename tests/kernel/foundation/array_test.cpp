@@ -65,7 +65,7 @@ using Flavors = ::testing::Types<Flavor<false>, Flavor<true>>;
 TYPED_TEST_SUITE(ArrayTest, Flavors);
 
 template <class A>
-std::vector<int> Values(const A& a) {
+std::vector<int> ArrayValues(const A& a) {
   std::vector<int> out;
   for (int i = 1; i <= a.x1_dim; ++i) out.push_back(a(KPOS, i).value);
   return out;
@@ -99,7 +99,7 @@ TYPED_TEST(ArrayTest, GrowthFromTwoToFiveCountsAndBalances) {
     ASSERT_EQ(Counted::assignment_targets.size(), 2u);
     EXPECT_EQ(Counted::assignment_targets[0], first_new);
     EXPECT_EQ(Counted::assignment_targets[1], first_new + 1);
-    EXPECT_EQ(Values(a), (std::vector<int>{10, 20, 0, 0, 0}));
+    EXPECT_EQ(ArrayValues(a), (std::vector<int>{10, 20, 0, 0, 0}));
     EXPECT_EQ(a.x1_dim, 5);
     EXPECT_EQ(a.x1_used, 2) << "ReAlloc never changes x1_used";
     // Never shrinks; 0 is no request.
@@ -125,7 +125,7 @@ TYPED_TEST(ArrayTest, QuickSortOfThreeOneTwoSwapsOneTwoThenTwoThree) {
   a(KPOS, 3).value = 2;
   Counted::Reset();
   a.QuickSort(1, 3);
-  EXPECT_EQ(Values(a), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{1, 2, 3}));
   // Every swap(i, j) writes temp, then position i, then position j; the
   // temporary is the only target outside the array (reported as 0).
   std::vector<int> targets;
@@ -153,7 +153,7 @@ TYPED_TEST(ArrayTest, QuickSortMatchesStdSortOnRandomRanges) {
     for (int i = 1; i <= n; ++i) a(KPOS, i).value = v[i - 1];
     a.QuickSort(lo, hi);
     std::sort(v.begin() + (lo - 1), v.begin() + hi);
-    ASSERT_EQ(Values(a), v) << "round " << round << " lo " << lo << " hi " << hi;
+    ASSERT_EQ(ArrayValues(a), v) << "round " << round << " lo " << lo << " hi " << hi;
   }
 }
 
@@ -188,9 +188,9 @@ TYPED_TEST(ArrayTest, SwapExchangesAndSwapWithItselfKeepsTheElement) {
   a.ReAlloc(KPOS, 3);
   for (int i = 1; i <= 3; ++i) a(KPOS, i).value = i * 10;
   a.swap(KPOS, 1, 3);
-  EXPECT_EQ(Values(a), (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{30, 20, 10}));
   a.swap(KPOS, 2, 2);
-  EXPECT_EQ(Values(a), (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{30, 20, 10}));
 }
 
 TYPED_TEST(ArrayTest, AssignmentCopiesTheWholeCapacityAndTheUsedCount) {
@@ -209,12 +209,12 @@ TYPED_TEST(ArrayTest, AssignmentCopiesTheWholeCapacityAndTheUsedCount) {
   EXPECT_EQ(Counted::counts.assigned, 4);
   EXPECT_EQ(w.x1_dim, 4);
   EXPECT_EQ(w.x1_used, 2);
-  EXPECT_EQ(Values(w), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(ArrayValues(w), (std::vector<int>{1, 2, 3, 4}));
   w(KPOS, 1).value = 99;
   EXPECT_EQ(v(KPOS, 1).value, 1) << "deep copy";
 
   A copy(v);
-  EXPECT_EQ(Values(copy), Values(v));
+  EXPECT_EQ(ArrayValues(copy), ArrayValues(v));
   EXPECT_NE(&copy(KPOS, 1), &v(KPOS, 1));
   EXPECT_EQ(copy.x1_used, 2);
 }
@@ -240,7 +240,7 @@ TYPED_TEST(ArrayTest, SelfAssignmentChangesNothing) {
   Counted::Reset();
   A& alias = a;
   a = alias;
-  EXPECT_EQ(Values(a), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(a.x1_used, 3);
   EXPECT_EQ(Counted::counts.assigned + Counted::counts.constructed + Counted::counts.destroyed, 0);
   EXPECT_EQ(this->ErrFile(), "");
@@ -333,7 +333,7 @@ TYPED_TEST(ArrayTest, FailedGrowthKeepsTheOldStorageAndBlocksLaterCopies) {
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.x1_dim, 2);
   EXPECT_EQ(&a(KPOS, 1), storage);
-  EXPECT_EQ(Values(a), (std::vector<int>{1, 2}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{1, 2}));
 
   // With ok cleared, an assignment releases, sizes to V's capacity with default
   // elements and copies neither elements nor x1_used.
@@ -343,7 +343,7 @@ TYPED_TEST(ArrayTest, FailedGrowthKeepsTheOldStorageAndBlocksLaterCopies) {
   v.x1_used = 3;
   a = v;
   EXPECT_EQ(a.x1_dim, 3);
-  EXPECT_EQ(Values(a), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(ArrayValues(a), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(a.x1_used, 2);
   EXPECT_FALSE(a.ok);
 }

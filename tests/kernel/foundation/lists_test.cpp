@@ -25,7 +25,7 @@ class ListsTest : public PathsTest {
 };
 
 template <class T>
-std::vector<T> Values(const BaseList<T>& list) {
+std::vector<T> ListValues(const BaseList<T>& list) {
   std::vector<T> out;
   for (const ListElem<T>* e = list.getHead(); e != nullptr; e = e->next) out.push_back(e->value);
   return out;
@@ -62,18 +62,18 @@ struct Rated {
 
 // Counts live values; has no copy constructor, as lists create values by default construction and
 // assignment only.
-struct Counted {
+struct CountedItem {
   int v = 0;
   static inline int live = 0;
-  Counted() { ++live; }
-  explicit Counted(int x) : v(x) { ++live; }
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted& o) = default;
-  ~Counted() { --live; }
-  bool operator==(const Counted& o) const { return v == o.v; }
-  bool operator!=(const Counted& o) const { return v != o.v; }
-  bool operator<(const Counted& o) const { return v < o.v; }
-  bool operator<=(const Counted& o) const { return v <= o.v; }
+  CountedItem() { ++live; }
+  explicit CountedItem(int x) : v(x) { ++live; }
+  CountedItem(const CountedItem&) = delete;
+  CountedItem& operator=(const CountedItem& o) = default;
+  ~CountedItem() { --live; }
+  bool operator==(const CountedItem& o) const { return v == o.v; }
+  bool operator!=(const CountedItem& o) const { return v != o.v; }
+  bool operator<(const CountedItem& o) const { return v < o.v; }
+  bool operator<=(const CountedItem& o) const { return v <= o.v; }
 };
 
 template <class T>
@@ -89,14 +89,14 @@ TEST_F(ListsTest, BaseListPutsNewValuesInFront) {
     BaseList<int> base;
     BaseList<int>& list = kind == 0 ? base : lin;
     for (int v : {1, 2, 3, 2}) EXPECT_TRUE(list.insert(v));
-    EXPECT_EQ(Values(list), (std::vector<int>{2, 3, 2, 1}));
+    EXPECT_EQ(ListValues(list), (std::vector<int>{2, 3, 2, 1}));
     EXPECT_TRUE(list.remove(2));  // the first from the head
-    EXPECT_EQ(Values(list), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(ListValues(list), (std::vector<int>{3, 2, 1}));
     EXPECT_FALSE(list.remove(9));
     EXPECT_TRUE(list.contains(1));
     EXPECT_FALSE(list.contains(9));
     EXPECT_TRUE(list.clear());
-    EXPECT_TRUE(Values(list).empty());
+    EXPECT_TRUE(ListValues(list).empty());
   }
   EXPECT_EQ(ErrorLog(), "");
 }
@@ -143,7 +143,7 @@ TEST_F(ListsTest, OrdListTable) {
       }
       EXPECT_EQ(got, s.result) << s.op << s.value;
     }
-    EXPECT_EQ(Values(list), c.end);
+    EXPECT_EQ(ListValues(list), c.end);
   }
   EXPECT_EQ(ErrorLog(), "");
 }
@@ -152,11 +152,11 @@ TEST_F(ListsTest, OrdListPutsTheNewestEqualValueFirstAndStopsEarly) {
   OrdList<Tagged> list;
   for (Tagged t : {Tagged{1, 'a'}, Tagged{2, 'b'}, Tagged{3, 'c'}, Tagged{2, 'd'}}) list.insert(t);
   std::string tags;
-  for (const Tagged& t : Values(list)) tags += t.tag;
+  for (const Tagged& t : ListValues(list)) tags += t.tag;
   EXPECT_EQ(tags, "adbc");
   EXPECT_TRUE(list.remove(Tagged{2, '?'}));  // the front one of the equal pair
   tags.clear();
-  for (const Tagged& t : Values(list)) tags += t.tag;
+  for (const Tagged& t : ListValues(list)) tags += t.tag;
   EXPECT_EQ(tags, "abc");
 
   // On 1, 2, 3, 5, 6 the walk for 4 stops at 5: four == and four < comparisons, none with 6.
@@ -192,7 +192,7 @@ TEST_F(ListsTest, LinListCursorWalksAndLogsPastTheEnd) {
   // The pointers handed out point into the nodes.
   list.first();
   *list.that() = 30;
-  EXPECT_EQ(Values(list), (std::vector<int>{30, 2, 1}));
+  EXPECT_EQ(ListValues(list), (std::vector<int>{30, 2, 1}));
 }
 
 TEST_F(ListsTest, CursorStaysThroughChangesAndLeavesDeletedNodes) {
@@ -239,7 +239,7 @@ TEST_F(ListsTest, FixOrdListKeepsTheSmallestValues) {
   for (const Offer& o : offers) {
     SCOPED_TRACE(o.value);
     EXPECT_EQ(list.insert(o.value), o.taken);
-    EXPECT_EQ(Values(list), o.after);
+    EXPECT_EQ(ListValues(list), o.after);
     EXPECT_EQ(list.getCard(), o.after.size());
     ASSERT_NE(list.getLast(), nullptr);
     EXPECT_EQ(list.getLast()->value, o.after.back());
@@ -254,7 +254,7 @@ TEST_F(ListsTest, FixOrdListDropsTheOldLargestNotAnEqualRatedNewcomer) {
   list.insert(Rated{2, 5});
   // Same rating as the largest kept value, but ordered before it: the newcomer stays, the old one goes.
   EXPECT_TRUE(list.insert(Rated{2, 3}));
-  const std::vector<Rated> kept = Values(list);
+  const std::vector<Rated> kept = ListValues(list);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].id, 1);
   EXPECT_EQ(kept[1].id, 3);
@@ -267,7 +267,7 @@ TEST_F(ListsTest, FixOrdListBoundsAndMessages) {
   FixOrdList<int> none;
   EXPECT_FALSE(none.insert(1));
   EXPECT_EQ(ErrorLog(), "can't insert in\tlist of\tlength 0 (FixOrdList::insert)\n");
-  EXPECT_TRUE(Values(none).empty());
+  EXPECT_TRUE(ListValues(none).empty());
 
   FixOrdList<int> list(3);
   for (int v : {3, 1, 2}) list.insert(v);
@@ -284,7 +284,7 @@ TEST_F(ListsTest, FixOrdListBoundsAndMessages) {
   EXPECT_EQ(list.getLen(), 3u);
   EXPECT_EQ(list.getLast()->value, 5);
   EXPECT_FALSE(list.insert(0));
-  EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ListValues(list), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(ErrorLog(),
             "can't insert in\tlist of\tlength 0 (FixOrdList::insert)\n"
             "internal mserror (card>len\tinFixOrdList::insert)\n");
@@ -299,7 +299,7 @@ TEST_F(ListsTest, FixOrdListCountersStayRight) {
   EXPECT_FALSE(list.remove(7));
   EXPECT_TRUE(list.insert(9));
   EXPECT_TRUE(list.insert(4));  // full again: 9 goes
-  EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(ListValues(list), (std::vector<int>{1, 2, 4}));
   EXPECT_EQ(list.getLast()->value, 4);
 
   EXPECT_TRUE(list.removeFrom(2));
@@ -314,7 +314,7 @@ TEST_F(ListsTest, FixOrdListCountersStayRight) {
   EXPECT_EQ(list.getCard(), 0u);
   EXPECT_EQ(list.getLast(), nullptr);
   for (int v : {8, 7, 9, 6}) list.insert(v);
-  EXPECT_EQ(Values(list), (std::vector<int>{6, 7, 8}));
+  EXPECT_EQ(ListValues(list), (std::vector<int>{6, 7, 8}));
 
   FixOrdList<int> copy(list);
   EXPECT_EQ(copy.getLen(), 3u);
@@ -335,13 +335,13 @@ TEST_F(ListsTest, OrdSetCountsEachValueOnce) {
   for (int v : {1, 2, 3}) EXPECT_TRUE(set.insert(v));
   EXPECT_FALSE(set.insert(2));
   EXPECT_EQ(set.getCount(), 3);
-  EXPECT_EQ(Values(set), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ListValues(set), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(set.remove(2));
   EXPECT_FALSE(set.remove(2));
   EXPECT_EQ(set.getCount(), 2);
   EXPECT_TRUE(set.insertOrd(3));  // no duplicate test, no counting
   EXPECT_EQ(set.getCount(), 2);
-  EXPECT_EQ(Values(set), (std::vector<int>{1, 3, 3}));
+  EXPECT_EQ(ListValues(set), (std::vector<int>{1, 3, 3}));
 
   set.removeFrom(3);
   EXPECT_EQ(set.getCount(), 1);
@@ -387,10 +387,10 @@ TEST_F(ListsTest, EqualityTable) {
 
 TEST_F(ListsTest, AssignmentCopiesValuesInOrder) {
   {
-    BaseList<Counted> source;
-    for (int v : {3, 2, 1}) source.insert(Counted(v));  // 1, 2, 3
-    LinList<Counted> target;
-    target.insert(Counted(9));
+    BaseList<CountedItem> source;
+    for (int v : {3, 2, 1}) source.insert(CountedItem(v));  // 1, 2, 3
+    LinList<CountedItem> target;
+    target.insert(CountedItem(9));
     target = source;
     ASSERT_EQ(Size(target), 3u);
     EXPECT_TRUE(target == source);
@@ -398,22 +398,22 @@ TEST_F(ListsTest, AssignmentCopiesValuesInOrder) {
     target.that()->v = 7;
     EXPECT_EQ(source.getHead()->value.v, 1) << "the copy has values of its own";
 
-    LinList<Counted>& alias = target;
+    LinList<CountedItem>& alias = target;
     target = alias;
     EXPECT_EQ(Size(target), 3u);
-    BaseList<Counted>& self = target;
+    BaseList<CountedItem>& self = target;
     target = self;
     EXPECT_EQ(target.getHead()->value.v, 7);
 
-    OrdList<Counted> ord;
+    OrdList<CountedItem> ord;
     ord = target;
-    OrdList<Counted> copy(ord);
+    OrdList<CountedItem> copy(ord);
     EXPECT_TRUE(copy == target);
     EXPECT_NE(copy.getHead(), ord.getHead());
     source.clear();
-    copy.removeFrom(Counted(0));
+    copy.removeFrom(CountedItem(0));
   }
-  EXPECT_EQ(Counted::live, 0) << "every value is destroyed with its list";
+  EXPECT_EQ(CountedItem::live, 0) << "every value is destroyed with its list";
 }
 
 TEST_F(ListsTest, FailedAllocationLeavesTheListUnchanged) {
@@ -432,22 +432,22 @@ TEST_F(ListsTest, FailedAllocationLeavesTheListUnchanged) {
   EXPECT_FALSE(fix.insert(4));  // not full
   failing_allocations = 1;
   EXPECT_FALSE(set.insert(2));
-  EXPECT_EQ(Values(base), (std::vector<int>{1}));
-  EXPECT_EQ(Values(ord), (std::vector<int>{1, 3}));
-  EXPECT_EQ(Values(fix), (std::vector<int>{5}));
+  EXPECT_EQ(ListValues(base), (std::vector<int>{1}));
+  EXPECT_EQ(ListValues(ord), (std::vector<int>{1, 3}));
+  EXPECT_EQ(ListValues(fix), (std::vector<int>{5}));
   EXPECT_EQ(fix.getCard(), 1u);
   EXPECT_EQ(set.getCount(), 1);
 
   fix.insert(6);
   failing_allocations = 1;
   EXPECT_FALSE(fix.insert(1));  // full: the largest value must stay when the newcomer cannot be held
-  EXPECT_EQ(Values(fix), (std::vector<int>{5, 6}));
+  EXPECT_EQ(ListValues(fix), (std::vector<int>{5, 6}));
   EXPECT_EQ(fix.getLast()->value, 6);
 
   const OrdList<int> other = Filled<OrdList<int>>({7, 8});
   failing_allocations = 1;
   ord = other;  // the first copied node cannot be had
-  EXPECT_EQ(Values(ord), (std::vector<int>{1, 3}));
+  EXPECT_EQ(ListValues(ord), (std::vector<int>{1, 3}));
   EXPECT_EQ(failing_allocations, 0);
 
   std::string want;

@@ -14,7 +14,7 @@ namespace {
 using testing_support::Counted;
 using testing_support::TempDirTest;
 
-std::string Loc(const std::string& file, int line) { return "FILE = " + file + ", LINE = " + std::to_string(line) + "\n"; }
+std::string MatrixLoc(const std::string& file, int line) { return "FILE = " + file + ", LINE = " + std::to_string(line) + "\n"; }
 
 class MatrixTest : public TempDirTest {
  protected:
@@ -28,7 +28,7 @@ class MatrixTest : public TempDirTest {
   }
 };
 
-std::vector<int> Row(const MATRIX<Counted>& m, int z) {
+std::vector<int> MatrixRow(const MATRIX<Counted>& m, int z) {
   std::vector<int> out;
   for (int s = 1; s <= m.Dim(KPOS, z); ++s) out.push_back(m(KPOS, z, s).value);
   return out;
@@ -57,7 +57,7 @@ TEST_F(MatrixTest, RowGrowthFromTwoToFiveCountsAndBalances) {
     EXPECT_EQ(c.assigned, 2);
     EXPECT_EQ(c.destroyed, 2);
     EXPECT_EQ(c.copy_constructed, 0);
-    EXPECT_EQ(Row(m, 2), (std::vector<int>{10, 20, 0, 0, 0}));
+    EXPECT_EQ(MatrixRow(m, 2), (std::vector<int>{10, 20, 0, 0, 0}));
     EXPECT_EQ(m.X2Used(KPOS, 2), 2) << "the used length is the users'";
     EXPECT_EQ(&m(KPOS, 1, 1), other_row) << "other rows are untouched";
     EXPECT_EQ(m(KPOS, 1, 1).value, 7);
@@ -106,32 +106,32 @@ TEST_F(MatrixTest, BadArgumentsStopWithTheirTexts) {
   };
   using M = MATRIX<Counted>;
   const std::vector<Case> cases = {
-      {"negative row count", true, [](M& m) { m.ReAlloc("f.cpp", 1, -1); }, "MATRIX-ReAlloc mit z < 0\n" + Loc("f.cpp", 1)},
+      {"negative row count", true, [](M& m) { m.ReAlloc("f.cpp", 1, -1); }, "MATRIX-ReAlloc mit z < 0\n" + MatrixLoc("f.cpp", 1)},
       {"row of an empty matrix", false, [](M& m) { m.ReAlloc("f.cpp", 2, 1, 4); },
-       "MATRIX-ReAlloc(1,4) mit x1_dim=0\n" + Loc("f.cpp", 2)},
+       "MATRIX-ReAlloc(1,4) mit x1_dim=0\n" + MatrixLoc("f.cpp", 2)},
       {"row above the count", true, [](M& m) { m.ReAlloc("f.cpp", 3, 4, 1); },
-       "MATRIX-ReAlloc(4,1) mit x1_dim=3\n" + Loc("f.cpp", 3)},
-      {"row 0", true, [](M& m) { m.ReAlloc("f.cpp", 3, 0, 1); }, "MATRIX-ReAlloc(0,1) mit x1_dim=3\n" + Loc("f.cpp", 3)},
+       "MATRIX-ReAlloc(4,1) mit x1_dim=3\n" + MatrixLoc("f.cpp", 3)},
+      {"row 0", true, [](M& m) { m.ReAlloc("f.cpp", 3, 0, 1); }, "MATRIX-ReAlloc(0,1) mit x1_dim=3\n" + MatrixLoc("f.cpp", 3)},
       {"negative row size", true, [](M& m) { m.ReAlloc("f.cpp", 4, 2, -1); },
-       "MATRIX-ReAlloc(2,-1) mit x1_dim=3\n" + Loc("f.cpp", 4)},
+       "MATRIX-ReAlloc(2,-1) mit x1_dim=3\n" + MatrixLoc("f.cpp", 4)},
       {"access to a row without elements", true, [](M& m) { m("f.cpp", 5, 2, 1); },
-       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=2 s=1\n" + Loc("f.cpp", 5)},
+       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=2 s=1\n" + MatrixLoc("f.cpp", 5)},
       {"access past the row capacity", true, [](M& m) { m("f.cpp", 6, 1, 3); },
-       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=1 s=3\n" + Loc("f.cpp", 6)},
+       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=1 s=3\n" + MatrixLoc("f.cpp", 6)},
       {"access at position 0", true, [](M& m) { m("f.cpp", 6, 1, 0); },
-       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=1 s=0\n" + Loc("f.cpp", 6)},
+       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=1 s=0\n" + MatrixLoc("f.cpp", 6)},
       {"access past the rows", true, [](M& m) { m("f.cpp", 7, 4, 1); },
-       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=4 s=1\n" + Loc("f.cpp", 7)},
+       "Fehler bei MATRIX-Zugriff\tmit x1_dim=3 z=4 s=1\n" + MatrixLoc("f.cpp", 7)},
       {"access to an empty matrix", false, [](M& m) { m("f.cpp", 7, 1, 1); },
-       "Fehler bei MATRIX-Zugriff\tmit x1_dim=0 z=1 s=1\n" + Loc("f.cpp", 7)},
+       "Fehler bei MATRIX-Zugriff\tmit x1_dim=0 z=1 s=1\n" + MatrixLoc("f.cpp", 7)},
       {"used length of row 0", true, [](M& m) { m.X2Used("f.cpp", 8, 0); },
-       "MATRIX<T>::X2Used mit\tfalschem Argument\nz=0 x1_dim=3\n" + Loc("f.cpp", 8)},
+       "MATRIX<T>::X2Used mit\tfalschem Argument\nz=0 x1_dim=3\n" + MatrixLoc("f.cpp", 8)},
       {"used length of an empty matrix", false, [](M& m) { m.X2Used("f.cpp", 8, 1); },
-       "MATRIX<T>::X2Used mit\tfalschem Argument\nz=1 x1_dim=0\n" + Loc("f.cpp", 8)},
+       "MATRIX<T>::X2Used mit\tfalschem Argument\nz=1 x1_dim=0\n" + MatrixLoc("f.cpp", 8)},
       {"capacity past the rows", true, [](M& m) { m.Dim("f.cpp", 9, 4); },
-       "MATRIX<T>::Dim mit falschem\tArgument\n" + Loc("f.cpp", 9)},
+       "MATRIX<T>::Dim mit falschem\tArgument\n" + MatrixLoc("f.cpp", 9)},
       {"capacity of an empty matrix", false, [](M& m) { m.Dim("f.cpp", 9, 1); },
-       "MATRIX<T>::Dim mit falschem\tArgument\n" + Loc("f.cpp", 9)},
+       "MATRIX<T>::Dim mit falschem\tArgument\n" + MatrixLoc("f.cpp", 9)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,16 +167,16 @@ TEST_F(MatrixTest, AssignmentCopiesCapacitiesElementsAndUsedCounts) {
   EXPECT_EQ(Counted::counts.assigned, 5);
   EXPECT_EQ(w.X1Dim(), 3);
   EXPECT_EQ(w.X1Used(), 2);
-  EXPECT_EQ(Row(w, 1), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(MatrixRow(w, 1), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(w.Dim(KPOS, 2), 0);
-  EXPECT_EQ(Row(w, 3), (std::vector<int>{9}));
+  EXPECT_EQ(MatrixRow(w, 3), (std::vector<int>{9}));
   EXPECT_EQ(w.X2Used(KPOS, 1), 2);
   EXPECT_EQ(w.X2Used(KPOS, 3), 1);
   w(KPOS, 1, 1).value = 100;
   EXPECT_EQ(v(KPOS, 1, 1).value, 1) << "deep copy";
 
   const MATRIX<Counted> copy(v);
-  EXPECT_EQ(Row(copy, 1), Row(v, 1));
+  EXPECT_EQ(MatrixRow(copy, 1), MatrixRow(v, 1));
   EXPECT_EQ(copy.X1Used(), 2);
 
   MATRIX<Counted> empty;
@@ -224,7 +224,7 @@ TEST_F(MatrixTest, FailedFirstTablesLeaveAnEmptyUsableMatrix) {
     kernel::alloc_fail_countdown = failing;
     m.ReAlloc("f.cpp", 30, 3);
     kernel::alloc_fail_countdown = -1;
-    EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + Loc("f.cpp", 30));
+    EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + MatrixLoc("f.cpp", 30));
     EXPECT_FALSE(m.ok);
     EXPECT_EQ(m.X1Dim(), 0);
     m.FREE();
@@ -247,7 +247,7 @@ TEST_F(MatrixTest, FailedTableGrowthKeepsTheOldSize) {
     kernel::alloc_fail_countdown = failing;
     m.ReAlloc("f.cpp", 31, 5);
     kernel::alloc_fail_countdown = -1;
-    EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + Loc("f.cpp", 31));
+    EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + MatrixLoc("f.cpp", 31));
     EXPECT_FALSE(m.ok);
     EXPECT_EQ(m.X1Dim(), 2);
     EXPECT_EQ(&m(KPOS, 2, 1), element);
@@ -260,7 +260,7 @@ TEST_F(MatrixTest, FailedRowAllocationsUseTheirTwoTexts) {
   m.ReAlloc(KPOS, 2);
   kernel::alloc_fail_countdown = 0;
   m.ReAlloc("f.cpp", 40, 1, 3);
-  EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + Loc("f.cpp", 40));
+  EXPECT_EQ(ErrFile(), "Kein Speicher bei MATRIX-ReAlloc !!\n" + MatrixLoc("f.cpp", 40));
   EXPECT_EQ(m.Dim(KPOS, 1), 0) << "the row stays absent";
   EXPECT_FALSE(m.ok);
 
@@ -269,7 +269,7 @@ TEST_F(MatrixTest, FailedRowAllocationsUseTheirTwoTexts) {
   m(KPOS, 2, 1).value = 6;
   kernel::alloc_fail_countdown = 0;
   m.ReAlloc("f.cpp", 41, 2, 9);
-  EXPECT_EQ(ErrFile(), "Kein Speicher\tbei MATRIX-ReAlloc !!\n" + Loc("f.cpp", 41));
+  EXPECT_EQ(ErrFile(), "Kein Speicher\tbei MATRIX-ReAlloc !!\n" + MatrixLoc("f.cpp", 41));
   EXPECT_EQ(m.Dim(KPOS, 2), 2) << "the row keeps its elements";
   EXPECT_EQ(m(KPOS, 2, 1).value, 6);
 }

@@ -21,7 +21,7 @@ void Fill(PERMUT& p, const std::vector<int>& v) {
   p.x1_used = static_cast<int>(v.size());
 }
 
-std::vector<int> Values(PERMUT& p) {
+std::vector<int> PermutValues(PERMUT& p) {
   std::vector<int> v;
   for (int i = 1; i <= p.x1_dim; ++i) v.push_back(p(KPOS, i));
   return v;
@@ -37,7 +37,7 @@ void FillRows(PERMUT_2D& Q, const std::vector<std::vector<int>>& rows) {
   }
 }
 
-std::vector<int> Row(PERMUT_2D& Q, int z) {
+std::vector<int> PermutRow(PERMUT_2D& Q, int z) {
   std::vector<int> v;
   for (int s = 1; s <= Q.X2Dim(KPOS, z); ++s) v.push_back(Q(KPOS, z, s));
   return v;
@@ -49,26 +49,26 @@ TEST_F(PermutTest, InvExamples) {
   PERMUT p;
   Fill(p, {2, 3, 1});
   p.Inv(KPOS, 0);
-  EXPECT_EQ(Values(p), (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(PermutValues(p), (std::vector<int>{3, 1, 2}));
   PERMUT id;
   Fill(id, {1, 2, 3, 4});
   id.Inv(KPOS, -1);
-  EXPECT_EQ(Values(id), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(PermutValues(id), (std::vector<int>{1, 2, 3, 4}));
   // Only the first two entries form the permutation; entry 3 is left alone
   // even though it holds no valid image.
   PERMUT head;
   Fill(head, {2, 1, 0});
   head.Inv(KPOS, 2);
-  EXPECT_EQ(Values(head), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(PermutValues(head), (std::vector<int>{2, 1, 0}));
 }
 
 TEST_F(PermutTest, InvTwiceRestores) {
   PERMUT p;
   Fill(p, {5, 3, 1, 2, 4, 7, 6});
   p.Inv(KPOS, 0);
-  EXPECT_EQ(Values(p), (std::vector<int>{3, 4, 2, 5, 1, 7, 6}));
+  EXPECT_EQ(PermutValues(p), (std::vector<int>{3, 4, 2, 5, 1, 7, 6}));
   p.Inv(KPOS, 0);
-  EXPECT_EQ(Values(p), (std::vector<int>{5, 3, 1, 2, 4, 7, 6}));
+  EXPECT_EQ(PermutValues(p), (std::vector<int>{5, 3, 1, 2, 4, 7, 6}));
 }
 
 // Inversion and composition against Python's brute force.
@@ -86,15 +86,15 @@ TEST_F(PermutTest, MatchesFixture) {
       PERMUT v;
       Fill(v, p);
       v.Inv(KPOS, m == static_cast<int>(p.size()) ? 0 : m);
-      ASSERT_EQ(Values(v), expected) << line;
+      ASSERT_EQ(PermutValues(v), expected) << line;
       // The same inversion on the middle row of three; the others stay.
       const std::vector<int> other{1, 1, 1};
       PERMUT_2D Q;
       FillRows(Q, {other, p, other});
       Q.Inv(KPOS, 2, m == static_cast<int>(p.size()) ? -1 : m);
-      ASSERT_EQ(Row(Q, 2), expected) << line;
-      ASSERT_EQ(Row(Q, 1), other);
-      ASSERT_EQ(Row(Q, 3), other);
+      ASSERT_EQ(PermutRow(Q, 2), expected) << line;
+      ASSERT_EQ(PermutRow(Q, 1), other);
+      ASSERT_EQ(PermutRow(Q, 3), other);
       ++inv;
     } else if (head[0] == "MAL") {
       PERMUT p;
@@ -102,8 +102,8 @@ TEST_F(PermutTest, MatchesFixture) {
       PERMUT_2D Q;
       FillRows(Q, {Ints(f[2]), Ints(f[1])});
       Q.Mal(KPOS, 2, p);
-      ASSERT_EQ(Row(Q, 2), Ints(f[3])) << line;
-      ASSERT_EQ(Row(Q, 1), Ints(f[2]));
+      ASSERT_EQ(PermutRow(Q, 2), Ints(f[3])) << line;
+      ASSERT_EQ(PermutRow(Q, 1), Ints(f[2]));
       ++mal;
     } else {
       ASSERT_EQ(head[0], "MALZEILE");
@@ -112,7 +112,7 @@ TEST_F(PermutTest, MatchesFixture) {
       FillRows(R, {Ints(f[1])});
       FillRows(Q, {{9}, Ints(f[2])});
       R.MalZeile(KPOS, 1, Q, 2, n);
-      ASSERT_EQ(Row(R, 1), Ints(f[3])) << line;
+      ASSERT_EQ(PermutRow(R, 1), Ints(f[3])) << line;
       ++malzeile;
     }
   }
@@ -127,20 +127,20 @@ TEST_F(PermutTest, MalExample) {
   PERMUT_2D Q;
   FillRows(Q, {{2, 3, 1}});
   Q.Mal(KPOS, 1, p);
-  EXPECT_EQ(Row(Q, 1), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(PermutRow(Q, 1), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(PermutTest, MalZeileWholeRowOrPrefix) {
   PERMUT_2D Q;
   FillRows(Q, {{2, 3, 1}, {3, 1, 2}});
   Q.MalZeile(KPOS, 1, Q, 2, 0);
-  EXPECT_EQ(Row(Q, 1), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(PermutRow(Q, 1), (std::vector<int>{1, 2, 3}));
   PERMUT_2D R;
   FillRows(R, {{2, 3, 1}, {3, 1, 2}});
   R.MalZeile(KPOS, 1, R, 2, 2);
-  EXPECT_EQ(Row(R, 1), (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(PermutRow(R, 1), (std::vector<int>{1, 2, 1}));
   R.MalZeile(KPOS, 1, R, 2, -1);
-  EXPECT_EQ(Row(R, 1), (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(PermutRow(R, 1), (std::vector<int>{1, 2, 1}));
 }
 
 // Each broken call is a fatal stop that names its caller's file and line (or

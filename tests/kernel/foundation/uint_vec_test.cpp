@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<uint32_t> Values(const UIntVec& v) { return std::vector<uint32_t>(v.data, v.data + v.length); }
+std::vector<uint32_t> UIntValues(const UIntVec& v) { return std::vector<uint32_t>(v.data, v.data + v.length); }
 
 TEST(UIntVecTest, FilledConstructorGivesNValuesOrNoData) {
   const UIntVec none(0, 7);
@@ -17,7 +17,7 @@ TEST(UIntVecTest, FilledConstructorGivesNValuesOrNoData) {
   EXPECT_EQ(negative.data, nullptr);
   EXPECT_EQ(negative.length, 0);
   const UIntVec three(3, 7);
-  EXPECT_EQ(Values(three), (std::vector<uint32_t>{7, 7, 7}));
+  EXPECT_EQ(UIntValues(three), (std::vector<uint32_t>{7, 7, 7}));
   const UIntVec empty;
   EXPECT_EQ(empty.data, nullptr);
   EXPECT_EQ(empty.length, 0);
@@ -27,17 +27,17 @@ TEST(UIntVecTest, CopiesAreIndependent) {
   UIntVec original(3, 7);
   UIntVec copy(original);
   copy.data[0] = 1;
-  EXPECT_EQ(Values(original), (std::vector<uint32_t>{7, 7, 7}));
-  EXPECT_EQ(Values(copy), (std::vector<uint32_t>{1, 7, 7}));
+  EXPECT_EQ(UIntValues(original), (std::vector<uint32_t>{7, 7, 7}));
+  EXPECT_EQ(UIntValues(copy), (std::vector<uint32_t>{1, 7, 7}));
 
   UIntVec assigned(5, 2);
   assigned = original;
   original.data[2] = 0;
-  EXPECT_EQ(Values(assigned), (std::vector<uint32_t>{7, 7, 7}));
+  EXPECT_EQ(UIntValues(assigned), (std::vector<uint32_t>{7, 7, 7}));
 
   UIntVec& alias = assigned;
   assigned = alias;
-  EXPECT_EQ(Values(assigned), (std::vector<uint32_t>{7, 7, 7}));
+  EXPECT_EQ(UIntValues(assigned), (std::vector<uint32_t>{7, 7, 7}));
 
   assigned = UIntVec();
   EXPECT_EQ(assigned.data, nullptr);

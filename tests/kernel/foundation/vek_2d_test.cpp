@@ -567,8 +567,8 @@ TEST_F(Vek2DTest, FailedGrowthKeepsRowsAndStopsTheCompositeMembers) {
 
 template <class T>
 class Vek2DTypes : public vek_test::VekTest {};
-using ElementTypes = ::testing::Types<int8_t, uint8_t, int16_t, int32_t, uint32_t, float, double>;
-TYPED_TEST_SUITE(Vek2DTypes, ElementTypes);
+using Vek2ElementTypes = ::testing::Types<int8_t, uint8_t, int16_t, int32_t, uint32_t, float, double>;
+TYPED_TEST_SUITE(Vek2DTypes, Vek2ElementTypes);
 
 TYPED_TEST(Vek2DTypes, GrowCopyCompareSortAndSwap) {
   using T = TypeParam;

@@ -443,8 +443,8 @@ TEST_F(Vek3DTest, FailedGrowthKeepsContentsAndStopsTheCompositeMembers) {
 
 template <class T>
 class Vek3DTypes : public vek_test::VekTest {};
-using ElementTypes = ::testing::Types<int8_t, int16_t, int32_t>;
-TYPED_TEST_SUITE(Vek3DTypes, ElementTypes);
+using Vek3ElementTypes = ::testing::Types<int8_t, int16_t, int32_t>;
+TYPED_TEST_SUITE(Vek3DTypes, Vek3ElementTypes);
 
 TYPED_TEST(Vek3DTypes, ShapeCopyAndExchange) {
   using T = TypeParam;

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Case {
+struct CanonicalRunCase {
   const char* formula;
   int32_t isomers;  // independent count where one is known (alkanes, OEIS A000602); 0: none
 };
@@ -27,7 +27,7 @@ struct RunOutput {
   GEN_CORE_STATISTICS counts;
 };
 
-class CanonicalOnlyRun : public testing_support::TempDirTest, public ::testing::WithParamInterface<Case> {
+class CanonicalOnlyRun : public testing_support::TempDirTest, public ::testing::WithParamInterface<CanonicalRunCase> {
  protected:
   RunOutput RunMethod(int method, bool canonicalOnly) {
     auto record = run_support::Record(GetParam().formula);
@@ -48,7 +48,7 @@ class CanonicalOnlyRun : public testing_support::TempDirTest, public ::testing::
 };
 
 TEST_P(CanonicalOnlyRun, WritesWhatOrderlyGenerationAndTheUnfilteredStoreWrite) {
-  const Case& c = GetParam();
+  const CanonicalRunCase& c = GetParam();
   const RunOutput orderly = RunMethod(1, true);
   const RunOutput filtered = RunMethod(2, true);
   const RunOutput unfiltered = RunMethod(2, false);
@@ -68,8 +68,8 @@ TEST_P(CanonicalOnlyRun, WritesWhatOrderlyGenerationAndTheUnfilteredStoreWrite) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Formulas, CanonicalOnlyRun,
-                         ::testing::Values(Case{"C14H30", 1858}, Case{"C15H32", 4347}, Case{"C5H4Cl8S", 0},
-                                           Case{"C5H5Cl8N", 0}, Case{"C4H3Cl8NO", 0}, Case{"C6H4Cl8", 0}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.formula); });
+                         ::testing::Values(CanonicalRunCase{"C14H30", 1858}, CanonicalRunCase{"C15H32", 4347}, CanonicalRunCase{"C5H4Cl8S", 0},
+                                           CanonicalRunCase{"C5H5Cl8N", 0}, CanonicalRunCase{"C4H3Cl8NO", 0}, CanonicalRunCase{"C6H4Cl8", 0}),
+                         [](const ::testing::TestParamInfo<CanonicalRunCase>& info) { return std::string(info.param.formula); });
 
 }  // namespace

@@ -14,8 +14,8 @@
 namespace core_test {
 namespace {
 
-constexpr uint32_t kSeed = 20261216;
-constexpr int kPasses = 600;
+constexpr uint32_t kPropertySeed = 20261216;
+constexpr int kPropertyPasses = 600;
 
 using Form = std::vector<uint8_t>;
 
@@ -36,7 +36,7 @@ bool RespectsPass(const Structure& s, const RandomPass& pass) {
 // Every isomorphism class of the pass exactly once, connected or not.
 TEST_F(GenCoreProperty, OrderlyOutputsAreTheIsomorphismClasses) {
   int withStructures = 0;
-  for (const RandomPass& pass : MakeRandomPasses(kSeed, kPasses)) {
+  for (const RandomPass& pass : MakeRandomPasses(kPropertySeed, kPropertyPasses)) {
     SCOPED_TRACE(pass.Describe());
     const std::vector<int> cls = StateClasses(pass.states);
     // Each class has exactly one numbering whose upper triangle is largest.
@@ -79,7 +79,7 @@ TEST_F(GenCoreProperty, OrderlyOutputsAreTheIsomorphismClasses) {
     withStructures += expectedConnected.empty() ? 0 : 1;
   }
   // The passes are not mostly empty.
-  EXPECT_GT(withStructures, kPasses / 2);
+  EXPECT_GT(withStructures, kPropertyPasses / 2);
 }
 
 // The canonicity test on every complete structure the class rule lets
@@ -88,7 +88,7 @@ TEST_F(GenCoreProperty, CanonicityTestAndGroupsAgreeWithBruteForce) {
   long tested = 0;
   long accepted = 0;
   long symmetric = 0;
-  for (const RandomPass& pass : MakeRandomPasses(kSeed, kPasses)) {
+  for (const RandomPass& pass : MakeRandomPasses(kPropertySeed, kPropertyPasses)) {
     SCOPED_TRACE(pass.Describe());
     const std::vector<int> cls = StateClasses(pass.states);
     CorePass core;

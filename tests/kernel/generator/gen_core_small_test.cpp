@@ -22,7 +22,7 @@ int Connected(const std::vector<Structure>& list) {
   return count;
 }
 
-PassOptions MaxBond(int maxBond, bool skipCanonicity = false) {
+PassOptions MaxBondOptions(int maxBond, bool skipCanonicity = false) {
   PassOptions o;
   o.maxBond = maxBond;
   o.skipCanonicity = skipCanonicity;
@@ -33,7 +33,7 @@ class GenCoreSmall : public testing_support::TempDirTest {};
 
 TEST_F(GenCoreSmall, FourEqualAtomsOfCapacityThreeInOrder) {
   CorePass pass;
-  ASSERT_TRUE(pass.SetUp(EqualAtoms(4, 3), MaxBond(3)));
+  ASSERT_TRUE(pass.SetUp(EqualAtoms(4, 3), MaxBondOptions(3)));
   EXPECT_EQ(Describe(pass.RunAll()), (std::vector<std::string>{
                                          "1-2=3 3-4=3 ",
                                          "1-2=2 1-3=1 2-4=1 3-4=2 ",
@@ -43,7 +43,7 @@ TEST_F(GenCoreSmall, FourEqualAtomsOfCapacityThreeInOrder) {
 
 TEST_F(GenCoreSmall, SixEqualAtomsOfCapacityThree) {
   CorePass pass;
-  ASSERT_TRUE(pass.SetUp(EqualAtoms(6, 3), MaxBond(3)));
+  ASSERT_TRUE(pass.SetUp(EqualAtoms(6, 3), MaxBondOptions(3)));
   const std::vector<Structure> list = pass.RunAll();
   EXPECT_EQ(list.size(), 9u);
   EXPECT_EQ(Connected(list), 6);
@@ -52,7 +52,7 @@ TEST_F(GenCoreSmall, SixEqualAtomsOfCapacityThree) {
 TEST_F(GenCoreSmall, ClassRuleAloneWithoutCanonicityTest) {
   for (const auto& [n, expected] : std::vector<std::pair<int, std::size_t>>{{4, 3}, {6, 21}}) {
     CorePass pass;
-    ASSERT_TRUE(pass.SetUp(EqualAtoms(n, 3), MaxBond(3, true)));
+    ASSERT_TRUE(pass.SetUp(EqualAtoms(n, 3), MaxBondOptions(3, true)));
     EXPECT_EQ(pass.RunAll().size(), expected) << n << " atoms";
   }
 }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 using testing_support::CountRecords;
 
-void Write(const char* path, const std::string& text) {
+void WriteDriverFile(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
@@ -173,8 +173,8 @@ TEST_F(GenDriverTest, SecondInitResetsCountersAndFiles) {
   auto record = Record("C6H6");
   record->save_max = 5;
   RunJob(*driver, *record);
-  Write("karven.err", "old\n");
-  Write("karven.wrn", "old\n");
+  WriteDriverFile("karven.err", "old\n");
+  WriteDriverFile("karven.wrn", "old\n");
   auto second = Record("C7H16");
   second->save_max = 2;
   const run_support::RunResult r = RunJob(*driver, *second);
@@ -188,13 +188,13 @@ TEST_F(GenDriverTest, SecondInitResetsCountersAndFiles) {
 TEST_F(GenDriverTest, ReaderFlagDelaysTheFlushUntilReleased) {
   auto record = Record("C6H6");
   record->save_max = 3;
-  Write(".karvenr", "1\n");
+  WriteDriverFile(".karvenr", "1\n");
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
   driver->out.reader_wait_s = 3600.0;  // a bound against a hang only: the reader lets go
   // The reader lets go once the run has found its flag up.
   std::thread reader([this] {
     driver->out.reader_held.wait(0);
-    Write(".karvenr", "0\n");
+    WriteDriverFile(".karvenr", "0\n");
   });
   ASSERT_TRUE(driver->Next());  // the formula
   const bool next = driver->Next();  // the first structure, written under the handshake
@@ -210,7 +210,7 @@ TEST_F(GenDriverTest, ReaderFlagDelaysTheFlushUntilReleased) {
 TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
   auto record = Record("C6H6");
   record->save_max = 3;
-  Write(".karvenr", "1\n");
+  WriteDriverFile(".karvenr", "1\n");
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
   driver->out.reader_wait_s = 0.05;
   // The run does not end while the reader holds the records back.
@@ -220,7 +220,7 @@ TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
   EXPECT_EQ(driver->accepted, 217);
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
   EXPECT_EQ(driver->out.Buffered(), 3);
-  Write(".karvenr", "0\n");
+  WriteDriverFile(".karvenr", "0\n");
   while (driver->Next()) {
   }
   EXPECT_TRUE(driver->ok);
@@ -234,7 +234,7 @@ TEST_F(GenDriverTest, ReaderThatNeverReleasesLosesNothing) {
 TEST_F(GenDriverTest, ReaderHoldingAFullBufferPausesTheRun) {
   auto record = Record("C14H30");
   record->save_max = 100000;
-  Write(".karvenr", "1\n");
+  WriteDriverFile(".karvenr", "1\n");
   ASSERT_TRUE(driver->Init(*record, true, nullptr));
   driver->out.reader_wait_s = 0.01;
   while (driver->Next() && !driver->waiting_for_reader) {
@@ -250,7 +250,7 @@ TEST_F(GenDriverTest, ReaderHoldingAFullBufferPausesTheRun) {
     EXPECT_EQ(driver->accepted, accepted);
   }
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
-  Write(".karvenr", "0\n");
+  WriteDriverFile(".karvenr", "0\n");
   int structures = 0;
   while (driver->Next()) {
     EXPECT_FALSE(driver->paused_for_reader);
@@ -550,7 +550,7 @@ TEST_F(FilterModeTest, RestrictionsPickTheRecords) {
 }
 
 TEST_F(FilterModeTest, FileWithoutRecordsIsRefused) {
-  Write("empty.sdf", "no records here\n");
+  WriteDriverFile("empty.sdf", "no records here\n");
   auto driver = std::make_unique<GEN_DRIVER>();
   EXPECT_FALSE(driver->Init(*Record("C7H8"), true, "empty.sdf"));
   EXPECT_FALSE(driver->ok);

@@ -64,12 +64,12 @@ bool OracleKeeps(const oracle::Isomer& iso, const std::vector<Rec>& recs) {
   return true;
 }
 
-struct Case {
+struct HybridCase {
   const char* name;
   std::vector<Rec> recs;
 };
 
-std::vector<Case> Cases() {
+std::vector<HybridCase> HybridCases() {
   return {
       {"one or two sp2 carbons", {{"C", "211", -1, 1, 2}}},
       {"no sp2 carbon", {{"C", "121", -1, 0, 0}}},
@@ -96,7 +96,7 @@ TEST_P(HybridOracle, GenerationKeepsExactlyTheOracleSet) {
   const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
   ASSERT_FALSE(isomers.empty());
   int tried = 0;
-  for (const Case& c : Cases()) {
+  for (const HybridCase& c : HybridCases()) {
     if (!Applies(c.recs, formula)) continue;
     ++tried;
     auto record = run_support::Record(formula);

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 using testing_support::CountRecords;
 
-void Write(const char* path, const std::string& text) {
+void WriteSdFile(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
@@ -86,13 +86,13 @@ TEST_F(SdOutputTest, FlushAppendsInBufferOrderAndLowersTheFlag) {
 }
 
 TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
-  Write(".karvenr", "1\n");
+  WriteSdFile(".karvenr", "1\n");
   out.Append(Ethanol(1), false);
   out.reader_wait_s = 3600.0;  // a bound against a hang only: the reader lets go
   // The reader lets go once the flush has found its flag up.
   std::thread reader([this] {
     out.reader_held.wait(0);
-    Write(".karvenr", "0\n");
+    WriteSdFile(".karvenr", "0\n");
   });
   const bool flushed = out.Flush();
   reader.join();
@@ -107,7 +107,7 @@ TEST_F(SdOutputTest, ReaderFlagDelaysTheFlushUntilReleased) {
 
 TEST_F(SdOutputTest, ReaderThatNeverReleasesLosesNothing) {
   out.reader_wait_s = 0.1;
-  Write(".karvenr", "7");
+  WriteSdFile(".karvenr", "7");
   out.Append(Ethanol(1), false);
   out.Append(Ethanol(2), false);
   EXPECT_TRUE(out.Flush());
@@ -116,7 +116,7 @@ TEST_F(SdOutputTest, ReaderThatNeverReleasesLosesNothing) {
   EXPECT_FALSE(fs::exists(dir() / "karven.out"));
   EXPECT_FALSE(fs::exists(dir() / ".karvenw"));
   out.Append(Ethanol(3), false);
-  Write(".karvenr", "0");
+  WriteSdFile(".karvenr", "0");
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(CountRecords(OutFile()), 3);
 }
@@ -128,7 +128,7 @@ TEST_F(SdOutputTest, ReaderFlagWithoutANumberCountsAsZero) {
   };
   const Case cases[] = {{"", 0}, {"abc", 0}, {"  12\r\n", 12}, {"0\n", 0}, {"-3", -3}, {"99999999999", INT32_MAX}};
   for (const Case& c : cases) {
-    Write(".karvenr", c.content);
+    WriteSdFile(".karvenr", c.content);
     EXPECT_EQ(ReadFlagFile("./.karvenr"), c.value) << '"' << c.content << '"';
   }
   fs::remove(".karvenr");
@@ -137,7 +137,7 @@ TEST_F(SdOutputTest, ReaderFlagWithoutANumberCountsAsZero) {
 
 TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
   // A reader flag that is a link counts as absent: the flush goes ahead.
-  Write("elsewhere", "1\n");
+  WriteSdFile("elsewhere", "1\n");
   fs::create_symlink("elsewhere", ".karvenr");
   EXPECT_EQ(ReadFlagFile("./.karvenr"), 0);
   // Writer flag and output that are links are not written through: each
@@ -148,7 +148,7 @@ TEST_F(SdOutputTest, FlagFilesAreNotFollowedThroughLinks) {
     const char* target;
   };
   for (const Planted& p : {Planted{".karvenw", "victim"}, Planted{"karven.out", "victim-out"}}) {
-    Write(p.target, "keep");
+    WriteSdFile(p.target, "keep");
     fs::create_symlink(p.target, p.name);
   }
   out.Append(Ethanol(1), false);
@@ -258,11 +258,11 @@ TEST_F(SdOutputTest, UnrenderableRecordIsSkippedWithAWarning) {
 TEST_F(SdOutputTest, BufferGrowsPastItsFirstSizeWhenTheReaderHoldsOn) {
   out.Reset(3);
   out.reader_wait_s = 0.0;
-  Write(".karvenr", "1");
+  WriteSdFile(".karvenr", "1");
   for (int i = 1; i <= 5; ++i) out.Append(Ethanol(i), false);
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(out.Buffered(), 5);
-  Write(".karvenr", "0");
+  WriteSdFile(".karvenr", "0");
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(CountRecords(OutFile()), 5);
 }

@@ -14,21 +14,21 @@
 
 namespace {
 
-struct Entry {
+struct SpruneEntry {
   std::string element;
   int min = 0, max = 0;
 };
 
-struct Case {
+struct SpruneCase {
   const char* name;
-  std::vector<Entry> names;  // name entries
-  std::vector<Entry> types;  // type entries (standard valence)
+  std::vector<SpruneEntry> names;  // name entries
+  std::vector<SpruneEntry> types;  // type entries (standard valence)
   int autMin = 0, autMax = 0;  // 0: no group-order bounds
 };
 
-int Valence(const std::string& e) { return e == "C" ? 4 : e == "N" ? 3 : e == "O" ? 2 : 1; }
+int SpruneValence(const std::string& e) { return e == "C" ? 4 : e == "N" ? 3 : e == "O" ? 2 : 1; }
 
-void AddEntries(INPUTFILE40& r, const Case& c) {
+void AddEntries(INPUTFILE40& r, const SpruneCase& c) {
   const int nn = static_cast<int>(c.names.size());
   if (nn > 0) {
     r.with_sprune_names = true;
@@ -39,7 +39,7 @@ void AddEntries(INPUTFILE40& r, const Case& c) {
       v->x1_used = nn;
     }
     for (int i = 1; i <= nn; ++i) {
-      const Entry& e = c.names[static_cast<std::size_t>(i - 1)];
+      const SpruneEntry& e = c.names[static_cast<std::size_t>(i - 1)];
       r.sprune_names(KPOS, i) = e.element.c_str();
       r.sprune_names_bahn_min(KPOS, i) = static_cast<int16_t>(e.min);
       r.sprune_names_bahn_max(KPOS, i) = static_cast<int16_t>(e.max);
@@ -56,10 +56,10 @@ void AddEntries(INPUTFILE40& r, const Case& c) {
       v->x1_used = nt;
     }
     for (int i = 1; i <= nt; ++i) {
-      const Entry& e = c.types[static_cast<std::size_t>(i - 1)];
+      const SpruneEntry& e = c.types[static_cast<std::size_t>(i - 1)];
       ATOMTYP t;
       t.name = e.element.c_str();
-      t.valence = static_cast<int8_t>(Valence(e.element));
+      t.valence = static_cast<int8_t>(SpruneValence(e.element));
       r.sprune_types(KPOS, i) = t;
       r.sprune_types_bahn_min(KPOS, i) = static_cast<int16_t>(e.min);
       r.sprune_types_bahn_max(KPOS, i) = static_cast<int16_t>(e.max);
@@ -73,22 +73,22 @@ void AddEntries(INPUTFILE40& r, const Case& c) {
   }
 }
 
-bool OracleKeeps(const oracle::Isomer& iso, const Case& c) {
-  const auto within = [&](const Entry& e) {
+bool OracleKeeps(const oracle::Isomer& iso, const SpruneCase& c) {
+  const auto within = [&](const SpruneEntry& e) {
     const auto it = iso.signals.find(e.element);
     const int k = it == iso.signals.end() ? 0 : it->second;
     return k >= e.min && k <= e.max;
   };
-  for (const Entry& e : c.names)
+  for (const SpruneEntry& e : c.names)
     if (!within(e)) return false;
-  for (const Entry& e : c.types)
+  for (const SpruneEntry& e : c.types)
     if (!within(e)) return false;
   if (c.autMin > 0 && (iso.autOrder < static_cast<uint64_t>(c.autMin) || iso.autOrder > static_cast<uint64_t>(c.autMax)))
     return false;
   return true;
 }
 
-std::vector<Case> Cases() {
+std::vector<SpruneCase> SpruneCases() {
   return {
       {"C at most 3 signals", {{"C", 0, 3}}, {}},
       {"C at least 5 signals", {{"C", 5, 100}}, {}},
@@ -101,10 +101,10 @@ std::vector<Case> Cases() {
   };
 }
 
-Case ForFormula(Case c, const std::string& formula) {
-  const auto present = [&](std::vector<Entry>& list) {
-    std::vector<Entry> kept;
-    for (const Entry& e : list)
+SpruneCase ForFormula(SpruneCase c, const std::string& formula) {
+  const auto present = [&](std::vector<SpruneEntry>& list) {
+    std::vector<SpruneEntry> kept;
+    for (const SpruneEntry& e : list)
       if (formula.find(e.element) != std::string::npos) kept.push_back(e);
     list = kept;
   };
@@ -120,7 +120,7 @@ TEST_P(SpruneOracle, FilterAndGenerationKeepExactlyTheOracleSet) {
   const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
   ASSERT_FALSE(isomers.empty());
   const int carbons = std::stoi(formula.substr(1));
-  for (Case c : Cases()) {
+  for (SpruneCase c : SpruneCases()) {
     c = ForFormula(c, formula);
     // More signals than atoms are refused by the input check (tested apart).
     if (!c.names.empty() && c.names[0].element == "C" && c.names[0].min > carbons) continue;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Formulas, SpruneOracle,
 
 class SpruneRun : public testing_support::TempDirTest {};
 
-int Count(const std::string& formula, const Case& c) {
+int Count(const std::string& formula, const SpruneCase& c) {
   auto record = run_support::Record(formula);
   AddEntries(*record, c);
   return run_support::RunJob(*record).accepted;
@@ -153,7 +153,7 @@ int Count(const std::string& formula, const Case& c) {
 // toluene among them (its Kekule forms have order 1), and 221 with at most
 // five carbon orbits (toluene five, its Kekule forms seven).
 TEST_F(SpruneRun, AromaticFilterJudgesTheAromaticForm) {
-  const auto count = [](const Case& c, int method) {
+  const auto count = [](const SpruneCase& c, int method) {
     auto record = run_support::Record("C7H8");
     record->filter_aromatic_doublettes = true;
     record->gen_method = static_cast<uint8_t>(method);
@@ -183,7 +183,7 @@ int Occurrences(const std::string& text, const std::string& what) {
 // (seven signals among the six carbons of hexane); the run says which
 // lines it leaves out, and says nothing once a switch puts them in force.
 TEST_F(SpruneRun, TypeEntriesWithoutTheirSwitchAreReportedAndLeftOut) {
-  const Case alone{"", {}, {{"C", 7, 7}, {"C", 1, 2}}};
+  const SpruneCase alone{"", {}, {{"C", 7, 7}, {"C", 1, 2}}};
   EXPECT_EQ(Count("C6H14", alone), 5);  // the five hexanes
   const std::string first = WrnFile();
   EXPECT_EQ(Occurrences(first, "SPRUNE_TYPES line 1 (C, valence 4, 7 to 7 signals) is ignored"), 1) << first;
@@ -191,8 +191,8 @@ TEST_F(SpruneRun, TypeEntriesWithoutTheirSwitchAreReportedAndLeftOut) {
   EXPECT_EQ(Occurrences(first, "SPRUNE_TYPES line"), 2) << first;
   // In force beside name entries or group-order bounds: seven signals are
   // out of reach, and no warning of this kind.
-  const Case inForce[] = {{"", {{"C", 0, 100}}, {{"C", 7, 7}}}, {"", {}, {{"C", 7, 7}}, 1, 1000000}};
-  for (const Case& c : inForce) {
+  const SpruneCase inForce[] = {{"", {{"C", 0, 100}}, {{"C", 7, 7}}}, {"", {}, {{"C", 7, 7}}, 1, 1000000}};
+  for (const SpruneCase& c : inForce) {
     std::filesystem::remove(dir() / "karven.wrn");
     EXPECT_EQ(Count("C6H14", c), 0);
     EXPECT_EQ(Occurrences(WrnFile(), "SPRUNE_TYPES"), 0) << WrnFile();
@@ -208,7 +208,7 @@ TEST_F(SpruneRun, TypeEntriesWithoutTheirSwitchAreReportedAndLeftOut) {
 TEST_F(SpruneRun, EstimateOnAndOffGiveTheSameCounts) {
   struct Load {
     const char* formula;
-    Case c;
+    SpruneCase c;
   };
   const Load loads[] = {
       {"C8H18", {"", {{"C", 0, 3}}, {}}},

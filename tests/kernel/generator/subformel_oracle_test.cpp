@@ -20,7 +20,7 @@ struct Spec {
   int min = 0, max = 0;
 };
 
-int Valence(const std::string& e) { return e == "C" ? 4 : e == "N" ? 3 : e == "O" ? 2 : 1; }
+int SubformelValence(const std::string& e) { return e == "C" ? 4 : e == "N" ? 3 : e == "O" ? 2 : 1; }
 
 void AddSubformulae(INPUTFILE40& r, const std::vector<Spec>& specs, bool byTypes) {
   const int n = static_cast<int>(specs.size());
@@ -60,7 +60,7 @@ void AddSubformulae(INPUTFILE40& r, const std::vector<Spec>& specs, bool byTypes
       if (byTypes) {
         ATOMTYP t;
         t.name = name.c_str();
-        t.valence = static_cast<int8_t>(Valence(name));
+        t.valence = static_cast<int8_t>(SubformelValence(name));
         r.subf_types(KPOS, b, k) = t;
       } else {
         r.subf_names(KPOS, b, k) = name.c_str();
@@ -82,12 +82,12 @@ bool OracleKeeps(const oracle::Isomer& iso, const std::vector<Spec>& specs) {
   return true;
 }
 
-struct Case {
+struct SubformelCase {
   const char* name;
   std::vector<Spec> specs;
 };
 
-std::vector<Case> Cases() {
+std::vector<SubformelCase> SubformelCases() {
   const int kMany = 32767;
   return {
       {"two or more methyls", {{"C1H3", {{"C", 1}, {"H", 3}}, 2, kMany}}},
@@ -119,7 +119,7 @@ TEST_P(SubformelOracle, FilterAndGenerationKeepExactlyTheOracleSet) {
   const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
   ASSERT_FALSE(isomers.empty());
   int tried = 0;
-  for (const Case& c : Cases()) {
+  for (const SubformelCase& c : SubformelCases()) {
     bool applies = true;
     for (const Spec& s : c.specs) applies = applies && Applies(s, formula);
     if (!applies) continue;
@@ -154,7 +154,7 @@ TEST_P(SubformelZeroEntry, CountZeroEntryKeepsItsTypeOut) {
   const std::vector<oracle::Isomer> isomers = oracle::Load(formula);
   ASSERT_FALSE(isomers.empty());
   const int kMany = 32767;
-  const std::vector<Case> cases = {
+  const std::vector<SubformelCase> cases = {
       {"C2, no N, exactly 3", {{"C2", {{"C", 2}, {"N", 0}}, 3, 3}}},
       {"no N, C2, exactly 3", {{"C2", {{"N", 0}, {"C", 2}}, 3, 3}}},
       {"C2, no N, at most 2", {{"C2", {{"C", 2}, {"N", 0}}, 0, 2}}},
@@ -163,7 +163,7 @@ TEST_P(SubformelZeroEntry, CountZeroEntryKeepsItsTypeOut) {
       {"C1N1, no O, at least 2", {{"C1N1", {{"C", 1}, {"N", 1}, {"O", 0}}, 2, kMany}}},
   };
   int tried = 0;
-  for (const Case& c : cases) {
+  for (const SubformelCase& c : cases) {
     bool applies = true;
     for (const Spec& s : c.specs)
       for (const auto& [name, count] : s.atoms)

@@ -127,14 +127,14 @@ TEST_F(SubstrOverlapTest, AtomSpheresHoldTheDistanceRows) {
 
 const std::map<std::string, int> kValence = {{"C", 4}, {"N", 3}, {"O", 2}, {"Cl", 1}};
 
-struct Pattern {
+struct OverlapPattern {
   Types types;
   std::vector<PatternBond> bonds;
 };
 
-Pattern RandomPattern(std::mt19937& rng) {
+OverlapPattern RandomPattern(std::mt19937& rng) {
   static const std::vector<std::string> names = {"C", "C", "N", "O", "Cl"};
-  Pattern p;
+  OverlapPattern p;
   const int n = std::uniform_int_distribution<int>(1, 5)(rng);
   for (int i = 0; i < n; ++i) {
     std::vector<std::string> alts = {names[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 4)(rng))]};
@@ -172,7 +172,7 @@ Pattern RandomPattern(std::mt19937& rng) {
 // Its heavy atoms are the glued atoms, at most 9; hydrogens fill the rest.
 class Glue {
  public:
-  Glue(const Pattern& a, const Pattern& b) : a_(a), b_(b) {}
+  Glue(const OverlapPattern& a, const OverlapPattern& b) : a_(a), b_(b) {}
 
   bool Exists() {
     map_.assign(a_.types.size(), -1);
@@ -181,7 +181,7 @@ class Glue {
   }
 
  private:
-  static std::vector<int> Mults(const Pattern& p, int i, int j) {
+  static std::vector<int> Mults(const OverlapPattern& p, int i, int j) {
     for (const PatternBond& pb : p.bonds)
       if ((pb.a == i && pb.b == j) || (pb.a == j && pb.b == i)) return pb.mults;
     return {};
@@ -262,14 +262,14 @@ class Glue {
     return true;
   }
 
-  const Pattern& a_;
-  const Pattern& b_;
+  const OverlapPattern& a_;
+  const OverlapPattern& b_;
   std::vector<int> map_;
   std::vector<bool> used_;
 };
 
 // A molecule holds the pattern on its own: each atom's smallest bond sum fits its largest valence.
-bool Realisable(const Pattern& p) {
+bool Realisable(const OverlapPattern& p) {
   std::vector<int> sum(p.types.size(), 0);
   for (const PatternBond& pb : p.bonds) {
     sum[static_cast<std::size_t>(pb.a - 1)] += pb.mults.front();
@@ -287,8 +287,8 @@ TEST_F(SubstrOverlapTest, NeverDeniesAnOverlapThatAMoleculeShows) {
   std::mt19937 rng(1217);
   int pairs = 0, glued = 0, apart = 0, denied = 0;
   while (pairs < 1000) {
-    Pattern pa = RandomPattern(rng);
-    Pattern pb = RandomPattern(rng);
+    OverlapPattern pa = RandomPattern(rng);
+    OverlapPattern pb = RandomPattern(rng);
     // Patterns that no molecule holds on their own tell nothing.
     if (!Realisable(pa) || !Realisable(pb)) continue;
     ++pairs;

@@ -14,22 +14,22 @@ using input_testing::FormulaSpec;
 using input_testing::NameSpec;
 using input_testing::TypeSpec;
 
-TypeSpec T(const char* name, int valence, int lo, int hi, int charge = 0, int radical = 0) {
+TypeSpec TypeRange(const char* name, int valence, int lo, int hi, int charge = 0, int radical = 0) {
   return TypeSpec{name, charge, radical, valence, lo, hi};
 }
 
 // Carbon (lo..hi, one type of valence 4) and hydrogen (lo..hi).
-FormulaSpec CarbonHydrogen(int c_lo, int c_hi, int h_lo, int h_hi) {
+FormulaSpec CarbonHydrogenSpec(int c_lo, int c_hi, int h_lo, int h_hi) {
   FormulaSpec f;
-  f.names.push_back(NameSpec{"C", c_lo, c_hi, {T("C", 4, 0, c_hi)}});
-  f.names.push_back(NameSpec{"H", h_lo, h_hi, {T("H", 1, h_lo, h_hi)}});
+  f.names.push_back(NameSpec{"C", c_lo, c_hi, {TypeRange("C", 4, 0, c_hi)}});
+  f.names.push_back(NameSpec{"H", h_lo, h_hi, {TypeRange("H", 1, h_lo, h_hi)}});
   return f;
 }
 
 FormulaSpec Water() {
   FormulaSpec f;
-  f.names.push_back(NameSpec{"H", 2, 2, {T("H", 1, 2, 2)}});
-  f.names.push_back(NameSpec{"O", 1, 1, {T("O", 2, 0, 1)}});
+  f.names.push_back(NameSpec{"H", 2, 2, {TypeRange("H", 1, 2, 2)}});
+  f.names.push_back(NameSpec{"O", 1, 1, {TypeRange("O", 2, 0, 1)}});
   return f;
 }
 
@@ -59,7 +59,7 @@ std::vector<Check> Checks() {
   const std::string p = "BRUTTO_WEICH::TesteInput: ";
   const std::string q = "BRUTTO_WEICH::TesteInput:";
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
     v.push_back({"PlainFormulaPasses", f, ""});
     f.names[0].name = "Carbo";
     v.push_back({"FiveCharacterNamePasses", f, ""});
@@ -68,13 +68,13 @@ std::vector<Check> Checks() {
   }
   {
     FormulaSpec f;
-    f.names = {NameSpec{"CL", 1, 1, {T("Cl", 1, 0, 1)}}, NameSpec{"Cl", 1, 1, {T("Cl", 1, 0, 1)}}};
+    f.names = {NameSpec{"CL", 1, 1, {TypeRange("Cl", 1, 0, 1)}}, NameSpec{"Cl", 1, 1, {TypeRange("Cl", 1, 0, 1)}}};
     v.push_back({"NamesDifferingInCasePass", f, ""});
     f.names[1].name = "CL";
     v.push_back({"NameTwice", f, "An atomname must\tnot occur twice\tin the molecular formula !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
     f.name_groups = {{{1}, 0, 3}};
     v.push_back({"NameGroupOfOne", f, p + "na_logo.X2Used(1) <= 1 ist nicht\terlaubt\t!\n"});
     f.name_groups = {{{1, 2}, 0, 9}, {{2, 3}, 0, 3}};
@@ -86,26 +86,26 @@ std::vector<Check> Checks() {
                  p + "bei na_logo sind in einer Zeile keine doppelten Eintraege erlaubt !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
-    f.names[1].types = {T("H", 2, 0, 6)};
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
+    f.names[1].types = {TypeRange("H", 2, 0, 6)};
     v.push_back({"HydrogenOfValenceTwo", f, "There is only one possible atpmtype for\thydrogen !\n"});
-    f.names[1].types = {T("H", 1, 0, 6, 1)};
+    f.names[1].types = {TypeRange("H", 1, 0, 6, 1)};
     v.push_back({"ChargedHydrogen", f, "There is only one possible atpmtype for\thydrogen !\n"});
-    f.names[1].types = {T("H", 1, 0, 6), T("H", 1, 0, 6, 0, 1)};
+    f.names[1].types = {TypeRange("H", 1, 0, 6), TypeRange("H", 1, 0, 6, 0, 1)};
     v.push_back({"HydrogenWithTwoTypes", f, "There is only one possible atpmtype for\thydrogen !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
     f.names[0].types = {};
     v.push_back({"NameWithoutType", f,
                  p + "fuer jeden Atomnamen muss\tmind. ein expl.\tAtomtyp\teingegeben werden !\n"});
-    f.names[0].types = {T("C", 4, 0, 2), T("C", 4, 0, 1)};
+    f.names[0].types = {TypeRange("C", 4, 0, 2), TypeRange("C", 4, 0, 1)};
     v.push_back({"EqualTypesOfOneName", f,
                  p + "die fuer einen Atomnamen moeglichen Atomtypen\nmuessen paarweise verschieden\tsein !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
-    f.names[0].types = {T("C", 4, 0, 2), T("C", 3, 0, 2, 0, 1)};
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
+    f.names[0].types = {TypeRange("C", 4, 0, 2), TypeRange("C", 3, 0, 2, 0, 1)};
     f.type_groups = {{{{1, 1}}, 0, 2}};
     v.push_back({"TypeGroupOfOne", f, p + "typ_logo.X2Used(1) <= 1 ist nicht\terlaubt\t!\n"});
     f.type_groups = {{{{1, 1}, {1, 3}}, 0, 2}};
@@ -114,7 +114,7 @@ std::vector<Check> Checks() {
     v.push_back({"TypeGroupTwiceTheSame", f, p + "typ_logo(1,1) ==\ttyp_logo(1,3) ist\tverboten !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
     f.name_h = {{{1, 0, 1}, {2, 0, 1}, {1, 0, 2}}, {}};
     v.push_back({"NameDistributionTwice", f, p + "name_H(1,1) ==\tname_H(1,3) ist verboten !\n"});
     f.name_h = {};
@@ -122,15 +122,15 @@ std::vector<Check> Checks() {
     v.push_back({"TypeDistributionTwice", f, p + "typ_H(1,1,1) == typ_H(1,1,2) ist\tverboten !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(1, 2, 4, 6);
-    f.names[0].types = {T("C", 4, 2, 2), T("C", 3, 1, 1, 0, 1)};
+    FormulaSpec f = CarbonHydrogenSpec(1, 2, 4, 6);
+    f.names[0].types = {TypeRange("C", 4, 2, 2), TypeRange("C", 3, 1, 1, 0, 1)};
     v.push_back({"TypeMinimaAboveTheNameMaximum", f, "There are too many prescribed atoms with\tatomname C!\n"});
-    f.names[0] = NameSpec{"C", 3, 4, {T("C", 4, 0, 1), T("C", 3, 0, 1, 0, 1)}};
+    f.names[0] = NameSpec{"C", 3, 4, {TypeRange("C", 4, 0, 1), TypeRange("C", 3, 0, 1, 0, 1)}};
     v.push_back({"TypeMaximaBelowTheNameMinimum", f, "There are not enough atoms with atomname\tC allowed !\n"});
   }
   {
     FormulaSpec f;
-    f.names = {NameSpec{"C", 2, 2, {T("C", 4, 0, 2)}}, NameSpec{"O", 1, 1, {T("O", 2, 0, 1)}}};
+    f.names = {NameSpec{"C", 2, 2, {TypeRange("C", 4, 0, 2)}}, NameSpec{"O", 1, 1, {TypeRange("O", 2, 0, 1)}}};
     f.name_h = {{}, {{0, 0, 0}}};
     v.push_back({"NameDistributionWithoutHydrogen", f,
                  p + "da keine H-atome enthalten sind, ist es nicht erlaubt,\tname_H zu benutzen.\n"});
@@ -140,7 +140,7 @@ std::vector<Check> Checks() {
                  p + "da keine H-atome enthalten sind, ist es nicht erlaubt, typ_H zu benutzen.\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(2, 2, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(2, 2, 4, 6);
     f.name_h = {{}, {{1, 0, 1}}};
     v.push_back({"DistributionForHydrogenItself", f,
                  q + "\tfuer Wasserstoff muss name_H.X2Used() null sein\t!\n"});
@@ -167,7 +167,7 @@ std::vector<Check> Checks() {
     v.push_back({"WaterOxygenCannotCarryThree", f, p + "fuer typen(2,1)  enthaelt typ_H  einen zu grossen Eintrag !\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(2, 3, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(2, 3, 4, 6);
     f.name_h = {{{3, 3, 3}}, {}};
     v.push_back({"NameDistributionWantsTooManyHydrogens", f, q + "\tin name_H wurden mehr H's verlangt als erlaubt sind."});
     f.name_h = {{{1, 2, 2}, {0, 2, 2}}, {}};
@@ -181,7 +181,7 @@ std::vector<Check> Checks() {
                  p + "fuer den Typ (1,1) wurden in typ_H_min\tmehr Atome verlangt als\terlaubt\t!\n"});
   }
   {
-    FormulaSpec f = CarbonHydrogen(2, 3, 4, 6);
+    FormulaSpec f = CarbonHydrogenSpec(2, 3, 4, 6);
     f.h_pro_name = {{7, 9}, {0, 0}};
     v.push_back({"HydrogensPerNameAboveTheMost", f,
                  q + "\tes wurden in H_pro_Name_min mehr H's verlangt als moeglich sind\t!\n"});
@@ -208,8 +208,8 @@ class BruttoQueries : public testing_support::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     FormulaSpec f;
-    f.names = {NameSpec{"C", 1, 3, {T("C", 4, 0, 2), T("C", 2, 0, 1, 0, 1)}},
-               NameSpec{"N", 0, 1, {T("N", 3, 0, 1)}}, NameSpec{"H", 0, 7, {T("H", 1, 0, 7)}}};
+    f.names = {NameSpec{"C", 1, 3, {TypeRange("C", 4, 0, 2), TypeRange("C", 2, 0, 1, 0, 1)}},
+               NameSpec{"N", 0, 1, {TypeRange("N", 3, 0, 1)}}, NameSpec{"H", 0, 7, {TypeRange("H", 1, 0, 7)}}};
     INPUTFILE40 in;
     input_testing::FillInput(f, in);
     TransferFormula(in, bw);
@@ -263,7 +263,7 @@ TEST_F(BruttoQueries, AnswerFromTheMaximumCounts) {
 // Up to two carbons and seven hydrogens: (2 * 4 + 7 * 1) / 2 bonds at most,
 // the half bond rounded down.
 TEST_F(BruttoQueries, EdgeCountIsHalfTheLargestValenceSumRoundedDown) {
-  FormulaSpec f = CarbonHydrogen(0, 2, 0, 7);
+  FormulaSpec f = CarbonHydrogenSpec(0, 2, 0, 7);
   INPUTFILE40 in;
   input_testing::FillInput(f, in);
   BRUTTO_WEICH b;

@@ -23,9 +23,9 @@ using input_testing::ExpectSameRecord;
 using input_testing::ReadFromString;
 using input_testing::WriteToString;
 
-std::string Key(const std::string& word) { return word + std::string(50 - word.size(), ' '); }
+std::string RoundTripKey(const std::string& word) { return word + std::string(50 - word.size(), ' '); }
 
-std::string Golden() { return testing_support::ReadFileBytes(std::string(KARVEN_TEST_DATA) + "/golden_all_on.inp"); }
+std::string RoundTripGolden() { return testing_support::ReadFileBytes(std::string(KARVEN_TEST_DATA) + "/golden_all_on.inp"); }
 
 class InputRoundTrip : public testing_support::TempDirTest {
  protected:
@@ -64,21 +64,21 @@ TEST_F(InputRoundTrip, InitC6WritesTheDefaultFileAndReadsBackEqual) {
   const std::string text = WriteToString(r);
   EXPECT_TRUE(r.schreibe_ok);
 
-  const std::string expected = Key("ISOPOINTS") + "0\n" + Key("GEN_METHOD") + "ORDERLY\n" + Key("HASH_TO_DISK") +
-                               "NO\n" + Key("COMP_MAX") + "10000000\n" + Key("SAVE_MAX") + "0\n" + Key("CHARGE") +
-                               "no\n" + Key("WITH_CHARGE_SPLITTING") + "NO\n" + "RADIKAL" + std::string(39, ' ') +
-                               "0\n" + Key("MAX_BOND") + "3\n" + Key("WITH_ATOM_ANZ") + "NO\n" + Key("WITH_EDGE_ANZ") +
-                               "NO\n" + Key("ATOMNAMES") + "1\n" + std::string(10, ' ') + "C  6  6\n" +
-                               Key("WITH_NAME_LOGIC") + "NO\n" + Key("ATOMTYPES") + "\n" + std::string(10, ' ') +
-                               "1\n" + std::string(10, ' ') + "C  no\t NO\t 4 0  6\n" + Key("WITH_TYPE_LOGIC") +
-                               "NO\n" + Key("WITH_H_PRO_NAME") + "NO\n" + Key("WITH_H_DISTRIBUTION_NAMES") + "NO\n" +
-                               Key("WITH_H_PRO_TYPE") + "NO\n" + Key("WITH_H_DISTRIBUTION_TYPES") + "NO\n" +
-                               Key("WITH_HYBRID") + "NO\n" + Key("WITH_RING_ANZ") + "NO\n" + Key("WITH_CYCLE_ANZ") +
-                               "NO\n" + Key("WITH_BOND_ANZ") + "NO\n" + Key("WITH_SUBFORMEL_NAMES") + "NO\n" +
-                               Key("WITH_SUBFORMEL_TYPES") + "NO\n" + Key("WITH_SPRUNE_NAMES") + "NO\n" +
-                               Key("WITH_SPRUNE_TYPES") + "NO\n" + Key("WITH_AUT_ORDER") + "NO\n" +
-                               Key("FILTER_AROMATIC_DOUBLETTES") + "NO\n" + Key("WITH_AROM_BOND_ANZ") + "NO\n" +
-                               Key("WITH_SUBSTR_LIST") + "NO\n" + "\n";
+  const std::string expected = RoundTripKey("ISOPOINTS") + "0\n" + RoundTripKey("GEN_METHOD") + "ORDERLY\n" + RoundTripKey("HASH_TO_DISK") +
+                               "NO\n" + RoundTripKey("COMP_MAX") + "10000000\n" + RoundTripKey("SAVE_MAX") + "0\n" + RoundTripKey("CHARGE") +
+                               "no\n" + RoundTripKey("WITH_CHARGE_SPLITTING") + "NO\n" + "RADIKAL" + std::string(39, ' ') +
+                               "0\n" + RoundTripKey("MAX_BOND") + "3\n" + RoundTripKey("WITH_ATOM_ANZ") + "NO\n" + RoundTripKey("WITH_EDGE_ANZ") +
+                               "NO\n" + RoundTripKey("ATOMNAMES") + "1\n" + std::string(10, ' ') + "C  6  6\n" +
+                               RoundTripKey("WITH_NAME_LOGIC") + "NO\n" + RoundTripKey("ATOMTYPES") + "\n" + std::string(10, ' ') +
+                               "1\n" + std::string(10, ' ') + "C  no\t NO\t 4 0  6\n" + RoundTripKey("WITH_TYPE_LOGIC") +
+                               "NO\n" + RoundTripKey("WITH_H_PRO_NAME") + "NO\n" + RoundTripKey("WITH_H_DISTRIBUTION_NAMES") + "NO\n" +
+                               RoundTripKey("WITH_H_PRO_TYPE") + "NO\n" + RoundTripKey("WITH_H_DISTRIBUTION_TYPES") + "NO\n" +
+                               RoundTripKey("WITH_HYBRID") + "NO\n" + RoundTripKey("WITH_RING_ANZ") + "NO\n" + RoundTripKey("WITH_CYCLE_ANZ") +
+                               "NO\n" + RoundTripKey("WITH_BOND_ANZ") + "NO\n" + RoundTripKey("WITH_SUBFORMEL_NAMES") + "NO\n" +
+                               RoundTripKey("WITH_SUBFORMEL_TYPES") + "NO\n" + RoundTripKey("WITH_SPRUNE_NAMES") + "NO\n" +
+                               RoundTripKey("WITH_SPRUNE_TYPES") + "NO\n" + RoundTripKey("WITH_AUT_ORDER") + "NO\n" +
+                               RoundTripKey("FILTER_AROMATIC_DOUBLETTES") + "NO\n" + RoundTripKey("WITH_AROM_BOND_ANZ") + "NO\n" +
+                               RoundTripKey("WITH_SUBSTR_LIST") + "NO\n" + "\n";
   EXPECT_EQ(text, expected);
 
   INPUTFILE40 back;
@@ -110,7 +110,7 @@ TEST_F(InputRoundTrip, ConstructionGivesTheDefaultsOfInit) {
 }
 
 TEST_F(InputRoundTrip, GoldenFileWithEverySwitchOnReadsAndWritesBackByteIdentical) {
-  const std::string golden = Golden();
+  const std::string golden = RoundTripGolden();
   ASSERT_FALSE(golden.empty());
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(golden, r)) << WrnFile();
@@ -151,7 +151,7 @@ TEST_F(InputRoundTrip, GoldenFileRoundTripsUnderAGermanLocale) {
   std::snprintf(c_text, sizeof c_text, "%g", 0.5);
   ASSERT_STREQ(c_text, "0,5");
 
-  const std::string golden = Golden();
+  const std::string golden = RoundTripGolden();
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(golden, r)) << WrnFile();
   EXPECT_EQ(r.bondtest_faktor, 0.5f);
@@ -192,7 +192,7 @@ std::string OneWordPerLine(const std::string& text) {
 }
 
 TEST_F(InputRoundTrip, LayoutOfTheWordsDoesNotMatter) {
-  const std::string golden = Golden();
+  const std::string golden = RoundTripGolden();
   INPUTFILE40 expected;
   ASSERT_TRUE(ReadFromString(golden, expected)) << WrnFile();
 
@@ -213,7 +213,7 @@ TEST_F(InputRoundTrip, LayoutOfTheWordsDoesNotMatter) {
 
 TEST_F(InputRoundTrip, AbsolutePathsReadBackTheSameInAnyFolder) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r)) << WrnFile();
+  ASSERT_TRUE(ReadFromString(RoundTripGolden(), r)) << WrnFile();
   r.absolute_paths = true;
   const std::string text = WriteToString(r);
   const std::string abs = (std::filesystem::current_path() / "sub dir/ring a.mol").string();
@@ -231,7 +231,7 @@ TEST_F(InputRoundTrip, AbsolutePathsReadBackTheSameInAnyFolder) {
 
 TEST_F(InputRoundTrip, RelativePathsAreWrittenFromTheWritersFolder) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r)) << WrnFile();
+  ASSERT_TRUE(ReadFromString(RoundTripGolden(), r)) << WrnFile();
   std::filesystem::create_directory("out");
   std::filesystem::current_path("out");
   const std::string text = WriteToString(r);
@@ -264,7 +264,7 @@ std::string ReplaceNameN(const std::string& text, const std::vector<std::string>
 // ATOMTYPES, HYBRID, the sub-formulae, the sprune lists and the substructure
 // types, whatever case each place writes it in.
 TEST_F(InputRoundTrip, TwoLetterNamesReadTheSameInEveryCaseAndEverySection) {
-  const std::string golden = Golden();
+  const std::string golden = RoundTripGolden();
   const std::string canonical = ReplaceNameN(golden, {"Si"});
   ASSERT_NE(canonical, golden);
   INPUTFILE40 expected;

@@ -19,9 +19,9 @@ namespace {
 using input_testing::ReadFromString;
 using input_testing::WriteToString;
 
-std::string Key(const std::string& word) { return word + std::string(50 - word.size(), ' '); }
+std::string SectionKey(const std::string& word) { return word + std::string(50 - word.size(), ' '); }
 
-std::string Golden() { return testing_support::ReadFileBytes(std::string(KARVEN_TEST_DATA) + "/golden_all_on.inp"); }
+std::string SectionGolden() { return testing_support::ReadFileBytes(std::string(KARVEN_TEST_DATA) + "/golden_all_on.inp"); }
 
 // `text` with the single occurrence of `find` replaced.
 std::string Edit(std::string text, const std::string& find, const std::string& replace) {
@@ -50,11 +50,11 @@ class InputSections : public testing_support::TempDirTest {
 
 TEST_F(InputSections, SwitchedOffSectionsKeepTheirMembersExceptRingAndCycleLists) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r)) << WrnFile();
-  std::string off = Golden();
-  off = Edit(off, Between(off, Key("WITH_HYBRID"), Key("WITH_SUBFORMEL_NAMES")),
-             Key("WITH_HYBRID") + "NO\n" + Key("WITH_RING_ANZ") + "NO\n" + Key("WITH_CYCLE_ANZ") + "NO\n" +
-                 Key("WITH_BOND_ANZ") + "NO\n");
+  ASSERT_TRUE(ReadFromString(SectionGolden(), r)) << WrnFile();
+  std::string off = SectionGolden();
+  off = Edit(off, Between(off, SectionKey("WITH_HYBRID"), SectionKey("WITH_SUBFORMEL_NAMES")),
+             SectionKey("WITH_HYBRID") + "NO\n" + SectionKey("WITH_RING_ANZ") + "NO\n" + SectionKey("WITH_CYCLE_ANZ") + "NO\n" +
+                 SectionKey("WITH_BOND_ANZ") + "NO\n");
   ASSERT_TRUE(ReadFromString(off, r)) << WrnFile();
   EXPECT_FALSE(r.with_hybrid);
   EXPECT_EQ(r.hybrid_namen.x1_used, 2);
@@ -70,7 +70,7 @@ TEST_F(InputSections, SwitchedOffSectionsKeepTheirMembersExceptRingAndCycleLists
 }
 
 TEST_F(InputSections, AFileThatStopsInASectionKeepsWhatWasReadBefore) {
-  const std::string golden = Golden();
+  const std::string golden = SectionGolden();
   const std::string cut = golden.substr(0, golden.find("2\t1\t-1 0 1"));
   INPUTFILE40 r;
   EXPECT_FALSE(ReadFromString(cut, r));
@@ -83,22 +83,22 @@ TEST_F(InputSections, AFileThatStopsInASectionKeepsWhatWasReadBefore) {
 }
 
 TEST_F(InputSections, ValuesAtTheEdgesOfTheirRanges) {
-  const std::string golden = Golden();
+  const std::string golden = SectionGolden();
   struct Case {
     std::string find, replace;
   };
   const Case cases[] = {
-      {Key("BONDTEST_FAKTOR") + "0.5", Key("BONDTEST_FAKTOR") + "0"},
-      {Key("BONDTEST_FAKTOR") + "0.5", Key("BONDTEST_FAKTOR") + "1"},
+      {SectionKey("BONDTEST_FAKTOR") + "0.5", SectionKey("BONDTEST_FAKTOR") + "0"},
+      {SectionKey("BONDTEST_FAKTOR") + "0.5", SectionKey("BONDTEST_FAKTOR") + "1"},
       {"     3 6    0 9999999", "     3 6 1 10000000"},
-      {Key("AUT_ORDER") + "2\n  123456789012345678901234567890", Key("AUT_ORDER") + "1 1"},
+      {SectionKey("AUT_ORDER") + "2\n  123456789012345678901234567890", SectionKey("AUT_ORDER") + "1 1"},
       {"2\t1\t-1 0 1", "2\t1\t127 0 1"},
-      {Key("RADIKAL").substr(0, 7) + std::string(39, ' ') + "1", "RADIKAL 0"},
-      {Key("SAVE_MAX") + "200", "SAVE_MAX 0"},
-      {Key("CHARGE") + "+\n", "CHARGE no\n"},
-      {Key("CHARGE") + "+\n", "CHARGE 3-\n"},
+      {SectionKey("RADIKAL").substr(0, 7) + std::string(39, ' ') + "1", "RADIKAL 0"},
+      {SectionKey("SAVE_MAX") + "200", "SAVE_MAX 0"},
+      {SectionKey("CHARGE") + "+\n", "CHARGE no\n"},
+      {SectionKey("CHARGE") + "+\n", "CHARGE 3-\n"},
       {"   1  2  4  0\n", "   1  2  0  0\n"},
-      {Key("ISOPOINTS") + "2\n6 12 ", Key("ISOPOINTS") + "0\n"},
+      {SectionKey("ISOPOINTS") + "2\n6 12 ", SectionKey("ISOPOINTS") + "0\n"},
   };
   for (const Case& c : cases) {
     INPUTFILE40 r;
@@ -113,13 +113,13 @@ TEST_F(InputSections, ValuesAtTheEdgesOfTheirRanges) {
 
 TEST_F(InputSections, BondFactorIsWrittenWithSixSignificantDigits) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r));
+  ASSERT_TRUE(ReadFromString(SectionGolden(), r));
   const std::pair<float, const char*> cases[] = {{1.0f, "1"}, {0.0f, "0"}, {0.25f, "0.25"},
                                                  {0.123456789f, "0.123457"}, {1e-5f, "1e-05"}};
   for (const auto& [value, text] : cases) {
     r.bondtest_faktor = value;
     const std::string written = WriteToString(r);
-    EXPECT_NE(written.find(Key("BONDTEST_FAKTOR") + text + "\n"), std::string::npos) << text;
+    EXPECT_NE(written.find(SectionKey("BONDTEST_FAKTOR") + text + "\n"), std::string::npos) << text;
     INPUTFILE40 back;
     ASSERT_TRUE(ReadFromString(written, back));
     EXPECT_EQ(WriteToString(back), written);
@@ -129,7 +129,7 @@ TEST_F(InputSections, BondFactorIsWrittenWithSixSignificantDigits) {
 // As in the atom types: two characters become upper then lower case, other
 // lengths keep the case they were written in.
 TEST_F(InputSections, AtomNamesOfTwoCharactersAreStoredAsTheAtomTypesStoreThem) {
-  std::string text = Edit(Golden(), "          C  4  6\n          H  6  14\n          N  1  2\n",
+  std::string text = Edit(SectionGolden(), "          C  4  6\n          H  6  14\n          N  1  2\n",
                           "          CL  4  6\n          H  6  14\n          c  1  2\n");
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(text, r)) << WrnFile();
@@ -138,9 +138,9 @@ TEST_F(InputSections, AtomNamesOfTwoCharactersAreStoredAsTheAtomTypesStoreThem) 
 }
 
 TEST_F(InputSections, SpruneListsMayBeEmptyAndTheReaderGoesOn) {
-  const std::string golden = Golden();
-  std::string text = Edit(golden, Between(golden, Key("SPRUNE_NAMES"), Key("WITH_SPRUNE_TYPES")),
-                          Key("SPRUNE_NAMES") + "0\n");
+  const std::string golden = SectionGolden();
+  std::string text = Edit(golden, Between(golden, SectionKey("SPRUNE_NAMES"), SectionKey("WITH_SPRUNE_TYPES")),
+                          SectionKey("SPRUNE_NAMES") + "0\n");
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(text, r)) << WrnFile();
   EXPECT_TRUE(r.with_sprune_names);
@@ -152,12 +152,12 @@ TEST_F(InputSections, SpruneListsMayBeEmptyAndTheReaderGoesOn) {
 
 // The golden file with its substructure list replaced by `list`.
 std::string WithList(const std::string& list) {
-  const std::string golden = Golden();
-  return golden.substr(0, golden.find(Key("WITH_SUBSTR_LIST"))) + list + "\n";
+  const std::string golden = SectionGolden();
+  return golden.substr(0, golden.find(SectionKey("WITH_SUBSTR_LIST"))) + list + "\n";
 }
 
 std::string OneGroupList(const std::string& member) {
-  return Key("WITH_SUBSTR_LIST") + "YES\n" + Key("CLOSED_SUBSTRUCTURES") + "NO\n" + Key("SUBSTR_LIST") + "1\n" +
+  return SectionKey("WITH_SUBSTR_LIST") + "YES\n" + SectionKey("CLOSED_SUBSTRUCTURES") + "NO\n" + SectionKey("SUBSTR_LIST") + "1\n" +
          "     1\t" + member + "\t  1  1\n";
 }
 
@@ -178,14 +178,14 @@ TEST_F(InputSections, SingleMemberGroupsThatMustBePresentChooseCanonicalLabellin
     EXPECT_EQ(r.gen_method, c.method) << c.member;
   }
   // A group of two members marked M does not fix anything.
-  const std::string two = Key("WITH_SUBSTR_LIST") + "YES\n" + Key("CLOSED_SUBSTRUCTURES") + "NO\n" +
-                          Key("SUBSTR_LIST") + "1\n     2\t\"b.sdf\"  M  1  1  1\t  \"sub dir/ring a.mol\"  M  1  1  1\t  1  2\n";
+  const std::string two = SectionKey("WITH_SUBSTR_LIST") + "YES\n" + SectionKey("CLOSED_SUBSTRUCTURES") + "NO\n" +
+                          SectionKey("SUBSTR_LIST") + "1\n     2\t\"b.sdf\"  M  1  1  1\t  \"sub dir/ring a.mol\"  M  1  1  1\t  1  2\n";
   INPUTFILE40 r;
   ASSERT_TRUE(ReadFromString(Edit(WithList(two), "CANONICAL_LABELLING", "ORDERLY"), r)) << WrnFile();
   EXPECT_EQ(r.gen_method, 1);
   // A switched-off list never changes the method, whatever it held before.
   r.gen_method = 1;
-  ASSERT_TRUE(ReadFromString(Edit(WithList(Key("WITH_SUBSTR_LIST") + "NO\n"), "CANONICAL_LABELLING", "ORDERLY"), r));
+  ASSERT_TRUE(ReadFromString(Edit(WithList(SectionKey("WITH_SUBSTR_LIST") + "NO\n"), "CANONICAL_LABELLING", "ORDERLY"), r));
   EXPECT_FALSE(r.with_substr_list);
   EXPECT_EQ(r.gen_method, 1);
 }
@@ -193,7 +193,7 @@ TEST_F(InputSections, SingleMemberGroupsThatMustBePresentChooseCanonicalLabellin
 TEST_F(InputSections, SwitchedOffListReadsNoFurtherWord) {
   // Without anything after NO but the end of the file, the reader is done.
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(WithList(Key("WITH_SUBSTR_LIST") + "NO\n"), r)) << WrnFile();
+  ASSERT_TRUE(ReadFromString(WithList(SectionKey("WITH_SUBSTR_LIST") + "NO\n"), r)) << WrnFile();
   EXPECT_FALSE(r.with_substr_list);
 }
 
@@ -221,7 +221,7 @@ TEST_F(InputSections, EveryListedFileIsTestLoadedThroughTheInstalledLoader) {
         return true;
       });
   INPUTFILE40 r;
-  const bool read = ReadFromString(Golden(), r);
+  const bool read = ReadFromString(SectionGolden(), r);
   kernel::input::SetSubstrTestLoader(std::move(previous));
 
   EXPECT_FALSE(read);
@@ -251,7 +251,7 @@ TEST_F(InputSections, DefaultLoaderRefusesDirectoriesAndMissingFiles) {
 
 TEST_F(InputSections, WriterRefusesAChargeItCannotWrite) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r));
+  ASSERT_TRUE(ReadFromString(SectionGolden(), r));
   r.charge = 4;
   std::ostringstream out;
   out << r;
@@ -266,7 +266,7 @@ TEST_F(InputSections, WriterRefusesAPathWithADoubleQuote) {
   // Such a path cannot come from a file; a caller can still set one.
   std::ofstream("say \"hi\".mol") << "x\n";
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r)) << WrnFile();
+  ASSERT_TRUE(ReadFromString(SectionGolden(), r)) << WrnFile();
   STRING_TG path("say \"hi\".mol");
   ASSERT_TRUE(r.substr_files(KPOS, 1, 1).Init(path));
   std::ostringstream out;
@@ -278,7 +278,7 @@ TEST_F(InputSections, WriterRefusesAPathWithADoubleQuote) {
 
 TEST_F(InputSections, WriterReportsAFailedStream) {
   INPUTFILE40 r;
-  ASSERT_TRUE(ReadFromString(Golden(), r));
+  ASSERT_TRUE(ReadFromString(SectionGolden(), r));
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   out << r;

@@ -21,7 +21,7 @@ void Isopropanol(MOLECULE& mol) {
   Build(mol, "isopropanol", {{"C", 3}, {"C", 1}, {"O", 1}, {"C", 3}}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}});
 }
 
-ATOMTYP Type(const char* name, int charge, int radical, int valence) {
+ATOMTYP MakeType(const char* name, int charge, int radical, int valence) {
   ATOMTYP t;
   t.name = name;
   t.charge = static_cast<int8_t>(charge);
@@ -289,24 +289,24 @@ TEST(MoleculeAtomtypesKomp, Table) {
     const char* why;
   };
   const Case cases[] = {
-      {&mol, 1, Type("C", 0, 0, 4), true, "same name and valence"},
-      {&mol, 1, Type("C", 0, 0, 3), false, "valence differs"},
-      {&mol, 1, Type("N", 0, 0, 4), false, "name differs"},
-      {&mol, 1, Type("A", 0, 0, 4), true, "type A fits any name"},
-      {&mol, 1, Type("A", 0, 0, 3), false, "type A still tests the valence"},
-      {&mol, 1, Type("C", 1, 0, 4), false, "charge carried and different"},
-      {&mol, 1, Type("C", 0, 1, 4), false, "radical carried and different"},
-      {&mol, 2, Type("Se", 0, 0, 4), true, "atom A fits any type name"},
-      {&mol, 2, Type("Se", 0, 0, 2), false, "atom A still tests the valence"},
-      {&mol, 2, Type("A", 0, 0, 4), true, "A on both sides"},
-      {&mol, 3, Type("O", -1, 1, 1), true, "charge and radical agree"},
-      {&mol, 3, Type("O", 0, 1, 1), false, "charge differs"},
-      {&mol, 3, Type("O", -1, 0, 1), false, "radical differs"},
-      {&mol, 3, Type("A", -1, 0, 1), false, "type A still tests the radical"},
-      {&plain, 3, Type("O", 0, 0, 1), true, "record without charges ignores the type's charge"},
-      {&plain, 3, Type("O", 1, 1, 1), true, "charge +1 and radical fit as well"},
-      {&plain, 4, Type("N", 0, 0, 3), true, "nitrogen"},
-      {&plain, 4, Type("N", 0, 0, 4), false, "ammonium valence"},
+      {&mol, 1, MakeType("C", 0, 0, 4), true, "same name and valence"},
+      {&mol, 1, MakeType("C", 0, 0, 3), false, "valence differs"},
+      {&mol, 1, MakeType("N", 0, 0, 4), false, "name differs"},
+      {&mol, 1, MakeType("A", 0, 0, 4), true, "type A fits any name"},
+      {&mol, 1, MakeType("A", 0, 0, 3), false, "type A still tests the valence"},
+      {&mol, 1, MakeType("C", 1, 0, 4), false, "charge carried and different"},
+      {&mol, 1, MakeType("C", 0, 1, 4), false, "radical carried and different"},
+      {&mol, 2, MakeType("Se", 0, 0, 4), true, "atom A fits any type name"},
+      {&mol, 2, MakeType("Se", 0, 0, 2), false, "atom A still tests the valence"},
+      {&mol, 2, MakeType("A", 0, 0, 4), true, "A on both sides"},
+      {&mol, 3, MakeType("O", -1, 1, 1), true, "charge and radical agree"},
+      {&mol, 3, MakeType("O", 0, 1, 1), false, "charge differs"},
+      {&mol, 3, MakeType("O", -1, 0, 1), false, "radical differs"},
+      {&mol, 3, MakeType("A", -1, 0, 1), false, "type A still tests the radical"},
+      {&plain, 3, MakeType("O", 0, 0, 1), true, "record without charges ignores the type's charge"},
+      {&plain, 3, MakeType("O", 1, 1, 1), true, "charge +1 and radical fit as well"},
+      {&plain, 4, MakeType("N", 0, 0, 3), true, "nitrogen"},
+      {&plain, 4, MakeType("N", 0, 0, 4), false, "ammonium valence"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.m->AtomtypesKomp(c.atom, c.t), c.fits) << c.why;
 }

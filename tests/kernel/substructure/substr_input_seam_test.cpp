@@ -17,13 +17,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kData = KARVEN_TEST_DATA;
+const std::string kSeamData = KARVEN_TEST_DATA;
 
 std::string Key(const std::string& word) { return word + std::string(50 - word.size(), ' '); }
 
 // The input tests' golden file with a one-member substructure list naming `file`.
 std::string InputNaming(const std::string& file) {
-  const std::string golden = testing_support::ReadFileBytes(kData + "/../../input/data/golden_all_on.inp");
+  const std::string golden = testing_support::ReadFileBytes(kSeamData + "/../../input/data/golden_all_on.inp");
   const std::size_t cut = golden.find(Key("WITH_SUBSTR_LIST"));
   EXPECT_NE(cut, std::string::npos);
   return golden.substr(0, cut) + Key("WITH_SUBSTR_LIST") + "YES\n" + Key("CLOSED_SUBSTRUCTURES") + "NO\n" +
@@ -51,7 +51,7 @@ TEST_F(SubstrInputSeamTest, ListedFilesMustLoad) {
     std::ofstream out("notes.txt");
     out << "ATOMS 3 and nothing else\n";
   }
-  fs::copy(kData + "/three.sdf", "three.sdf");
+  fs::copy(kSeamData + "/three.sdf", "three.sdf");
   struct Case {
     const char* file;
     bool accepted;

@@ -19,11 +19,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kData = KARVEN_TEST_DATA;
+const std::string kLoadData = KARVEN_TEST_DATA;
 
 // RDKit's hydrogen count per heavy atom of SD record `record` (data field H_PER_HEAVY).
 std::vector<int> HydrogensPerHeavy(int record) {
-  std::ifstream in(kData + "/three.sdf");
+  std::ifstream in(kLoadData + "/three.sdf");
   std::string line;
   int seen = 0;
   while (std::getline(in, line)) {
@@ -69,7 +69,7 @@ class SubstrLoadTest : public testing_support::TempDirTest {
 TEST_F(SubstrLoadTest, SecondRecordOfAnSdFileWithAnyKind) {
   SUBSTR_INP s;
   int8_t kind = kSubstrFileAny;
-  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/three.sdf").c_str()), kind, 2, -1));
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kLoadData + "/three.sdf").c_str()), kind, 2, -1));
   EXPECT_EQ(kind, kSubstrFileMolfile);
   EXPECT_EQ(s.name, "ethanol");
   ExpectMoleculePattern(s, {"C", "C", "O"}, HydrogensPerHeavy(2));
@@ -90,7 +90,7 @@ TEST_F(SubstrLoadTest, MolfileKindWritesNoSubstructureWarning) {
     SCOPED_TRACE(record);
     SUBSTR_INP s;
     int8_t kind = kSubstrFileMolfile;
-    ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/three.sdf").c_str()), kind, record, -1));
+    ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kLoadData + "/three.sdf").c_str()), kind, record, -1));
     EXPECT_EQ(kind, kSubstrFileMolfile);
     EXPECT_EQ(
         static_cast<int>(HydrogensPerHeavy(record).size()) +
@@ -104,14 +104,14 @@ TEST_F(SubstrLoadTest, MolfileKindWritesNoSubstructureWarning) {
   EXPECT_EQ(WrnFile(), "");
   SUBSTR_INP beyond;
   int8_t kind = kSubstrFileMolfile;
-  EXPECT_FALSE(Lese_SUBSTR(beyond, STRING_TG((kData + "/three.sdf").c_str()), kind, 4, -1));
+  EXPECT_FALSE(Lese_SUBSTR(beyond, STRING_TG((kLoadData + "/three.sdf").c_str()), kind, 4, -1));
   EXPECT_EQ(kind, kSubstrFileAny);
 }
 
 TEST_F(SubstrLoadTest, SingleMolfileWithoutSeparator) {
   SUBSTR_INP s;
   int8_t kind = kSubstrFileAny;
-  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kData + "/ethanol.mol").c_str()), kind, 1, -1));
+  ASSERT_TRUE(Lese_SUBSTR(s, STRING_TG((kLoadData + "/ethanol.mol").c_str()), kind, 1, -1));
   EXPECT_EQ(kind, kSubstrFileMolfile);
   ExpectMoleculePattern(s, {"C", "C", "O"}, {3, 2, 1});
 }
@@ -231,7 +231,7 @@ TEST_F(SubstrLoadTest, MoleculeWithChargesRadicalsAnd2DCoordinates) {
 namespace {
 
 TEST_F(SubstrLoadTest, GivenPositionReadsThatRecord) {
-  const std::string path = kData + "/three.sdf";
+  const std::string path = kLoadData + "/three.sdf";
   VEK_1D<int32_t> positions;
   ASSERT_EQ(IndexSDFile(path.c_str(), positions), 3);
   SUBSTR_INP s;

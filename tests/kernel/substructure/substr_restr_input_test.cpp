@@ -16,7 +16,7 @@ namespace {
 
 using testing_support::WarningsOf;
 
-const std::string kData = KARVEN_TEST_DATA;
+const std::string kRestrInputData = KARVEN_TEST_DATA;
 
 struct FormulaAtom {
   std::string name;
@@ -111,7 +111,7 @@ class SubstrRestrInputTest : public testing_support::TempDirTest {
   }
   bool Load(SUBSTR& s, const std::string& file) {
     int8_t kind = kSubstrFileAny;
-    if (!Lese_SUBSTR(s, STRING_TG((kData + "/" + file).c_str()), kind, 1, -1)) return false;
+    if (!Lese_SUBSTR(s, STRING_TG((kRestrInputData + "/" + file).c_str()), kind, 1, -1)) return false;
     s.AttachGenerator(nullptr, &formula, nullptr);
     s.substr_min = 1;
     s.substr_max = SUBSTR::kUnbounded;

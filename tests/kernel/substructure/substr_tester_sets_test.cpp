@@ -24,7 +24,7 @@ using molecule_test::BondSpec;
 using substr_test::BuildPattern;
 using testing_support::StructureBed;
 
-VEK_1D<int16_t> Embedding(const std::vector<int16_t>& images) {
+VEK_1D<int16_t> SetsEmbedding(const std::vector<int16_t>& images) {
   VEK_1D<int16_t> e;
   e.ReAlloc(KPOS, static_cast<int>(images.size()));
   e.x1_used = static_cast<int>(images.size());
@@ -186,7 +186,7 @@ TEST(SubstrTesterSets, HybridisationCheck) {
     OneSet(t, {1, 2});
     SetHybrid(t, {{2, 1, 1}}, r.lo, r.hi);
     t.MOL_ACCESS_MOL::Init(&propene);
-    EXPECT_EQ(t.TestEmbedding(Embedding(r.e), false), r.expected) << r.what;
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding(r.e), false), r.expected) << r.what;
   }
 }
 
@@ -217,7 +217,7 @@ TEST(SubstrTesterSets, OutsideAtomCount) {
     OneSet(t, {1, 2});
     SetOutside(t, r.o);
     t.MOL_ACCESS_MOL::Init(&ethanol);
-    EXPECT_EQ(t.TestEmbedding(Embedding({1, 2}), false), r.expected) << r.what;
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1, 2}), false), r.expected) << r.what;
   }
 }
 
@@ -232,7 +232,7 @@ TEST(SubstrTesterSets, OutsideCountAtTheBoundOf150) {
     OneSet(t, {1});
     SetOutside(t, {{{"C", 4, 2}}, {1, 2, 3}, 1, length, 0, 150});
     t.MOL_ACCESS_MOL::Init(&chain);
-    EXPECT_EQ(t.TestEmbedding(Embedding({1}), false), expected) << length - 2 << " CH2 groups";
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1}), false), expected) << length - 2 << " CH2 groups";
   }
 }
 
@@ -251,7 +251,7 @@ TEST(SubstrTesterSets, WayTestEndsOnARing) {
     OneSet(t, {1});
     SetOutside(t, {{{"O", 2, 1}}, bonds, 1, 6, 1, 1});
     t.MOL_ACCESS_MOL::Init(&mol);
-    EXPECT_EQ(t.TestEmbedding(Embedding({7}), false), expected) << bonds.size() << " multiplicities";
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding({7}), false), expected) << bonds.size() << " multiplicities";
   }
 }
 
@@ -281,7 +281,7 @@ TEST(SubstrTesterSets, BondCountCheck) {
     OneSet(t, {1, 2});
     SetBondCount(t, r.mults, r.lo, r.hi);
     t.AttachGenerator(&bed.fill, nullptr, &bed.atoms);
-    EXPECT_EQ(t.TestEmbedding(Embedding({1, 2}), false), r.expected) << r.what;
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1, 2}), false), r.expected) << r.what;
   }
   // Hydrogens count as single bonds: ethane's C1 has one C-C and three C-H.
   MOLECULE ethane;
@@ -292,7 +292,7 @@ TEST(SubstrTesterSets, BondCountCheck) {
     OneSet(t, {1});
     SetBondCount(t, {1}, lo, hi);
     t.MOL_ACCESS_MOL::Init(&ethane);
-    EXPECT_EQ(t.TestEmbedding(Embedding({1}), false), expected) << lo << ".." << hi << " single bonds";
+    EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1}), false), expected) << lo << ".." << hi << " single bonds";
   }
 }
 
@@ -304,8 +304,8 @@ TEST(SubstrTesterSets, SetsThatAreNotPlacedDecideNothing) {
   OneSet(t, {2});
   SetBondCount(t, {2}, 1, 1);  // ethane has no double bond
   t.MOL_ACCESS_MOL::Init(&ethane);
-  EXPECT_EQ(t.TestEmbedding(Embedding({1, -1}), false), 1);
-  EXPECT_EQ(t.TestEmbedding(Embedding({1, 2}), false), 0);
+  EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1, -1}), false), 1);
+  EXPECT_EQ(t.TestEmbedding(SetsEmbedding({1, 2}), false), 0);
   EXPECT_EQ(t.Depth(), 1) << "a rejected embedding is not pushed";
 }
 
@@ -367,7 +367,7 @@ TEST(SubstrTesterSets, NestedPatternCount) {
     OneSet(s, {1});
     SetNested(s, r.bonds, r.lo, r.hi, r.dist_lo, r.dist_hi);
     s.MOL_ACCESS_MOL::Init(&acetone);
-    EXPECT_EQ(s.TestEmbedding(Embedding({static_cast<int16_t>(r.image)}), false), r.expected) << r.what;
+    EXPECT_EQ(s.TestEmbedding(SetsEmbedding({static_cast<int16_t>(r.image)}), false), r.expected) << r.what;
   }
 }
 
@@ -379,14 +379,14 @@ TEST(SubstrTesterSets, NestedCheckOnIncompleteAndEmptySets) {
   OneSet(s, {1, 2});
   SetNested(s, {1, 2, 3}, 0, 0, 1, 1);
   s.MOL_ACCESS_MOL::Init(&acetone);
-  VEK_1D<int16_t> starts = Embedding({2});
+  VEK_1D<int16_t> starts = SetsEmbedding({2});
   EXPECT_EQ(s.NestedCheck(1, starts, false, false), 2) << "nested patterns are counted on complete sets only";
   EXPECT_EQ(s.NestedCheck(1, starts, false, true), 0);
   EXPECT_EQ(s.BranchCheck(1, starts, false, true), 1) << "no branch condition";
   // The whole test ignores the undecided count of an incomplete set, and
   // rejects once the set is complete.
-  EXPECT_EQ(s.TestEmbedding(Embedding({2, -1}), false), 1);
-  EXPECT_EQ(s.TestEmbedding(Embedding({2, 1}), false), 0);
+  EXPECT_EQ(s.TestEmbedding(SetsEmbedding({2, -1}), false), 1);
+  EXPECT_EQ(s.TestEmbedding(SetsEmbedding({2, 1}), false), 0);
 }
 
 TEST(SubstrTesterSets, ResetSearchesPreparesForAnotherAtomCount) {
@@ -399,7 +399,7 @@ TEST(SubstrTesterSets, ResetSearchesPreparesForAnotherAtomCount) {
   OneSet(s, {1});
   SetNested(s, {1, 2, 3}, 1, 1, 1, 1);
   s.MOL_ACCESS_MOL::Init(&acetone);
-  EXPECT_EQ(s.TestEmbedding(Embedding({2}), false), 1);
+  EXPECT_EQ(s.TestEmbedding(SetsEmbedding({2}), false), 1);
   ASSERT_EQ(s.searches.size(), 1u);
   ASSERT_EQ(s.searches[0].size(), 1u);
   EXPECT_EQ(s.searches[0][0]->prepared, 1);
@@ -409,9 +409,9 @@ TEST(SubstrTesterSets, ResetSearchesPreparesForAnotherAtomCount) {
   s.PrepareNestedTesters();
   s.sub_res_testers[0][0]->MOL_ACCESS_MOL::Init(&butanone);
   s.ClearEmbeddings();
-  EXPECT_EQ(s.TestEmbedding(Embedding({4}), false), 1);
+  EXPECT_EQ(s.TestEmbedding(SetsEmbedding({4}), false), 1);
   s.ClearEmbeddings();
-  EXPECT_EQ(s.TestEmbedding(Embedding({2}), false), 0) << "the CH2 has no oxygen next to it";
+  EXPECT_EQ(s.TestEmbedding(SetsEmbedding({2}), false), 0) << "the CH2 has no oxygen next to it";
 }
 
 // One branch sub-formula "one O" around set 1, one bond from it.
@@ -453,7 +453,7 @@ TEST(SubstrTesterSets, BranchCount) {
     OneSet(s, {1});
     SetBranch(s, "O", lo, hi);
     s.MOL_ACCESS_MOL::Init(&acetone);
-    EXPECT_EQ(s.TestEmbedding(Embedding({2}), false), expected) << lo << ".." << hi << " O branches";
+    EXPECT_EQ(s.TestEmbedding(SetsEmbedding({2}), false), expected) << lo << ".." << hi << " O branches";
   }
 }
 
@@ -479,7 +479,7 @@ TEST(SubstrTesterSets, BranchCountOnAnOpenPartialStructure) {
     OneSet(s, {1});
     SetBranch(s, "C", 1, r.hi);
     s.AttachGenerator(&bed.fill, nullptr, &bed.atoms);
-    EXPECT_EQ(s.BranchCheck(1, Embedding({2}), false, true), r.expected) << r.atoms << " atoms, at most " << r.hi;
+    EXPECT_EQ(s.BranchCheck(1, SetsEmbedding({2}), false, true), r.expected) << r.atoms << " atoms, at most " << r.hi;
   }
 }
 
@@ -584,16 +584,16 @@ TEST(SubstrTesterSets, ConnectionWalkEndsOnARing) {
                        {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {6, 1, 1}, {1, 7, 2}, {4, 8, 1}});
   SUBSTR_INP s;
   s.MOL_ACCESS_MOL::Init(&mol);
-  VEK_1D<int16_t> starts = Embedding({7});
+  VEK_1D<int16_t> starts = SetsEmbedding({7});
   VEK_1D<int16_t> found, hydrogens;
   VEK_2D<int16_t> pred, levels;
   BITVEK seen;
   bool open = true;
   AtomEnvironmentMol(starts, 0, 10000, open, found, &pred, seen, levels, hydrogens, mol, s.sym_nb);
-  VEK_1D<int16_t> oxygen = Embedding({8});
+  VEK_1D<int16_t> oxygen = SetsEmbedding({8});
   EXPECT_FALSE(s.ConnectedToSet(starts, oxygen, 1, Bits({1}), pred, levels));
   EXPECT_TRUE(s.ConnectedToSet(starts, oxygen, 1, Bits({1, 2}), pred, levels));
-  VEK_1D<int16_t> on_set = Embedding({7, 8});
+  VEK_1D<int16_t> on_set = SetsEmbedding({7, 8});
   EXPECT_TRUE(s.ConnectedToSet(starts, on_set, 2, Bits({3}), pred, levels)) << "an occurrence on the set hangs on it";
 }
 

@@ -22,13 +22,13 @@ using substr_test::PatternBond;
 using testing_support::StructureBed;
 using testing_support::WarningsOf;
 
-struct FormulaAtom {
+struct TesterFormulaAtom {
   std::string name;
   int valence, max_count;
 };
 
 // A formula of neutral atoms, one type per name, judged by its maximum counts.
-void BuildFormula(BRUTTO_WEICH& f, const std::vector<FormulaAtom>& atoms) {
+void BuildTesterFormula(BRUTTO_WEICH& f, const std::vector<TesterFormulaAtom>& atoms) {
   const int n = static_cast<int>(atoms.size());
   f.atomnamen.ReAlloc(KPOS, n);
   f.atomnamen.x1_used = n;
@@ -39,7 +39,7 @@ void BuildFormula(BRUTTO_WEICH& f, const std::vector<FormulaAtom>& atoms) {
   f.atomtyp_max.REALLOC(KPOS, n, 1);
   f.atomtyp_max.X1Used() = n;
   for (int i = 1; i <= n; ++i) {
-    const FormulaAtom& a = atoms[static_cast<std::size_t>(i - 1)];
+    const TesterFormulaAtom& a = atoms[static_cast<std::size_t>(i - 1)];
     f.atomnamen(KPOS, i) = a.name.c_str();
     f.atom_max_anz(KPOS, i) = static_cast<int16_t>(a.max_count);
     f.atomtypen.ReAlloc(KPOS, i, 1);
@@ -78,7 +78,7 @@ TEST_F(SubstrTesterTest, FormulaTestAgainstAtomCounts) {
       {"no full test", {{"N"}}, 1, false, true, true, ""},
   };
   BRUTTO_WEICH formula;
-  BuildFormula(formula, {{"C", 4, 2}, {"O", 2, 2}, {"H", 1, 6}});
+  BuildTesterFormula(formula, {{"C", 4, 2}, {"O", 2, 2}, {"H", 1, 6}});
   for (const Row& r : rows) {
     SUBSTR_TESTER t;
     BuildPattern(t, r.types, {});
@@ -97,7 +97,7 @@ std::vector<int16_t> Row(const SUBSTR_TESTER& t, int r) {
   return v;
 }
 
-VEK_1D<int16_t> Embedding(const std::vector<int16_t>& images) {
+VEK_1D<int16_t> TesterEmbedding(const std::vector<int16_t>& images) {
   VEK_1D<int16_t> e;
   e.ReAlloc(KPOS, static_cast<int>(images.size()));
   e.x1_used = static_cast<int>(images.size());
@@ -123,7 +123,7 @@ TEST_F(SubstrTesterTest, StackFollowsTheSearchPath) {
       {{2, 3, -1}, 2},  // conflicts with the top two rows: both popped
   };
   for (const Step& s : steps) {
-    EXPECT_EQ(t.TestEmbedding(Embedding(s.e), false), 1);
+    EXPECT_EQ(t.TestEmbedding(TesterEmbedding(s.e), false), 1);
     ASSERT_EQ(t.Depth(), s.depth_after);
     EXPECT_EQ(Row(t, t.Depth()), s.e);
   }
@@ -177,7 +177,7 @@ TEST_F(SubstrTesterTest, TypeConditionVerdicts) {
     BuildPattern(t, {{"A"}, {"A"}}, {{1, 2, {1}}});
     SetTypeCondition(t, {1, 2}, r.type, r.lo, r.hi);
     t.MOL_ACCESS_MOL::Init(&methanol);
-    EXPECT_EQ(t.TestEmbedding(Embedding(r.e), false), r.expected) << r.what;
+    EXPECT_EQ(t.TestEmbedding(TesterEmbedding(r.e), false), r.expected) << r.what;
   }
 }
 
@@ -224,7 +224,7 @@ TEST_F(SubstrTesterTest, BondConditionVerdicts) {
     BuildPattern(t, {{"A"}, {"A"}}, {});
     SetEdgeCondition(t, 1, 2, r.bounds);
     t.AttachGenerator(&bed.fill, nullptr, &bed.atoms);
-    EXPECT_EQ(t.TestEmbedding(Embedding(r.e), false), r.expected) << r.what;
+    EXPECT_EQ(t.TestEmbedding(TesterEmbedding(r.e), false), r.expected) << r.what;
   }
 }
 

@@ -23,13 +23,13 @@ using testing_support::TempDirTest;
 
 class CanNumTest : public TempDirTest {};
 
-const std::vector<Spec>& Fixture() {
+const std::vector<Spec>& CanNumFixture() {
   static const std::vector<Spec> all = symmetry_molecules::ReadFixture(KARVEN_TEST_DATA "/canon_molecules.txt");
   return all;
 }
 
-const Spec& Named(const std::string& name) {
-  const Spec* s = symmetry_molecules::Find(Fixture(), name);
+const Spec& CanNumNamed(const std::string& name) {
+  const Spec* s = symmetry_molecules::Find(CanNumFixture(), name);
   if (s == nullptr) throw std::runtime_error("no fixture molecule " + name);
   return *s;
 }
@@ -115,7 +115,7 @@ TEST_F(CanNumTest, AutomorphismGroupOrdersOfKnownMolecules) {
   std::mt19937 rng(11);
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
-    const Spec& s = Named(name);
+    const Spec& s = CanNumNamed(name);
     EXPECT_EQ(std::to_string(s.aut_order), expected) << "the fixture's oracle disagrees";
     for (int round = 0; round < 5; ++round) {
       const Spec r = symmetry_molecules::Renumber(
@@ -129,9 +129,9 @@ TEST_F(CanNumTest, AutomorphismGroupOrdersOfKnownMolecules) {
 }
 
 TEST_F(CanNumTest, GroupOrdersAndOrbitsAgreeWithTheOraclesForEveryFixtureMolecule) {
-  ASSERT_GE(Fixture().size(), 20u);
+  ASSERT_GE(CanNumFixture().size(), 20u);
   CAN_NUM cn;  // one object for all: work arrays are reused across sizes
-  for (const Spec& s : Fixture()) {
+  for (const Spec& s : CanNumFixture()) {
     SCOPED_TRACE(s.name);
     std::string order;
     (void)Canon(cn, s, true, &order);
@@ -150,7 +150,7 @@ TEST_F(CanNumTest, CanonicalFormIsInvariantUnderThousandRelabelings) {
   int molecules = 0;
   bool saw_charges = false, saw_radicals = false, saw_triple = false;
   CAN_NUM cn;
-  for (const Spec& s : Fixture()) {
+  for (const Spec& s : CanNumFixture()) {
     if (s.name.find("_aromatic") != std::string::npos) continue;
     SCOPED_TRACE(s.name);
     ++molecules;
@@ -327,7 +327,7 @@ TEST_F(CanNumTest, RandomMoleculesAgreeWithBruteForce) {
 // --- mended faults ----------------------------------------------------------
 
 TEST_F(CanNumTest, MultiplicityAboveMaxBondWarnsOnceAndUsesTheRealMaximum) {
-  const Spec& s = Named("benzene_aromatic");
+  const Spec& s = CanNumNamed("benzene_aromatic");
   MOLECULE good;
   symmetry_molecules::Fill(s, good);
   ASSERT_EQ(good.max_bond, 7);
@@ -372,13 +372,13 @@ TEST_F(CanNumTest, MoleculeWithoutHeavyAtomsHasAnEmptyCanonicalForm) {
   EXPECT_EQ(form.valence_hist(KPOS, 1), 2);
   // a numbering of a real molecule afterwards works as ever
   std::string order;
-  (void)Canon(cn, Named("ethane"), true, &order);
+  (void)Canon(cn, CanNumNamed("ethane"), true, &order);
   EXPECT_EQ(order, "2");
 }
 
 TEST_F(CanNumTest, CanonicalCopyIntoTheNumberedMoleculeItself) {
   std::mt19937 rng(5);
-  const Spec& s = Named("glucose");
+  const Spec& s = CanNumNamed("glucose");
   const Spec r = symmetry_molecules::Renumber(s, symmetry_molecules::RandomPermutation(12, rng), rng);
   CAN_NUM cn;
   const MOLECULE expected = Canon(cn, s, false);
@@ -399,7 +399,7 @@ TEST_F(CanNumTest, InitBelowOneAndGroupWithoutAutomorphismsStop) {
   EXPECT_EXIT(cn.Init("caller.cpp", 31, 0), ::testing::ExitedWithCode(2), "");
   EXPECT_EQ(ErrFile(), "CAN_NUM::Init mit dim < 1\nFILE = caller.cpp, LINE = 31\n");
   std::filesystem::remove(dir() / "karven.err");
-  (void)Canon(cn, Named("ethane"), false);
+  (void)Canon(cn, CanNumNamed("ethane"), false);
   EXPECT_EXIT(cn.GetAUT(), ::testing::ExitedWithCode(2), "");
   EXPECT_EQ(ErrFile(), "CAN_NUM::GetAUT()\tmit mitAUT==FALSCH !\n");
 }
@@ -409,7 +409,7 @@ TEST_F(CanNumTest, InitWithSmallerDimensionAfterLargerChangesNothing) {
   cn.Init(KPOS, 10);
   cn.Init(KPOS, 3);
   MOLECULE m;
-  symmetry_molecules::Fill(Named("adamantane"), m);
+  symmetry_molecules::Fill(CanNumNamed("adamantane"), m);
   cn.RunDefault(&m, true);
   EXPECT_TRUE(cn.ok);
   EXPECT_EQ(OrderText(cn.GetAUT()), "24");

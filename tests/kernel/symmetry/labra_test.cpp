@@ -19,7 +19,7 @@ using testing_support::TempDirTest;
 
 class LabraTest : public TempDirTest {};
 
-std::string OrderText(LABRA_TG& g) {
+std::string LabraOrderText(LABRA_TG& g) {
   std::ostringstream out;
   out << g.Ordnung(KPOS);
   std::string s = out.str();
@@ -84,7 +84,7 @@ TEST_F(LabraTest, IdentityGroupHasOnlyRootsOrderOneAndSingletonOrbits) {
   g.Vervollstaendige();
   EXPECT_TRUE(g.ok);
   EXPECT_EQ(g.Dim(), 5);
-  EXPECT_EQ(OrderText(g), "1");
+  EXPECT_EQ(LabraOrderText(g), "1");
   g.StabErz_start(KPOS, 0);
   EXPECT_TRUE(g.StabErzEnde);
   for (int i = 1; i <= 5; ++i) {
@@ -98,7 +98,7 @@ TEST_F(LabraTest, IdentityGroupHasOnlyRootsOrderOneAndSingletonOrbits) {
 TEST_F(LabraTest, DegreeOneIsAcceptedAndDegreeBelowOneStops) {
   LABRA_TG one;
   one.Init(1);
-  EXPECT_EQ(OrderText(one), "1");
+  EXPECT_EQ(LabraOrderText(one), "1");
   EXPECT_EQ(Successors(one, 1), std::vector<int>{1});
 
   for (int n : {0, -4}) {
@@ -126,7 +126,7 @@ void EnterS3(LABRA_TG& g) {
 TEST_F(LabraTest, SymmetricGroupOnThreePoints) {
   LABRA_TG g;
   EnterS3(g);
-  EXPECT_EQ(OrderText(g), "6");
+  EXPECT_EQ(LabraOrderText(g), "6");
 
   // StabErz from 1 delivers only the second label, from 0 both.
   const auto from1 = StabGenerators(g, 1);
@@ -162,7 +162,7 @@ TEST_F(LabraTest, SecondInitOfSameDegreeResetsTheForest) {
   EnterS3(g);
   g.Basiswechsel(1, 3);
   g.Init(3);
-  EXPECT_EQ(OrderText(g), "1");
+  EXPECT_EQ(LabraOrderText(g), "1");
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(g.Vater(i), i);
     EXPECT_EQ(g.Basis(i), i);
@@ -177,13 +177,13 @@ TEST_F(LabraTest, InitWithAnotherDegreeResizesEverything) {
   EXPECT_EQ(g.Dim(), 7);
   EXPECT_EQ(g.Sigma.X1Dim(), 7);
   EXPECT_EQ(g.Sigma.X2Dim(KPOS, 7), 7);
-  EXPECT_EQ(OrderText(g), "1");
+  EXPECT_EQ(LabraOrderText(g), "1");
   g.Init(2);
   EXPECT_EQ(g.Sigma.X1Dim(), 2);
   EXPECT_EQ(g.Sigma.X2Dim(KPOS, 1), 2);
   SetEdge(g, 1, 2, {0, 2, 1});
   g.Vervollstaendige();
-  EXPECT_EQ(OrderText(g), "2");
+  EXPECT_EQ(LabraOrderText(g), "2");
 }
 
 TEST_F(LabraTest, OrderIsExactBeyondMachineIntegers) {
@@ -202,7 +202,7 @@ TEST_F(LabraTest, OrderIsExactBeyondMachineIntegers) {
     }
   }
   g.Vervollstaendige();
-  EXPECT_EQ(OrderText(g), "1124000727777607680000");  // 22!
+  EXPECT_EQ(LabraOrderText(g), "1124000727777607680000");  // 22!
   EXPECT_TRUE(g.ok);
 }
 
@@ -213,7 +213,7 @@ TEST_F(LabraTest, CopyTakesTheGroupAndSelfAssignmentChangesNothing) {
   LABRA_TG h;
   h.Init(3);
   h = g;
-  EXPECT_EQ(OrderText(h), "6");
+  EXPECT_EQ(LabraOrderText(h), "6");
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(h.Basis(i), g.Basis(i));
     EXPECT_EQ(h.Vater(i), g.Vater(i));
@@ -221,7 +221,7 @@ TEST_F(LabraTest, CopyTakesTheGroupAndSelfAssignmentChangesNothing) {
   }
   const LABRA_TG& self = h;
   h = self;  // the mended no-op
-  EXPECT_EQ(OrderText(h), "6");
+  EXPECT_EQ(LabraOrderText(h), "6");
   EXPECT_EQ(Successors(h, 1), (std::vector<int>{3, 1, 2}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(LabraTest, EnteringAutomorphismsKeepsTheFirstPerTargetAndOrbitsNeedNoComp
   g.Orbits(KPOS, orbit);
   EXPECT_EQ(FromVek(orbit, 5), (Perm{0, 1, 1, 1, 4, 4}));
   g.Vervollstaendige();
-  EXPECT_EQ(OrderText(g), "6");
+  EXPECT_EQ(LabraOrderText(g), "6");
 
   // The rows of a 16-bit table enter the same way (the canonicity test keeps
   // its automorphisms so).
@@ -333,7 +333,7 @@ void Verify(LABRA_TG& g, const Expect& e, const std::string& where) {
     base[static_cast<size_t>(i)] = g.Basis(i);
     ASSERT_EQ(g.BasisInv(g.Basis(i)), i);
   }
-  EXPECT_EQ(OrderText(g), std::to_string(e.group.size()));
+  EXPECT_EQ(LabraOrderText(g), std::to_string(e.group.size()));
 
   std::vector<int> prefix;
   for (int i = 1; i <= n; ++i) {
@@ -478,7 +478,7 @@ TEST_F(LabraTest, FirstBaseChangeDeliversTheOrbitOfTheMovedPoint) {
     EXPECT_EQ(orbit.front(), x);
     EXPECT_EQ(std::set<int>(orbit.begin(), orbit.end()), perm_oracle::Orbit(e.group, x));
     EXPECT_EQ(orbit.size(), x == 5 ? 1u : 4u);
-    EXPECT_EQ(OrderText(h), "8");
+    EXPECT_EQ(LabraOrderText(h), "8");
   }
 }
 
@@ -489,7 +489,7 @@ TEST_F(LabraTest, BaseChangeWithArgumentsOutOfOrderChangesNothing) {
     g.Basiswechsel(a, b);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(g.Basis(i), i);
   }
-  EXPECT_EQ(OrderText(g), "6");
+  EXPECT_EQ(LabraOrderText(g), "6");
 }
 
 }  // namespace
