@@ -25,7 +25,7 @@ struct State {
   int charge;
 };
 
-ChElemInfo Element(const char* sym, unsigned valence, std::vector<std::pair<double, double>> iso,
+ChElemInfo ElementInfo(const char* sym, unsigned valence, std::vector<std::pair<double, double>> iso,
                    std::vector<State> states) {
   ChElemInfo e;
   e.number = 6;
@@ -55,7 +55,7 @@ ChElemInfo Element(const char* sym, unsigned valence, std::vector<std::pair<doub
   return e;
 }
 
-ChElemInfo Simple(const char* sym) { return Element(sym, 1, {{10.0, 1.0}}, {{1, 0, 0, 0}}); }
+ChElemInfo Simple(const char* sym) { return ElementInfo(sym, 1, {{10.0, 1.0}}, {{1, 0, 0, 0}}); }
 
 std::vector<std::string> Symbols(ChElemSet& s) {
   std::vector<std::string> out;
@@ -134,7 +134,7 @@ TEST_F(ChemElemTest, FindFallsBackToTheFirstElement) {
 }
 
 TEST_F(ChemElemTest, IsotopeQueriesRoundToWholeMasses) {
-  ChElemInfo br = Element("Br", 1, {{78.918, 50.69}, {80.916, 49.31}}, {{1, 3, 0, 0}});
+  ChElemInfo br = ElementInfo("Br", 1, {{78.918, 50.69}, {80.916, 49.31}}, {{1, 3, 0, 0}});
   EXPECT_EQ(br.AbundanceAt(80), 0.0);
   EXPECT_EQ(br.AbundanceAt(79), 50.69);
   EXPECT_EQ(br.AbundanceAt(81), 49.31);
@@ -143,7 +143,7 @@ TEST_F(ChemElemTest, IsotopeQueriesRoundToWholeMasses) {
   EXPECT_EQ(br.MainMass(), 79u);
   EXPECT_EQ(br.MainExactMass(), 78.918);
   // (m - 0.5, m + 0.5]: 12.5 belongs to 12, not 13.
-  ChElemInfo edge = Element("X", 1, {{12.5, 2.0}, {13.4, 1.0}, {11.51, 4.0}}, {{1, 0, 0, 0}});
+  ChElemInfo edge = ElementInfo("X", 1, {{12.5, 2.0}, {13.4, 1.0}, {11.51, 4.0}}, {{1, 0, 0, 0}});
   EXPECT_EQ(edge.AbundanceAt(12), 6.0);
   EXPECT_EQ(edge.AbundanceAt(13), 1.0);
   edge.NormAbundMax();
@@ -153,12 +153,12 @@ TEST_F(ChemElemTest, IsotopeQueriesRoundToWholeMasses) {
   EXPECT_DOUBLE_EQ(edge.isoAbund(KPOS, 1) + edge.isoAbund(KPOS, 2) + edge.isoAbund(KPOS, 3), 100.0);
   EXPECT_DOUBLE_EQ(edge.isoAbund(KPOS, 2), 100.0 / 7.0);
   // Equal largest abundances: the first isotope is the main one.
-  ChElemInfo tie = Element("Y", 1, {{20.0, 5.0}, {19.0, 5.0}}, {{1, 0, 0, 0}});
+  ChElemInfo tie = ElementInfo("Y", 1, {{20.0, 5.0}, {19.0, 5.0}}, {{1, 0, 0, 0}});
   EXPECT_EQ(tie.MainMass(), 20u);
 }
 
 TEST_F(ChemElemTest, RecordIsWrittenInItsBlockLayout) {
-  ChElemInfo c = Element("C", 4, {{12.0, 98.93}, {13.003355, 1.07}}, {{4, 0, 0, 0}, {3, 0, 0, -1}});
+  ChElemInfo c = ElementInfo("C", 4, {{12.0, 98.93}, {13.003355, 1.07}}, {{4, 0, 0, 0}, {3, 0, 0, -1}});
   c.name = "carbon atom";
   c.red = c.green = c.blue = 64;
   std::ostringstream out;
@@ -171,12 +171,12 @@ TEST_F(ChemElemTest, RecordIsWrittenInItsBlockLayout) {
 }
 
 TEST_F(ChemElemTest, RecordsReadBackEqual) {
-  ChElemInfo c = Element("C", 4, {{12.0, 98.93}, {13.003355, 1.07}}, {{4, 0, 0, 0}, {3, 0, 0, -1}});
+  ChElemInfo c = ElementInfo("C", 4, {{12.0, 98.93}, {13.003355, 1.07}}, {{4, 0, 0, 0}, {3, 0, 0, -1}});
   c.name = "carbon, the black one";
   c.red = 255;
   c.green = 1;
   c.blue = 7;
-  ChElemInfo n = Element("N", 3, {{14.003074, 99.632}, {15.000109, 0.368}}, {{3, 1, 0, 0}, {4, 0, 0, 1}});
+  ChElemInfo n = ElementInfo("N", 3, {{14.003074, 99.632}, {15.000109, 0.368}}, {{3, 1, 0, 0}, {4, 0, 0, 1}});
   n.minCount = 1;
   n.maxCount = 20;
   for (ChElemInfo* e : {&c, &n}) {
@@ -202,7 +202,7 @@ TEST_F(ChemElemTest, RecordsReadBackEqual) {
 
 // A positive value that three decimals would write as 0 keeps its digits, so the record reads back.
 TEST_F(ChemElemTest, TinyIsotopeValuesStillReadBack) {
-  ChElemInfo w = Element("W", 6, {{179.946704, 0.0004}, {183.950931, 30.64}}, {{6, 0, 0, 0}});
+  ChElemInfo w = ElementInfo("W", 6, {{179.946704, 0.0004}, {183.950931, 30.64}}, {{6, 0, 0, 0}});
   std::ostringstream out;
   out << w;
   EXPECT_NE(out.str().find(" 179.946704  0.0004\n"), std::string::npos) << out.str();
@@ -308,11 +308,11 @@ TEST_F(ChemElemTest, SetReaderSkipsBrokenRecordsAndKeepsTheFirstOfEachSymbol) {
 
 TEST_F(ChemElemTest, SetWritesEveryElementAndReadsBack) {
   ChElemSet s;
-  ChElemInfo n = Element("N", 3, {{14.003074, 99.632}, {15.000109, 0.368}}, {{3, 1, 0, 0}});
+  ChElemInfo n = ElementInfo("N", 3, {{14.003074, 99.632}, {15.000109, 0.368}}, {{3, 1, 0, 0}});
   n.minCount = 0;
   n.maxCount = 10;
   n.writeLimits = false;
-  s.insert(n).insert(Element("C", 4, {{12.0, 98.9}}, {{4, 0, 0, 0}}));
+  s.insert(n).insert(ElementInfo("C", 4, {{12.0, 98.9}}, {{4, 0, 0, 0}}));
   std::ostringstream out;
   out << s;
   EXPECT_NE(out.str().find("/E_LIM     1    2\n   0  10\n"), std::string::npos) << "forced limits";

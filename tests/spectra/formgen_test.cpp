@@ -12,7 +12,7 @@ namespace {
 
 using formula_testing::FormulaTest;
 using FormGenTest = FormulaTest;
-using Counts = std::vector<unsigned>;
+using CountList = std::vector<unsigned>;
 
 struct Bounds {
   std::vector<unsigned> lower, upper;  // 1-based, index 0 unused
@@ -28,8 +28,8 @@ Bounds Limits(const atomtab& t, const std::vector<std::pair<const char*, std::pa
   return b;
 }
 
-std::vector<Counts> Nominal(atomtab& t, const Bounds& b, int lo, int hi) {
-  std::vector<Counts> out;
+std::vector<CountList> Nominal(atomtab& t, const Bounds& b, int lo, int hi) {
+  std::vector<CountList> out;
   formgen g;
   EXPECT_TRUE(g.init(t, b.lower.data(), b.upper.data(), lo, hi));
   for (bool ok = g.first(); ok; ok = g.next()) {
@@ -46,8 +46,8 @@ std::vector<Counts> Nominal(atomtab& t, const Bounds& b, int lo, int hi) {
   return out;
 }
 
-std::vector<Counts> Exact(atomtab& t, const Bounds& b, double lo, double hi) {
-  std::vector<Counts> out;
+std::vector<CountList> Exact(atomtab& t, const Bounds& b, double lo, double hi) {
+  std::vector<CountList> out;
   formgen g;
   EXPECT_TRUE(g.init_exact(t, b.lower.data(), b.upper.data(), lo, hi));
   for (bool ok = g.first_exact(); ok; ok = g.next_exact()) {
@@ -65,11 +65,11 @@ std::vector<Counts> Exact(atomtab& t, const Bounds& b, double lo, double hi) {
 
 // Every count vector within the limits, the first element turning fastest, kept when `inside` says so.
 template <class Inside>
-std::vector<Counts> BruteForce(const atomtab& t, const Bounds& b, Inside inside) {
-  std::vector<Counts> out;
+std::vector<CountList> BruteForce(const atomtab& t, const Bounds& b, Inside inside) {
+  std::vector<CountList> out;
   for (unsigned i = 1; i <= t.count; ++i)
     if (b.lower[i] > b.upper[i]) return out;
-  Counts c(t.count);
+  CountList c(t.count);
   for (unsigned i = 0; i < t.count; ++i) c[i] = b.lower[i + 1];
   while (true) {
     if (inside(c)) out.push_back(c);
@@ -83,13 +83,13 @@ std::vector<Counts> BruteForce(const atomtab& t, const Bounds& b, Inside inside)
   }
 }
 
-int NominalOf(const atomtab& t, const Counts& c) {
+int NominalOf(const atomtab& t, const CountList& c) {
   int m = 0;
   for (unsigned i = 0; i < c.size(); ++i) m += static_cast<int>(c[i] * t.nominalMass[i + 1]);
   return m;
 }
 
-double ExactOf(const atomtab& t, const Counts& c) {
+double ExactOf(const atomtab& t, const CountList& c) {
   double m = 0;
   for (unsigned i = 0; i < c.size(); ++i) m += c[i] * t.exactMass[i + 1];
   return m;
@@ -98,7 +98,7 @@ double ExactOf(const atomtab& t, const Counts& c) {
 TEST_F(FormGenTest, OdometerOrderAndWindow) {
   const Bounds b = Limits(def, {{"C", {0, 2}}, {"H", {0, 2}}});
   const unsigned h = def.hIndex - 1;
-  auto pairs = [&](const std::vector<Counts>& v) {
+  auto pairs = [&](const std::vector<CountList>& v) {
     std::vector<std::pair<unsigned, unsigned>> out;
     for (const auto& c : v) out.emplace_back(c[0], c[h]);
     return out;
@@ -113,7 +113,7 @@ TEST_F(FormGenTest, OdometerOrderAndWindow) {
   const Bounds none = Limits(def, {});
   const auto empty = Nominal(def, none, 0, 5);
   ASSERT_EQ(empty.size(), 1u);
-  EXPECT_EQ(empty[0], Counts(def.count, 0u));
+  EXPECT_EQ(empty[0], CountList(def.count, 0u));
   EXPECT_TRUE(Nominal(def, none, 1, 5).empty());
 
   formgen one(13, def, b.lower.data(), b.upper.data());
@@ -152,11 +152,11 @@ TEST_F(FormGenTest, MatchesBruteForceOnRandomBounds) {
       const int lo = static_cast<int>(rng() % 150);
       const int hi = lo + static_cast<int>(rng() % 40);
       EXPECT_EQ(Nominal(*t, b, lo, hi),
-                BruteForce(*t, b, [&](const Counts& c) { return NominalOf(*t, c) >= lo && NominalOf(*t, c) <= hi; }));
+                BruteForce(*t, b, [&](const CountList& c) { return NominalOf(*t, c) >= lo && NominalOf(*t, c) <= hi; }));
       const double elo = lo + 0.3;
       const double ehi = elo + (rng() % 400) / 100.0;
       const auto got = Exact(*t, b, elo, ehi);
-      EXPECT_EQ(got, BruteForce(*t, b, [&](const Counts& c) { return ExactOf(*t, c) >= elo && ExactOf(*t, c) <= ehi; }));
+      EXPECT_EQ(got, BruteForce(*t, b, [&](const CountList& c) { return ExactOf(*t, c) >= elo && ExactOf(*t, c) <= ehi; }));
     }
   }
 }

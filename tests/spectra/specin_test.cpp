@@ -115,7 +115,7 @@ TEST_F(SpecinTest, TokensLongerThanTheBufferAreRefused) {
   EXPECT_EQ(ErrorLog(), "in specfile: line too long\n");
 }
 
-std::map<std::string, unsigned> HillCounts(const std::string& formula) {
+std::map<std::string, unsigned> FormulaCounts(const std::string& formula) {
   std::map<std::string, unsigned> out;
   for (const auto& [symbol, count] : testing_support::FormulaTerms(formula)) out[symbol] += count;
   return out;
@@ -169,7 +169,7 @@ TEST_F(SpecinTest, RealSpectraMatchTheirIndex) {
     std::map<std::string, unsigned> got;
     for (unsigned e = 1; e <= def.count; ++e)
       if (s.formula.counts[e - 1] != 0) got[def.symbol[e]] = s.formula.counts[e - 1];
-    EXPECT_EQ(got, HillCounts(r.formula));
+    EXPECT_EQ(got, FormulaCounts(r.formula));
     EXPECT_EQ(s.formula.mass, r.mass);
     EXPECT_EQ(s.molWeight, r.mass);
     EXPECT_EQ(s.peaks.size() - 1, points[s.ident]);

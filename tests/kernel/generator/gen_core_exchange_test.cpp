@@ -120,15 +120,15 @@ TEST_F(GenCoreExchange, NoMaximalStructureHasRowsAnExchangeRaises) {
   EXPECT_GT(raised, 100);
 }
 
-struct PassRun {
+struct ExchangePassRun {
   std::vector<Structure> structures;
   GEN_CORE_STATISTICS counts;
 };
 
-PassRun RunPass(const RandomPass& random, PassOptions options) {
+ExchangePassRun RunPass(const RandomPass& random, PassOptions options) {
   options.maxBond = random.maxBond;
   CorePass pass;
-  PassRun r;
+  ExchangePassRun r;
   EXPECT_TRUE(pass.SetUp(random.states, options));
   r.structures = pass.RunAll();
   EXPECT_TRUE(pass.core.ok);
@@ -151,9 +151,9 @@ TEST_F(GenCoreExchange, SameStructuresInTheSameOrderWithFewerPlacements) {
       options.connectedOnly = variant >= 2;
       options.interimReturns = variant == 3;
       options.exchangeTests = false;
-      const PassRun without = RunPass(random, options);
+      const ExchangePassRun without = RunPass(random, options);
       options.exchangeTests = true;
-      const PassRun with = RunPass(random, options);
+      const ExchangePassRun with = RunPass(random, options);
       ASSERT_EQ(with.structures, without.structures) << "variant " << variant;
       EXPECT_EQ(without.counts.exchangeRejections, 0);
       EXPECT_LE(with.counts.placements, without.counts.placements) << "variant " << variant;
@@ -176,9 +176,9 @@ TEST_F(GenCoreExchange, CanonicalLabellingInNumberOrderReturnsTheSame) {
     PassOptions options;
     options.method = 2;
     options.exchangeTests = false;
-    const PassRun without = RunPass(random, options);
+    const ExchangePassRun without = RunPass(random, options);
     options.exchangeTests = true;
-    const PassRun with = RunPass(random, options);
+    const ExchangePassRun with = RunPass(random, options);
     ASSERT_EQ(with.structures, without.structures);
   }
 }

@@ -24,14 +24,14 @@ struct Share {
   int64_t to = INT64_MAX;
 };
 
-struct Outcome {
+struct SharesOutcome {
   std::vector<Structure> structures;
   int64_t roots = 0;
 };
 
-Outcome RunShare(const std::vector<AtomState>& states, const PassOptions& options, const Share& share) {
+SharesOutcome RunShare(const std::vector<AtomState>& states, const PassOptions& options, const Share& share) {
   CorePass pass;
-  Outcome r;
+  SharesOutcome r;
   EXPECT_TRUE(pass.SetUp(states, options));
   pass.core.options.subtreeDepth = share.depth;
   pass.core.options.subtreeFrom = share.from;
@@ -54,11 +54,11 @@ TEST_F(GenCoreShares, SharesReadInOrderAreTheWholePass) {
       options.maxBond = random.maxBond;
       options.connectedOnly = true;
       options.interimReturns = interim;
-      const Outcome whole = RunShare(random.states, options, Share{});
+      const SharesOutcome whole = RunShare(random.states, options, Share{});
       // Complete connected structures hold n - 1 bonds at least.
       for (int depth = 1; depth <= std::min(3, n - 2); ++depth) {
         SCOPED_TRACE(random.Describe() + " depth " + std::to_string(depth) + (interim ? " interim" : ""));
-        const Outcome none = RunShare(random.states, options, Share{depth, INT64_MAX, INT64_MAX});
+        const SharesOutcome none = RunShare(random.states, options, Share{depth, INT64_MAX, INT64_MAX});
         EXPECT_TRUE(none.structures.empty());
         const int64_t roots = none.roots;
         for (const int64_t parts : {int64_t{1}, int64_t{2}, int64_t{3}, roots}) {
@@ -66,7 +66,7 @@ TEST_F(GenCoreShares, SharesReadInOrderAreTheWholePass) {
           std::vector<Structure> joined;
           for (int64_t u = 0; u < parts; ++u) {
             const Share share{depth, 1 + u * roots / parts, 1 + (u + 1) * roots / parts};
-            const Outcome part = RunShare(random.states, options, share);
+            const SharesOutcome part = RunShare(random.states, options, share);
             joined.insert(joined.end(), part.structures.begin(), part.structures.end());
           }
           ASSERT_EQ(joined, whole.structures) << parts << " shares of " << roots << " roots";
