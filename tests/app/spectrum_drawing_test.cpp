@@ -89,11 +89,11 @@ class SpectrumDrawingTest : public AppTest {
 };
 
 // A connection table: atoms (mass, x, y) and bonds (a, b, order) entered from both ends.
-struct Bond {
+struct DrawnBond {
   int a, b;
   uint32_t order;
 };
-void SetStructure(TranSpec& t, const std::vector<std::array<uint32_t, 3>>& atoms, const std::vector<Bond>& bonds) {
+void SetStructure(TranSpec& t, const std::vector<std::array<uint32_t, 3>>& atoms, const std::vector<DrawnBond>& bonds) {
   ConTab& c = t.conTab;
   const int n = static_cast<int>(atoms.size());
   c.atomCount = static_cast<uint32_t>(n);
@@ -110,7 +110,7 @@ void SetStructure(TranSpec& t, const std::vector<std::array<uint32_t, 3>>& atoms
     c.x(KPOS, a) = atoms[static_cast<std::size_t>(a - 1)][1];
     c.y(KPOS, a) = atoms[static_cast<std::size_t>(a - 1)][2];
     std::vector<std::pair<uint32_t, uint32_t>> row;
-    for (const Bond& b : bonds) {
+    for (const DrawnBond& b : bonds) {
       if (b.a == a) row.push_back({static_cast<uint32_t>(b.b), b.order});
       if (b.b == a) row.push_back({static_cast<uint32_t>(b.a), b.order});
     }
