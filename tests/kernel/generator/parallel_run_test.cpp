@@ -88,6 +88,24 @@ class ParallelRunTest : public testing_support::TempDirTest {
     return r;
   }
 
+  // Runs of the record on 2 and 8 threads, and through the temporary file,
+  // give the count, formula points and file of the run `one` on one thread,
+  // from more than `unitsPerFormula` units of work per formula.
+  void ExpectFileOfOneThread(const INPUTFILE40& record, const Outcome& one, int unitsPerFormula) {
+    for (int threads : {2, 8}) {
+      const Outcome many = Run(record, threads);
+      ASSERT_TRUE(many.ok);
+      EXPECT_EQ(many.accepted, one.accepted);
+      EXPECT_EQ(many.formula_points, one.formula_points);
+      EXPECT_GT(many.units, unitsPerFormula * many.formula_points) << "the units of work are not finer than formulas";
+      EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+    }
+    const Outcome spilled = Run(record, 8, 1, true);
+    ASSERT_TRUE(spilled.ok);
+    EXPECT_GT(spilled.spilled, 0);
+    EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+  }
+
   static std::vector<std::string> FilesOfRunFolder() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
@@ -210,18 +228,7 @@ TEST_F(ParallelRunTest, HybridisationPassesAreUnitsAndKeepTheFileOfOneThread) {
       ASSERT_GT(one.accepted, 0);
       const Outcome plain = Run(*Record(h.formula, method, false), 1);
       EXPECT_EQ(one.accepted, plain.accepted) << "bounds that every structure meets";
-      for (int threads : {2, 8}) {
-        const Outcome many = Run(*record, threads);
-        ASSERT_TRUE(many.ok);
-        EXPECT_EQ(many.accepted, one.accepted);
-        EXPECT_EQ(many.formula_points, one.formula_points);
-        EXPECT_GT(many.units, 2 * many.formula_points) << "the passes were not units of their own";
-        EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
-      }
-      const Outcome spilled = Run(*record, 8, 1, true);
-      ASSERT_TRUE(spilled.ok);
-      EXPECT_GT(spilled.spilled, 0);
-      EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+      ExpectFileOfOneThread(*record, one, 2);
     }
   }
 }
@@ -236,17 +243,7 @@ TEST_F(ParallelRunTest, SharedPassesKeepTheFileOfOneThread) {
       const Outcome one = Run(*record, 1);
       ASSERT_TRUE(one.ok);
       ASSERT_GT(one.accepted, 100);
-      for (int threads : {2, 8}) {
-        const Outcome many = Run(*record, threads);
-        ASSERT_TRUE(many.ok);
-        EXPECT_EQ(many.accepted, one.accepted);
-        EXPECT_EQ(many.formula_points, one.formula_points);
-        EXPECT_GT(many.units, 4 * many.formula_points) << "the passes were not shared";
-        EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
-      }
-      const Outcome spilled = Run(*record, 8, 1, true);
-      ASSERT_TRUE(spilled.ok);
-      EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+      ExpectFileOfOneThread(*record, one, 4);
     }
   }
 }
