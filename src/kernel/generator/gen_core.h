@@ -65,7 +65,7 @@ struct GEN_CORE_OPTIONS {
   // saturated, while at least this many bond orders remain to be placed:
   // with fewer, the test of the complete structure comes soon and costs no
   // more. Above the pass's bond orders: never.
-  int earlyTestOrders = 4;
+  int earlyTestOrders = 6;
   // Orderly generation compares, whenever atoms are saturated, the complete
   // rows with the rows that exchanging a saturated atom and the equal atom
   // before it gives: where the exchange raises them, no completion is

@@ -273,6 +273,17 @@ void GEN_CORE::StartPass() {
       hasCandidate = false;
       return Step::kSeek;
     }
+    // The atoms before `next` are saturated, their rows complete: when
+    // those rows already lose against a renumbering, so does every
+    // completion. The rows from i on are new: an exchange of one of their
+    // atoms with the atom before it is tried first, being cheap, and before
+    // the classes are refined, which it does not read.
+    const bool testRows = next >= 1 && numberOrder_ && pushed && !blocks_ && !options.skipCanonicity &&
+                          next - 1 <= atomCount - 2;
+    if (testRows && options.exchangeTests && ExchangeRaisesRows(i, next - 1)) {
+      PopBond();
+      return Step::kSeek;
+    }
     RefineLevel(level, i);
     levelLimit = static_cast<int16_t>(level);
     candLevel = level;
@@ -283,13 +294,7 @@ void GEN_CORE::StartPass() {
       hasCandidate = false;
       return Step::kSeek;
     }
-    // The atoms before `next` are saturated, their rows complete: when
-    // those rows already lose against a renumbering, so does every
-    // completion. The rows from i on are new: an exchange of one of their
-    // atoms with the atom before it is tried first, being cheap.
-    if (numberOrder_ && pushed && !blocks_ && !options.skipCanonicity && next - 1 <= atomCount - 2 &&
-        ((options.exchangeTests && ExchangeRaisesRows(i, next - 1)) ||
-         (totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)))) {
+    if (testRows && totalOrders - placedOrders >= options.earlyTestOrders && NoCompletionCanonical(next - 1)) {
       PopBond();
       return Step::kSeek;
     }
