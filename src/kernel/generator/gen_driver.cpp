@@ -137,8 +137,10 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
   // that saw all of them refuses among their structures: passes are units
   // of their own. Passes around fixed substructures place one structure in
   // several passes, each placement of the fixed blocks it holds; those
-  // formulas stay whole.
-  split_passes_ = !restr.fixedOn;
+  // formulas stay whole. Canonical labelling with a substructure list may
+  // fix the members of a group formula by formula, so such runs stay whole
+  // too.
+  split_passes_ = !restr.fixedOn && !(gen_method == 2 && restr.substrListOn);
   // The run's driver counts the structures it hands out and stops there.
   comp_max = -1;
   return true;
