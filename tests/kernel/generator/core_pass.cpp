@@ -1,5 +1,7 @@
 #include "core_pass.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace core_test {
@@ -154,6 +156,16 @@ std::vector<Structure> CorePass::RunAll() {
   std::vector<Structure> out;
   while (NextStructure()) out.push_back(FromMolecule());
   return out;
+}
+
+PassOutcome RunWholePass(const std::vector<AtomState>& states, const PassOptions& options) {
+  CorePass pass;
+  PassOutcome r;
+  EXPECT_TRUE(pass.SetUp(states, options));
+  r.structures = pass.RunAll();
+  EXPECT_TRUE(pass.core.ok);
+  r.counts = pass.core.statistics;
+  return r;
 }
 
 }  // namespace core_test

@@ -84,4 +84,14 @@ class CorePass {
   std::vector<Structure> RunAll();
 };
 
+// The structures of a whole pass in output order and the counts of its search.
+struct PassOutcome {
+  std::vector<Structure> structures;
+  GEN_CORE_STATISTICS counts;
+};
+
+// Runs the pass of `states` with `options` to its end; a failed set-up or a
+// core left not ok fails the calling test.
+PassOutcome RunWholePass(const std::vector<AtomState>& states, const PassOptions& options);
+
 }  // namespace core_test

@@ -120,20 +120,9 @@ TEST_F(GenCoreExchange, NoMaximalStructureHasRowsAnExchangeRaises) {
   EXPECT_GT(raised, 100);
 }
 
-struct ExchangePassRun {
-  std::vector<Structure> structures;
-  GEN_CORE_STATISTICS counts;
-};
-
-ExchangePassRun RunPass(const RandomPass& random, PassOptions options) {
+PassOutcome RunPass(const RandomPass& random, PassOptions options) {
   options.maxBond = random.maxBond;
-  CorePass pass;
-  ExchangePassRun r;
-  EXPECT_TRUE(pass.SetUp(random.states, options));
-  r.structures = pass.RunAll();
-  EXPECT_TRUE(pass.core.ok);
-  r.counts = pass.core.statistics;
-  return r;
+  return RunWholePass(random.states, options);
 }
 
 // The search returns the same structures in the same order with the test
@@ -151,9 +140,9 @@ TEST_F(GenCoreExchange, SameStructuresInTheSameOrderWithFewerPlacements) {
       options.connectedOnly = variant >= 2;
       options.interimReturns = variant == 3;
       options.exchangeTests = false;
-      const ExchangePassRun without = RunPass(random, options);
+      const PassOutcome without = RunPass(random, options);
       options.exchangeTests = true;
-      const ExchangePassRun with = RunPass(random, options);
+      const PassOutcome with = RunPass(random, options);
       ASSERT_EQ(with.structures, without.structures) << "variant " << variant;
       EXPECT_EQ(without.counts.exchangeRejections, 0);
       EXPECT_LE(with.counts.placements, without.counts.placements) << "variant " << variant;
@@ -176,9 +165,9 @@ TEST_F(GenCoreExchange, CanonicalLabellingInNumberOrderReturnsTheSame) {
     PassOptions options;
     options.method = 2;
     options.exchangeTests = false;
-    const ExchangePassRun without = RunPass(random, options);
+    const PassOutcome without = RunPass(random, options);
     options.exchangeTests = true;
-    const ExchangePassRun with = RunPass(random, options);
+    const PassOutcome with = RunPass(random, options);
     ASSERT_EQ(with.structures, without.structures);
   }
 }

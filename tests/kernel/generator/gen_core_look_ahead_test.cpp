@@ -17,20 +17,9 @@ namespace {
 
 class GenCoreLookAhead : public testing_support::TempDirTest {};
 
-struct Outcome {
-  std::vector<Structure> structures;
-  GEN_CORE_STATISTICS counts;
-};
-
-Outcome RunPass(const std::vector<AtomState>& states, PassOptions options, bool lookAhead) {
+PassOutcome RunPass(const std::vector<AtomState>& states, PassOptions options, bool lookAhead) {
   options.lookAhead = lookAhead;
-  CorePass pass;
-  Outcome r;
-  EXPECT_TRUE(pass.SetUp(states, options));
-  r.structures = pass.RunAll();
-  EXPECT_TRUE(pass.core.ok);
-  r.counts = pass.core.statistics;
-  return r;
+  return RunWholePass(states, options);
 }
 
 TEST_F(GenCoreLookAhead, SameStructuresInTheSameOrderWithFewerPlacements) {
@@ -62,8 +51,8 @@ TEST_F(GenCoreLookAhead, SameStructuresInTheSameOrderWithFewerPlacements) {
       options.checkPositions = v.checkPositions;
       if (!v.blockSizes.empty() && random.states.size() >= 2 && random.states[0] == random.states[1])
         options.blockSizes = v.blockSizes;
-      const Outcome with = RunPass(random.states, options, true);
-      const Outcome without = RunPass(random.states, options, false);
+      const PassOutcome with = RunPass(random.states, options, true);
+      const PassOutcome without = RunPass(random.states, options, false);
       ASSERT_EQ(with.structures, without.structures);
       EXPECT_EQ(with.counts.structures, without.counts.structures);
       EXPECT_LE(with.counts.placements, without.counts.placements);
@@ -86,8 +75,8 @@ TEST_F(GenCoreLookAhead, AnAtomThatCanNeverBeSaturatedEndsTheBranch) {
   states.push_back(AtomState{"C", 0, false, 4, 0});
   PassOptions options;
   options.maxBond = 1;
-  const Outcome with = RunPass(states, options, true);
-  const Outcome without = RunPass(states, options, false);
+  const PassOutcome with = RunPass(states, options, true);
+  const PassOutcome without = RunPass(states, options, false);
   ASSERT_EQ(with.structures.size(), 1u);
   const Structure& star = with.structures.front();
   for (int a = 1; a <= 4; ++a) EXPECT_EQ(star(a, 5), 1) << Describe(star);

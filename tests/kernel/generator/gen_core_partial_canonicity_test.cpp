@@ -19,23 +19,12 @@ namespace {
 
 class GenCoreEarlyTest : public testing_support::TempDirTest {};
 
-struct PassRun {
-  std::vector<Structure> structures;
-  GEN_CORE_STATISTICS counts;
-};
-
-PassRun RunPass(const std::vector<AtomState>& states, int maxBond, int earlyTestOrders, bool interimReturns = false) {
-  CorePass pass;
+PassOutcome RunPass(const std::vector<AtomState>& states, int maxBond, int earlyTestOrders, bool interimReturns = false) {
   PassOptions options;
   options.maxBond = maxBond;
   options.earlyTestOrders = earlyTestOrders;
   options.interimReturns = interimReturns;
-  PassRun r;
-  EXPECT_TRUE(pass.SetUp(states, options));
-  r.structures = pass.RunAll();
-  EXPECT_TRUE(pass.core.ok);
-  r.counts = pass.core.statistics;
-  return r;
+  return RunWholePass(states, options);
 }
 
 TEST_F(GenCoreEarlyTest, SameStructuresInTheSameOrderWithFewerNodes) {
@@ -46,8 +35,8 @@ TEST_F(GenCoreEarlyTest, SameStructuresInTheSameOrderWithFewerNodes) {
   int64_t failuresWithout = 0;
   for (const RandomPass& random : MakeRandomPasses(20261218, 300)) {
     SCOPED_TRACE(random.Describe());
-    const PassRun without = RunPass(random.states, random.maxBond, INT_MAX);
-    const PassRun with = RunPass(random.states, random.maxBond, 0, true);
+    const PassOutcome without = RunPass(random.states, random.maxBond, INT_MAX);
+    const PassOutcome with = RunPass(random.states, random.maxBond, 0, true);
     ASSERT_EQ(with.structures, without.structures);
     EXPECT_EQ(without.counts.earlyTests, 0);
     EXPECT_LE(with.counts.earlyRejections, with.counts.earlyTests);
@@ -70,8 +59,8 @@ TEST_F(GenCoreEarlyTest, SameStructuresInTheSameOrderWithFewerNodes) {
 // Ten atoms of capacity 3, single bonds: the 21 cubic graphs on ten
 // vertices (OEIS A005638), 19 of them connected.
 TEST_F(GenCoreEarlyTest, CubicGraphsOnTenAtoms) {
-  const PassRun without = RunPass(EqualAtoms(10, 3), 1, INT_MAX);
-  const PassRun with = RunPass(EqualAtoms(10, 3), 1, 0);
+  const PassOutcome without = RunPass(EqualAtoms(10, 3), 1, INT_MAX);
+  const PassOutcome with = RunPass(EqualAtoms(10, 3), 1, 0);
   EXPECT_EQ(with.structures.size(), 21u);
   int connected = 0;
   for (const Structure& s : with.structures) connected += IsConnected(s) ? 1 : 0;
