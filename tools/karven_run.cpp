@@ -18,8 +18,12 @@
 //            around fixed substructures
 //   -R       keep fixed placements isomorphic to one already used (a check
 //            that skipping them loses nothing)
-//   -j N     compute the concrete formulas on N threads (default: the cores
-//            this process may use); the output is that of one thread
+//   -j N     N threads (default: the cores this process may use) compute
+//            the run's units of work side by side: concrete formulas, their
+//            passes, and shares of the subtrees of large passes; the
+//            structures and their order are those of one thread, while the
+//            -v node counts add up the units (a shared pass repeats the top
+//            of its search in every share)
 //   -w FILE  write the record as an input file to FILE instead of running it
 //   -h, --help  the option list on the standard output, exit code 0
 //
@@ -153,8 +157,10 @@ int Help() {
       "  -c N       COMP_MAX: stop after N structures (N >= 1)\n"
       "  -a         FILTER_AROMATIC_DOUBLETTES\n"
       "  -b N       MAX_BOND (1, 2 or 3)\n"
-      "  -j N       compute the concrete formulas on N threads (default: the cores this process may use);\n"
-      "             the structures and their order are those of one thread\n"
+      "  -j N       compute on N threads (default: the cores this process may use): concrete formulas, their\n"
+      "             passes and shares of large passes run side by side; the structures and their order are\n"
+      "             those of one thread, the -v node counts are the sums over these units (a shared pass\n"
+      "             repeats the top of its search in every share)\n"
       "  -q         no progress lines\n"
       "  -v         also the node counts of the search at the end, and the passes around fixed substructures\n"
       "  -R         keep fixed placements isomorphic to one already used (they are skipped otherwise)\n"

@@ -122,9 +122,11 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
   const kernel::RunFolderScope scope(run_dir_);
   // The run's own set-up has reported on this input already.
   const kernel::QuietReports quiet;
-  sink_ = nullptr;
-  if (!InitIn(input, outputAll, nullptr)) return false;
   sink_ = sink;
+  if (!InitIn(input, outputAll, nullptr)) {
+    sink_ = nullptr;
+    return false;
+  }
   sink_position_ = 0;
   own_unit_ = 0;
   claimed_unit_ = 0;
@@ -259,7 +261,10 @@ bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sd
   stopped_at_comp_max = false;
   finished_counts_ = GEN_CORE_STATISTICS{};
   core.statistics = GEN_CORE_STATISTICS{};
-  out.Reset(1000);
+  // The records wait here for "karven.out": a worker hands its structures
+  // to the run's driver and writes none, and a run that saves none needs
+  // no room for them (Append makes room should one come after all).
+  out.Reset(sink_ == nullptr && (filter_mode || save_max > 0) ? 1000 : 0);
   if (!out.ok) {
     ok = false;
     return false;

@@ -287,6 +287,9 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   } catch (const std::bad_alloc&) {
     sink.FailFormula();
   }
+  // The driver goes on the thread that built it, beside the other workers,
+  // not one after another at the end of the run.
+  w.driver.reset();
   std::lock_guard<std::mutex> lock(mu_);
   ++finished_;
   cv_.notify_all();
