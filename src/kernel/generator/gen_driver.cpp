@@ -57,6 +57,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   StopWorkers();
   spilled_ = 0;
   units_read_ = 0;
+  parts_split_ = 0;
   parallel_run_ = false;
   run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
   kernel::RunFolderScope scope(run_dir_);
@@ -109,7 +110,8 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     // A caller that reads no structure of a run that writes none needs
     // nothing of them but their number.
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
-    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone))
+    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone,
+                         split_shares_eagerly))
       workers_.reset();
   }
   parallel_run_ = workers_ != nullptr;
@@ -131,6 +133,8 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
   own_unit_ = 0;
   claimed_unit_ = 0;
   in_shares_ = false;
+  part_unit_ = 0;
+  walk_over_ = false;
   // The passes of a formula hold disjoint sets of structures: there is one
   // per formula, or one per hybridisation distribution, and every structure
   // realises exactly one count per record with exactly one split of those
@@ -152,6 +156,7 @@ void GEN_DRIVER::StopWorkers() {
   if (!workers_) return;
   spilled_ = workers_->SpilledBytes();
   units_read_ = workers_->UnitsRead();
+  parts_split_ = workers_->PartsSplit();
   workers_.reset();
 }
 
@@ -572,6 +577,7 @@ bool GEN_DRIVER::NextIn() {
 
   for (;;) {
     if (StopRequested()) return StopPoint();
+    if (walk_over_) return End();
     switch (step) {
       case Step::kCore: {
         const bool more = core.Next();

@@ -92,6 +92,10 @@ class GEN_DRIVER {
   // Bytes of computed structures a run with worker threads keeps in memory
   // before it writes them to a temporary file in the run folder.
   std::size_t buffer_bytes = PASS_WORKERS::kDefaultMemory;
+  // Shares of passes are split for other workers at every interim point
+  // that leaves subtrees to give, not only when a worker waits for work
+  // (set before Init; tests of the splitting).
+  bool split_shares_eagerly = false;
   // Worker threads of the current run (0: it computes on the caller's thread).
   int WorkerThreads() const { return workers_ ? workers_->Threads() : 0; }
   // Returns once the workers of the run have computed all they can before
@@ -101,6 +105,8 @@ class GEN_DRIVER {
   }
   // Units of work (formulas, or passes) of the current run's workers read so far.
   int WorkerUnits() const { return workers_ ? workers_->UnitsRead() : units_read_; }
+  // Parts of shares the current run's workers split off for each other.
+  int WorkerParts() const { return workers_ ? workers_->PartsSplit() : parts_split_; }
   // Bytes the current run's workers wrote to their temporary file.
   int64_t SpilledBytes() const { return workers_ ? workers_->SpilledBytes() : spilled_; }
 
@@ -108,6 +114,13 @@ class GEN_DRIVER {
   // accepted `input`: no report, no file of the run folder touched; the
   // formulas come one by one from `sink`, and accepted structures go there.
   bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink);
+  // A worker at an interim point of a share it searches, asked for work by
+  // another: offers the later half of the subtrees the share has left.
+  void SplitShare();
+  // A worker's driver whose walk is over searches the part `unit` of the
+  // share at walk position `position`, its subtrees [from, to): the walk
+  // starts again from the first formula and ends after that part.
+  bool StartPart(int position, int unit, int64_t from, int64_t to);
 
   // The folder of the run's files, as Init was given it.
   const std::string& RunDir() const { return run_dir_; }
@@ -341,12 +354,20 @@ class GEN_DRIVER {
   int64_t share_roots_ = 0;  // subtrees of the pass
   int64_t share_count_ = 0;  // its shares
   int64_t share_next_ = 0;   // the next share to meet
+  // The part of a share a walk leads to (0: the walk claims units).
+  int part_unit_ = 0;
+  int part_position_ = 0;
+  int64_t part_from_ = 0;
+  int64_t part_to_ = 0;
+  bool part_begun_ = false;
+  bool walk_over_ = false;  // the part is searched: the walk ends
   // Ends the worker threads of the run, if any.
   void StopWorkers();
   std::unique_ptr<PASS_WORKERS> workers_;
   bool parallel_run_ = false;  // the current run went to workers
   int64_t spilled_ = 0;  // what the workers of the last run wrote to their temporary file
   int units_read_ = 0;   // the units of work of the last run read
+  int parts_split_ = 0;  // the parts of shares of the last run
   PASS_SINK* sink_ = nullptr;  // set in a worker's driver
   // A worker's walk over the units of the run: the one it stands at, the one
   // it computes (0: none), the one it claimed next (0: none yet).

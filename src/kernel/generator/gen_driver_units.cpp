@@ -39,6 +39,18 @@ void GEN_DRIVER::EndOwnUnit() {
 bool GEN_DRIVER::EnterUnit(bool formulaHead) {
   EndOwnUnit();
   ++sink_position_;
+  if (part_unit_ != 0) {
+    // A walk to a part of a share computes that part alone.
+    if (sink_position_ < part_position_) return false;
+    if (sink_position_ > part_position_ || part_begun_ || formulaHead) {
+      walk_over_ = true;
+      return false;
+    }
+    part_begun_ = true;
+    own_unit_ = part_unit_;
+    sink_->BeginFormula(own_unit_, false);
+    return true;
+  }
   // The next unit to compute: later than every unit this walk has passed.
   if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
   if (sink_position_ != claimed_unit_) return false;
@@ -110,6 +122,12 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
 }
 
 GEN_DRIVER::Step GEN_DRIVER::NextShare() {
+  if (part_unit_ != 0 && own_unit_ != 0) {
+    // The part is searched.
+    EndOwnUnit();
+    walk_over_ = true;
+    return Step::kShare;
+  }
   if (share_next_ == share_count_) {
     in_shares_ = false;
     return Step::kHybrid;
@@ -119,7 +137,53 @@ GEN_DRIVER::Step GEN_DRIVER::NextShare() {
   SetUpCore();
   if (!ok) return Step::kShare;
   core.options.subtreeDepth = kShareDepth;
-  core.options.subtreeFrom = 1 + u * share_roots_ / share_count_;
-  core.options.subtreeTo = 1 + (u + 1) * share_roots_ / share_count_;
+  if (part_unit_ != 0) {
+    core.options.subtreeFrom = part_from_;
+    core.options.subtreeTo = part_to_;
+  } else {
+    core.options.subtreeFrom = 1 + u * share_roots_ / share_count_;
+    core.options.subtreeTo = 1 + (u + 1) * share_roots_ / share_count_;
+  }
   return Step::kCore;
+}
+
+void GEN_DRIVER::SplitShare() {
+  // Only at an interim point of the search of a share of its own.
+  if (sink_ == nullptr || !in_shares_ || own_unit_ == 0 || walk_over_) return;
+  const int64_t to = core.options.subtreeTo;
+  // The subtree being searched (or the first of the share, before it) stays.
+  const int64_t at = std::max(core.SubtreesMet(), core.options.subtreeFrom);
+  const int64_t give = (to - at) / 2;
+  if (give < 1) return;
+  // Below a root the search never looks at the roots after it: the share
+  // may end earlier than it was set up to.
+  if (sink_->OfferPart(sink_position_, to - give, to)) core.options.subtreeTo = to - give;
+}
+
+bool GEN_DRIVER::StartPart(int position, int unit, int64_t from, int64_t to) {
+  // Every walk meets the same units in the same order: this one stops at
+  // the share and searches the part of it.
+  brutto.Init();
+  if (!brutto.ok) {
+    ok = false;
+    return false;
+  }
+  ok = true;
+  first_call = true;
+  interim = false;
+  new_formula = false;
+  formula_walk_paused_ = false;
+  ending_ = Ending::kNone;
+  stop_seen = false;
+  in_shares_ = false;
+  EndOwnUnit();
+  sink_position_ = 0;
+  claimed_unit_ = position;
+  part_unit_ = unit;
+  part_position_ = position;
+  part_from_ = from;
+  part_to_ = to;
+  part_begun_ = false;
+  walk_over_ = false;
+  return true;
 }

@@ -80,6 +80,7 @@ int PASS_SINK::Claim() { return pool_.next_ticket_.fetch_add(1, std::memory_orde
 
 void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   ticket_ = ticket;
+  pending_part_ = 0;
   last_pass_ = -1;
   block_.clear();
   block_count_ = 0;
@@ -109,15 +110,66 @@ void PASS_SINK::EndFormula(const FORMULA_TOTALS& totals) {
 }
 
 void PASS_SINK::FailFormula() {
-  if (ticket_ == 0) return;
-  Publish(nullptr);
+  // A part taken fails before its walk reached it: the consumer waits for it.
+  const int unit = ticket_ != 0 ? ticket_ : pending_part_;
+  if (unit == 0) return;
+  if (ticket_ != 0) Publish(nullptr);
   std::lock_guard<std::mutex> lock(pool_.mu_);
-  PASS_WORKERS::Channel& c = pool_.channels_[ticket_];
+  PASS_WORKERS::Channel& c = pool_.channels_[unit];
   c.begun = true;
   c.failed = true;
   c.done = true;
   ticket_ = 0;
+  pending_part_ = 0;
   pool_.cv_.notify_all();
+}
+
+bool PASS_SINK::PartWanted() const {
+  return pool_.eager_parts_ || pool_.idle_.load(std::memory_order_relaxed) > 0;
+}
+
+bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
+  PASS_WORKERS& p = pool_;
+  std::lock_guard<std::mutex> lock(p.mu_);
+  if (ticket_ == 0 || p.stop_.load(std::memory_order_relaxed)) return false;
+  // One part per waiting worker.
+  if (!p.eager_parts_ && p.idle_.load(std::memory_order_relaxed) <= static_cast<int>(p.parts_.size())) return false;
+  const int unit = p.next_part_++;
+  PASS_WORKERS::Channel& mine = p.channels_[ticket_];
+  PASS_WORKERS::Channel& part = p.channels_[unit];
+  part.formula_head = false;
+  // Parts split off this unit before hold later subtrees: the new one goes first.
+  part.follow = mine.follow;
+  mine.follow = unit;
+  p.parts_.push_back(Part{position, unit, from, to});
+  p.cv_.notify_all();
+  return true;
+}
+
+bool PASS_SINK::TakePart(Part& part) {
+  PASS_WORKERS& p = pool_;
+  std::unique_lock<std::mutex> lock(p.mu_);
+  --p.busy_;
+  p.idle_.fetch_add(1, std::memory_order_relaxed);
+  p.cv_.notify_all();
+  bool taken = false;
+  for (;;) {
+    if (p.stop_.load(std::memory_order_relaxed)) break;
+    if (!p.parts_.empty()) {
+      part = p.parts_.front();
+      p.parts_.pop_front();
+      pending_part_ = part.unit;
+      ++p.busy_;
+      taken = true;
+      break;
+    }
+    // Only a worker that searches can split off a part.
+    if (p.busy_ == 0) break;
+    p.cv_.wait(lock);
+  }
+  p.idle_.fetch_sub(1, std::memory_order_relaxed);
+  p.cv_.notify_all();
+  return taken;
 }
 
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
@@ -243,6 +295,11 @@ bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t 
   return true;
 }
 
+int PASS_WORKERS::PartsSplit() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return next_part_ - kFirstPart;
+}
+
 int64_t PASS_WORKERS::SpilledBytes() const {
   std::lock_guard<std::mutex> lock(mu_);
   return spill_end_;
@@ -264,6 +321,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
     std::lock_guard<std::mutex> lock(mu_);
     ++ready_;
     if (!ready) setup_failed_ = true;
+    if (ready) ++busy_;
     cv_.notify_all();
   }
   if (!ready) {
@@ -274,15 +332,32 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   }
   // The input record belongs to the caller, who goes on once every worker is
   // ready: from here on only the worker's own driver is read.
+  bool busy = true;
   try {
-    while (!stop_.load(std::memory_order_relaxed)) {
-      const bool more = d.Next();
-      if (!d.ok) {
+    for (;;) {
+      bool failed = false;
+      while (!stop_.load(std::memory_order_relaxed)) {
+        const bool more = d.Next();
+        if (!d.ok) {
+          sink.FailFormula();
+          failed = true;
+          break;
+        }
+        if (!more) break;
+        if (d.interim) {
+          sink.Interim();
+          if (sink.PartWanted()) d.SplitShare();
+        }
+      }
+      if (failed || stop_.load(std::memory_order_relaxed)) break;
+      PASS_SINK::Part part;
+      busy = false;
+      if (!sink.TakePart(part)) break;
+      busy = true;
+      if (!d.StartPart(part.position, part.unit, part.from, part.to)) {
         sink.FailFormula();
         break;
       }
-      if (!more) break;
-      if (d.interim) sink.Interim();
     }
   } catch (const std::bad_alloc&) {
     sink.FailFormula();
@@ -291,21 +366,34 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   // not one after another at the end of the run.
   w.driver.reset();
   std::lock_guard<std::mutex> lock(mu_);
+  // Workers that wait for a part stop waiting once no worker searches.
+  if (busy) --busy_;
   ++finished_;
   cv_.notify_all();
 }
 
 void PASS_WORKERS::WaitUntilIdle() {
   std::unique_lock<std::mutex> lock(mu_);
-  cv_.wait(lock, [&] { return finished_ + waiting_ == static_cast<int>(workers_.size()); });
+  cv_.wait(lock, [&] {
+    return finished_ + waiting_ + idle_.load(std::memory_order_relaxed) == static_cast<int>(workers_.size());
+  });
 }
 
 bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
-                         const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly) {
+                         const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly,
+                         bool eagerParts) {
   Stop();
   run_dir_ = runDir;
   memory_limit_ = memoryBytes;
   count_only_ = countOnly;
+  eager_parts_ = eagerParts;
+  idle_ = 0;
+  parts_.clear();
+  next_part_ = kFirstPart;
+  busy_ = 0;
+  head_ticket_ = 0;
+  head_follow_ = 0;
+  units_opened_ = 0;
   stop_ = 0;
   next_ticket_ = 1;
   ready_ = 0;
@@ -366,6 +454,7 @@ void PASS_WORKERS::Stop() {
   workers_.clear();
   std::lock_guard<std::mutex> lock(mu_);
   channels_.clear();
+  parts_.clear();
   memory_ = 0;
   if (spill_fd_ >= 0) ::close(spill_fd_);
   spill_fd_ = -1;
@@ -503,16 +592,22 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       }
       last_totals_ = c.totals;
       const bool failed = c.failed;
+      head_follow_ = c.follow;
       channels_.erase(head_);
       head_open_ = false;
       if (failed) return Event::kFail;
       return Event::kFormulaEnd;
     }
-    const int next = head_ + 1;
-    if (last_formula_ >= 0 && next > last_formula_) return end_failed_ ? Event::kFail : Event::kEnd;
+    // A part split off the unit read last comes next, else the walk's next unit.
+    const bool walk_unit = head_follow_ == 0;
+    const int next = walk_unit ? head_ticket_ + 1 : head_follow_;
+    if (walk_unit && last_formula_ >= 0 && next > last_formula_) return end_failed_ ? Event::kFail : Event::kEnd;
     auto it = channels_.find(next);
     if (it != channels_.end() && it->second.begun) {
       head_ = next;
+      if (walk_unit) head_ticket_ = next;
+      head_follow_ = 0;
+      ++units_opened_;
       head_open_ = true;
       head_seen_.store(next, std::memory_order_relaxed);
       // The worker of the new head may wait for room that it now has.
@@ -522,7 +617,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
     }
     if (!cv_.wait_for(lock, kConsumerWait, [&] {
           auto f = channels_.find(next);
-          return (f != channels_.end() && f->second.begun) || (last_formula_ >= 0 && next > last_formula_);
+          return (f != channels_.end() && f->second.begun) || (walk_unit && last_formula_ >= 0 && next > last_formula_);
         }))
       return Event::kPause;
   }

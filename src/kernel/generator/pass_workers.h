@@ -15,6 +15,13 @@
 // formulas and pass set-ups, and counts the subtrees of every shared pass,
 // to number the units alike, and searches its own units only.
 //
+// Once the walk of a worker has passed every unit, the worker waits for
+// work, and a worker searching a share gives it the later half of the
+// subtrees its share has left (at its next interim point): a part of the
+// share of its own, read right after the share's remaining first half. The
+// worker that takes it walks the run again from its start to that share.
+// So the last large shares of a run do not run alone.
+//
 // The structures a worker accepts go, in its order, into blocks of bytes per
 // unit. The run's own driver (the consumer) reads the units strictly in
 // turn and hands out their structures, so the run returns what a run on one
@@ -101,6 +108,24 @@ class PASS_SINK {
   // The run is being abandoned: the driver should stop.
   bool Stopping() const;
 
+  // A part of a share split off for another worker: the walk position of
+  // the share, the unit it is read as, and the subtrees it searches.
+  struct Part {
+    int position = 0;
+    int unit = 0;
+    int64_t from = 0;
+    int64_t to = 0;
+  };
+  // Whether a worker waits for a part of a share (asked at interim points).
+  bool PartWanted() const;
+  // Hands the subtrees [from, to) of the share being searched, the one at
+  // walk position `position`, to a waiting worker; true when it was taken
+  // (the share then ends before `from`).
+  bool OfferPart(int position, int64_t from, int64_t to);
+  // The walk is over: waits for a part of a share to search; false once
+  // none can come any more (or the run is being abandoned).
+  bool TakePart(Part& part);
+
  private:
   friend class PASS_WORKERS;
   // Hands the block over; with `final` the formula is complete and adds `final`.
@@ -108,6 +133,7 @@ class PASS_SINK {
   PASS_WORKERS& pool_;
   int index_;
   int ticket_ = 0;
+  int pending_part_ = 0;  // the unit of a part taken, until it begins
   int32_t block_count_ = 0;  // structures in block_ (or counted only)
   int64_t last_pass_ = -1;
   int interims_ = 0;
@@ -134,8 +160,11 @@ class PASS_WORKERS {
   // set up or started.
   // With `countOnly` the workers record no structure, only how many they
   // accepted: Next then reports them with kCounted alone.
+  // With `eagerParts` a share is split at every interim point that leaves
+  // it subtrees to give, whether or not a worker waits (tests of the
+  // splitting).
   bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
-             int threads, std::size_t memoryBytes, bool countOnly = false);
+             int threads, std::size_t memoryBytes, bool countOnly = false, bool eagerParts = false);
   // Ends every worker and waits for it; drops what was not read and the
   // temporary file. Safe to call again.
   void Stop();
@@ -168,8 +197,11 @@ class PASS_WORKERS {
   // keeps the order).
   int64_t SpilledBytes() const;
   int Threads() const { return static_cast<int>(workers_.size()); }
-  // Units of work the consumer has begun to read so far.
-  int UnitsRead() const { return head_; }
+  // Units of work the consumer has begun to read so far, parts of shares
+  // among them.
+  int UnitsRead() const { return units_opened_; }
+  // Parts of shares split off so far.
+  int PartsSplit() const;
 
  private:
   friend class PASS_SINK;
@@ -184,6 +216,7 @@ class PASS_WORKERS {
     bool formula_head = true;  // the unit begins a concrete formula
     bool done = false;
     bool failed = false;
+    int follow = 0;     // a part split off it, read right after it (0: none)
     int in_memory = 0;  // blocks of `blocks` held in memory
     std::deque<Block> blocks;
     FORMULA_TOTALS totals;
@@ -213,6 +246,9 @@ class PASS_WORKERS {
   std::atomic<int> next_ticket_{1};
   std::size_t memory_limit_ = kDefaultMemory;
   bool count_only_ = false;  // blocks hold counts, no bytes
+  bool eager_parts_ = false;
+  // Workers waiting for a part of a share (read at interim points).
+  alignas(64) std::atomic<int> idle_{0};
 
   mutable std::mutex mu_;
   std::condition_variable cv_;
@@ -221,7 +257,16 @@ class PASS_WORKERS {
   int waiting_ = 0;        // workers waiting for room
   bool setup_failed_ = false;
   std::map<int, Channel> channels_;
+  // Parts of shares split off and not yet taken; units of parts are
+  // numbered from kFirstPart on, apart from the walk's units.
+  static constexpr int kFirstPart = 1 << 30;
+  std::deque<PASS_SINK::Part> parts_;
+  int next_part_ = kFirstPart;
+  int busy_ = 0;                 // workers walking or searching a part
   int head_ = 0;                 // the unit being read (0: none yet)
+  int head_ticket_ = 0;          // the last unit of the walk read
+  int head_follow_ = 0;          // the part read after the unit read last, if any
+  int units_opened_ = 0;
   bool head_open_ = false;       // its channel is still being read
   std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
   int last_formula_ = -1;        // known once a worker met the end: the number of units

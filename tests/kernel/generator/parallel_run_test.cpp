@@ -44,6 +44,7 @@ struct Outcome {
   int workers = 0;
   int64_t spilled = 0;
   int units = 0;           // units of work the workers handed over
+  int parts = 0;           // parts of shares split off for other workers
   int32_t handed_out = 0;  // structures Next returned one by one
   bool stopped_at_comp_max = false;
   std::string out;  // the whole "karven.out"
@@ -53,13 +54,15 @@ class ParallelRunTest : public testing_support::TempDirTest {
  protected:
   // A run of the record on `threads` threads; with `late` the caller reads
   // only once the workers have computed all they can.
-  // With `countOnly` the caller reads no structure.
+  // With `countOnly` the caller reads no structure; with `eagerParts` the
+  // workers split their shares wherever they can.
   Outcome Run(const INPUTFILE40& record, int threads, std::size_t memory = PASS_WORKERS::kDefaultMemory,
-              bool late = false, bool countOnly = false) {
+              bool late = false, bool countOnly = false, bool eagerParts = false) {
     auto driver = std::make_unique<GEN_DRIVER>();
     driver->threads = threads;
     driver->buffer_bytes = memory;
     driver->count_only = countOnly;
+    driver->split_shares_eagerly = eagerParts;
     Outcome o;
     EXPECT_TRUE(driver->Init(record, true, nullptr));
     o.workers = driver->WorkerThreads();
@@ -73,6 +76,7 @@ class ParallelRunTest : public testing_support::TempDirTest {
     o.accepted = driver->accepted;
     o.spilled = driver->SpilledBytes();
     o.units = driver->WorkerUnits();
+    o.parts = driver->WorkerParts();
     o.out = testing_support::ReadFileBytes(dir() / "karven.out");
     return o;
   }
@@ -248,6 +252,42 @@ TEST_F(ParallelRunTest, SharedPassesKeepTheFileOfOneThread) {
   }
 }
 
+// Shares split again and again for other workers, down to single subtrees,
+// and read as parts right after what the share kept: the file and count of
+// one thread, also through the temporary file, and for a counting caller.
+TEST_F(ParallelRunTest, PartsOfSharesKeepTheFileOfOneThread) {
+  for (const char* formula : {"C8H16", "C8H14"}) {
+    SCOPED_TRACE(formula);
+    const auto record = Record(formula, 1, false);
+    const Outcome one = Run(*record, 1);
+    ASSERT_TRUE(one.ok);
+    ASSERT_GT(one.accepted, 100);
+    EXPECT_EQ(one.parts, 0);
+    for (int threads : {2, 8}) {
+      const Outcome plain = Run(*record, threads);
+      const Outcome many = Run(*record, threads, PASS_WORKERS::kDefaultMemory, false, false, true);
+      ASSERT_TRUE(plain.ok);
+      ASSERT_TRUE(many.ok);
+      EXPECT_GT(many.parts, 0) << threads << " threads split no share";
+      EXPECT_EQ(many.units - many.parts, plain.units - plain.parts) << "every part is read once";
+      EXPECT_EQ(many.accepted, one.accepted);
+      EXPECT_EQ(many.formula_points, one.formula_points);
+      EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+    }
+    const Outcome spilled = Run(*record, 8, 1, true, false, true);
+    ASSERT_TRUE(spilled.ok);
+    EXPECT_GT(spilled.parts, 0);
+    EXPECT_GT(spilled.spilled, 0);
+    EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+    auto counted_record = Record(formula, 1, false);
+    counted_record->save_max = 0;
+    const Outcome counted = Run(*counted_record, 8, PASS_WORKERS::kDefaultMemory, false, true, true);
+    ASSERT_TRUE(counted.ok);
+    EXPECT_GT(counted.parts, 0);
+    EXPECT_EQ(counted.accepted, one.accepted);
+  }
+}
+
 // A caller that reads only the count gets the structures that "karven.out"
 // takes one by one and the rest by the block: the count, the file, the
 // formula points and the stop at COMP_MAX stay those of one thread.
@@ -302,13 +342,16 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
   for (int trial = 0; trial < 8; ++trial) {
     const INPUTFILE40& record = trial < 4 ? *whole : *shared;
     const std::string& complete = trial < 4 ? whole_file : shared_file;
-    // Half the trials spill every block that is not being read.
+    // Half the trials spill every block that is not being read; the last
+    // two split their shares into parts wherever they can.
     const std::size_t memory = trial % 2 == 0 ? PASS_WORKERS::kDefaultMemory : 1;
+    const bool eager = trial >= 6;
     int interim_points = 0;
     {
       auto probe = std::make_unique<GEN_DRIVER>();
       probe->threads = 8;
       probe->buffer_bytes = memory;
+      probe->split_shares_eagerly = eager;
       ASSERT_TRUE(probe->Init(record, true, nullptr));
       while (probe->Next())
         if (probe->interim) ++interim_points;
@@ -318,6 +361,7 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
     auto driver = std::make_unique<GEN_DRIVER>();
     driver->threads = 8;
     driver->buffer_bytes = memory;
+    driver->split_shares_eagerly = eager;
     ASSERT_TRUE(driver->Init(record, true, nullptr));
     int seen = 0;
     bool cancelled = false;
