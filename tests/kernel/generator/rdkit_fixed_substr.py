@@ -15,7 +15,8 @@ the placements isomorphic to one already used: that run places more and
 gives the same set, and the runs without -R skip some in several cases. Exit 0 when every
 case agrees, 1 otherwise, 77 (skipped) without RDKit.
 
-The unrestricted run of a formula serves every chosen case of that formula.
+The unrestricted run of a formula serves every chosen case of that formula:
+its structures are filtered for all of them as they are read.
 --formula keeps the cases of one formula, so that the formulas can run as
 tests of their own in parallel; --counts DIR leaves each case's skipped
 placements in DIR, and --check-skipped DIR then asks of all cases together
@@ -122,10 +123,10 @@ def counted_run(runner, work, job, method, extra):
     return [smiles(m) for m in mols], counts
 
 
-def check(runner, case_no, formula, groups, pass_sets, work, skipped, everything):
+def check(runner, case_no, formula, groups, pass_sets, work, skipped, unrestricted):
     problems = []
     name = f"case {case_no} {formula}"
-    expected = {smiles(m) for m in everything if base.holds(m, groups)}
+    everything, expected = unrestricted
     inp = os.path.join(work, "job.inp")
     subprocess.run([runner, "-s", "100000000", "-w", inp, formula], check=True, capture_output=True)
     text = open(inp).read()
@@ -145,7 +146,7 @@ def check(runner, case_no, formula, groups, pass_sets, work, skipped, everything
         if len(set(got)) != len(got):
             problems.append(f"{name} {label}: repeated constitutions")
         missing, extra_found = expected - set(got), set(got) - expected
-        print(f"{name} {label}: {len(everything)} unrestricted, {len(expected)} expected, {len(got)} generated, "
+        print(f"{name} {label}: {everything} unrestricted, {len(expected)} expected, {len(got)} generated, "
               f"{counts}")
         if missing or extra_found:
             problems.append(f"{name} {label}: missing {sorted(missing)[:5]} ({len(missing)}), "
@@ -232,16 +233,16 @@ def main():
                 os.remove(count_file(counts, n))
     problems = []
     skipped = {}
-    unrestricted = {}
-    for i, (n, (formula, groups, pass_sets)) in enumerate(cases):
+    expected = {}
+    for n, (formula, groups, pass_sets) in cases:
         with tempfile.TemporaryDirectory() as work:
-            if formula not in unrestricted:
+            if n not in expected:
                 base_dir = os.path.join(work, "base")
                 os.makedirs(base_dir)
-                unrestricted[formula] = base.run(runner, base_dir, formula, None)
-            problems += check(runner, n, formula, groups, pass_sets, work, skipped, unrestricted[formula])
-        if all(later[0] != formula for _, later in cases[i + 1:]):
-            del unrestricted[formula]  # the largest runs hold many molecules
+                filters = {k: (lambda m, g=g: base.holds(m, g), smiles) for k, (f, g, _) in cases if f == formula}
+                count, kept = base.filtered_run(runner, base_dir, formula, filters)
+                expected.update({k: (count, keys) for k, keys in kept.items()})
+            problems += check(runner, n, formula, groups, pass_sets, work, skipped, expected.pop(n))
         if counts is not None and n in skipped:
             with open(count_file(counts, n), "w") as f:
                 f.write(f"{skipped[n]}\n")

@@ -48,7 +48,8 @@ def key(k):
     return k.ljust(50)
 
 
-def run(runner, work, job, method, options=()):
+def run_count(runner, work, job, method, options=()):
+    """Runs job in work; the number of structures the runner accepted."""
     args = [runner, "-q", "-s", "100000000", "-C", work] + list(options)
     if method:
         args += ["-m", str(method)]
@@ -57,15 +58,43 @@ def run(runner, work, job, method, options=()):
         wrn = os.path.join(work, "karven.wrn")
         text = open(wrn).read() if os.path.exists(wrn) else ""
         raise RuntimeError(f"runner exit {out.returncode}: {out.stderr.strip()} {text.strip()}")
-    accepted = int(re.search(r"^structures: (\d+)$", out.stdout, re.M).group(1))
+    return int(re.search(r"^structures: (\d+)$", out.stdout, re.M).group(1))
+
+
+def records(work, accepted):
+    """The structures of the run in work, one at a time as RDKit reads them; at the end, an error unless
+    every record was readable and there were as many as the runner accepted."""
     if accepted == 0:
-        return []
-    mols = [m for m in Chem.SDMolSupplier(os.path.join(work, "karven.out"), sanitize=False, removeHs=False)]
-    if any(m is None for m in mols) or len(mols) != accepted:
-        raise RuntimeError(f"{len(mols)} readable records for {accepted} structures")
-    for m in mols:
+        return
+    readable = unreadable = 0
+    for m in Chem.SDMolSupplier(os.path.join(work, "karven.out"), sanitize=False, removeHs=False):
+        if m is None:
+            unreadable += 1
+            continue
+        readable += 1
         m.UpdatePropertyCache(strict=False)
-    return mols
+        yield m
+    if unreadable or readable != accepted:
+        raise RuntimeError(f"{readable} readable records for {accepted} structures")
+
+
+def run(runner, work, job, method, options=()):
+    return list(records(work, run_count(runner, work, job, method, options)))
+
+
+def filtered_run(runner, work, formula, filters):
+    """The unrestricted run of formula, read once for several cases: filters maps each case to (admits, key),
+    two functions of a molecule. Returns the number of structures and, per case, the set of keys of the
+    structures it admits. The molecules are looked at as they are read and none is kept: held all at once,
+    tens of thousands of RDKit molecules make reading the rest several times slower."""
+    count = 0
+    kept = {case: set() for case in filters}
+    for m in records(work, run_count(runner, work, formula, None)):
+        count += 1
+        for case, (admits, key_of) in filters.items():
+            if admits(m):
+                kept[case].add(key_of(m))
+    return count, kept
 
 
 def smiles(m):
@@ -196,9 +225,9 @@ def list_section(work, groups, case_no):
     return "\n".join(lines) + "\n"
 
 
-def check(runner, case_no, formula, groups, methods, work, everything):
+def check(runner, case_no, formula, groups, methods, work, unrestricted):
     problems = []
-    expected = {smiles(m) for m in everything if holds(m, groups)}
+    everything, expected = unrestricted
     inp = os.path.join(work, "job.inp")
     subprocess.run([runner, "-s", "100000000", "-w", inp, formula], check=True, capture_output=True)
     text = open(inp).read()
@@ -217,7 +246,7 @@ def check(runner, case_no, formula, groups, methods, work, everything):
         if len(set(got)) != len(got):
             problems.append(f"case {case_no} {formula} method {method}: repeated constitutions")
         missing, extra = expected - set(got), set(got) - expected
-        print(f"case {case_no} {formula} method {method}: {len(everything)} unrestricted, "
+        print(f"case {case_no} {formula} method {method}: {everything} unrestricted, "
               f"{len(expected)} expected, {len(got)} generated")
         if missing or extra:
             problems.append(f"case {case_no} {formula} method {method}: missing {sorted(missing)[:5]} "
@@ -233,16 +262,17 @@ def main():
     runner = os.path.abspath(sys.argv[1])
     chosen = {int(a) for a in sys.argv[2:]}
     problems = []
-    unrestricted = {}  # one unrestricted run serves every case of its formula
-    for n, (formula, groups, methods) in enumerate(CASES, start=1):
-        if chosen and n not in chosen:
-            continue
+    cases = [(n, case) for n, case in enumerate(CASES, start=1) if not chosen or n in chosen]
+    expected = {}  # one unrestricted run serves every case of its formula
+    for n, (formula, groups, methods) in cases:
         with tempfile.TemporaryDirectory() as work:
-            if formula not in unrestricted:
+            if n not in expected:
                 base_dir = os.path.join(work, "base")
                 os.makedirs(base_dir)
-                unrestricted[formula] = run(runner, base_dir, formula, None)
-            problems += check(runner, n, formula, groups, methods, work, unrestricted[formula])
+                filters = {k: (lambda m, g=g: holds(m, g), smiles) for k, (f, g, _) in cases if f == formula}
+                count, kept = filtered_run(runner, base_dir, formula, filters)
+                expected.update({k: (count, keys) for k, keys in kept.items()})
+            problems += check(runner, n, formula, groups, methods, work, expected.pop(n))
     for p in problems:
         print(p)
     return 1 if problems else 0
