@@ -239,6 +239,7 @@ class GEN_CORE {
   bool IsEquivalent(int a, int b) const;
   void InitClasses();
   void RefineClasses(int level, int atom);
+  template <bool lean = false>
   bool OrderlyBondAllowed() const;
 
   // Whether the structure standing in the partial structure is canonical.
@@ -260,20 +261,37 @@ class GEN_CORE {
   bool IsBlockPair(int a, int b) const;
   void StartPass();
   bool TestPartialStore();
+  // The steps of the search from `step` on, until Next returns. A lean
+  // search (the common pass: no blocks, the manager not asked, the bonds
+  // placed lean, connected structures only) takes those settings as given,
+  // so that its steps test none of them.
+  template <bool lean>
+  bool Search(Step step);
+  // Whether the search of the pass standing can run lean (asked once per call of Next).
+  bool SearchesLean() const { return !blocks_ && managerIdle_ && leanPlacing_ && options.connectedOnly; }
   // The steps of the search, defined and inlined where Next runs them.
+  template <bool lean>
   inline Step Evaluate(bool& result, bool& done);
+  template <bool lean>
   inline Step Advance(bool& result, bool& done);
   // The next partner after candPosition, supplyAfter_ holding what the
   // partners after candPosition can still take from candFirst.
+  template <bool lean = false>
   inline Step NextPartner();
+  template <bool lean = false>
   inline void PlaceBond();
+  template <bool lean = false>
   inline void RemoveTopBond();
+  // IsBlockPair, known false in a lean search.
+  template <bool lean>
+  bool BlockPair(int a, int b) const { return !lean && IsBlockPair(a, b); }
   // RefineClasses for the search, whose views are taken at the head of Next:
   // nothing within one call of Next sizes the tables anew.
   void RefineLevel(int level, int atom);
   // RefineLevel where the level or the one before has classes. Out of
   // line: most refinements have none.
   [[gnu::noinline]] void SplitClasses(int level, int atom);
+  template <bool lean = false>
   inline void RemoveFromPartial(int a, int b);
   // Whether the partial structure can place and remove the search's bonds
   // without checking each: its stack holds every bond of the pass, and no
@@ -556,10 +574,11 @@ inline void GEN_CORE::ForgetRows(int level, int atom) {
 }
 
 // The class rule, asked for every candidate bond.
+template <bool lean>
 inline bool GEN_CORE::OrderlyBondAllowed() const {
   const int i = candFirst;
   const int j = candSecond;
-  if (IsBlockPair(i, j)) return true;
+  if (BlockPair<lean>(i, j)) return true;
   const int level = candLevel;
   const int c = classOfRows_[level][j];
   if (c == 0) return true;

@@ -46,6 +46,13 @@ bool GEN_CORE::Next() {
     step = Step::kSeek;
   }
 
+  if (SearchesLean()) [[likely]]
+    return Search<true>(step);
+  return Search<false>(step);
+}
+
+template <bool lean>
+bool GEN_CORE::Search(Step step) {
   bool result = false;
   bool done = false;
   // The steps are counted on a local: the search's byte stores would make a
@@ -69,11 +76,11 @@ bool GEN_CORE::Next() {
     // loop can resume from, so the sequence stays the same.
     switch (step) {
       case Step::kAdvance:
-        step = Advance(result, done);
+        step = Advance<lean>(result, done);
         if (done || step != Step::kNextPartner) break;
         [[fallthrough]];
       case Step::kNextPartner:
-        step = NextPartner();
+        step = NextPartner<lean>();
         if (step != Step::kSeek) break;
         [[fallthrough]];
       case Step::kSeek:
@@ -82,11 +89,11 @@ bool GEN_CORE::Next() {
             passOver = true;
             return false;
           }
-          RemoveTopBond();
+          RemoveTopBond<lean>();
         }
         [[fallthrough]];
       case Step::kEvaluate:
-        step = Evaluate(result, done);
+        step = Evaluate<lean>(result, done);
         if (done || step != Step::kAfterPush) break;
         [[fallthrough]];
       case Step::kAfterPush:
@@ -157,6 +164,7 @@ void GEN_CORE::StartPass() {
   InitClasses();
 }
 
+template <bool lean>
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::Evaluate(bool& result, bool& done) {
   const int i = candFirst;
   const int j = candSecond;
@@ -168,10 +176,10 @@ void GEN_CORE::StartPass() {
   if (static_cast<uint32_t>(i) - 1u >= static_cast<uint32_t>(atomCount) ||
       static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
     AtomOutOfRangeStop(i, j);
-  if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] || !OrderlyBondAllowed() ||
-      (options.connectedOnly && components_.Strands(i, j, m)))
+  if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] ||
+      !OrderlyBondAllowed<lean>() || ((lean || options.connectedOnly) && components_.Strands(i, j, m)))
     return Step::kAdvance;
-  if (!managerIdle_) {
+  if (!lean && !managerIdle_) {
     const bool allowed = manager->TestBond(i, j, m);
     if (!manager->ok) {
       ok = false;
@@ -195,7 +203,7 @@ void GEN_CORE::StartPass() {
   }
   if (!accept) return Step::kAdvance;
   pushed = true;
-  PlaceBond();
+  PlaceBond<lean>();
   if (interim != nullptr && *interim) {
     done = true;
     result = true;
@@ -209,6 +217,7 @@ void GEN_CORE::StartPass() {
   return Step::kAfterPush;
 }
 
+template <bool lean>
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::Advance(bool& result, bool& done) {
   if (!manager->ok) {
     ok = false;
@@ -218,7 +227,7 @@ void GEN_CORE::StartPass() {
   }
   const int i = candFirst;
   const int j = candSecond;
-  const bool block = IsBlockPair(i, j);
+  const bool block = BlockPair<lean>(i, j);
   if (!pushed && !block && Free(i) - candMultiplicity >= supplyAfter_) {
     // A smaller multiplicity, or none, leaves i short: nothing below the
     // current partial structure but this candidate's siblings.
@@ -249,7 +258,7 @@ void GEN_CORE::StartPass() {
     const int level = candLevel + 1;
     int next = -1;
     int supply = 0;
-    if (managerIdle_ && !blocks_) {
+    if (lean || (managerIdle_ && !blocks_)) {
       // One pass over the row makes the next level's row, its first atom the
       // next to fill, and the sums.
       next = OpenNextRowSummed(candLevel, supply);
@@ -269,7 +278,7 @@ void GEN_CORE::StartPass() {
     }
     // Some atom still open can never be saturated: go back before the next
     // level is set up.
-    if (next >= 1 && !blocks_ && rowBlocked_) {
+    if (next >= 1 && (lean || !blocks_) && rowBlocked_) {
       hasCandidate = false;
       return Step::kSeek;
     }
@@ -278,7 +287,7 @@ void GEN_CORE::StartPass() {
     // completion. The rows from i on are new: an exchange of one of their
     // atoms with the atom before it is tried first, being cheap, and before
     // the classes are refined, which it does not read.
-    const bool testRows = next >= 1 && numberOrder_ && pushed && !blocks_ && !options.skipCanonicity &&
+    const bool testRows = next >= 1 && numberOrder_ && pushed && (lean || !blocks_) && !options.skipCanonicity &&
                           next - 1 <= atomCount - 2;
     if (testRows && options.exchangeTests && ExchangeRaisesRows(i, next - 1)) {
       PopBond();
@@ -299,7 +308,7 @@ void GEN_CORE::StartPass() {
       return Step::kSeek;
     }
     candFirst = next;
-    supplyAfter_ = blocks_ ? SupplyAfter(level, 0, next) : supply;
+    supplyAfter_ = !lean && blocks_ ? SupplyAfter(level, 0, next) : supply;
   }
   return Step::kNextPartner;
 }
@@ -396,6 +405,7 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
   return first;
 }
 
+template <bool lean>
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
   int supply = supplyAfter_;
@@ -407,7 +417,7 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
     const int j = open[candPosition];
     // A saturated partner takes no bond, and no multiplicity above either
     // atom's free valence fits.
-    if (j == i || capacity_[j] == orders_[j] || IsBlockPair(i, j)) continue;
+    if (j == i || capacity_[j] == orders_[j] || BlockPair<lean>(i, j)) continue;
     const int most = std::min({static_cast<int>(maxBond), need, Free(j)});
     supply -= std::min<int>(maxBond, Free(j));
     // Even the largest bond to j leaves i more than the later partners take.
@@ -518,13 +528,14 @@ void GEN_CORE::OpenRowOne() {
 
 void GEN_CORE::PushBond() { PlaceBond(); }
 
+template <bool lean>
 [[gnu::always_inline]] inline void GEN_CORE::PlaceBond() {
   const int i = candFirst;
   const int j = candSecond;
   const int m = candMultiplicity;
-  const bool block = IsBlockPair(i, j);
+  const bool block = BlockPair<lean>(i, j);
   ++statistics.placements;
-  if (options.connectedOnly) components_.AddBond(i, j, m);
+  if (lean || options.connectedOnly) components_.AddBond(i, j, m);
   reached_[static_cast<std::size_t>(partial->bondCount) + 1] = 0;
   if (block) {
     partial->AddBond(i, j, m);
@@ -537,7 +548,7 @@ void GEN_CORE::PushBond() { PlaceBond(); }
     // after the last. More would mean an atom was filled twice.
     if (level > atomCount) [[unlikely]]
       LevelOverflowStop(level);
-    if (leanPlacing_) [[likely]]
+    if (lean || leanPlacing_) [[likely]]
       partial->PushLean(i, j, m, level, candPosition);
     else if (fastPlacing_)
       partial->PushTop(i, j, m, level, candPosition);
@@ -545,9 +556,9 @@ void GEN_CORE::PushBond() { PlaceBond(); }
       partial->PushBond(i, j, m, level, candPosition);
     supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
     // The manager's modules read the next row as soon as they hear of the bond.
-    if (!managerIdle_ && Free(i) == 0) OpenNextRow(level);
+    if (!lean && !managerIdle_ && Free(i) == 0) OpenNextRow(level);
   }
-  if (!managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
+  if (!lean && !managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
   if (++interimCounter == 10) {
     interimCounter = 0;
@@ -561,8 +572,9 @@ void GEN_CORE::PushBond() { PlaceBond(); }
 void GEN_CORE::PopBond() { RemoveTopBond(); }
 
 // The newest bond a-b leaves the partial structure.
+template <bool lean>
 [[gnu::always_inline]] inline void GEN_CORE::RemoveFromPartial(int a, int b) {
-  if (leanPlacing_) [[likely]]
+  if (lean || leanPlacing_) [[likely]]
     partial->PopLean();
   else if (fastPlacing_)
     partial->PopTop();
@@ -570,6 +582,7 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
     partial->RemoveBond(a, b);
 }
 
+template <bool lean>
 [[gnu::always_inline]] inline void GEN_CORE::RemoveTopBond() {
   const int k = partial->bondCount;
   const int a = stackFirst_[k];
@@ -579,7 +592,7 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
   CountRemoval(k);
   if (a < changedFrom_) changedFrom_ = static_cast<int16_t>(a);
   placedOrders = static_cast<int16_t>(placedOrders - m);
-  const bool block = IsBlockPair(a, b);
+  const bool block = BlockPair<lean>(a, b);
   if (m > 1) {
     candFirst = a;
     candMultiplicity = m - 1;
@@ -590,7 +603,7 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
       candPosition = stackPosition_[k];
       candSecond = openRows_[candLevel][candPosition];
     }
-    RemoveFromPartial(a, b);
+    RemoveFromPartial<lean>(a, b);
     hasCandidate = true;
     if (!block) {
       supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
@@ -613,11 +626,11 @@ void GEN_CORE::PopBond() { RemoveTopBond(); }
     candLevel = stackLevel_[k];
     candPosition = stackPosition_[k];
     candFirst = a;
-    RemoveFromPartial(a, b);
+    RemoveFromPartial<lean>(a, b);
     supplyAfter_ = supplyAt_[static_cast<std::size_t>(k)];
-    NextPartner();
+    NextPartner<lean>();
     if (!hasCandidate) candSecond = candFirst;
   }
-  if (options.connectedOnly) components_.RemoveBond(m);
-  if (!managerIdle_) manager->RemoveBond(a, b, m);
+  if (lean || options.connectedOnly) components_.RemoveBond(m);
+  if (!lean && !managerIdle_) manager->RemoveBond(a, b, m);
 }
