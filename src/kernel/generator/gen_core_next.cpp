@@ -172,11 +172,19 @@ template <bool lean>
   pushed = false;
   ++statistics.candidatesTried;
   // The partners come from the open-atom rows, the first atom also from the
-  // manager's proposals: checked once here, they index the plain views.
-  if (static_cast<uint32_t>(i) - 1u >= static_cast<uint32_t>(atomCount) ||
-      static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(atomCount)) [[unlikely]]
+  // manager's proposals: checked once here, they index the plain views. A
+  // lean search asks the manager for none: its atoms come from the rows, the
+  // stack and number order, all in 1..n.
+  if (!lean && (static_cast<uint32_t>(i) - 1u >= static_cast<uint32_t>(atomCount) ||
+                static_cast<uint32_t>(j) - 1u >= static_cast<uint32_t>(atomCount))) [[unlikely]]
     AtomOutOfRangeStop(i, j);
-  if (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j] ||
+  // In a lean search only the candidates before the first bond can fail to
+  // fit: the start candidate takes maxBond whatever the two atoms' valences,
+  // and a smaller multiplicity of it follows. Every later one comes from a
+  // partner's free valence, from a bond just removed, or is a smaller
+  // multiplicity of one that fitted while nothing changed.
+  const bool checkFit = !lean || partial->bondCount == 0;
+  if ((checkFit && (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j])) ||
       !OrderlyBondAllowed<lean>() || ((lean || options.connectedOnly) && components_.Strands(i, j, m)))
     return Step::kAdvance;
   if (!lean && !managerIdle_) {
