@@ -42,6 +42,7 @@ void GEN_CORE::Init() {
   viewsTaken_ = false;
   preparedRows_ = 0;
   managerIdle_ = false;  // until the pass starts and asks the manager
+  leanPass_ = false;
   if (n < 1) return;
 
   CheckEqualAtomsConsecutive();

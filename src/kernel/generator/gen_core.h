@@ -267,8 +267,15 @@ class GEN_CORE {
   // so that its steps test none of them.
   template <bool lean>
   bool Search(Step step);
-  // Whether the search of the pass standing can run lean (asked once per call of Next).
+  // Whether the search of the pass standing can run lean; decided when the
+  // pass starts and kept for it in leanPass_, since the two searches number
+  // the partners differently. A lean search fills in number order, so every
+  // atom still open stands, in number order, in the open-atom row of the
+  // level and of every level before: it walks the atoms 1..n as the row of
+  // every level, a partner's position being its number. The saturated atoms
+  // it meets there take no bond and add nothing to the sums, as in the rows.
   bool SearchesLean() const { return !blocks_ && managerIdle_ && leanPlacing_ && options.connectedOnly; }
+  bool leanPass_ = false;
   // The steps of the search, defined and inlined where Next runs them.
   template <bool lean>
   inline Step Evaluate(bool& result, bool& done);
@@ -402,6 +409,10 @@ class GEN_CORE {
   bool rowBlocked_ = false;
   inline void OpenNextRow(int level);
   inline int OpenNextRowSummed(int level, int& supply);
+  // OpenNextRowSummed for a lean pass, which reads no rows: every atom still
+  // open lies after `atom`, just saturated, and a lean search walks the
+  // atoms themselves as the row of every level, so nothing is written.
+  inline int NextOpenSummed(int atom, int& supply);
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;

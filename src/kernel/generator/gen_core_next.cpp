@@ -46,7 +46,7 @@ bool GEN_CORE::Next() {
     step = Step::kSeek;
   }
 
-  if (SearchesLean()) [[likely]]
+  if (leanPass_) [[likely]]
     return Search<true>(step);
   return Search<false>(step);
 }
@@ -115,7 +115,7 @@ GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
   if (root < options.subtreeTo) return Step::kEvaluate;
   // The share is searched: the partial structure and the manager go back to
   // the start of the pass.
-  while (partial->bondCount > 0) RemoveTopBond();
+  while (partial->bondCount > 0) PopBond();
   passOver = true;
   done = true;
   result = false;
@@ -137,6 +137,7 @@ void GEN_CORE::StartPass() {
   // orderly generation does. The store's look-ups read the bond stack only.
   managerIdle_ = (method == 1 || numberOrder_) && manager->Idle(options.connectedOnly);
   CheckFastPlacing();
+  leanPass_ = SearchesLean();
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -161,6 +162,8 @@ void GEN_CORE::StartPass() {
   candLevel = 1;
   candPosition = 1;
   supplyAfter_ = SupplyAfter(1, 1, candFirst);
+  // Atom 2 stands at position 1 of the row, and the atoms after it follow.
+  if (leanPass_) candPosition = candSecond;
   InitClasses();
 }
 
@@ -266,7 +269,9 @@ template <bool lean>
     const int level = candLevel + 1;
     int next = -1;
     int supply = 0;
-    if (lean || (managerIdle_ && !blocks_)) {
+    if (lean) {
+      next = NextOpenSummed(i, supply);
+    } else if (managerIdle_ && !blocks_) {
       // One pass over the row makes the next level's row, its first atom the
       // next to fill, and the sums.
       next = OpenNextRowSummed(candLevel, supply);
@@ -305,6 +310,8 @@ template <bool lean>
     levelLimit = static_cast<int16_t>(level);
     candLevel = level;
     candPosition = 0;
+    // The atoms before `next` are saturated: the walk over the atoms starts after it.
+    if (lean && next >= 1) candPosition = next;
     if (next < 1) {
       // Nothing left to fill from here: only a complete structure could
       // get here, and it does not; go back.
@@ -413,16 +420,40 @@ int GEN_CORE::SupplyAfter(int level, int position, int atom) const {
   return first;
 }
 
+// NextOpenSummed: the first atom after `atom` with free valence, -1 when
+// none is left, and the sums of OpenNextRowSummed over the atoms after
+// `atom`, which hold every atom still open.
+[[gnu::always_inline]] inline int GEN_CORE::NextOpenSummed(int atom, int& supply) {
+  const int n = atomCount;
+  const uint8_t* const capacity = capacity_;
+  const uint8_t* const orders = orders_;
+  int first = atom + 1;
+  while (first <= n && capacity[first] == orders[first]) ++first;
+  rowBlocked_ = false;
+  if (first > n) return -1;
+  const int most = maxBond;
+  int sum = 0;
+  int largest = 0;
+  for (int a = first; a <= n; ++a) {
+    const int f = capacity[a] - orders[a];
+    sum += std::min(most, f);
+    largest = std::max(largest, f);
+  }
+  rowBlocked_ = options.lookAhead && largest + std::min(most, largest) > sum;
+  supply = sum - std::min(most, capacity[first] - orders[first]);
+  return first;
+}
+
 template <bool lean>
 [[gnu::always_inline]] inline GEN_CORE::Step GEN_CORE::NextPartner() {
   const int i = candFirst;
   int supply = supplyAfter_;
-  const int size = openCounts_[candLevel];
-  const int16_t* const open = openRows_[candLevel];
+  const int size = lean ? atomCount : openCounts_[candLevel];
+  const int16_t* const open = lean ? nullptr : openRows_[candLevel];
   const int need = Free(i);
   while (candPosition < size) {
     ++candPosition;
-    const int j = open[candPosition];
+    const int j = lean ? candPosition : open[candPosition];
     // A saturated partner takes no bond, and no multiplicity above either
     // atom's free valence fits.
     if (j == i || capacity_[j] == orders_[j] || BlockPair<lean>(i, j)) continue;
@@ -577,7 +608,12 @@ template <bool lean>
   }
 }
 
-void GEN_CORE::PopBond() { RemoveTopBond(); }
+void GEN_CORE::PopBond() {
+  if (leanPass_)
+    RemoveTopBond<true>();
+  else
+    RemoveTopBond<false>();
+}
 
 // The newest bond a-b leaves the partial structure.
 template <bool lean>
@@ -609,7 +645,7 @@ template <bool lean>
     } else {
       candLevel = stackLevel_[k];
       candPosition = stackPosition_[k];
-      candSecond = openRows_[candLevel][candPosition];
+      candSecond = lean ? b : openRows_[candLevel][candPosition];
     }
     RemoveFromPartial<lean>(a, b);
     hasCandidate = true;
