@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -154,8 +155,11 @@ void GroupCandidates::Generate() {
         return true;
       });
     }
-    std::stable_sort(found.begin(), found.end(), [](const EmpForm& a, const EmpForm& b) { return b < a; });
-    for (const EmpForm& f : found) unrated.insert(f);
+    // Their order is sorted, not the formulas themselves: a formula copies its counts on every move.
+    std::vector<uint32_t> order(found.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&found](uint32_t a, uint32_t b) { return found[b] < found[a]; });
+    for (const uint32_t i : order) unrated.insert(found[i]);
     return;
   }
   const cluster g(*group);
