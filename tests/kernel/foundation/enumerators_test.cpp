@@ -6,6 +6,7 @@
 #include "kernel/foundation/fixture_lines.h"
 #include "kernel/foundation/partition_vek.h"
 #include "kernel/foundation/subsets.h"
+#include "kernel/foundation/vek_1d_int16.h"
 #include "support/temp_dir_test.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "kernel/foundation/one_based.h"
+#include "kernel/foundation/vek_1d_int16.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/vek_1d_int16.h"
 #include "kernel/foundation/vek_test_support.h"
 
 namespace {
