@@ -16,7 +16,7 @@ namespace core_test {
 namespace {
 
 // A multigraph built and torn down last in, first out, with its components
-// found by a fresh search every time they are asked for.
+// found by a fresh search at every step of a build.
 struct Graph {
   int n = 0;
   std::vector<int> capacity;  // 1-based
@@ -51,22 +51,37 @@ struct Graph {
     }
     return comp;
   }
+  // The components and free valences of the graph as it stands, found afresh; a step asks about several
+  // bonds of one graph, so they are found once per step.
+  struct State {
+    int count = 0;
+    std::vector<int> comp;  // 1-based
+    std::vector<int> free;  // 1-based
+    int totalFree = 0;
+  };
+  State Now() const {
+    State st;
+    st.comp = Components(st.count);
+    st.free.assign(n + 1, 0);
+    for (int a = 1; a <= n; ++a) {
+      st.free[a] = Free(a);
+      st.totalFree += st.free[a];
+    }
+    return st;
+  }
   // Whether adding i-j=m leaves a saturated component short of all atoms,
   // or too few bond orders to join what is left apart.
-  bool Strands(int i, int j, int m) const {
-    int count = 0;
-    const std::vector<int> comp = Components(count);
+  bool Strands(const State& st, int i, int j, int m) const {
     int free = -2 * m;
     int size = 0;
-    int total = -2 * m;
+    const int total = st.totalFree - 2 * m;
     for (int a = 1; a <= n; ++a) {
-      total += Free(a);
-      if (comp[a] == comp[i] || comp[a] == comp[j]) {
-        free += Free(a);
+      if (st.comp[a] == st.comp[i] || st.comp[a] == st.comp[j]) {
+        free += st.free[a];
         ++size;
       }
     }
-    const int after = count - (comp[i] == comp[j] ? 0 : 1);
+    const int after = st.count - (st.comp[i] == st.comp[j] ? 0 : 1);
     return (free == 0 && size < n) || total / 2 < after - 1;
   }
 };
@@ -96,19 +111,18 @@ void CheckRandomBuilds(std::mt19937& rng, int rounds, int nMin, int nMax, int ca
     t.Size(g.n % 2 == 0 ? g.n : 40);
     t.Reset(capacity.data(), g.n);
     for (int step = 0; step < 60; ++step) {
-      int count = 0;
-      g.Components(count);
-      ASSERT_EQ(t.Connected(), count == 1) << "n " << g.n << " round " << round << " step " << step;
+      const Graph::State now = g.Now();
+      ASSERT_EQ(t.Connected(), now.count == 1) << "n " << g.n << " round " << round << " step " << step;
       // Bonds that fit are asked about before one is placed or the newest removed.
       std::vector<Graph::Bond> fits;
       for (int i = 1; i <= g.n; ++i)
         for (int j = i + 1; j <= g.n; ++j)
           for (int m = 1; m <= 3; ++m)
-            if (g.mult[i][j] == 0 && g.Free(i) >= m && g.Free(j) >= m) fits.push_back({i, j, m});
+            if (g.mult[i][j] == 0 && now.free[i] >= m && now.free[j] >= m) fits.push_back({i, j, m});
       std::shuffle(fits.begin(), fits.end(), rng);
       for (std::size_t k = 0; k < fits.size() && k < asked; ++k) {
         const Graph::Bond& b = fits[k];
-        const bool expected = g.Strands(b.i, b.j, b.m);
+        const bool expected = g.Strands(now, b.i, b.j, b.m);
         ASSERT_EQ(t.Strands(b.i, b.j, b.m), expected) << b.i << "-" << b.j << "=" << b.m << " n " << g.n;
         ++(expected ? counts.stranded : counts.kept);
       }
