@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -41,6 +42,7 @@ std::vector<Found> Collect(RING_CYCLE_SEARCH_MOL& s) {
   for (int L = s.Next(); L > 0; L = s.Next()) {
     VEK_1D<int16_t>& c = s.Cycle();
     Found f{L, s.chordless, {}};
+    f.atoms.reserve(static_cast<std::size_t>(c.x1_used));
     for (int k = 1; k <= c.x1_used; ++k) f.atoms.push_back(c(KPOS, k));
     out.push_back(f);
   }
@@ -59,7 +61,9 @@ void CheckCycle(const GraphCase& g, const Found& f, int start) {
   const int L = f.size;
   ASSERT_EQ(static_cast<int>(f.atoms.size()), L);
   EXPECT_EQ(f.atoms[0], start);
-  EXPECT_EQ(std::set<int>(f.atoms.begin(), f.atoms.end()).size(), static_cast<std::size_t>(L));
+  std::vector<int> distinct = f.atoms;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), L);
   for (int k = 0; k < L; ++k) EXPECT_TRUE(bonded(f.atoms[k], f.atoms[(k + 1) % L])) << g.name;
   EXPECT_GT(f.atoms[1], f.atoms[L - 1]);
   bool chord = false;
