@@ -190,7 +190,7 @@ bool GEN_CORE::NoCompletionCanonical(int rows) {
   return true;
 }
 
-int GEN_CORE::ExchangeOrder(int p, int q, int rows) const {
+inline int GEN_CORE::ExchangeOrder(int p, int q, int rows) const {
   // Every entry read lies in a row up to `rows`, or in its column: all of
   // them are final, so the order holds for every completion.
   const int n = atomCount;
@@ -201,15 +201,26 @@ int GEN_CORE::ExchangeOrder(int p, int q, int rows) const {
     const int original = A[j][p];
     if (raised != original) return raised > original ? 1 : -1;
   }
-  const auto image = [p, q](int x) { return x == p ? q : x == q ? p : x; };
-  for (int j = p; j <= rows; ++j) {
-    const uint8_t* const renumbered = A[image(j)];
+  const auto order = [](int a, int b) { return a > b ? 1 : -1; };
+  // Rows p..q-1: row p reads the row of q; each reads, in column q, its
+  // entry of column p, the other columns (all after p) as they stand.
+  const int beforeQ = std::min(q - 1, rows);
+  for (int j = p; j <= beforeQ; ++j) {
+    const uint8_t* const renumbered = j == p ? A[q] : A[j];
     const uint8_t* const original = A[j];
-    for (int k = j + 1; k <= n; ++k) {
-      const int a = renumbered[image(k)];
-      const int b = original[k];
-      if (a != b) return a > b ? 1 : -1;
-    }
+    for (int k = j + 1; k < q; ++k)
+      if (renumbered[k] != original[k]) return order(renumbered[k], original[k]);
+    if (renumbered[p] != original[q]) return order(renumbered[p], original[q]);
+    for (int k = q + 1; k <= n; ++k)
+      if (renumbered[k] != original[k]) return order(renumbered[k], original[k]);
+  }
+  // Row q reads the row of p after column q; the rows after q read only
+  // columns after q, which stand as they were.
+  if (q <= rows) {
+    const uint8_t* const renumbered = A[p];
+    const uint8_t* const original = A[q];
+    for (int k = q + 1; k <= n; ++k)
+      if (renumbered[k] != original[k]) return order(renumbered[k], original[k]);
   }
   return 0;
 }
