@@ -8,12 +8,36 @@ function(karven_sanitized_opt target)
 endfunction()
 
 # The same for single sources of a test binary (relative to tests/; called from tests/CMakeLists.txt). A precompiled
-# header made at -O0 does not fit them, so they include their headers themselves.
+# header made at -O0 does not fit them, so they include their headers themselves. The source of a test binary's folder
+# is compiled in an object library of its own, <binary>_opt, whose objects are put first on the binary's link line:
+# the linker keeps the first copy it meets of an inline function or template that the -O0 sources use too, and
+# otherwise the helper would call the -O0 copies of them.
 function(karven_sanitized_opt_sources)
   if(KARVEN_SANITIZE AND KARVEN_SANITIZE_OPTIMIZE)
     foreach(src ${ARGN})
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-Og>
-                                  SKIP_PRECOMPILE_HEADERS ON)
+      get_filename_component(dir ${src} DIRECTORY)
+      get_property(target GLOBAL PROPERTY KARVEN_TEST_BINARY_OF_${dir})
+      if(NOT target)
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Debug>:-Og>
+                                    SKIP_PRECOMPILE_HEADERS ON)
+        continue()
+      endif()
+      set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/sanitized_opt/${src})
+      file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${CMAKE_SOURCE_DIR}/tests/${src}\"\n")
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/${src} PROPERTIES HEADER_FILE_ONLY ON)
+      if(NOT TARGET ${target}_opt)
+        add_library(${target}_opt OBJECT)
+        get_property(deps GLOBAL PROPERTY KARVEN_TEST_DEPS_OF_${dir})
+        target_link_libraries(${target}_opt PRIVATE ${deps})
+        target_include_directories(${target}_opt PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target}_opt PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+        target_compile_options(${target}_opt PRIVATE $<$<CONFIG:Debug>:-Og>)
+        karven_quiet_gcc12_restrict(${target}_opt)
+        target_link_options(${target} BEFORE PRIVATE $<TARGET_OBJECTS:${target}_opt>)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_OBJECTS:${target}_opt>)
+        add_dependencies(${target} ${target}_opt)
+      endif()
+      target_sources(${target}_opt PRIVATE ${wrapper})
     endforeach()
   endif()
 endfunction()
@@ -116,6 +140,9 @@ function(karven_test_binary name dir support deps)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # For karven_sanitized_opt_sources: the binary of the folder and what it links.
+  set_property(GLOBAL PROPERTY KARVEN_TEST_BINARY_OF_${dir} ${name})
+  set_property(GLOBAL PROPERTY KARVEN_TEST_DEPS_OF_${dir} ${deps} ${support} GTest::gtest GTest::gmock)
   # CTest starts a test binary once per test. Linked position-dependent, it starts without the dynamic
   # relocation of its static data, which under the sanitizers is tens of megabytes of pointer tables: that
   # saves some 40 % of the start-up cost of the larger binaries. (The sources keep the code model their libraries ask
