@@ -43,6 +43,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -249,6 +250,36 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
   }
 }
 
+// Where the workers' time went: the time line of the run (seconds from the
+// start of the workers), then per worker its CPU time, the part of it in the
+// units it computed (the rest is its walk to them, and set-up), and its waits.
+void PrintWorkerTimes(const WORKERS_TIMES& t) {
+  if (t.workers.empty()) return;
+  double cpu = 0.0, own = 0.0, most = 0.0, idle = 0.0, longest = 0.0;
+  int units = 0, parts = 0;
+  for (const WORKER_TIMES& w : t.workers) {
+    cpu += w.cpu;
+    own += w.own_cpu;
+    most = std::max(most, w.own_cpu);
+    longest = std::max(longest, w.longest);
+    idle += w.idle;
+    units += w.units;
+    parts += w.parts;
+  }
+  std::printf("workers: %d, set up at %.4f s, first unit at %.4f s, last unit read at %.4f s\n",
+              static_cast<int>(t.workers.size()), t.setup, t.first_unit, t.end);
+  std::printf("worker CPU: %.4f s, in units %.4f s (most on one worker %.4f s, longest unit %.4f s), waiting for "
+              "parts %.4f s; units %d, parts %d\n",
+              cpu, own, most, longest, idle, units, parts);
+  for (std::size_t k = 0; k < t.workers.size(); ++k) {
+    const WORKER_TIMES& w = t.workers[k];
+    std::printf("  worker %d: ready %.4f s, done %.4f s, CPU %.4f s, in units %.4f s, waiting for parts %.4f s, "
+                "for room %.4f s, units %d (longest %.4f s), parts %d\n",
+                static_cast<int>(k + 1), w.ready, w.finished, w.cpu, w.own_cpu, w.idle, w.room, w.units, w.longest,
+                w.parts);
+  }
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -419,6 +450,8 @@ int Main(int argc, char** argv) {
   std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
   if (verbose) {
+    // The time line first: the counts after it are those of any thread count.
+    PrintWorkerTimes(driver->WorkerTimes());
     PrintCounts(driver->RunCounts());
     std::printf("concrete formulas: %d\nfixed placements: %d\nfixed placements skipped: %d\n"
                 "group member pass sets: %d\n",

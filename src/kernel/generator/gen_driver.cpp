@@ -58,6 +58,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   spilled_ = 0;
   units_read_ = 0;
   parts_split_ = 0;
+  worker_times_ = WORKERS_TIMES{};
   parallel_run_ = false;
   run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
   kernel::RunFolderScope scope(run_dir_);
@@ -154,6 +155,9 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
 
 void GEN_DRIVER::StopWorkers() {
   if (!workers_) return;
+  // Every worker leaves its loop first, so that its times are in.
+  workers_->Stop();
+  worker_times_ = workers_->Times();
   spilled_ = workers_->SpilledBytes();
   units_read_ = workers_->UnitsRead();
   parts_split_ = workers_->PartsSplit();

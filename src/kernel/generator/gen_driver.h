@@ -109,6 +109,9 @@ class GEN_DRIVER {
   int WorkerParts() const { return workers_ ? workers_->PartsSplit() : parts_split_; }
   // Bytes the current run's workers wrote to their temporary file.
   int64_t SpilledBytes() const { return workers_ ? workers_->SpilledBytes() : spilled_; }
+  // Where the time of the last run's workers went, once the run has ended
+  // (empty for a run on the caller's thread, or while it runs).
+  const WORKERS_TIMES& WorkerTimes() const { return worker_times_; }
 
   // Sets up the driver as a worker of a run whose own driver Init has
   // accepted `input`: no report, no file of the run folder touched; the
@@ -368,6 +371,7 @@ class GEN_DRIVER {
   int64_t spilled_ = 0;  // what the workers of the last run wrote to their temporary file
   int units_read_ = 0;   // the units of work of the last run read
   int parts_split_ = 0;  // the parts of shares of the last run
+  WORKERS_TIMES worker_times_;  // of the last run
   PASS_SINK* sink_ = nullptr;  // set in a worker's driver
   // A worker's walk over the units of the run: the one it stands at, the one
   // it computes (0: none), the one it claimed next (0: none yet).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,16 @@ bool ReadAll(int fd, uint8_t* data, std::size_t n, int64_t offset) {
   return true;
 }
 
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 }  // namespace
 
 int UsableCores() {
@@ -74,11 +85,29 @@ int UsableCores() {
 PASS_WORKERS::PASS_WORKERS() = default;
 PASS_WORKERS::~PASS_WORKERS() { Stop(); }
 
+double PASS_WORKERS::Since() const { return SteadySeconds() - start_s_; }
+
+WORKERS_TIMES PASS_WORKERS::Times() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return times_;
+}
+
 // ---- Worker side.
 
 int PASS_SINK::Claim() { return pool_.next_ticket_.fetch_add(1, std::memory_order_relaxed); }
 
+void PASS_SINK::EndUnitClock() {
+  if (unit_cpu_ < 0.0) return;
+  const double spent = ThreadCpuSeconds() - unit_cpu_;
+  times_.own_cpu += spent;
+  times_.longest = std::max(times_.longest, spent);
+  unit_cpu_ = -1.0;
+}
+
 void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
+  EndUnitClock();
+  unit_cpu_ = ThreadCpuSeconds();
+  ++times_.units;
   ticket_ = ticket;
   pending_part_ = 0;
   last_pass_ = -1;
@@ -88,6 +117,7 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   PASS_WORKERS::Channel& c = pool_.channels_[ticket];
   c.formula_head = formulaHead;
   c.begun = true;
+  if (pool_.times_.first_unit < 0.0) pool_.times_.first_unit = pool_.Since();
   pool_.cv_.notify_all();
 }
 
@@ -107,6 +137,7 @@ void PASS_SINK::EndFormula(const FORMULA_TOTALS& totals) {
   if (ticket_ == 0) return;
   Publish(&totals);
   ticket_ = 0;
+  EndUnitClock();
 }
 
 void PASS_SINK::FailFormula() {
@@ -114,6 +145,7 @@ void PASS_SINK::FailFormula() {
   const int unit = ticket_ != 0 ? ticket_ : pending_part_;
   if (unit == 0) return;
   if (ticket_ != 0) Publish(nullptr);
+  EndUnitClock();
   std::lock_guard<std::mutex> lock(pool_.mu_);
   PASS_WORKERS::Channel& c = pool_.channels_[unit];
   c.begun = true;
@@ -149,6 +181,7 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
 bool PASS_SINK::TakePart(Part& part) {
   PASS_WORKERS& p = pool_;
   std::unique_lock<std::mutex> lock(p.mu_);
+  const double since = p.Since();
   --p.busy_;
   p.idle_.fetch_add(1, std::memory_order_relaxed);
   p.cv_.notify_all();
@@ -169,6 +202,8 @@ bool PASS_SINK::TakePart(Part& part) {
   }
   p.idle_.fetch_sub(1, std::memory_order_relaxed);
   p.cv_.notify_all();
+  times_.idle += p.Since() - since;
+  if (taken) ++times_.parts;
   return taken;
 }
 
@@ -252,7 +287,9 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
       } else {
         ++p.waiting_;
         p.cv_.notify_all();
+        const double since = p.Since();
         p.cv_.wait(lock);
+        times_.room += p.Since() - since;
         --p.waiting_;
       }
     }
@@ -317,6 +354,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   } catch (const std::bad_alloc&) {
     ready = false;
   }
+  sink.times_.ready = Since();
   {
     std::lock_guard<std::mutex> lock(mu_);
     ++ready_;
@@ -365,7 +403,11 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   // The driver goes on the thread that built it, beside the other workers,
   // not one after another at the end of the run.
   w.driver.reset();
+  sink.EndUnitClock();
+  sink.times_.cpu = ThreadCpuSeconds();
+  sink.times_.finished = Since();
   std::lock_guard<std::mutex> lock(mu_);
+  times_.workers.push_back(sink.times_);
   // Workers that wait for a part stop waiting once no worker searches.
   if (busy) --busy_;
   ++finished_;
@@ -383,6 +425,8 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
                          const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly,
                          bool eagerParts) {
   Stop();
+  start_s_ = SteadySeconds();
+  times_ = WORKERS_TIMES{};
   run_dir_ = runDir;
   memory_limit_ = memoryBytes;
   count_only_ = countOnly;
@@ -438,6 +482,7 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
     std::unique_lock<std::mutex> lock(mu_);
     cv_.wait(lock, [&] { return ready_ == started; });
     good = started == threads && !setup_failed_;
+    times_.setup = Since();
   }
   if (!good) Stop();
   return good;
@@ -601,7 +646,10 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
     // A part split off the unit read last comes next, else the walk's next unit.
     const bool walk_unit = head_follow_ == 0;
     const int next = walk_unit ? head_ticket_ + 1 : head_follow_;
-    if (walk_unit && last_formula_ >= 0 && next > last_formula_) return end_failed_ ? Event::kFail : Event::kEnd;
+    if (walk_unit && last_formula_ >= 0 && next > last_formula_) {
+      if (times_.end < 0.0) times_.end = Since();
+      return end_failed_ ? Event::kFail : Event::kEnd;
+    }
     auto it = channels_.find(next);
     if (it != channels_.end() && it->second.begun) {
       head_ = next;

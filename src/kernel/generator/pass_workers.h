@@ -80,6 +80,28 @@ struct FORMULA_TOTALS {
   }
 };
 
+// Where the time of one worker went (the runner shows it with -v). Seconds;
+// instants are counted from the start of the workers.
+struct WORKER_TIMES {
+  double ready = 0.0;     // its driver is set up
+  double finished = 0.0;  // it left its loop
+  double cpu = 0.0;       // CPU seconds of its thread up to then
+  double own_cpu = 0.0;   // of these, in the units it computed (the rest walks, counts and waits)
+  double longest = 0.0;   // CPU seconds of its longest unit
+  double idle = 0.0;      // waiting for a part of a share
+  double room = 0.0;      // waiting for room for its blocks
+  int units = 0;          // units it computed, parts among them
+  int parts = 0;          // parts of shares it took
+};
+
+// The time line of the workers of one run.
+struct WORKERS_TIMES {
+  double setup = 0.0;        // Start: every worker's driver set up
+  double first_unit = -1.0;  // the first unit began (-1: none)
+  double end = -1.0;         // the consumer met the end of the run (-1: not yet)
+  std::vector<WORKER_TIMES> workers;  // one per worker, once it has left its loop
+};
+
 class PASS_WORKERS;
 
 // The worker's end, as its driver sees it.
@@ -130,8 +152,12 @@ class PASS_SINK {
   friend class PASS_WORKERS;
   // Hands the block over; with `final` the formula is complete and adds `final`.
   void Publish(const FORMULA_TOTALS* final);
+  // The CPU time of the unit begun last goes to `times_`.
+  void EndUnitClock();
   PASS_WORKERS& pool_;
   int index_;
+  WORKER_TIMES times_;  // the worker's own, handed to the pool when it leaves
+  double unit_cpu_ = -1.0;  // CPU seconds at the start of the current unit (-1: none)
   int ticket_ = 0;
   int pending_part_ = 0;  // the unit of a part taken, until it begins
   int32_t block_count_ = 0;  // structures in block_ (or counted only)
@@ -202,6 +228,9 @@ class PASS_WORKERS {
   int UnitsRead() const { return units_opened_; }
   // Parts of shares split off so far.
   int PartsSplit() const;
+  // Where the workers' time has gone so far (workers still running are not
+  // in it yet).
+  WORKERS_TIMES Times() const;
 
  private:
   friend class PASS_SINK;
@@ -244,6 +273,10 @@ class PASS_WORKERS {
   // that their long steps end early too.
   std::atomic<int> stop_{0};
   std::atomic<int> next_ticket_{1};
+  // Wall clock (steady, seconds) at Start.
+  double start_s_ = 0.0;
+  // Seconds since Start.
+  double Since() const;
   std::size_t memory_limit_ = kDefaultMemory;
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
@@ -255,6 +288,7 @@ class PASS_WORKERS {
   int ready_ = 0;          // workers set up (or failed to)
   int finished_ = 0;       // workers that have left their loop
   int waiting_ = 0;        // workers waiting for room
+  WORKERS_TIMES times_;
   bool setup_failed_ = false;
   std::map<int, Channel> channels_;
   // Parts of shares split off and not yet taken; units of parts are

@@ -48,6 +48,7 @@ struct Outcome {
   int32_t handed_out = 0;  // structures Next returned one by one
   bool stopped_at_comp_max = false;
   std::string out;  // the whole "karven.out"
+  WORKERS_TIMES times;  // where the workers' time went
 };
 
 class ParallelRunTest : public testing_support::TempDirTest {
@@ -77,6 +78,7 @@ class ParallelRunTest : public testing_support::TempDirTest {
     o.spilled = driver->SpilledBytes();
     o.units = driver->WorkerUnits();
     o.parts = driver->WorkerParts();
+    o.times = driver->WorkerTimes();
     o.out = testing_support::ReadFileBytes(dir() / "karven.out");
     return o;
   }
@@ -285,6 +287,38 @@ TEST_F(ParallelRunTest, PartsOfSharesKeepTheFileOfOneThread) {
     ASSERT_TRUE(counted.ok);
     EXPECT_GT(counted.parts, 0);
     EXPECT_EQ(counted.accepted, one.accepted);
+  }
+}
+
+// The times of the workers (the runner's -v) account for every unit of work
+// and every part, once per worker, and their instants keep the order of the
+// events they stand for.
+TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
+  const auto record = Record("C8H16", 1, false);
+  EXPECT_TRUE(Run(*record, 1).times.workers.empty()) << "no workers, no times";
+  for (const bool eager : {false, true}) {
+    SCOPED_TRACE(eager ? "shares split eagerly" : "shares split on demand");
+    const Outcome o = Run(*record, 8, PASS_WORKERS::kDefaultMemory, false, false, eager);
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.times.workers.size(), 8u);
+    if (eager) EXPECT_GT(o.parts, 0);
+    int units = 0, parts = 0;
+    for (const WORKER_TIMES& w : o.times.workers) {
+      units += w.units;
+      parts += w.parts;
+      EXPECT_GE(w.ready, 0.0);
+      EXPECT_LE(w.ready, w.finished);
+      EXPECT_GE(w.own_cpu, 0.0);
+      EXPECT_LE(w.longest, w.own_cpu + 1e-9);
+      EXPECT_LE(w.own_cpu, w.cpu + 1e-9) << "the units' CPU time is part of the thread's";
+      EXPECT_GE(w.idle, 0.0);
+      EXPECT_GE(w.room, 0.0);
+    }
+    EXPECT_EQ(units, o.units) << "every unit read was computed by one worker";
+    EXPECT_EQ(parts, o.parts) << "every part split off was taken by one worker";
+    EXPECT_GE(o.times.first_unit, 0.0);
+    EXPECT_LE(o.times.first_unit, o.times.end) << "the first unit begins before the consumer meets the end";
+    EXPECT_LE(o.times.setup, o.times.end);
   }
 }
 
