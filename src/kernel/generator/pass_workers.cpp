@@ -118,7 +118,8 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   c.formula_head = formulaHead;
   c.begun = true;
   if (pool_.times_.first_unit < 0.0) pool_.times_.first_unit = pool_.Since();
-  pool_.cv_.notify_all();
+  // A consumer reading a unit looks for the next one once that is done.
+  if (!pool_.head_open_) pool_.consumer_cv_.notify_all();
 }
 
 void PASS_SINK::NoFormula(int units, bool failed) {
@@ -130,7 +131,7 @@ void PASS_SINK::NoFormula(int units, bool failed) {
     pool_.last_formula_ = units;
     pool_.end_failed_ = failed;
   }
-  pool_.cv_.notify_all();
+  pool_.consumer_cv_.notify_all();
 }
 
 void PASS_SINK::EndFormula(const FORMULA_TOTALS& totals) {
@@ -153,7 +154,7 @@ void PASS_SINK::FailFormula() {
   c.done = true;
   ticket_ = 0;
   pending_part_ = 0;
-  pool_.cv_.notify_all();
+  pool_.consumer_cv_.notify_all();
 }
 
 bool PASS_SINK::PartWanted() const {
@@ -174,7 +175,7 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   part.follow = mine.follow;
   mine.follow = unit;
   p.parts_.push_back(Part{position, unit, from, to});
-  p.cv_.notify_all();
+  p.parts_cv_.notify_one();
   return true;
 }
 
@@ -184,7 +185,8 @@ bool PASS_SINK::TakePart(Part& part) {
   const double since = p.Since();
   --p.busy_;
   p.idle_.fetch_add(1, std::memory_order_relaxed);
-  p.cv_.notify_all();
+  if (p.busy_ == 0) p.parts_cv_.notify_all();
+  p.consumer_cv_.notify_all();
   bool taken = false;
   for (;;) {
     if (p.stop_.load(std::memory_order_relaxed)) break;
@@ -198,10 +200,9 @@ bool PASS_SINK::TakePart(Part& part) {
     }
     // Only a worker that searches can split off a part.
     if (p.busy_ == 0) break;
-    p.cv_.wait(lock);
+    p.parts_cv_.wait(lock);
   }
   p.idle_.fetch_sub(1, std::memory_order_relaxed);
-  p.cv_.notify_all();
   times_.idle += p.Since() - since;
   if (taken) ++times_.parts;
   return taken;
@@ -286,9 +287,9 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
         placed = true;
       } else {
         ++p.waiting_;
-        p.cv_.notify_all();
+        p.consumer_cv_.notify_all();
         const double since = p.Since();
-        p.cv_.wait(lock);
+        p.room_cv_.wait(lock);
         times_.room += p.Since() - since;
         --p.waiting_;
       }
@@ -301,7 +302,8 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
     c.totals = *final;
     c.done = true;
   }
-  p.cv_.notify_all();
+  // Only the unit being read has a consumer waiting for it.
+  if (p.head_open_ && ticket_ == p.head_) p.consumer_cv_.notify_all();
 }
 
 bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count) {
@@ -360,12 +362,12 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
     ++ready_;
     if (!ready) setup_failed_ = true;
     if (ready) ++busy_;
-    cv_.notify_all();
+    consumer_cv_.notify_all();
   }
   if (!ready) {
     std::lock_guard<std::mutex> lock(mu_);
     ++finished_;
-    cv_.notify_all();
+    consumer_cv_.notify_all();
     return;
   }
   // The input record belongs to the caller, who goes on once every worker is
@@ -409,14 +411,14 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   std::lock_guard<std::mutex> lock(mu_);
   times_.workers.push_back(sink.times_);
   // Workers that wait for a part stop waiting once no worker searches.
-  if (busy) --busy_;
+  if (busy && --busy_ == 0) parts_cv_.notify_all();
   ++finished_;
-  cv_.notify_all();
+  consumer_cv_.notify_all();
 }
 
 void PASS_WORKERS::WaitUntilIdle() {
   std::unique_lock<std::mutex> lock(mu_);
-  cv_.wait(lock, [&] {
+  consumer_cv_.wait(lock, [&] {
     return finished_ + waiting_ + idle_.load(std::memory_order_relaxed) == static_cast<int>(workers_.size());
   });
 }
@@ -480,7 +482,7 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   bool good;
   {
     std::unique_lock<std::mutex> lock(mu_);
-    cv_.wait(lock, [&] { return ready_ == started; });
+    consumer_cv_.wait(lock, [&] { return ready_ == started; });
     good = started == threads && !setup_failed_;
     times_.setup = Since();
   }
@@ -493,7 +495,9 @@ void PASS_WORKERS::Stop() {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = 1;
   }
-  cv_.notify_all();
+  consumer_cv_.notify_all();
+  room_cv_.notify_all();
+  parts_cv_.notify_all();
   for (Worker& w : workers_)
     if (w.thread.joinable()) w.thread.join();
   workers_.clear();
@@ -624,7 +628,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
           --c.in_memory;
           memory_ -= b.size;
         }
-        cv_.notify_all();
+        if (waiting_ > 0) room_cv_.notify_all();
         lock.unlock();
         if (!ReadBlock(b)) return Event::kFail;
         left_ = b.count;
@@ -632,7 +636,8 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
         continue;
       }
       if (!c.done) {
-        if (!cv_.wait_for(lock, kConsumerWait, [&] { return !c.blocks.empty() || c.done; })) return Event::kPause;
+        if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] { return !c.blocks.empty() || c.done; }))
+          return Event::kPause;
         continue;
       }
       last_totals_ = c.totals;
@@ -659,11 +664,11 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       head_open_ = true;
       head_seen_.store(next, std::memory_order_relaxed);
       // The worker of the new head may wait for room that it now has.
-      cv_.notify_all();
+      if (waiting_ > 0) room_cv_.notify_all();
       if (it->second.formula_head) return Event::kFormula;
       continue;
     }
-    if (!cv_.wait_for(lock, kConsumerWait, [&] {
+    if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] {
           auto f = channels_.find(next);
           return (f != channels_.end() && f->second.begun) || (walk_unit && last_formula_ >= 0 && next > last_formula_);
         }))

@@ -284,7 +284,13 @@ class PASS_WORKERS {
   alignas(64) std::atomic<int> idle_{0};
 
   mutable std::mutex mu_;
-  std::condition_variable cv_;
+  // Each side waits on a variable of its own, so that an event wakes only
+  // the threads it concerns: the caller's thread (the consumer, and Start
+  // and WaitUntilIdle), workers waiting for room for their blocks, workers
+  // waiting for a part of a share.
+  std::condition_variable consumer_cv_;
+  std::condition_variable room_cv_;
+  std::condition_variable parts_cv_;
   int ready_ = 0;          // workers set up (or failed to)
   int finished_ = 0;       // workers that have left their loop
   int waiting_ = 0;        // workers waiting for room
