@@ -36,27 +36,13 @@ class COMPONENT_TRACKER {
   // multiplicity m added can be connected: a component would be saturated
   // short of all atoms, or too few bond orders would be left to join them.
   bool Strands(int i, int j, int m) const {
-    int free;
-    int components;
-    int totalFree;
-    if (frame_ != nullptr) [[likely]] {
-      const Frame& f = *frame_;
-      const int ri = f.root[i];
-      const int rj = f.root[j];
-      const int joins = ri != rj ? 1 : 0;
-      free = f.free[ri] + (joins != 0 ? f.free[rj] : 0);
-      components = f.free[kComponentsSlot] - joins;
-      totalFree = f.free[kTotalSlot];
-    } else {
-      const int ri = root_[i];
-      const int rj = root_[j];
-      free = ri == rj ? free_[ri] : free_[ri] + free_[rj];
-      components = components_ - (ri == rj ? 0 : 1);
-      totalFree = totalFree_;
-    }
-    if (free == 2 * m && components > 1) return true;
-    // Each bond still to come joins at most two components.
-    return 2 * (components - 1) > totalFree - 2 * m;
+    if (frame_ != nullptr) [[likely]]
+      return StrandsFramed(i, j, m);
+    const int ri = root_[i];
+    const int rj = root_[j];
+    const int free = ri == rj ? free_[ri] : free_[ri] + free_[rj];
+    const int components = components_ - (ri == rj ? 0 : 1);
+    return Stranded(free, components, totalFree_, m);
   }
 
   bool Connected() const { return (frame_ != nullptr ? frame_->free[kComponentsSlot] : components_) == 1; }
@@ -65,6 +51,28 @@ class COMPONENT_TRACKER {
   void AddBond(int i, int j, int m) {
     if (frame_ == nullptr) [[unlikely]]
       return AddBondListed(i, j, m);
+    AddBondFramed(i, j, m);
+  }
+
+  // Undoes the newest AddBond, which had multiplicity m.
+  void RemoveBond(int m) {
+    if (frame_ == nullptr) [[unlikely]]
+      return RemoveBondListed(m);
+    RemoveBondFramed();
+  }
+
+  // Whether the state takes the frame form (set by Reset). A caller that
+  // knows it does uses the forms below, which do not ask.
+  bool Framed() const { return frame_ != nullptr; }
+  bool StrandsFramed(int i, int j, int m) const {
+    const Frame& f = *frame_;
+    const int ri = f.root[i];
+    const int rj = f.root[j];
+    const int joins = ri != rj ? 1 : 0;
+    const int free = f.free[ri] + (joins != 0 ? f.free[rj] : 0);
+    return Stranded(free, f.free[kComponentsSlot] - joins, f.free[kTotalSlot], m);
+  }
+  void AddBondFramed(int i, int j, int m) {
     const Frame& p = *frame_;
     Frame& q = frame_[1];
     const uint8_t ri = p.root[i];
@@ -78,13 +86,7 @@ class COMPONENT_TRACKER {
     q.free[kComponentsSlot] = static_cast<uint8_t>(p.free[kComponentsSlot] - joins);
     ++frame_;
   }
-
-  // Undoes the newest AddBond, which had multiplicity m.
-  void RemoveBond(int m) {
-    if (frame_ == nullptr) [[unlikely]]
-      return RemoveBondListed(m);
-    --frame_;
-  }
+  void RemoveBondFramed() { --frame_; }
 
   // The largest n that takes the frame form.
   static constexpr int kFrameAtoms = 30;
@@ -101,6 +103,14 @@ class COMPONENT_TRACKER {
   };
   static_assert(sizeof(Frame) == 64);
 
+  // The verdict of Strands from the component the bond lies in after it
+  // (its free valence before the bond), the number of components after it
+  // and the free valence of all atoms before it.
+  static bool Stranded(int free, int components, int totalFree, int m) {
+    if (free == 2 * m && components > 1) return true;
+    // Each bond still to come joins at most two components.
+    return 2 * (components - 1) > totalFree - 2 * m;
+  }
   void AddBondListed(int i, int j, int m);
   void RemoveBondListed(int m);
 

@@ -274,7 +274,10 @@ class GEN_CORE {
   // level and of every level before: it walks the atoms 1..n as the row of
   // every level, a partner's position being its number. The saturated atoms
   // it meets there take no bond and add nothing to the sums, as in the rows.
-  bool SearchesLean() const { return !blocks_ && managerIdle_ && leanPlacing_ && options.connectedOnly; }
+  // Its component tracker keeps the frame form.
+  bool SearchesLean() const {
+    return !blocks_ && managerIdle_ && leanPlacing_ && options.connectedOnly && components_.Framed();
+  }
   bool leanPass_ = false;
   // The steps of the search, defined and inlined where Next runs them.
   template <bool lean>

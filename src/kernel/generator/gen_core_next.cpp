@@ -188,7 +188,8 @@ template <bool lean>
   // multiplicity of one that fitted while nothing changed.
   const bool checkFit = !lean || partial->bondCount == 0;
   if ((checkFit && (i == j || m < 1 || orders_[i] + m > capacity_[i] || orders_[j] + m > capacity_[j])) ||
-      !OrderlyBondAllowed<lean>() || ((lean || options.connectedOnly) && components_.Strands(i, j, m)))
+      !OrderlyBondAllowed<lean>() ||
+      (lean ? components_.StrandsFramed(i, j, m) : options.connectedOnly && components_.Strands(i, j, m)))
     return Step::kAdvance;
   if (!lean && !managerIdle_) {
     const bool allowed = manager->TestBond(i, j, m);
@@ -574,7 +575,10 @@ template <bool lean>
   const int m = candMultiplicity;
   const bool block = BlockPair<lean>(i, j);
   ++statistics.placements;
-  if (lean || options.connectedOnly) components_.AddBond(i, j, m);
+  if constexpr (lean)
+    components_.AddBondFramed(i, j, m);
+  else if (options.connectedOnly)
+    components_.AddBond(i, j, m);
   reached_[static_cast<std::size_t>(partial->bondCount) + 1] = 0;
   if (block) {
     partial->AddBond(i, j, m);
@@ -675,6 +679,9 @@ template <bool lean>
     NextPartner<lean>();
     if (!hasCandidate) candSecond = candFirst;
   }
-  if (lean || options.connectedOnly) components_.RemoveBond(m);
+  if constexpr (lean)
+    components_.RemoveBondFramed();
+  else if (options.connectedOnly)
+    components_.RemoveBond(m);
   if (!lean && !managerIdle_) manager->RemoveBond(a, b, m);
 }
