@@ -301,7 +301,9 @@ TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
     const Outcome o = Run(*record, 8, PASS_WORKERS::kDefaultMemory, false, false, eager);
     ASSERT_TRUE(o.ok);
     ASSERT_EQ(o.times.workers.size(), 8u);
-    if (eager) EXPECT_GT(o.parts, 0);
+    if (eager) {
+      EXPECT_GT(o.parts, 0);
+    }
     int units = 0, parts = 0;
     for (const WORKER_TIMES& w : o.times.workers) {
       units += w.units;
