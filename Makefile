@@ -8,13 +8,14 @@ REL_DIR  := build/release
 deps:
 	@bash scripts/install-deps.sh
 
-# The sanitizer tree: libraries, tests and this build's programs (no benchmarks). Clang compiles it: the test
-# sources at -O0 with the sanitizers take it half the time GCC takes. GCC builds the optimised tree.
+# The sanitizer tree: libraries, tests and the programs and tools the tests start (target karven_test_all; no
+# benchmarks, and the tools no test starts are built by build-release). Clang compiles it: the test sources at -O0
+# with the sanitizers take it half the time GCC takes. GCC builds the optimised tree.
 TEST_CXX ?= clang++
 build-test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_SANITIZE=ON -DKARVEN_WERROR=ON \
 	  -DCMAKE_CXX_COMPILER=$(TEST_CXX) -DKARVEN_BENCH=OFF -DKARVEN_RELEASE_DIR=$(abspath $(REL_DIR)) >/dev/null
-	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target karven_test_all
 
 # The optimised tree, configured as build-release does; only the programs the whole-run oracle tests call.
 build-release-tools: deps

@@ -131,6 +131,16 @@ function(karven_unity target)
   endif()
 endfunction()
 
+# karven_test_needs(<target>...): the test tree's target karven_test_all (what make test builds there) builds the
+# targets too: every test binary and each program or tool a test starts. The tools no test starts are left to the
+# optimised tree (make build-release).
+function(karven_test_needs)
+  if(NOT TARGET karven_test_all)
+    add_custom_target(karven_test_all)
+  endif()
+  add_dependencies(karven_test_all ${ARGN})
+endfunction()
+
 # The test binary <name> of every source in tests/<dir>/, linked with <support> (which holds its main) and
 # <deps>; sets karven_test_made in the caller to whether the folder had sources.
 function(karven_test_binary name dir support deps)
@@ -154,6 +164,7 @@ function(karven_test_binary name dir support deps)
   karven_quiet_gcc12_restrict(${name})
   karven_unity(${name})
   target_compile_definitions(${name} PRIVATE KARVEN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/${dir}/data")
+  karven_test_needs(${name})
   set(karven_test_made TRUE PARENT_SCOPE)
 endfunction()
 
