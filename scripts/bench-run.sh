@@ -17,6 +17,8 @@
 # of runs per figure (default 5), BENCH_FORMULAS the formulas (default the
 # seven below), BENCH_CPU the core to run on (default 0).
 set -euo pipefail
+# The shell clock and printf write their decimal point as the C locale does.
+export LC_ALL=C
 thread_counts=""
 if [[ ${1:-} == -j ]]; then
   thread_counts=${2:?-j takes a list of thread counts such as 1,2,4,8}
@@ -36,11 +38,15 @@ trap 'rm -rf "$work"' EXIT
 fastest() {
   local clock=$1
   shift
-  local best_s="" n="" kib="" out s k
+  local best_s="" n="" kib="" out s k start end
   for ((r = 0; r < repeat; ++r)); do
+    start=$EPOCHREALTIME
     out=$( { /usr/bin/time -f 'wall %e peak %M' "$@"; } 2>&1 )
+    end=$EPOCHREALTIME
     if [[ $clock == wall ]]; then
-      s=$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")
+      # time's %e has hundredths only, too coarse for runs of a tenth of a
+      # second on eight threads: the shell's clock in microseconds instead.
+      s=$(printf '%.4f' "$(echo "$end - $start" | bc -l)")
     else
       s=$(sed -n 's/^seconds: //p' <<<"$out")
     fi
