@@ -346,10 +346,13 @@ int64_t PASS_WORKERS::SpilledBytes() const {
 
 void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements) {
   const kernel::RunFolderScope scope(run_dir_);
-  GEN_DRIVER& d = *w.driver;
   PASS_SINK& sink = *w.sink;
   bool ready = false;
   try {
+    // Built here, on the worker's own thread and in its memory, beside the
+    // other workers' drivers rather than one after another before them.
+    w.driver = std::make_unique<GEN_DRIVER>();
+    GEN_DRIVER& d = *w.driver;
     d.skip_repeated_placements = skipRepeatedPlacements;
     ready = d.InitWorker(*input, outputAll, run_dir_, &sink);
     d.stop_request = &stop_;
@@ -372,6 +375,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   }
   // The input record belongs to the caller, who goes on once every worker is
   // ready: from here on only the worker's own driver is read.
+  GEN_DRIVER& d = *w.driver;
   bool busy = true;
   try {
     for (;;) {
@@ -469,7 +473,6 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   int started = 0;
   for (int k = 0; k < threads; ++k) {
     Worker& w = workers_[static_cast<std::size_t>(k)];
-    w.driver = std::make_unique<GEN_DRIVER>();
     w.sink = std::make_unique<PASS_SINK>(*this, k);
     try {
       w.thread = std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements);
