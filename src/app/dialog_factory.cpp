@@ -8,24 +8,24 @@
 #include "spectra/empform.h"
 
 namespace {
-constexpr const char* kNotAvailable = "Not available yet";
+constexpr const char* kNotAvailableMessage = "Not available yet";
 }
 
 void PendingDialogFactory::Run(ModuleDialog, const TranSpecWin*) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailable);
+  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
 }
 
 bool PendingDialogFactory::OpenMatchvalue(TranSpecWin*) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailable);
+  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
   return false;
 }
 
 void PendingDialogFactory::RunGenerator(INPUTFILE40&, const std::vector<EmpForm>&, const TranSpec&) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailable);
+  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
 }
 
 void PendingDialogFactory::RunBrisko(const std::vector<ClassInfo>&, const TranSpec&) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailable);
+  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
 }
 
 void RecordingDialogFactory::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {

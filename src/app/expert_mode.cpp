@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kFinished = "Computation finished successfully !";
 constexpr const char* kAborted = "Computation aborted !";
 
-std::string Format(const char* format, double value) {
+std::string FormatValue(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -105,14 +105,14 @@ bool ExpertMode::SetSpectrum(const TranSpec& spectrum) {
 std::map<int, std::string> ExpertMode::ParameterTexts(const Settings& s) {
   std::map<int, std::string> t;
   for (int f : ResultFields()) t[f] = "";
-  if (s.yesPrecision != 0) t[kPrecisionYes] = Format("%.0f", s.yesPrecision);
-  if (s.noPrecision != 0) t[kPrecisionNo] = Format("%.0f", s.noPrecision);
+  if (s.yesPrecision != 0) t[kPrecisionYes] = FormatValue("%.0f", s.yesPrecision);
+  if (s.noPrecision != 0) t[kPrecisionNo] = FormatValue("%.0f", s.noPrecision);
   if (s.goodlistEntries != 0) {
-    if (s.goodlistPrecision != 0) t[kPrecisionAdd] = Format("%.0f", s.goodlistPrecision);
+    if (s.goodlistPrecision != 0) t[kPrecisionAdd] = FormatValue("%.0f", s.goodlistPrecision);
     t[kNumberAdd] = Whole(s.goodlistEntries);
   }
-  if (s.massPrecision != 0) t[kPrecisionMasses] = Format("%.1f", s.massPrecision);
-  if (s.briskoMinPrecision != 0) t[kPrecisionBrisko] = Format("%.0f", s.briskoMinPrecision);
+  if (s.massPrecision != 0) t[kPrecisionMasses] = FormatValue("%.1f", s.massPrecision);
+  if (s.briskoMinPrecision != 0) t[kPrecisionBrisko] = FormatValue("%.0f", s.briskoMinPrecision);
   if (s.briskoMaxCandidates != 0) t[kCandidatesBrisko] = Whole(s.briskoMaxCandidates);
   return t;
 }
@@ -306,7 +306,7 @@ bool ExpertMode::Generate(RunState& run) {
     while (job->Next()) {
       if (run.stop.Aborted()) {
         run.Text(kMolecules, Whole(total + count));
-        run.Text(kTime, Format("%.1f s", seconds + job->Seconds()));
+        run.Text(kTime, FormatValue("%.1f s", seconds + job->Seconds()));
         job->Cancel();
         return run.Aborted();
       }
@@ -325,10 +325,10 @@ bool ExpertMode::Generate(RunState& run) {
     total += count;
     seconds += job->Seconds();
     run.Text(kMolecules, Whole(total));
-    run.Text(kTime, Format("%.1f s", seconds));
+    run.Text(kTime, FormatValue("%.1f s", seconds));
   }
   run.Text(kMolecules, Whole(total));
-  run.Text(kTime, Format("%.1f s", seconds));
+  run.Text(kTime, FormatValue("%.1f s", seconds));
   return true;
 }
 

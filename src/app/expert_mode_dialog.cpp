@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kSdFilter = "SD File (*.sdf)";
+constexpr const char* kExpertSdFilter = "SD File (*.sdf)";
 
 struct Row {
   int field;
@@ -176,7 +176,8 @@ void ExpertModeDialog::View() {
 
 void ExpertModeDialog::Export() {
   if (services_.picker == nullptr) return;
-  const std::optional<std::string> path = services_.picker->Save("Export", ms_paths.tmp_dir + "KARVEN.sdf", kSdFilter);
+  const std::optional<std::string> path =
+      services_.picker->Save("Export", ms_paths.tmp_dir + "KARVEN.sdf", kExpertSdFilter);
   if (!path) return;
   const std::vector<MOLECULE> results = pipeline_.Results();
   std::vector<const MOLECULE*> list;

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole + 1;
-constexpr const char* kFinished = "Computation finished successfully !";
-constexpr const char* kAborted = "Computation aborted !";
+constexpr int kRankingRowRole = Qt::UserRole + 1;
+constexpr const char* kRankingFinished = "Computation finished successfully !";
+constexpr const char* kRankingAborted = "Computation aborted !";
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void RankingDialog::Build(QWidget* side) {
   table_->setMinimumWidth(520);
   connect(table_->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
   connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (QTreeWidgetItem* item = table_->itemAt(at)) ShowProperties(item->data(0, kRowRole).toULongLong());
+    if (QTreeWidgetItem* item = table_->itemAt(at)) ShowProperties(item->data(0, kRankingRowRole).toULongLong());
   });
 
   start_ = new QPushButton(QStringLiteral("Start"), this);
@@ -144,9 +144,9 @@ bool RankingDialog::Start() {
     });
     switch (end) {
       case StructureRanking::End::kFinished:
-        return kFinished;
+        return kRankingFinished;
       case StructureRanking::End::kAborted:
-        return kAborted;
+        return kRankingAborted;
       case StructureRanking::End::kClosed:
         break;
     }
@@ -184,20 +184,21 @@ void RankingDialog::AddRow(std::size_t i) {
     if (c == StructureRanking::kStructure || c == StructureRanking::kMass || c == StructureRanking::kMatchvalue)
       item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
-  item->setData(0, kRowRole, static_cast<qulonglong>(i));
+  item->setData(0, kRankingRowRole, static_cast<qulonglong>(i));
 }
 
 std::vector<std::size_t> RankingDialog::DisplayRows() const {
   std::vector<std::size_t> rows;
   for (int k = 0; k < table_->topLevelItemCount(); ++k)
-    rows.push_back(table_->topLevelItem(k)->data(0, kRowRole).toULongLong());
+    rows.push_back(table_->topLevelItem(k)->data(0, kRankingRowRole).toULongLong());
   return rows;
 }
 
 std::vector<std::size_t> RankingDialog::SelectedRows() const {
   std::vector<std::size_t> rows;
   for (int k = 0; k < table_->topLevelItemCount(); ++k)
-    if (table_->topLevelItem(k)->isSelected()) rows.push_back(table_->topLevelItem(k)->data(0, kRowRole).toULongLong());
+    if (table_->topLevelItem(k)->isSelected())
+      rows.push_back(table_->topLevelItem(k)->data(0, kRankingRowRole).toULongLong());
   return rows;
 }
 
@@ -207,7 +208,7 @@ void RankingDialog::SortByColumn(int column) {
   std::vector<QTreeWidgetItem*> items;
   while (table_->topLevelItemCount() > 0) items.push_back(table_->takeTopLevelItem(0));
   std::vector<QTreeWidgetItem*> byRow(ranking_.Count(), nullptr);
-  for (QTreeWidgetItem* item : items) byRow[item->data(0, kRowRole).toULongLong()] = item;
+  for (QTreeWidgetItem* item : items) byRow[item->data(0, kRankingRowRole).toULongLong()] = item;
   for (std::size_t r : rows) table_->addTopLevelItem(byRow[r]);
   table_->scrollToTop();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kInvalidSpectrum = "Invalid spectrum !";
+constexpr const char* kInvalidSpectrumText = "Invalid spectrum !";
 constexpr const char* kNoAesData = "No AES Data available !";
 
 int* DisplaySetting(int id) {
@@ -112,7 +112,7 @@ void SpectraCommands::CloseMatchvalue() {
 
 bool SpectraCommands::NeedsPeaks() {
   if (document_->current().PeakCount() > 0) return true;
-  messages_->Message(kInvalidSpectrum);
+  messages_->Message(kInvalidSpectrumText);
   return false;
 }
 

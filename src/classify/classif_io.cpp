@@ -11,7 +11,7 @@
 namespace {
 
 // A white-space separated word of at most `max` characters; a longer one fails.
-bool ReadToken(std::istream& in, std::string& tok, std::size_t max) {
+bool ReadBoundedToken(std::istream& in, std::string& tok, std::size_t max) {
   tok.clear();
   in >> std::ws;
   while (true) {
@@ -24,7 +24,7 @@ bool ReadToken(std::istream& in, std::string& tok, std::size_t max) {
   return !tok.empty();
 }
 
-bool InRange(int32_t n, int32_t lo) { return n >= lo && n <= Classif::kMaxCount; }
+bool CountInRange(int32_t n, int32_t lo) { return n >= lo && n <= Classif::kMaxCount; }
 
 // The rest of a term's line, as far as 99 characters.
 void SkipLineRest(std::istream& in) {
@@ -37,7 +37,7 @@ void SkipLineRest(std::istream& in) {
 bool Classif::m_id(std::istream& in) {
   int a, b;
   std::string tok;
-  if (!(in >> a >> b) || !ReadToken(in, tok, 1000)) {
+  if (!(in >> a >> b) || !ReadBoundedToken(in, tok, 1000)) {
     SORTAVO_ERROR("Lesefehler in m_id");
     return false;
   }
@@ -71,7 +71,7 @@ bool Classif::m_nam1(std::istream& in, std::string& dest) {
 
 bool Classif::m_lim(std::istream& in, int table) {
   int32_t r, ignored;
-  if (!(in >> r >> ignored) || !InRange(r, 1)) return false;
+  if (!(in >> r >> ignored) || !CountInRange(r, 1)) return false;
   auto& prec = table == 1 ? lim1_prec : lim2_prec;
   auto& aux = table == 1 ? lim1_aux : lim2_aux;
   auto& low = table == 1 ? lim1_low : lim2_low;
@@ -87,7 +87,7 @@ bool Classif::m_lim(std::istream& in, int table) {
 
 bool Classif::m_lda(std::istream& in) {
   int32_t n, k;
-  if (!(in >> n >> k) || !InRange(n, 1) || k < 0 || k > 2) return false;
+  if (!(in >> n >> k) || !CountInRange(n, 1) || k < 0 || k > 2) return false;
   type = kLda;
   n_inputs = 0;
   weight.assign(n, 0.0f);
@@ -95,7 +95,7 @@ bool Classif::m_lda(std::istream& in) {
   feat_index.assign(n, 0);
   feat_args.assign(n, std::vector<int32_t>());
   for (int32_t i = 0; i < n; ++i) {
-    if (!(in >> weight[i]) || !ReadToken(in, feat_name[i], kMaxCode)) return false;
+    if (!(in >> weight[i]) || !ReadBoundedToken(in, feat_name[i], kMaxCode)) return false;
     if (!Lookup(feat_name[i], feat_index[i])) return false;
     const int argc = features->ArgCount(feat_index[i]);
     if (argc > k) return false;
@@ -121,7 +121,7 @@ bool Classif::m_rbf(std::istream& in) {
     SORTAVO_ERROR("Too many output neurons");
     return false;
   }
-  if (!InRange(n, 1) || !InRange(h, 1) || !(in >> c)) return false;
+  if (!CountInRange(n, 1) || !CountInRange(h, 1) || !(in >> c)) return false;
   type = kRbf;
   n_inputs = 0;
   n_units = static_cast<uint32_t>(h);
@@ -134,7 +134,7 @@ bool Classif::m_rbf(std::istream& in) {
   feat_index.assign(n, 0);
   feat_args.assign(n, std::vector<int32_t>());
   for (int32_t i = 0; i < n; ++i) {
-    if (!(in >> mean[i] >> variance[i]) || !ReadToken(in, feat_name[i], kMaxCode)) return false;
+    if (!(in >> mean[i] >> variance[i]) || !ReadBoundedToken(in, feat_name[i], kMaxCode)) return false;
     if (!Lookup(feat_name[i], feat_index[i])) return false;
     const int argc = features->ArgCount(feat_index[i]);
     if (argc > k) return false;
@@ -149,11 +149,11 @@ bool Classif::m_rbf(std::istream& in) {
   out_weight.assign(h, 0.0f);
   std::string label;
   for (int32_t u = 0; u < h; ++u) {
-    if (!ReadToken(in, label, kMaxCode) || !(in >> rbf_beta[u] >> rbf_gamma[u])) return false;
+    if (!ReadBoundedToken(in, label, kMaxCode) || !(in >> rbf_beta[u] >> rbf_gamma[u])) return false;
     for (int32_t i = 0; i < n; ++i)
       if (!(in >> centre[u][i])) return false;
   }
-  if (!ReadToken(in, label, kMaxCode) || label != "OWGT") {
+  if (!ReadBoundedToken(in, label, kMaxCode) || label != "OWGT") {
     SORTAVO_ERROR("keyword should be >>OWGT<<");
     return false;
   }
@@ -182,7 +182,7 @@ std::istream& ReadText(std::istream& in, Classif& c, bool atEnd) {
   }
   std::string tok;
   while (true) {
-    if (!ReadToken(in, tok, 1000)) {
+    if (!ReadBoundedToken(in, tok, 1000)) {
       if (!in.eof()) SORTAVO_ERROR("in classfile: read-error");
       c.valid = false;
       return in;
@@ -313,7 +313,7 @@ bool Classif::ReadBinary(std::istream& in) {
     valid = false;
     return false;
   };
-  auto count = [&](int32_t& n) { return ReadBinInt(in, n) && InRange(n, 1); };
+  auto count = [&](int32_t& n) { return ReadBinInt(in, n) && CountInRange(n, 1); };
   if (!ReadBinString(in, ident) || !ReadBinString(in, name) || !ReadBinString(in, text)) return bad();
   for (int table = 1; table <= 2; ++table) {
     int32_t r;

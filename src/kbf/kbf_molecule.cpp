@@ -10,7 +10,7 @@ const Atom kNoAtom{};
 const Bond kNoBond{};
 const AtomXY kNoPoint2D{};
 const AtomXYZ kNoPoint3D{};
-const AtomType kNoType{};
+const AtomType kNoAtomType{};
 
 bool FitsByte(int32_t v) { return v >= 0 && v <= 255; }
 
@@ -151,7 +151,7 @@ AtomType& Molecule::TypeOfAtom(int i) {
 
 const AtomType& Molecule::TypeOfAtom(int i) const {
   if (i >= 0 && i < atom_count_ && atoms_[i].type < types_.count()) return types_[atoms_[i].type];
-  return kNoType;
+  return kNoAtomType;
 }
 
 Atom& Molecule::atom(int i) {

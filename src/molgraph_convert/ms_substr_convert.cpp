@@ -7,7 +7,7 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& why) {
+[[noreturn]] void RefuseSubstr(const std::string& why) {
   throw karven4_exception::KarvenErr("error in MsSubstrConvert(): " + why + " !!\n");
 }
 
@@ -38,7 +38,7 @@ int BondBits(const SUBSTR_INP_BASE& s, int j, int k) {
 }  // namespace
 
 void MsSubstrConvert(const SUBSTR_INP_BASE& s, karven4::MolecularGraph<karven4::AtomType, karven4::BondType>& g) {
-  if (g.AtomCount() != 0) Refuse("target graph not empty");
+  if (g.AtomCount() != 0) RefuseSubstr("target graph not empty");
   const int n = s.AtomCount();
   const int rows = s.adj.x1_used;
   // The graph's own indices are not range-checked: a bond to an atom the
@@ -46,7 +46,7 @@ void MsSubstrConvert(const SUBSTR_INP_BASE& s, karven4::MolecularGraph<karven4::
   for (int j = 1; j <= rows; ++j) {
     const int len = s.adj.X2Used(KPOS, j);
     for (int k = j + 1; k <= len; ++k) {
-      if ((j > n || k > n) && BondBits(s, j, k) != 0) Refuse("bond to an atom the substructure does not have");
+      if ((j > n || k > n) && BondBits(s, j, k) != 0) RefuseSubstr("bond to an atom the substructure does not have");
     }
   }
   g.SetName(s.name.c_str());

@@ -96,7 +96,7 @@ bool Size(VEK_1D<T>& v, int n) {
   return true;
 }
 
-bool Fail(ConTab& t, std::string_view message) {
+bool FailContab(ConTab& t, std::string_view message) {
   ConTab::LogError(KPOS, message);
   t.valid = false;
   return false;
@@ -104,18 +104,18 @@ bool Fail(ConTab& t, std::string_view message) {
 
 bool ReadTable(std::istream& in, ConTab& t) {
   t.valid = true;
-  if (t.atomCount == 0) return Fail(t, "empty contab");
-  if (t.atomCount > ConTab::kMaxAtoms) return Fail(t, "read error");
+  if (t.atomCount == 0) return FailContab(t, "empty contab");
+  if (t.atomCount > ConTab::kMaxAtoms) return FailContab(t, "read error");
   const int n = static_cast<int>(t.atomCount);
   if (!Size(t.column1, n) || !Size(t.atomMass, n) || !Size(t.column3, n) || !Size(t.column4, n) ||
       !Size(t.x, n) || !Size(t.y, n) || !Size(t.column7, n))
-    return Fail(t, "out of memory");
+    return FailContab(t, "out of memory");
   // Rows keep no storage beyond what a new table needs: start from empty tables.
   t.neighbours = VEK_2D<uint32_t>();
   t.multiplicities = VEK_2D<uint32_t>();
   t.neighbours.ReAlloc(KPOS, n);
   t.multiplicities.ReAlloc(KPOS, n);
-  if (!t.neighbours.ok || !t.multiplicities.ok) return Fail(t, "out of memory");
+  if (!t.neighbours.ok || !t.multiplicities.ok) return FailContab(t, "out of memory");
   t.neighbours.X1Used() = n;
   t.multiplicities.X1Used() = n;
 
@@ -127,24 +127,24 @@ bool ReadTable(std::istream& in, ConTab& t) {
                       ReadU32(in, t.column3(KPOS, a)) && ReadI32(in, t.column4(KPOS, a)) &&
                       ReadU32(in, t.x(KPOS, a)) && ReadU32(in, t.y(KPOS, a)) && ReadU32(in, t.column7(KPOS, a)) &&
                       ReadU32(in, k);
-    if (!read || in.fail()) return Fail(t, "read error");
+    if (!read || in.fail()) return FailContab(t, "read error");
     // Each entry needs at least two characters of data; a larger count is a broken header of the row.
-    if (k > ConTab::kMaxAtoms) return Fail(t, "read error");
+    if (k > ConTab::kMaxAtoms) return FailContab(t, "read error");
     const int kk = static_cast<int>(k);
     t.neighbours.ReAlloc(KPOS, a, kk);
     t.multiplicities.ReAlloc(KPOS, a, kk);
-    if (!t.neighbours.ok || !t.multiplicities.ok) return Fail(t, "out of memory");
+    if (!t.neighbours.ok || !t.multiplicities.ok) return FailContab(t, "out of memory");
     t.neighbours.X2Used(KPOS, a) = kk;
     t.multiplicities.X2Used(KPOS, a) = kk;
     for (int j = 1; j <= kk; ++j) {
       uint32_t b = 0;
-      if (!ReadU32(in, b)) return Fail(t, "read error");
-      if (b == 0 || b > t.atomCount) return Fail(t, "logical error while reading contab");
+      if (!ReadU32(in, b)) return FailContab(t, "read error");
+      if (b == 0 || b > t.atomCount) return FailContab(t, "logical error while reading contab");
       t.neighbours(KPOS, a, j) = b;
     }
     for (int j = 1; j <= kk; ++j) {
       uint32_t m = 0;
-      if (!ReadU32(in, m)) return Fail(t, "read error");
+      if (!ReadU32(in, m)) return FailContab(t, "read error");
       if (m == 0) {
         ConTab::LogValue(KPOS, "bondmultiplicity:", Decimal(m));
         t.valid = false;
@@ -152,7 +152,7 @@ bool ReadTable(std::istream& in, ConTab& t) {
       }
       t.multiplicities(KPOS, a, j) = m;
     }
-    if (in.fail()) return Fail(t, "read error");
+    if (in.fail()) return FailContab(t, "read error");
   }
   return true;
 }

@@ -15,7 +15,7 @@ using spectra_text::Fixed;
 namespace {
 
 // "<tag padded to 7><first in 5><second in 5>\n".
-void Header(std::string& out, const char* tag, long long first, long long second) {
+void SpecHeader(std::string& out, const char* tag, long long first, long long second) {
   out += tag;
   AppendRight(out, Decimal(first), 5);
   AppendRight(out, Decimal(second), 5);
@@ -31,7 +31,7 @@ void ShortHeader(std::string& out, const char* tag, long long first) {
 
 void WriteFormula(std::string& out, TranSpec& t) {
   const int f = t.formulaSymbols.x1_used;
-  Header(out, "/SUMFOR", 1, f);
+  SpecHeader(out, "/SUMFOR", 1, f);
   for (int i = 1; i <= f; ++i) {
     const STRING_TG& sym = t.formulaSymbols(KPOS, i);
     out.push_back(' ');
@@ -57,7 +57,7 @@ void WritePeaks(std::string& out, TranSpec& t) {
 }
 
 void WriteGc(std::string& out, TranSpec& t) {
-  Header(out, "/GC_DAT", 2, 6);
+  SpecHeader(out, "/GC_DAT", 2, 6);
   for (int row = 0; row < 2; ++row) {
     out.push_back(' ');
     AppendRight(out, Fixed(t.gcData[3 * row], 1), 6, true);
@@ -98,7 +98,7 @@ std::ostream& operator<<(std::ostream& out, TranSpec& t) {
   }
   std::string text;
   if (t.ident != 0) {
-    Header(text, "/IDENT ", 1, 0);
+    SpecHeader(text, "/IDENT ", 1, 0);
     std::string id(t.identText.Text());
     if (id.size() > static_cast<std::size_t>(TranSpec::kIdentTextWidth)) id.resize(TranSpec::kIdentTextWidth);
     text.push_back(' ');
@@ -107,22 +107,22 @@ std::ostream& operator<<(std::ostream& out, TranSpec& t) {
     text.push_back('\n');
   }
   if (t.casNumber.Length() > 0) {
-    Header(text, "/CASNR ", 1, 0);
+    SpecHeader(text, "/CASNR ", 1, 0);
     text += ' ' + std::string(t.casNumber.Text()) + '\n';
   }
   if (t.name.Length() > 0) {
-    Header(text, "/NAME  ", 1, t.name.Length());
+    SpecHeader(text, "/NAME  ", 1, t.name.Length());
     text += ' ' + std::string(t.name.Text()) + '\n';
   }
   if (t.molWeight != 0) {
-    Header(text, "/MOLGEW", 1, 0);
+    SpecHeader(text, "/MOLGEW", 1, 0);
     text.push_back(' ');
     AppendRight(text, Decimal(t.molWeight), 4, true);
     text.push_back('\n');
   }
   if (t.formulaSymbols.x1_used > 0) WriteFormula(text, t);
   if (t.conTab.valid && t.conTab.atomCount > 0) {
-    Header(text, "/CONTAB", 2LL * t.conTab.atomCount, t.conTab.atomCount);
+    SpecHeader(text, "/CONTAB", 2LL * t.conTab.atomCount, t.conTab.atomCount);
     out << text;
     text.clear();
     out << t.conTab;
@@ -180,7 +180,7 @@ bool ReadWord(std::istream& in, STRING_TG& s) {
 
 // Exactly n entries: storage larger than n is released first.
 template <class V>
-bool Resize(V& v, int n) {
+bool ResizeVek(V& v, int n) {
   if (v.x1_dim > n) v.FREE();
   v.ReAlloc(KPOS, n);
   if (!v.ok) return false;
@@ -245,7 +245,7 @@ bool TranSpec::t_peaks(std::istream& in) {
   uint32_t lines = 0, n = 0;
   if (!ReadHeader(in, lines, n) || n > kMaxPeaks) return ReadFail("Lesefehler in t_peaks");
   const int count = static_cast<int>(n);
-  if (!Resize(masses, count) || !Resize(intensities, count)) return ReadFail("out of memory");
+  if (!ResizeVek(masses, count) || !ResizeVek(intensities, count)) return ReadFail("out of memory");
   for (int i = 1; i <= count; ++i) {
     if (!ReadTruncated(in, masses(KPOS, i)) || !ReadFloat(in, intensities(KPOS, i)))
       return ReadFail("Lesefehler in t_peaks");
@@ -267,7 +267,7 @@ bool TranSpec::t_aesc(std::istream& in) {
   uint32_t a = 0, second = 0;
   if (!ReadHeader(in, a, second) || a > kMaxRows) return ReadFail("Lesefehler in t_aesc");
   const int count = static_cast<int>(a);
-  if (!Resize(aesSymbols, count) || !Resize(aesAverages, count) || !Resize(aesDeviations, count))
+  if (!ResizeVek(aesSymbols, count) || !ResizeVek(aesAverages, count) || !ResizeVek(aesDeviations, count))
     return ReadFail("out of memory");
   for (int i = 1; i <= count; ++i) {
     if (!ReadWord(in, aesSymbols(KPOS, i)) || !ReadFloat(in, aesAverages(KPOS, i)) ||
@@ -289,8 +289,8 @@ bool TranSpec::t_ions(std::istream& in) {
   uint32_t k = 0, second = 0;
   if (!ReadHeader(in, k, second) || k > kMaxRows) return ReadFail("Lesefehler in t_ions");
   const int count = static_cast<int>(k);
-  if (!Resize(ionValues1, count) || !Resize(ionValues2, count) || !Resize(ionNumbers, count) ||
-      !Resize(ionTexts, count))
+  if (!ResizeVek(ionValues1, count) || !ResizeVek(ionValues2, count) || !ResizeVek(ionNumbers, count) ||
+      !ResizeVek(ionTexts, count))
     return ReadFail("out of memory");
   for (int i = 1; i <= count; ++i) {
     if (!(in >> ionValues1(KPOS, i)) || !(in >> ionValues2(KPOS, i)) ||
@@ -310,7 +310,7 @@ bool TranSpec::t_formul(std::istream& in) {
   uint32_t first = 0, f = 0;
   if (!ReadHeader(in, first, f) || f > kMaxRows) return ReadFail("Lesefehler in t_formul");
   const int count = static_cast<int>(f);
-  if (!Resize(formulaSymbols, count) || !Resize(formulaCounts, count)) return ReadFail("out of memory");
+  if (!ResizeVek(formulaSymbols, count) || !ResizeVek(formulaCounts, count)) return ReadFail("out of memory");
   for (int i = 1; i <= count; ++i) {
     uint32_t unused = 0;
     if (!ReadWord(in, formulaSymbols(KPOS, i)) || !spectra_text::ReadU32(in, unused) ||
@@ -325,7 +325,7 @@ bool TranSpec::t_sumfor(std::istream& in) {
   uint32_t first = 0, f = 0;
   if (!ReadHeader(in, first, f) || f > kMaxRows) return ReadFail("Lesefehler in t_sumfor");
   const int count = static_cast<int>(f);
-  if (!Resize(formulaSymbols, count) || !Resize(formulaCounts, count)) return ReadFail("out of memory");
+  if (!ResizeVek(formulaSymbols, count) || !ResizeVek(formulaCounts, count)) return ReadFail("out of memory");
   for (int i = 1; i <= count; ++i) {
     if (!ReadWord(in, formulaSymbols(KPOS, i)) || !spectra_text::ReadU32(in, formulaCounts(KPOS, i)) ||
         formulaCounts(KPOS, i) == 0)

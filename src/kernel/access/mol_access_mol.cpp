@@ -4,7 +4,7 @@
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void NothingAttached(const char* file, int line, const char* text) {
+[[noreturn, gnu::cold, gnu::noinline]] void NoMoleculeAttached(const char* file, int line, const char* text) {
   FatalStop(file, line, text);
 }
 
@@ -55,58 +55,58 @@ void MOL_ACCESS_MOL::Init(MOLECULE* m) {
 }
 
 int MOL_ACCESS_MOL::MolDim(const char* file, int line) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::MolDim(XX) !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::MolDim(XX) !\n");
   return mol->atom_anz - mol->h_anz;
 }
 
 STRING_TG& MOL_ACCESS_MOL::AtomName(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomName() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomName() !\n");
   return mol->atom_names(KPOS, i);
 }
 
 bool MOL_ACCESS_MOL::AtomtypesKomp(const char* file, int line, int i, const ATOMTYP_H& t) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomtypesKomp()\t!\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomtypesKomp()\t!\n");
   return mol->AtomtypesKomp(i, t) && mol->hanz(KPOS, i) == t.h_count;
 }
 
 bool MOL_ACCESS_MOL::AtomtypesKomp(const char* file, int line, int i, const ATOMTYP& t) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomtypesKomp()\t!\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::AtomtypesKomp()\t!\n");
   return mol->AtomtypesKomp(i, t);
 }
 
 int MOL_ACCESS_MOL::HANZ(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::HANZ() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::HANZ() !\n");
   return mol->hanz(KPOS, i);
 }
 
 int MOL_ACCESS_MOL::VALENZ(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::VALENZ() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::VALENZ() !\n");
   return mol->valenz(KPOS, i);
 }
 
 int8_t MOL_ACCESS_MOL::LADUNG(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::LADUNG() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::LADUNG() !\n");
   if (!mol->with_charges) return 0;
   return mol->charges(KPOS, i);
 }
 
 bool MOL_ACCESS_MOL::RADIKAL(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::RADIKAL() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::RADIKAL() !\n");
   if (!mol->with_radicals) return false;
   return mol->radicals(KPOS, i);
 }
 
 VEK_2D<int16_t>& MOL_ACCESS_MOL::NB(const char* file, int line) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::NB() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::NB() !\n");
   return sym_nb;
 }
 
 VEK_2D<uint8_t>& MOL_ACCESS_MOL::ADJ(const char* file, int line) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::ADJ() !\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::ADJ() !\n");
   return adj;
 }
 
 int MOL_ACCESS_MOL::ZSUMS(const char* file, int line, int i) {
-  if (mol == nullptr) NothingAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::ZSUMS()\t!\n");
+  if (mol == nullptr) NoMoleculeAttached(file, line, "Fehler bei\tMOL_ACCESS_MOL::ZSUMS()\t!\n");
   return zsums(KPOS, i);
 }

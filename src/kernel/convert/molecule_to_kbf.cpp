@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMaxMultiplicity = 3;
+constexpr int kMaxBondMultiplicity = 3;
 // Atoms refer to their type by one byte.
 constexpr int kMaxHeavyTypes = 256;
 
@@ -40,7 +40,7 @@ bool MakePlan(const MOLECULE& mol, Plan& plan) {
     for (int k = 1; k <= used; ++k) {
       const int j = mol.nb(KPOS, i, k);
       const int m = mol.mult(KPOS, i, k);
-      if (m < 0 || m > kMaxMultiplicity) return false;
+      if (m < 0 || m > kMaxBondMultiplicity) return false;
       if (j <= i || j > n || seen[j] == i) return false;
       seen[j] = i;
       plan.open[i] -= m;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMaxCount = 255;  // atoms and bonds of a record
+constexpr int kMaxRecordCount = 255;  // atoms and bonds of a record
 constexpr std::size_t kSymbolColumns = 3;
 // Coordinates beyond this are no drawing; they would also break the scaling.
 constexpr double kMaxCoordinate = 1e15;
@@ -151,7 +151,7 @@ bool MolfileReader::ReadCounts() {
   // its counts line says 0 atoms, which must not read as an empty molecule.
   if (CountsLineIsV3000(line_)) return false;
   if (!IntField(line_, 1, 3, n_) || !IntField(line_, 4, 3, b_)) return false;
-  return n_ >= 0 && n_ <= kMaxCount && b_ >= 0 && b_ <= kMaxCount;
+  return n_ >= 0 && n_ <= kMaxRecordCount && b_ >= 0 && b_ <= kMaxRecordCount;
 }
 
 bool MolfileReader::ReadAtoms() {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxAtoms = 255;
 constexpr int kMaxBonds = 255;
 constexpr double kRangeStart = 1000000.0;
-constexpr int kSymbolColumns = 3;
+constexpr int kSymbolWidth = 3;
 // "M  RAD" value of a radical atom: a doublet (1 would be a singlet, a carbene).
 constexpr int kDoublet = 2;
 
@@ -34,7 +34,7 @@ bool CheckMolecule(const MOLECULE& mol, Layout& layout) {
     // A name must fit the three symbol columns and read back as one word.
     const STRING_TG& name = mol.atom_names(KPOS, i);
     const int len = name.Length();
-    if (len < 1 || len > kSymbolColumns) return false;
+    if (len < 1 || len > kSymbolWidth) return false;
     for (int c = 0; c < len; ++c) {
       const unsigned char ch = static_cast<unsigned char>(name.Text()[c]);
       if (ch <= 0x20 || ch == 0x7f) return false;

@@ -11,7 +11,7 @@ int bitvek_failing_allocations = 0;
 
 namespace {
 
-constexpr const char* kSourceTag = "bitvec";
+constexpr const char* kBitvekTag = "bitvec";
 constexpr long long kWordBytes = sizeof(uint32_t);
 
 bool AllocationMustFail() {
@@ -49,7 +49,7 @@ BITVEK::~BITVEK() { FREE(); }
 BITVEK& BITVEK::operator=(const BITVEK& V) {
   if (this == &V) return *this;
   FREE();
-  ReAlloc(kSourceTag, 124, V.bits);
+  ReAlloc(kBitvekTag, 124, V.bits);
   // Copy whenever the words exist: an ok flag cleared by an earlier failure
   // must not turn a successful copy into a vector of zeros.
   if (bits == V.bits && n_words > 0) std::memcpy(words, V.words, static_cast<size_t>(n_words) * sizeof(uint32_t));

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr const char* kSrc = "permut";
+constexpr const char* kPermutSrc = "permut";
 
 // Source lines of the element accesses, one set per container.
 struct InvLines {
@@ -61,7 +61,7 @@ void InvertByCycles(At&& at, int n, const InvLines& lines) {
 
 void PERMUT::Inv(const char* file, int line, int n) {
   if (n < 1) n = x1_dim;
-  auto at = [this](int l, int j) -> int32_t& { return (*this)(kSrc, l, j); };
+  auto at = [this](int l, int j) -> int32_t& { return (*this)(kPermutSrc, l, j); };
   // Entries beyond the vector: the access stop names the first missing one.
   if (n > x1_dim) at(kVekLines.test, x1_dim + 1);
   if (!IsPermutation(at, n, kVekLines.test)) FatalStop(file, line, "Fehler\tbei PERMUT-Inv !!\n");
@@ -69,9 +69,9 @@ void PERMUT::Inv(const char* file, int line, int n) {
 }
 
 void PERMUT_2D::Inv(const char* file, int line, int znr, int n) {
-  const int cap = X2Dim(kSrc, 199, znr);
+  const int cap = X2Dim(kPermutSrc, 199, znr);
   if (n < 1) n = cap;
-  auto at = [this, znr](int l, int j) -> int32_t& { return (*this)(kSrc, l, znr, j); };
+  auto at = [this, znr](int l, int j) -> int32_t& { return (*this)(kPermutSrc, l, znr, j); };
   if (n > cap) at(kRowLines.test, cap + 1);
   if (!IsPermutation(at, n, kRowLines.test)) FatalStop(file, line, "Fehler\tbei PERMUT_2D::Inv(znr)!!\n");
   InvertByCycles(at, n, kRowLines);
@@ -79,19 +79,19 @@ void PERMUT_2D::Inv(const char* file, int line, int znr, int n) {
 
 void PERMUT_2D::Mal(const char* file, int line, int znr, PERMUT& p) {
   if (znr < 1 || znr > X1Dim()) FatalStop(file, line, "PERMUT_2D::Mal(znr,p) mit falscher znr\n");
-  const int cap = X2Dim(kSrc, 160, znr);
+  const int cap = X2Dim(kPermutSrc, 160, znr);
   if (cap != p.x1_dim) FatalStop(file, line, "Verschiedene Dimensionen\tbei PERMUT_2D::Mal(znr,p)\n");
   for (int i = 1; i <= cap; ++i) {
-    int32_t& e = (*this)(kSrc, 161, znr, i);
-    e = p(kSrc, 161, e);
+    int32_t& e = (*this)(kPermutSrc, 161, znr, i);
+    e = p(kPermutSrc, 161, e);
   }
 }
 
 void PERMUT_2D::MalZeile(const char* file, int line, int znr, PERMUT_2D& Q, int qnr, int n) {
-  int count = X2Dim(kSrc, 167, znr);
+  int count = X2Dim(kPermutSrc, 167, znr);
   if (n != 0) count = n;
   for (int i = 1; i <= count; ++i) {
-    int32_t& e = (*this)(kSrc, 170, znr, i);
-    e = Q(kSrc, 170, qnr, e);
+    int32_t& e = (*this)(kPermutSrc, 170, znr, i);
+    e = Q(kPermutSrc, 170, qnr, e);
   }
 }

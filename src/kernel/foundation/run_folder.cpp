@@ -4,7 +4,7 @@ namespace kernel {
 
 namespace {
 
-const std::string& WorkingFolder() {
+const std::string& CurrentWorkingFolder() {
   static const std::string folder = ".";
   return folder;
 }
@@ -14,7 +14,7 @@ thread_local const std::string* current = nullptr;
 
 }  // namespace
 
-const std::string& RunFolder() { return current != nullptr ? *current : WorkingFolder(); }
+const std::string& RunFolder() { return current != nullptr ? *current : CurrentWorkingFolder(); }
 
 std::string PathIn(std::string_view folder, std::string_view name) {
   if (!name.empty() && name.front() == '/') return std::string(name);

@@ -22,19 +22,19 @@ int g_fail_allocations = 0;
 // terminated (empty) text. Never written and never freed.
 char g_no_buffer[1] = {0};
 
-bool InjectedFailure() {
+bool InjectedStringFailure() {
   if (g_fail_allocations <= 0) return false;
   --g_fail_allocations;
   return true;
 }
 
 char* NewBuffer(std::size_t n) {
-  if (InjectedFailure()) return nullptr;
+  if (InjectedStringFailure()) return nullptr;
   return static_cast<char*>(std::calloc(n, 1));
 }
 
 char* GrowBuffer(char* p, std::size_t n) {
-  if (InjectedFailure()) return nullptr;
+  if (InjectedStringFailure()) return nullptr;
   return static_cast<char*>(std::realloc(p, n));
 }
 
@@ -49,7 +49,7 @@ bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void ReportNoMemory(const char* file, int line) {
+void ReportNoStringMemory(const char* file, int line) {
   AppendErrorFile("Kein Speicher bei\tSTRING_TG::ReAlloc !!\n");
   AppendLocation(file, line);
 }
@@ -112,7 +112,7 @@ void STRING_TG::ReAlloc(const char* file, int line, int len) {
   char* p = OwnsBuffer() ? GrowBuffer(text_, n) : NewBuffer(n);
   if (p == nullptr) {
     // realloc leaves the old buffer untouched: the text stays terminated
-    ReportNoMemory(file, line);
+    ReportNoStringMemory(file, line);
     ok = false;
     return;
   }
@@ -163,7 +163,7 @@ void STRING_TG::operator=(const char* ve) {
   const std::size_t len = std::strlen(ve);
   if (len >= INT_MAX) {
     FREE();
-    ReportNoMemory(SPOS);
+    ReportNoStringMemory(SPOS);
     ok = false;
     return;
   }
@@ -193,7 +193,7 @@ void STRING_TG::operator=(int number) {
 void STRING_TG::AppendBytes(int line, const char* src, int n) {
   const int len = Length();
   if (n > INT_MAX - 1 - len) {
-    ReportNoMemory("stringtg", line);
+    ReportNoStringMemory("stringtg", line);
     ok = false;
     return;
   }
@@ -439,3 +439,5 @@ std::ostream& operator<<(std::ostream& out, const STRING_TG& s) {
   WriteText(out, s.c_str());
   return out;
 }
+
+#undef SPOS

@@ -46,7 +46,7 @@ int OpenRegular(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t n) {
+bool WriteAllText(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
     if (w < 0) {
@@ -94,7 +94,7 @@ bool WriteFlagFile(const char* path, const char* text) {
   std::string temp = std::string(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, text, std::strlen(text)) && ::fchmod(fd, 0644) == 0;
+  const bool written = WriteAllText(fd, text, std::strlen(text)) && ::fchmod(fd, 0644) == 0;
   const int error = errno;
   if (::close(fd) == 0 && written && ::rename(temp.c_str(), path) == 0) {
     if (link) {
@@ -220,7 +220,7 @@ bool SD_OUTPUT::Flush(double wait_s) {
     error = errno;
   } else {
     size_before = st.st_size;
-    if (!WriteAll(fd, block_.data(), block_.size())) error = errno;
+    if (!WriteAllText(fd, block_.data(), block_.size())) error = errno;
   }
   if (fd >= 0) {
     // A write cut short leaves part of a record: the file goes back to its

@@ -11,8 +11,8 @@ using namespace kernel::input;
 
 namespace {
 
-constexpr long long kInt16Min = std::numeric_limits<int16_t>::min();
-constexpr long long kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr long long kFormulaInt16Min = std::numeric_limits<int16_t>::min();
+constexpr long long kFormulaInt16Max = std::numeric_limits<int16_t>::max();
 // More types per name would not fit the generator's per-atom type tables.
 constexpr int kMaxTypesPerName = 10;
 
@@ -36,7 +36,8 @@ bool Lese_ATOMNAMES(std::istream& in, INPUTFILE40& r) {
     int16_t& lo = r.atom_min_anz(KPOS, i);
     if (!ReadInto(in, 0, lo)) return Fail({"Couldn't read atom_min_anz(", i, ") !\n"});
     long long hi = 0;
-    if (!ReadNumber(in, kInt16Min, kInt16Max, hi)) return Fail({"Couldn't\tread atom_max_anz(", i, ")\t!\n"});
+    if (!ReadNumber(in, kFormulaInt16Min, kFormulaInt16Max, hi))
+      return Fail({"Couldn't\tread atom_max_anz(", i, ")\t!\n"});
     r.atom_max_anz(KPOS, i) = static_cast<int16_t>(hi);
     if (hi < lo) return Fail({"atom_max_anz(", i, ") < atom_min_anz(", i, ")\n", "     isn't allowed !\n"});
     if (hi == 0) return Fail({"atom_max_anz(", i, ") = 0 is not allowed !\n"});
@@ -98,7 +99,7 @@ bool Lese_ATOMTYPES(std::istream& in, INPUTFILE40& r) {
       int16_t& lo = r.atomtyp_min(KPOS, i, j);
       if (!ReadInto(in, 0, lo)) return Fail({"Couldn't\tread atomtyp_min(", i, ",", j, ") !\n"});
       long long hi = 0;
-      if (!ReadNumber(in, kInt16Min, kInt16Max, hi))
+      if (!ReadNumber(in, kFormulaInt16Min, kFormulaInt16Max, hi))
         return Fail({"Couldn't read atomtyp_max(", i, ",", j, ")\t!\n"});
       r.atomtyp_max(KPOS, i, j) = static_cast<int16_t>(hi);
       if (hi < lo) return Fail({"atomtyp_max(", i, ",", j, ") < atomtyp_min(", i, ",", j, ") isn't\tallowed\t!\n"});

@@ -12,8 +12,8 @@ using namespace kernel::input;
 
 namespace {
 
-constexpr long long kInt16Min = std::numeric_limits<int16_t>::min();
-constexpr long long kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr long long kHydrogenInt16Min = std::numeric_limits<int16_t>::min();
+constexpr long long kHydrogenInt16Max = std::numeric_limits<int16_t>::max();
 
 // n entries, used count n.
 void SizeList(VEK_1D<int16_t>& v, int32_t n) {
@@ -88,7 +88,7 @@ bool Lese_H_DISTRIBUTION_NAMES(std::istream& in, INPUTFILE40& r) {
       int16_t& lo = r.name_H_min(KPOS, i, j);
       if (!ReadInto(in, 0, lo)) return Fail({"Couldn't read name_H_min(", i, ",", j, ") !\n"});
       long long hi = 0;
-      if (!ReadNumber(in, kInt16Min, kInt16Max, hi))
+      if (!ReadNumber(in, kHydrogenInt16Min, kHydrogenInt16Max, hi))
         return Fail({"Couldn't\tread name_H_max(", i, ",", j, ") !\n"});
       r.name_H_max(KPOS, i, j) = static_cast<int16_t>(hi);
       if (hi < lo) return Fail({"name_H_max(", i, ",", j, ") < name_H_min(", i, ",", j, ") isn't allowed !\n"});
@@ -145,7 +145,7 @@ bool Lese_H_DISTRIBUTION_TYPES(std::istream& in, INPUTFILE40& r) {
         int16_t& lo = r.typ_H_min(KPOS, i, j, m);
         if (!ReadInto(in, 0, lo)) return Fail({"Couldn't\tread typ_H_min(", i, ",", j, ",", m, ") !\n"});
         long long hi = 0;
-        if (!ReadNumber(in, kInt16Min, kInt16Max, hi))
+        if (!ReadNumber(in, kHydrogenInt16Min, kHydrogenInt16Max, hi))
           return Fail({"Couldn't read typ_H_max(", i, ",", j, ",", m, ")\t!\n"});
         r.typ_H_max(KPOS, i, j, m) = static_cast<int16_t>(hi);
         if (hi < lo)

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kInfinity = 10000000;
 
 template <class T>
-void SizeList(VEK_1D<T>& v, int32_t n) {
+void SizeRingList(VEK_1D<T>& v, int32_t n) {
   v.ReAlloc(KPOS, n);
   v.x1_used = n;
 }
@@ -98,10 +98,10 @@ bool ReadSizeCounts(std::istream& in, INPUTFILE40& r, const SizeCountSection& s)
   if (!ReadKeyword(in, s.keyword)) return Fail({s.keyword_message});
   int32_t n = 0;
   if (!ReadCount(in, 1, n)) return Fail({s.count_message});
-  SizeList(lmin, n);
-  SizeList(lmax, n);
-  SizeList(amin, n);
-  SizeList(amax, n);
+  SizeRingList(lmin, n);
+  SizeRingList(lmax, n);
+  SizeRingList(amin, n);
+  SizeRingList(amax, n);
   for (int32_t i = 1; i <= n; ++i) {
     int16_t& smallest = lmin(KPOS, i);
     if (!ReadInto(in, 3, smallest)) return Fail({s.limits_min_message, i, ") !\n"});
@@ -151,9 +151,9 @@ bool Lese_HYBRID(std::istream& in, INPUTFILE40& r) {
   r.hybrid_namen.x1_used = n;
   r.hybrid.ReAlloc(KPOS, n);
   r.hybrid.X1Used() = n;
-  SizeList(r.hybrid_h_anz, n);
-  SizeList(r.hybrid_min, n);
-  SizeList(r.hybrid_max, n);
+  SizeRingList(r.hybrid_h_anz, n);
+  SizeRingList(r.hybrid_min, n);
+  SizeRingList(r.hybrid_max, n);
   for (int32_t i = 1; i <= n; ++i) {
     STRING_TG name;
     if (!ReadNameToken(in, name)) return Fail({"Couldn't\tread hybrid_namen(", i, ") !\n"});
@@ -198,10 +198,10 @@ bool Lese_BOND_ANZ(std::istream& in, INPUTFILE40& r) {
   r.bond_sets_x.ReAlloc(KPOS, n);
   r.bond_sets_y.ReAlloc(KPOS, n);
   r.bond_sets_x.X1Used() = n;
-  SizeList(r.b_min, n);
-  SizeList(r.b_max, n);
-  SizeList(r.b_mult, n);
-  SizeList(r.b_type, n);
+  SizeRingList(r.b_min, n);
+  SizeRingList(r.b_max, n);
+  SizeRingList(r.b_mult, n);
+  SizeRingList(r.b_type, n);
   for (int32_t i = 1; i <= n; ++i) {
     if (!ReadTypeSet(in, r.bond_sets_x, i, "Couldn't read bond_sets_x.X2Used(")) return false;
   }

@@ -12,7 +12,7 @@ using namespace kernel::input;
 namespace {
 
 template <class T>
-void SizeList(VEK_1D<T>& v, int32_t n) {
+void SizeSubformulaList(VEK_1D<T>& v, int32_t n) {
   v.ReAlloc(KPOS, n);
   v.x1_used = n;
 }
@@ -62,8 +62,8 @@ bool Lese_SUBFORMEL_NAMES(std::istream& in, INPUTFILE40& r) {
   r.subf_names.X1Used() = n;
   r.subf_names_anz.ReAlloc(KPOS, n);
   r.subf_names_anz.X1Used() = n;
-  SizeList(r.subf_names_min, n);
-  SizeList(r.subf_names_max, n);
+  SizeSubformulaList(r.subf_names_min, n);
+  SizeSubformulaList(r.subf_names_max, n);
   for (int32_t i = 1; i <= n; ++i) {
     int32_t k = 0;
     if (!ReadCount(in, 1, k)) return Fail({"Couldn't\tread subf_names.X2Used(", i, ")  !\n"});
@@ -97,8 +97,8 @@ bool Lese_SUBFORMEL_TYPES(std::istream& in, INPUTFILE40& r) {
   r.subf_types.X1Used() = n;
   r.subf_types_anz.ReAlloc(KPOS, n);
   r.subf_types_anz.X1Used() = n;
-  SizeList(r.subf_types_min, n);
-  SizeList(r.subf_types_max, n);
+  SizeSubformulaList(r.subf_types_min, n);
+  SizeSubformulaList(r.subf_types_max, n);
   for (int32_t i = 1; i <= n; ++i) {
     int32_t k = 0;
     if (!ReadCount(in, 1, k)) return Fail({"Couldn't\tread subf_types.X2Used(", i, ")  !\n"});
@@ -127,9 +127,9 @@ bool Lese_SPRUNE_AUT_ORDER(std::istream& in, INPUTFILE40& r) {
     int32_t n = 0;
     if (!ReadCount(in, 0, n)) return Fail({"Couldn't read sprune_names.X1Used() !\n"});
     SizeArray(r.sprune_names, n);
-    SizeList(r.sprune_names_bahn_min, n);
-    SizeList(r.sprune_names_bahn_max, n);
-    SizeList(r.sprune_names_test_abst, n);
+    SizeSubformulaList(r.sprune_names_bahn_min, n);
+    SizeSubformulaList(r.sprune_names_bahn_max, n);
+    SizeSubformulaList(r.sprune_names_test_abst, n);
     for (int32_t i = 1; i <= n; ++i) {
       STRING_TG name;
       if (!ReadNameToken(in, name)) return Fail({"Couldn't\tread sprune_names(", i, ") !\n"});
@@ -152,9 +152,9 @@ bool Lese_SPRUNE_AUT_ORDER(std::istream& in, INPUTFILE40& r) {
     int32_t n = 0;
     if (!ReadCount(in, 0, n)) return Fail({"Couldn't read sprune_types.X1Used() !\n"});
     SizeArray(r.sprune_types, n);
-    SizeList(r.sprune_types_bahn_min, n);
-    SizeList(r.sprune_types_bahn_max, n);
-    SizeList(r.sprune_types_test_abst, n);
+    SizeSubformulaList(r.sprune_types_bahn_min, n);
+    SizeSubformulaList(r.sprune_types_bahn_max, n);
+    SizeSubformulaList(r.sprune_types_test_abst, n);
     for (int32_t i = 1; i <= n; ++i) {
       if (!ReadAT(r.sprune_types(KPOS, i), in)) return false;
       int16_t& lowest = r.sprune_types_bahn_min(KPOS, i);

@@ -3,7 +3,7 @@
 namespace {
 
 template <class T>
-bool Size(VEK_1D<T>& v, int n) {
+bool SizeVek(VEK_1D<T>& v, int n) {
   if (v.x1_dim > n) v.FREE();
   v.ReAlloc(KPOS, n);
   v.x1_used = n;
@@ -19,11 +19,11 @@ void Z_BESCHR::Init(int n) {
   names.ReAlloc(KPOS, n);
   names.x1_used = n;
   if (!names.ok) return void(ok = false);
-  if (!Size(charges, n)) return void(ok = false);
+  if (!SizeVek(charges, n)) return void(ok = false);
   if (radicals.Dim() > n) radicals.FREE();
   radicals.ReAlloc(KPOS, n);
   if (!radicals.ok) return void(ok = false);
-  if (!Size(capacities, n) || !Size(hydrogens, n)) ok = false;
+  if (!SizeVek(capacities, n) || !SizeVek(hydrogens, n)) ok = false;
 }
 
 bool Z_BESCHR::IsEqual(int a, int b) const {

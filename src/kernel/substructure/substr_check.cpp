@@ -8,14 +8,14 @@
 
 namespace {
 
-bool Warn(const std::string& text) {
+bool CheckWarn(const std::string& text) {
   AppendWarningFile(text.c_str());
   return false;
 }
 
 std::string P1(const SUBSTR_DATA& d) { return std::string("SUBSTR_INP_BASE(") + d.name.Text() + ").TesteInput(): "; }
 std::string P2(const SUBSTR_DATA& d) { return std::string("SUBSTR(") + d.name.Text() + "): "; }
-std::string N(int v) { return std::to_string(v); }
+std::string CheckNum(int v) { return std::to_string(v); }
 
 // Values of cell (i, j); an atom pair whose cell is absent has none.
 int CellCount(const SUBSTR_DATA& d, int i, int j) { return d.adj.X3Used(KPOS, i, j); }
@@ -28,10 +28,12 @@ bool AtomsAndBonds(const SUBSTR_DATA& d) {
     for (int a = 1; a <= alternatives; ++a) {
       const ATOMTYP& ta = d.atoms(KPOS, i, a);
       if (ta.name == "A" && alternatives > 1)
-        return Warn(P1(d) + "atoms(" + N(i) + "," + N(a) + ").name == 'A' and atoms.X2Used(" + N(i) + ") > 1\t!!");
+        return CheckWarn(P1(d) + "atoms(" + CheckNum(i) + "," + CheckNum(a) + ").name == 'A' and atoms.X2Used(" +
+                         CheckNum(i) + ") > 1\t!!");
       for (int b = a + 1; b <= alternatives; ++b)
         if (ta == d.atoms(KPOS, i, b))
-          return Warn(P1(d) + "atoms(" + N(i) + "," + N(a) + ")==atoms(" + N(i) + "," + N(b) + ") !\n");
+          return CheckWarn(P1(d) + "atoms(" + CheckNum(i) + "," + CheckNum(a) + ")==atoms(" + CheckNum(i) + "," +
+                           CheckNum(b) + ") !\n");
     }
   }
   for (int i = 1; i <= n; ++i)
@@ -39,14 +41,14 @@ bool AtomsAndBonds(const SUBSTR_DATA& d) {
       const int c = CellCount(d, i, j);
       for (int a = 1; a <= c; ++a)
         for (int b = a + 1; b <= c; ++b)
-          if (CellValue(d, i, j, a) == CellValue(d, i, j, b)) return Warn(P2(d) + "error in adjacency-matrix !\n");
+          if (CellValue(d, i, j, a) == CellValue(d, i, j, b)) return CheckWarn(P2(d) + "error in adjacency-matrix !\n");
     }
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) {
       const int c = CellCount(d, i, j);
       if (c <= 1) continue;
       for (int a = 1; a <= c; ++a)
-        if (CellValue(d, i, j, a) == 0) return Warn(P2(d) + "invalid bondtype\tused !\n");
+        if (CellValue(d, i, j, a) == 0) return CheckWarn(P2(d) + "invalid bondtype\tused !\n");
     }
   for (int i = 1; i <= n; ++i) {
     int sum = 0;
@@ -59,7 +61,8 @@ bool AtomsAndBonds(const SUBSTR_DATA& d) {
     }
     const int alternatives = d.atoms.X2Used(KPOS, i);
     for (int a = 1; a <= alternatives; ++a)
-      if (d.atoms(KPOS, i, a).valence < sum) return Warn(P2(d) + "invalid atomtype(s) for atom " + N(i) + " !\n");
+      if (d.atoms(KPOS, i, a).valence < sum)
+        return CheckWarn(P2(d) + "invalid atomtype(s) for atom " + CheckNum(i) + " !\n");
   }
   return true;
 }
@@ -89,12 +92,12 @@ bool TypeRestrictions(const SUBSTR_DATA& d) {
     for (int a = 1; a <= c; ++a)
       for (int b = a + 1; b <= c; ++b)
         if (d.typ_sets(KPOS, k, a) == d.typ_sets(KPOS, k, b))
-          return Warn(P1(d) + "typ_sets(" + N(k) + ") enthaelt doppelte Eintraege !\n");
+          return CheckWarn(P1(d) + "typ_sets(" + CheckNum(k) + ") enthaelt doppelte Eintraege !\n");
     const int t = d.typ_types.X2Used(KPOS, k);
     for (int a = 1; a <= t; ++a)
       for (int b = a + 1; b <= t; ++b)
         if (d.typ_types(KPOS, k, a) == d.typ_types(KPOS, k, b))
-          return Warn(P1(d) + "typ_types(" + N(k) + ") enthaelt doppelte Eintraege !\n");
+          return CheckWarn(P1(d) + "typ_types(" + CheckNum(k) + ") enthaelt doppelte Eintraege !\n");
     for (int b = 1; b <= t; ++b) {
       const ATOMTYP& type = d.typ_types(KPOS, k, b);
       bool found = false;
@@ -102,7 +105,9 @@ bool TypeRestrictions(const SUBSTR_DATA& d) {
         const int atom = d.typ_sets(KPOS, k, s);
         for (int a = 1; a <= d.atoms.X2Used(KPOS, atom) && !found; ++a) found = d.atoms(KPOS, atom, a).Matches(type);
       }
-      if (!found) return Warn(P1(d) + "typ_types(" + N(k) + "," + N(b) + ") ist mit keinem Atom kompatibel !\n");
+      if (!found)
+        return CheckWarn(P1(d) + "typ_types(" + CheckNum(k) + "," + CheckNum(b) +
+                         ") ist mit keinem Atom kompatibel !\n");
     }
     int can = 0;
     int can_not = 0;
@@ -111,8 +116,8 @@ bool TypeRestrictions(const SUBSTR_DATA& d) {
       if (AnyAlternativeMatches(d, atom, k)) ++can;
       if (SomeAlternativeMatchesNone(d, atom, k)) ++can_not;
     }
-    if (can < d.typ_min(KPOS, k)) return Warn(P1(d) + "typ_min(" + N(k) + ") ist zu gross !\n");
-    if (can_not < c - d.typ_max(KPOS, k)) return Warn(P1(d) + "typ_max(" + N(k) + ") ist zu klein !\n");
+    if (can < d.typ_min(KPOS, k)) return CheckWarn(P1(d) + "typ_min(" + CheckNum(k) + ") ist zu gross !\n");
+    if (can_not < c - d.typ_max(KPOS, k)) return CheckWarn(P1(d) + "typ_max(" + CheckNum(k) + ") ist zu klein !\n");
   }
   return true;
 }
@@ -124,7 +129,8 @@ bool EdgeRestrictions(const SUBSTR_DATA& d) {
     for (int a = 1; a <= c; ++a)
       for (int b = a + 1; b <= c; ++b)
         if (d.edge_sets(KPOS, k, a) == d.edge_sets(KPOS, k, b))
-          return Warn(P1(d) + "edge_sets(" + N(k) + "," + N(a) + ")==edge_sets(" + N(k) + "," + N(b) + ") !\n");
+          return CheckWarn(P1(d) + "edge_sets(" + CheckNum(k) + "," + CheckNum(a) + ")==edge_sets(" + CheckNum(k) +
+                           "," + CheckNum(b) + ") !\n");
     int possible[4] = {0, 0, 0, 0};
     int fixed[4] = {0, 0, 0, 0};
     for (int a = 1; a <= c; ++a) {
@@ -134,9 +140,9 @@ bool EdgeRestrictions(const SUBSTR_DATA& d) {
       if (values == 1) ++fixed[CellValue(d, p.x, p.y, 1)];
     }
     if (possible[1] < d.edge1_min(KPOS, k) || possible[2] < d.edge2_min(KPOS, k) || possible[3] < d.edge3_min(KPOS, k))
-      return Warn(P1(d) + "Widerspruch mit edgex_min(" + N(k) + ") !\n");
+      return CheckWarn(P1(d) + "Widerspruch mit edgex_min(" + CheckNum(k) + ") !\n");
     if (fixed[1] > d.edge1_max(KPOS, k) || fixed[2] > d.edge2_max(KPOS, k) || fixed[3] > d.edge3_max(KPOS, k))
-      return Warn(P1(d) + "Widerspruch mit edgex_max(" + N(k) + ") !\n");
+      return CheckWarn(P1(d) + "Widerspruch mit edgex_max(" + CheckNum(k) + ") !\n");
   }
   return true;
 }
@@ -163,7 +169,8 @@ bool HeavyInEveryPart(const SUBSTR_DATA& d) {
         queue.push_back(y);
       }
     }
-    if (!heavy) return Warn(P2(d) + "atom " + N(i) + " and the atoms bonded to it can only be hydrogens !\n");
+    if (!heavy)
+      return CheckWarn(P2(d) + "atom " + CheckNum(i) + " and the atoms bonded to it can only be hydrogens !\n");
   }
   return true;
 }

@@ -11,7 +11,7 @@ namespace {
 
 bool IsH(const STRING_TG& name) { return name == "H"; }
 
-void SizeTable(VEK_2D<int>& t, int rows, int cols) {
+void SizeHitTable(VEK_2D<int>& t, int rows, int cols) {
   if (t.X1Dim() < rows) t.ReAlloc(KPOS, rows);
   t.X1Used() = std::max(t.X1Used(), rows);
   for (int r = 1; r <= rows; ++r) {
@@ -78,8 +78,8 @@ void SUBSTR_FIX::GrowTables(int d) {
   weight_row = d;
   if (hits_.X1Used() < d) {
     const int m = std::max(MolDim(KPOS), 1);
-    SizeTable(hits_, d, m);
-    SizeTable(weights, d, m);
+    SizeHitTable(hits_, d, m);
+    SizeHitTable(weights, d, m);
   }
 }
 

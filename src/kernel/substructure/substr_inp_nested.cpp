@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kUnbounded = 10000000;
 
-void SizeBits(BITVEK& v, int n) {
+void SizeNestedBits(BITVEK& v, int n) {
   if (v.Dim() != n) {
     v.FREE();
     v.ReAlloc(KPOS, n);
@@ -23,7 +23,7 @@ bool AllowsAll(const BITVEK& bits) {
   return bits.Dim() >= 3 && bits(KPOS, 1) && bits(KPOS, 2) && bits(KPOS, 3);
 }
 
-bool IsHydrogenName(const STRING_TG& name) { return name == "H" || name == "h"; }
+bool IsHydrogenSymbol(const STRING_TG& name) { return name == "H" || name == "h"; }
 
 void GrowCountHistory(VEK_2D<uint8_t>& history, int sets, int level) {
   if (history.X1Dim() < sets) history.ReAlloc(KPOS, sets);
@@ -43,10 +43,10 @@ uint8_t SUBSTR_INP::Store(CountWork& w, int set, uint8_t result) {
 
 int SUBSTR_INP::Shell(CountWork& w, const VEK_1D<int16_t>& starts, int d_min, int d_max, int reach, bool& open) {
   const int n = MolDim(KPOS);
-  SizeBits(w.region, n);
-  SizeBits(w.outside, n);
-  SizeBits(w.images, n);
-  SizeBits(w.near, n);
+  SizeNestedBits(w.region, n);
+  SizeNestedBits(w.outside, n);
+  SizeNestedBits(w.images, n);
+  SizeNestedBits(w.near, n);
   for (int k = 1; k <= starts.x1_used; ++k)
     if (starts(KPOS, k) > 0) w.images.Set(KPOS, starts(KPOS, k));
   bool env_open = false;
@@ -73,7 +73,7 @@ int SUBSTR_INP::Shell(CountWork& w, const VEK_1D<int16_t>& starts, int d_min, in
 bool SUBSTR_INP::ConnectedToSet(const VEK_1D<int16_t>& starts, const VEK_1D<int16_t>& atoms, int count,
                                 const BITVEK& bonds, const VEK_2D<int16_t>& pred, const VEK_2D<int16_t>& levels) {
   const int n = MolDim(KPOS);
-  SizeBits(walk_seen_, n);
+  SizeNestedBits(walk_seen_, n);
   walk_row_.ReAlloc(KPOS, n);
   walk_next_.ReAlloc(KPOS, n);
   int rows = 0;
@@ -184,7 +184,7 @@ uint8_t SUBSTR_INP::NestedCheck(int set, const VEK_1D<int16_t>& starts, bool was
     SUBSEARCH& search = *row[static_cast<std::size_t>(j - 1)];
     int heavy = 0;
     for (int a = 1; a <= tester.AtomCount(); ++a)
-      if (!IsHydrogenName(tester.atoms(KPOS, a, 1).name)) ++heavy;
+      if (!IsHydrogenSymbol(tester.atoms(KPOS, a, 1).name)) ++heavy;
     const int reach = std::min(sub_dist_max(KPOS, set) - 1 + heavy, n);
     Shell(w, starts, sub_dist_min(KPOS, set), sub_dist_max(KPOS, set), reach, open);
     int flag = 0;
@@ -264,7 +264,7 @@ uint8_t SUBSTR_INP::BranchCheck(int set, const VEK_1D<int16_t>& starts, bool was
     const int k_entries = f.name_flag ? f.namen.x1_used : f.typen.x1_used;
     for (int e = 1; e <= k_entries; ++e) {
       const STRING_TG& name = f.name_flag ? f.namen(KPOS, e) : f.typen(KPOS, e).name;
-      if (!IsHydrogenName(name)) heavy += f.name_flag ? f.na_anz(KPOS, e) : f.typ_anz(KPOS, e);
+      if (!IsHydrogenSymbol(name)) heavy += f.name_flag ? f.na_anz(KPOS, e) : f.typ_anz(KPOS, e);
     }
     const int reach = std::min(branch_dist_max(KPOS, set) - 1 + heavy, n);
     Shell(w, starts, branch_dist_min(KPOS, set), branch_dist_max(KPOS, set), reach, open);

@@ -14,9 +14,9 @@ using kernel::substr::ReadInt;
 using kernel::substr::ReadKeyword;
 using kernel::substr::ReadWord;
 
-constexpr long long kInt16Max = 32767;
+constexpr long long kBaseInt16Max = 32767;
 
-std::string N(long long v) { return std::to_string(v); }
+std::string BaseNum(long long v) { return std::to_string(v); }
 
 class BaseReader {
  public:
@@ -68,7 +68,7 @@ bool BaseReader::Atoms() {
   if (!ReadKeyword(in_, "ATOMLIST")) return Fail("Couldn't read the keyword 'ATOMLIST' !\n");
   for (int i = 1; i <= n_; ++i) {
     long long c = 0;
-    if (!Int(1, kMaxListCount, c)) return Fail("Couldn't read\tatoms.X2Used(" + N(i) + ") !\n");
+    if (!Int(1, kMaxListCount, c)) return Fail("Couldn't read\tatoms.X2Used(" + BaseNum(i) + ") !\n");
     d_.atoms.ReAlloc(KPOS, i, static_cast<int>(c));
     d_.atoms.X2Used(KPOS, i) = static_cast<int>(c);
     for (int l = 1; l <= c; ++l)
@@ -89,12 +89,13 @@ bool BaseReader::Bonds() {
   for (int i = 1; i < n_; ++i) {
     for (int j = i + 1; j <= n_; ++j) {
       long long c = 0;
-      if (!Int(1, 4, c)) return Fail("Couldn't read adj.X3Used(" + N(i) + "," + N(j) + ") !\n");
+      if (!Int(1, 4, c)) return Fail("Couldn't read adj.X3Used(" + BaseNum(i) + "," + BaseNum(j) + ") !\n");
       adj.ReAlloc(KPOS, i, j, static_cast<int>(c));
       adj.X3Used(KPOS, i, j) = static_cast<int>(c);
       for (int l = 1; l <= c; ++l) {
         long long v = 0;
-        if (!Int(0, 3, v)) return Fail("Couldn't read\tadj(" + N(i) + "," + N(j) + "," + N(l) + ")\t!\n");
+        if (!Int(0, 3, v))
+          return Fail("Couldn't read\tadj(" + BaseNum(i) + "," + BaseNum(j) + "," + BaseNum(l) + ")\t!\n");
         adj(KPOS, i, j, l) = static_cast<int8_t>(v);
       }
     }
@@ -128,25 +129,25 @@ bool BaseReader::TypeRestrictions() {
   d_.typ_max.x1_used = count;
   for (int k = 1; k <= count; ++k) {
     long long c = 0;
-    if (!Int(1, n_, c)) return Fail("Couldn't read\ttyp_sets.X2Used(" + N(k) + ") !\n");
+    if (!Int(1, n_, c)) return Fail("Couldn't read\ttyp_sets.X2Used(" + BaseNum(k) + ") !\n");
     d_.typ_sets.ReAlloc(KPOS, k, static_cast<int>(c));
     d_.typ_sets.X2Used(KPOS, k) = static_cast<int>(c);
     for (int s = 1; s <= c; ++s) {
       long long a = 0;
-      if (!Int(1, n_, a)) return Fail("Couldn't read typ_sets(" + N(k) + "," + N(s) + ")\t!\n");
+      if (!Int(1, n_, a)) return Fail("Couldn't read typ_sets(" + BaseNum(k) + "," + BaseNum(s) + ")\t!\n");
       d_.typ_sets(KPOS, k, s) = static_cast<int16_t>(a);
     }
     long long t = 0;
-    if (!Int(1, kMaxListCount, t)) return Fail("Couldn't read\ttyp_types.X2Used(" + N(k) + ") !\n");
+    if (!Int(1, kMaxListCount, t)) return Fail("Couldn't read\ttyp_types.X2Used(" + BaseNum(k) + ") !\n");
     d_.typ_types.ReAlloc(KPOS, k, static_cast<int>(t));
     d_.typ_types.X2Used(KPOS, k) = static_cast<int>(t);
     for (int b = 1; b <= t; ++b)
       if (!ReadAT(d_.typ_types(KPOS, k, b), in_)) return false;
     long long lo = 0;
-    if (!Int(0, kInt16Max, lo)) return Fail("Couldn't read\ttyp_min(" + N(k) + ") !\n");
+    if (!Int(0, kBaseInt16Max, lo)) return Fail("Couldn't read\ttyp_min(" + BaseNum(k) + ") !\n");
     d_.typ_min(KPOS, k) = static_cast<int16_t>(lo);
     long long hi = 0;
-    if (!Int(lo, kInt16Max, hi)) return Fail("Couldn't read\ttyp_max(" + N(k) + ") !\n");
+    if (!Int(lo, kBaseInt16Max, hi)) return Fail("Couldn't read\ttyp_max(" + BaseNum(k) + ") !\n");
     d_.typ_max(KPOS, k) = static_cast<int16_t>(hi);
   }
   return true;
@@ -165,7 +166,7 @@ bool BaseReader::EdgeBounds(int k) {
   long long lo = 0;
   for (const Bound& b : bounds) {
     long long v = 0;
-    if (!Int(b.is_max ? lo : 0, kInt16Max, v)) return Fail(std::string(b.text) + N(k) + ") !\n");
+    if (!Int(b.is_max ? lo : 0, kBaseInt16Max, v)) return Fail(std::string(b.text) + BaseNum(k) + ") !\n");
     (*b.vec)(KPOS, k) = static_cast<int16_t>(v);
     lo = v;
   }
@@ -188,15 +189,15 @@ bool BaseReader::EdgeRestrictions() {
   const long long pairs = static_cast<long long>(n_) * (n_ - 1) / 2;
   for (int k = 1; k <= count; ++k) {
     long long c = 0;
-    if (!Int(1, pairs, c)) return Fail("Couldn't read\tedge_sets.X2Used(" + N(k) + ") !\n");
+    if (!Int(1, pairs, c)) return Fail("Couldn't read\tedge_sets.X2Used(" + BaseNum(k) + ") !\n");
     d_.edge_sets.ReAlloc(KPOS, k, static_cast<int>(c));
     d_.edge_sets.X2Used(KPOS, k) = static_cast<int>(c);
     for (int s = 1; s <= c; ++s) {
       long long x = 0;
-      if (!Int(1, n_, x)) return Fail("Couldn't read edge_sets(" + N(k) + "," + N(s) + ").x !\n");
+      if (!Int(1, n_, x)) return Fail("Couldn't read edge_sets(" + BaseNum(k) + "," + BaseNum(s) + ").x !\n");
       d_.edge_sets(KPOS, k, s).x = static_cast<int32_t>(x);
       long long y = 0;
-      if (!Int(1, n_, y) || y == x) return Fail("Couldn't read edge_sets(" + N(k) + "," + N(s) + ").y !\n");
+      if (!Int(1, n_, y) || y == x) return Fail("Couldn't read edge_sets(" + BaseNum(k) + "," + BaseNum(s) + ").y !\n");
       d_.edge_sets(KPOS, k, s).y = static_cast<int32_t>(y);
     }
     if (!EdgeBounds(k)) return false;

@@ -10,14 +10,14 @@ namespace {
 
 bool Single(const SUBSTR& s, int a) { return s.atoms.X2Used(KPOS, a) == 1; }
 const ATOMTYP& TypeOf(const SUBSTR& s, int a) { return s.atoms(KPOS, a, 1); }
-bool IsH(const ATOMTYP& t) { return t.name == "H"; }
+bool IsHydrogenType(const ATOMTYP& t) { return t.name == "H"; }
 
 // Whether the formula's atoms can host member `s` (counts only, no search).
 bool Hosted(const SUBSTR& s, Z_BESCHR& z) {
   const int n = s.AtomCount();
   const int atoms = z.atomCount;
   for (int l = 1; l <= n; ++l) {
-    if (Single(s, l) && IsH(TypeOf(s, l))) continue;
+    if (Single(s, l) && IsHydrogenType(TypeOf(s, l))) continue;
     bool any = false;
     for (int k = 1; k <= s.atoms.X2Used(KPOS, l) && !any; ++k)
       for (int a = 1; a <= atoms && !any; ++a) any = z.AtomtypKomp(a, s.atoms(KPOS, l, k));
@@ -27,7 +27,7 @@ bool Hosted(const SUBSTR& s, Z_BESCHR& z) {
   auto groups = [&](auto same, auto count) {
     std::fill(seen.begin(), seen.end(), false);
     for (int m = 1; m <= n; ++m) {
-      if (seen[static_cast<std::size_t>(m)] || !Single(s, m) || IsH(TypeOf(s, m))) continue;
+      if (seen[static_cast<std::size_t>(m)] || !Single(s, m) || IsHydrogenType(TypeOf(s, m))) continue;
       seen[static_cast<std::size_t>(m)] = true;
       int k = 1;
       for (int x = m + 1; x <= n; ++x)
@@ -60,9 +60,9 @@ bool Hosted(const SUBSTR& s, Z_BESCHR& z) {
   // Equal names and hydrogens.
   std::vector<int> h(static_cast<std::size_t>(n) + 1, 0);
   for (int w = 1; w <= n; ++w) {
-    if (!Single(s, w) || IsH(TypeOf(s, w))) continue;
+    if (!Single(s, w) || IsHydrogenType(TypeOf(s, w))) continue;
     for (int x = 1; x <= n; ++x)
-      if (x != w && IsH(TypeOf(s, x)) && s.adj.X3Used(KPOS, w, x) > 0 && s.adj(KPOS, w, x, 1) == 1)
+      if (x != w && IsHydrogenType(TypeOf(s, x)) && s.adj.X3Used(KPOS, w, x) > 0 && s.adj(KPOS, w, x, 1) == 1)
         ++h[static_cast<std::size_t>(w)];
   }
   return groups(

@@ -12,12 +12,12 @@
 
 namespace {
 
-bool Warn(const std::string& text) {
+bool RestrWarn(const std::string& text) {
   AppendWarningFile(text.c_str());
   return false;
 }
 
-std::string N(int v) { return std::to_string(v); }
+std::string RestrNum(int v) { return std::to_string(v); }
 
 bool HasDuplicate(const VEK_2D<int16_t>& rows, int r) {
   const int m = rows.X2Used(KPOS, r);
@@ -123,29 +123,31 @@ bool SUBSTR::TesteInput(bool full_test) {
   // 5. Internal distances.
   for (int i = 1; i <= dist_sets_x.X1Used(); ++i)
     if (HasDuplicate(dist_sets_x, i))
-      return Warn(who + ").TesteInput(): doppelter Eintrag in dist_sets_x(" + N(i) + ") !\n");
+      return RestrWarn(who + ").TesteInput(): doppelter Eintrag in dist_sets_x(" + RestrNum(i) + ") !\n");
   for (int i = 1; i <= dist_sets_y.X1Used(); ++i)
     if (HasDuplicate(dist_sets_y, i))
-      return Warn(who + ").TesteInput(): doppelter Eintrag in dist_sets_y(" + N(i) + ") !\n");
+      return RestrWarn(who + ").TesteInput(): doppelter Eintrag in dist_sets_y(" + RestrNum(i) + ") !\n");
   for (int i = 1; i <= dist_sets_x.X1Used(); ++i)
     for (int a = 1; a <= dist_sets_x.X2Used(KPOS, i); ++a)
       for (int b = 1; i <= dist_sets_y.X1Used() && b <= dist_sets_y.X2Used(KPOS, i); ++b)
         if (dist_sets_x(KPOS, i, a) == dist_sets_y(KPOS, i, b))
-          return Warn(who + ").TesteInput(): dist_sets_x(" + N(i) + ") und dist_sets_y(" + N(i) +
-                      ") sind nicht\tdisjunkt !\n");
+          return RestrWarn(who + ").TesteInput(): dist_sets_x(" + RestrNum(i) + ") und dist_sets_y(" + RestrNum(i) +
+                           ") sind nicht\tdisjunkt !\n");
   // 6. Aromatic rings.
   for (int i = 1; i <= aromatic_ring_sets.X1Used(); ++i)
-    if (HasDuplicate(aromatic_ring_sets, i)) return Warn(who + "): invalid aromatic\tring-restriction !\n");
+    if (HasDuplicate(aromatic_ring_sets, i)) return RestrWarn(who + "): invalid aromatic\tring-restriction !\n");
   // 7. Rings.
   for (int i = 1; i <= ring_sets.X1Used(); ++i) {
     const int m = ring_sets.X2Used(KPOS, i);
-    if (HasDuplicate(ring_sets, i) || ring_l_min(KPOS, i) < m) return Warn(who + "): invalid cycle-restriction !\n");
+    if (HasDuplicate(ring_sets, i) || ring_l_min(KPOS, i) < m)
+      return RestrWarn(who + "): invalid cycle-restriction !\n");
     for (int k = 1; k <= m; ++k) {
       const int a = ring_sets(KPOS, i, k);
       bool fits = false;
       for (int t = 1; t <= atoms.X2Used(KPOS, a) && !fits; ++t)
         fits = atoms(KPOS, a, t).name == "A" || atoms(KPOS, a, t).valence > 1;
-      if (!fits) return Warn(who + "): invalid cycle-restriction for atom " + N(a) + " (wrong valency) !\n");
+      if (!fits)
+        return RestrWarn(who + "): invalid cycle-restriction for atom " + RestrNum(a) + " (wrong valency) !\n");
     }
     if (on_ring(KPOS, i) == 0 && on_ring_arom_flag(KPOS, i) == 0 && n > 0) {
       VEK_2D<int16_t> nb;
@@ -169,7 +171,8 @@ bool SUBSTR::TesteInput(bool full_test) {
       cycles.Init(ring_l_min(KPOS, i), ring_l_max(KPOS, i), &nb, &required);
       // The condition concerns its atoms together; the row number names it.
       if (cycles.Run())
-        return Warn(who + "): invalid cycle-restriction for atom " + N(i) + " !\n(atom is\talready\ton cycle)");
+        return RestrWarn(who + "): invalid cycle-restriction for atom " + RestrNum(i) +
+                         " !\n(atom is\talready\ton cycle)");
     }
   }
   // 8. Per set.
@@ -186,7 +189,8 @@ bool SUBSTR::CheckSet(int i) {
   for (int j = 1; j <= size; ++j)
     for (int k = j + 1; k <= size; ++k)
       if (sub_sets(KPOS, i, j) == sub_sets(KPOS, i, k))
-        return Warn(at + "subsets(" + N(i) + "," + N(j) + ")==subsets(" + N(i) + "," + N(k) + ") !\n");
+        return RestrWarn(at + "subsets(" + RestrNum(i) + "," + RestrNum(j) + ")==subsets(" + RestrNum(i) + "," +
+                         RestrNum(k) + ") !\n");
   auto set_has_valency = [&](int atom, int valency) {
     for (int t = 1; t <= atoms.X2Used(KPOS, atom); ++t)
       if (atoms(KPOS, atom, t).name == "A" || atoms(KPOS, atom, t).valence == valency) return true;
@@ -195,12 +199,12 @@ bool SUBSTR::CheckSet(int i) {
   // 2. Hybridisations.
   for (int j = 1; i <= hybr.X1Used() && j <= hybr.X2Used(KPOS, i); ++j) {
     VEK_2D<int8_t>& h = hybr(KPOS, i, j);
-    if (SortAndFindTwin(h)) return Warn(who + "):\tinvalid\thybridization-restriction !\n");
+    if (SortAndFindTwin(h)) return RestrWarn(who + "):\tinvalid\thybridization-restriction !\n");
     for (int r = 1; r <= h.X1Used(); ++r) {
       const int s = RecordSum(h, r);
       bool any = false;
       for (int k = 1; k <= size && !any; ++k) any = set_has_valency(sub_sets(KPOS, i, k), s);
-      if (!any) return Warn(who + "): invalid hybridization-restriction\t!\n(check valency)");
+      if (!any) return RestrWarn(who + "): invalid hybridization-restriction\t!\n(check valency)");
     }
     int c = 0;
     for (int k = 1; k <= size; ++k) {
@@ -208,46 +212,52 @@ bool SUBSTR::CheckSet(int i) {
       for (int r = 1; r <= h.X1Used() && !fits; ++r) fits = set_has_valency(sub_sets(KPOS, i, k), RecordSum(h, r));
       if (fits) ++c;
     }
-    if (hybr_min(KPOS, i, j) > c) return Warn(who + "): invalid hybridization-restriction !\n");
+    if (hybr_min(KPOS, i, j) > c) return RestrWarn(who + "): invalid hybridization-restriction !\n");
   }
   // 3. Outside neighbour classes.
   for (int j = 1; i <= ext_types.X1Used() && j <= ext_types.X2Used(KPOS, i); ++j) {
     const ARRAY<ATOMTYP_H>& T = ext_types(KPOS, i, j);
     const ARRAY<ATOMTYP_H>& D = dock_types(KPOS, i, j);
-    if (TypeListHasTwin(T)) return Warn(who + "):\tinvalid\trestriction for\tneighboured atomtypes !\n");
+    if (TypeListHasTwin(T)) return RestrWarn(who + "):\tinvalid\trestriction for\tneighboured atomtypes !\n");
     if (substr_min > 0)
       for (int k = 1; k <= T.x1_used; ++k)
         if (formula == nullptr || !formula->HasTyp(T(KPOS, k), 1))
-          return Warn(who + "):\tinvalid\tatomtypes used for neighboured atomtypes !\n");
+          return RestrWarn(who + "):\tinvalid\tatomtypes used for neighboured atomtypes !\n");
     VEK_2D<int8_t>& eh = ext_hybr(KPOS, i, j);
-    if (SortAndFindTwin(eh)) return Warn(who + "):\tinvalid\trestriction for\tneighboured atomtypes !\n");
+    if (SortAndFindTwin(eh)) return RestrWarn(who + "):\tinvalid\trestriction for\tneighboured atomtypes !\n");
     for (int r = 1; r <= eh.X1Used(); ++r)
       if (!TypeListHasNameOrValency(T, RecordSum(eh, r)))
-        return Warn(who + "): invalid hybridization for\tneighboured atoms !\n");
-    if (TypeListHasTwin(D)) return Warn(at + "doppelter Eintrag in dock_types(" + N(i) + "," + N(j) + ") !\n");
+        return RestrWarn(who + "): invalid hybridization for\tneighboured atoms !\n");
+    if (TypeListHasTwin(D))
+      return RestrWarn(at + "doppelter Eintrag in dock_types(" + RestrNum(i) + "," + RestrNum(j) + ") !\n");
     if (substr_min > 0)
       for (int k = 1; k <= D.x1_used; ++k)
         if (formula == nullptr || !formula->HasTyp(D(KPOS, k), 1))
-          return Warn(at + "dock_types(" + N(i) + "," + N(j) + ")(" + N(k) + ") kann nicht moeglich\tsein !\n");
+          return RestrWarn(at + "dock_types(" + RestrNum(i) + "," + RestrNum(j) + ")(" + RestrNum(k) +
+                           ") kann nicht moeglich\tsein !\n");
     VEK_2D<int8_t>& dh = dock_hybr(KPOS, i, j);
-    if (SortAndFindTwin(dh)) return Warn(at + "doppelter Eintrag in dock_hybr(" + N(i) + "," + N(j) + ") !\n");
+    if (SortAndFindTwin(dh))
+      return RestrWarn(at + "doppelter Eintrag in dock_hybr(" + RestrNum(i) + "," + RestrNum(j) + ") !\n");
     for (int r = 1; r <= dh.X1Used(); ++r)
       if (!TypeListHasNameOrValency(D, RecordSum(dh, r)))
-        return Warn(at + "dock_hybr(" + N(i) + "," + N(j) + ")(" + N(r) + ") ist nicht moeglich !\n");
+        return RestrWarn(at + "dock_hybr(" + RestrNum(i) + "," + RestrNum(j) + ")(" + RestrNum(r) +
+                         ") ist nicht moeglich !\n");
     if (NoMultiplicity(ext_bonds(KPOS, i, j)))
-      return Warn(at + "falsche Belegung von ext_bonds(" + N(i) + "," + N(j) + ") !\n");
+      return RestrWarn(at + "falsche Belegung von ext_bonds(" + RestrNum(i) + "," + RestrNum(j) + ") !\n");
     int c = 0;
     for (int k = 1; k <= T.x1_used && formula != nullptr; ++k)
       for (int m = 1; formula->HasTyp(T(KPOS, k), m); ++m) ++c;
     if (ext_anz_min(KPOS, i, j) > c) {
-      if (substr_min > 0) return Warn(at + "ext_anz_min(" + N(i) + "," + N(j) + ")\tist zu gross !\n");
+      if (substr_min > 0)
+        return RestrWarn(at + "ext_anz_min(" + RestrNum(i) + "," + RestrNum(j) + ")\tist zu gross !\n");
       possible = false;
     }
   }
   // 4. Bond conditions.
   for (int j = 1; i <= bond_vielf.X1Used() && j <= bond_vielf.X2Used(KPOS, i); ++j) {
     const BITVEK& bits = bond_vielf(KPOS, i, j);
-    if (NoMultiplicity(bits)) return Warn(at + "falsche Belegung von bond_vielf(" + N(i) + "," + N(j) + ") !\n");
+    if (NoMultiplicity(bits))
+      return RestrWarn(at + "falsche Belegung von bond_vielf(" + RestrNum(i) + "," + RestrNum(j) + ") !\n");
     int v = 0;
     for (int k = 1; k <= size; ++k) {
       const int a = sub_sets(KPOS, i, k);
@@ -256,7 +266,8 @@ bool SUBSTR::CheckSet(int i) {
       v += best;
     }
     const int m = bits(KPOS, 1) ? 1 : (bits(KPOS, 2) ? 2 : 3);
-    if (bond_min(KPOS, i, j) * m > v) return Warn(at + "bond_min(" + N(i) + "," + N(j) + ") ist zu gross !\n");
+    if (bond_min(KPOS, i, j) * m > v)
+      return RestrWarn(at + "bond_min(" + RestrNum(i) + "," + RestrNum(j) + ") ist zu gross !\n");
   }
   // 5. Nested substructures.
   if (i <= static_cast<int>(sub_res_testers.size())) {
@@ -264,18 +275,21 @@ bool SUBSTR::CheckSet(int i) {
     const int m = i <= sub_res_data.X1Used() ? sub_res_data.X2Used(KPOS, i) : 0;
     for (int j = 1; j <= m; ++j)
       if (!row[static_cast<std::size_t>(j - 1)]->TestFormula(formula, 1, false))
-        return Warn(at + "sub_res(" + N(i) + "," + N(j) + ") ist unvertraeglich mit BRUTTO_WEICH !\n");
+        return RestrWarn(at + "sub_res(" + RestrNum(i) + "," + RestrNum(j) +
+                         ") ist unvertraeglich mit BRUTTO_WEICH !\n");
     for (int j = 1; j <= m; ++j) {
       SUBSTR_TESTER& t = *row[static_cast<std::size_t>(j - 1)];
       CONNECT_TEST connect;
-      if (!connect.IsConnected(t.neighbours)) return Warn(who + "): neighboured substructures must be connected !\n");
+      if (!connect.IsConnected(t.neighbours))
+        return RestrWarn(who + "): neighboured substructures must be connected !\n");
     }
     if (m > 0) {
-      if (NoMultiplicity(sub_bonds(KPOS, i))) return Warn(at + "falsche Belegung von sub_bonds(" + N(i) + ") !\n");
+      if (NoMultiplicity(sub_bonds(KPOS, i)))
+        return RestrWarn(at + "falsche Belegung von sub_bonds(" + RestrNum(i) + ") !\n");
       int k = size;
       for (int j = 1; j <= m; ++j) k = std::min(k, row[static_cast<std::size_t>(j - 1)]->AtomCount());
-      if (sub_overlap_min(KPOS, i) > k) return Warn(at + "sub_overlap_min(" + N(i) + ") ist zu gross !\n");
-      if (sub_overlap_max(KPOS, i) < 0) return Warn(at + "sub_overlap_max(" + N(i) + ") ist zu klein !\n");
+      if (sub_overlap_min(KPOS, i) > k) return RestrWarn(at + "sub_overlap_min(" + RestrNum(i) + ") ist zu gross !\n");
+      if (sub_overlap_max(KPOS, i) < 0) return RestrWarn(at + "sub_overlap_max(" + RestrNum(i) + ") ist zu klein !\n");
     }
   }
   // 6. Branches.
@@ -285,13 +299,14 @@ bool SUBSTR::CheckSet(int i) {
   for (int j = 1; j <= nb; ++j)
     for (int k = j + 1; k <= nb; ++k)
       if (branches(KPOS, i, j) == branches(KPOS, i, k))
-        return Warn(at + "doppelter Eintrag in branches(" + N(i) + ") !\n");
+        return RestrWarn(at + "doppelter Eintrag in branches(" + RestrNum(i) + ") !\n");
   if (nb > 0) {
-    if (NoMultiplicity(branch_bonds(KPOS, i))) return Warn(at + "falsche Belegung von branch_bonds(" + N(i) + ") !\n");
+    if (NoMultiplicity(branch_bonds(KPOS, i)))
+      return RestrWarn(at + "falsche Belegung von branch_bonds(" + RestrNum(i) + ") !\n");
     int k = size;
     for (int j = 1; j <= nb; ++j) k = std::min(k, branches(KPOS, i, j).EntryCount());
-    if (branch_ovlap_min(KPOS, i) > k) return Warn(at + "branch_ovlap_min(" + N(i) + ") ist zu gross !\n");
-    if (branch_ovlap_max(KPOS, i) < 1) return Warn(at + "branch_ovlap_max(" + N(i) + ") ist zu klein !\n");
+    if (branch_ovlap_min(KPOS, i) > k) return RestrWarn(at + "branch_ovlap_min(" + RestrNum(i) + ") ist zu gross !\n");
+    if (branch_ovlap_max(KPOS, i) < 1) return RestrWarn(at + "branch_ovlap_max(" + RestrNum(i) + ") ist zu klein !\n");
   }
   return true;
 }

@@ -10,7 +10,7 @@ void GrowHistory(VEK_1D<uint8_t>& history, int level) {
   if (history.x1_used < level) history.x1_used = level;
 }
 
-void SizeBits(BITVEK& v, int n) {
+void SizeRingBits(BITVEK& v, int n) {
   if (v.Dim() != n) {
     v.FREE();
     v.ReAlloc(KPOS, n);
@@ -36,19 +36,19 @@ void SUBSTR_TESTER::SizeAtomWork() {
   sized_for_ = n;
   dist_levels_.REALLOC(KPOS, n + 2, n + 2);
   dist_levels_.X1Used() = n + 2;
-  SizeBits(dist_seen_, n);
-  SizeBits(ring_open, n);
-  SizeBits(ring_on_path_, n);
+  SizeRingBits(dist_seen_, n);
+  SizeRingBits(ring_open, n);
+  SizeRingBits(ring_on_path_, n);
   for (VEK_1D<int16_t>* v : {&ring_dist_, &ring_path_, &ring_cursor_, &ring_ball_}) SizeCleared(*v, n + 1);
   SizeCleared(dist_targets, n);
   SizeCleared(ring_marks, n);
   SizeCleared(arom_votes_, n);
   SizeCleared(ring_votes_, n);
-  SizeBits(hybr_votes_, n);
-  SizeBits(ext_votes_, n);
-  SizeBits(set_images_, n);
-  SizeBits(way_seen_, n);
-  SizeBits(counted_pairs_, n * n);
+  SizeRingBits(hybr_votes_, n);
+  SizeRingBits(ext_votes_, n);
+  SizeRingBits(set_images_, n);
+  SizeRingBits(way_seen_, n);
+  SizeRingBits(counted_pairs_, n * n);
   for (VEK_1D<int16_t>* v : {&way_row_, &way_next_}) SizeCleared(*v, n);
 }
 

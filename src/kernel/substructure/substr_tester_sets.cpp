@@ -9,7 +9,7 @@
 
 namespace {
 
-void GrowHistory(VEK_2D<uint8_t>& history, int sets, int level) {
+void GrowSetHistory(VEK_2D<uint8_t>& history, int sets, int level) {
   if (history.X1Dim() < sets) history.ReAlloc(KPOS, sets);
   if (history.X1Used() < sets) history.X1Used() = sets;
   for (int i = 1; i <= sets; ++i) {
@@ -20,7 +20,7 @@ void GrowHistory(VEK_2D<uint8_t>& history, int sets, int level) {
 
 bool Allows(const BITVEK& bits, int m) { return m >= 1 && m <= bits.Dim() && bits(KPOS, m); }
 
-bool AllowsAll(const BITVEK& bits) { return Allows(bits, 1) && Allows(bits, 2) && Allows(bits, 3); }
+bool AllowsEveryBond(const BITVEK& bits) { return Allows(bits, 1) && Allows(bits, 2) && Allows(bits, 3); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ uint8_t SUBSTR_TESTER::HybMatch(int a, const VEK_2D<int8_t>& list) {
 uint8_t SUBSTR_TESTER::TestSets(const VEK_1D<int16_t>& e, int level, bool nested) {
   const int sets = sub_sets.X1Used();
   if (sets == 0) return 1;
-  for (VEK_2D<uint8_t>* h : {&set_history, &hybr_history, &ext_history, &bond_history}) GrowHistory(*h, sets, level);
+  for (VEK_2D<uint8_t>* h : {&set_history, &hybr_history, &ext_history, &bond_history}) GrowSetHistory(*h, sets, level);
   SizeAtomWork();
   const int d = level - 1;
   uint8_t result = 1;
@@ -207,7 +207,7 @@ uint8_t SUBSTR_TESTER::ExtCandidate(int i, int j, int q) {
       if (!exact) v = last;
     }
   }
-  if (v == 0 || AllowsAll(bonds)) return v;
+  if (v == 0 || AllowsEveryBond(bonds)) return v;
   // The way from the candidate to the set along allowed bonds; each atom
   // enters the walk once, so cycles of predecessor links end.
   way_seen_.Clear();
