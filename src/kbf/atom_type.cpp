@@ -22,7 +22,7 @@ AtomType& AtomType::set(const char* name, int32_t valence_in, uint32_t bracket_i
 void AtomType::setName(const char* name) {
   // Through a copy: the text may be this type's own name.
   char copy[kNameSize] = {};
-  if (name != nullptr) std::strncpy(copy, name, kMaxNameLength);
+  if (name != nullptr) std::memcpy(copy, name, strnlen(name, kMaxNameLength));
   std::memcpy(name_, copy, sizeof name_);
 }
 

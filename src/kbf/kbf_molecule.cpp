@@ -265,7 +265,7 @@ void Molecule::clear3D() {
 int Molecule::setMolName(const char* text) {
   // Through a copy: the text may be this record's own name.
   char copy[kNameSize] = {};
-  if (text != nullptr) std::strncpy(copy, text, kMaxNameLength);
+  if (text != nullptr) std::memcpy(copy, text, strnlen(text, kMaxNameLength));
   std::memcpy(name_, copy, sizeof name_);
   return 1;
 }
