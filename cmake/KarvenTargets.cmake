@@ -88,10 +88,27 @@ function(karven_ccache_pch target)
   endif()
 endfunction()
 
-# karven_library(<name> <dir relative to src/> [QT] [DEPS <targets>...])
+# Unity builds: a target compiles its sources in batches of KARVEN_UNITY_BATCH, one translation unit each, so the
+# headers they share (GoogleTest, Qt, the standard library, the kernel's) are parsed once per batch instead of once
+# per source. Sources with flags of their own (the -Og ones of the tests) stay apart. Every file-local name of a
+# folder is therefore unique in its folder, a source's macros end with it, and a `using namespace` at file scope
+# names only what no other source of the folder defines.
+option(KARVEN_UNITY "Compile the sources of each library and test binary in batches (unity builds)" ON)
+set(KARVEN_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+function(karven_unity target)
+  if(KARVEN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KARVEN_UNITY_BATCH})
+  endif()
+endfunction()
+
+# karven_library(<name> <dir relative to src/> [QT] [ALONE | TUNED] [DEPS <targets>...])
 # QT: the folder's classes use Qt's meta-object system, so moc runs over it (and over no other library).
+# ALONE: every source is its own translation unit (no unity build), for sources whose code depends on what each
+# translation unit holds, such as functions cloned per instruction set.
+# TUNED: the same in optimised builds (all but Debug), for code whose speed rests on what the compiler inlines: in
+# a batch of sources the inliner's budget for the translation unit runs out and leaves hot helpers out of line.
 function(karven_library name dir)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;ALONE;TUNED" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -103,6 +120,9 @@ function(karven_library name dir)
       target_compile_options(${name} PRIVATE -Werror)
     endif()
     karven_sanitized_opt(${name})
+    if(NOT ARG_ALONE AND NOT (ARG_TUNED AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug"))
+      karven_unity(${name})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
@@ -116,18 +136,6 @@ endfunction()
 function(karven_quiet_gcc12_restrict target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
-  endif()
-endfunction()
-
-# Unity builds: a target compiles its sources in batches of KARVEN_UNITY_BATCH, one translation unit each, so the
-# headers they share (GoogleTest, the standard library, the kernel's) are parsed once per batch instead of once per
-# source. Sources with flags of their own (the -Og ones) stay apart. Every file-local name of a folder is therefore
-# unique in its folder.
-option(KARVEN_UNITY "Compile the sources of each test binary in batches (unity builds)" ON)
-set(KARVEN_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
-function(karven_unity target)
-  if(KARVEN_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KARVEN_UNITY_BATCH})
   endif()
 endfunction()
 
