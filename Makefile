@@ -8,9 +8,9 @@ REL_DIR  := build/release
 deps:
 	@bash scripts/install-deps.sh
 
-# The sanitizer tree: libraries, tests and the programs and tools the tests start (target karven_test_all; no
-# benchmarks, and the tools no test starts are built by build-release). Clang compiles it: the test sources at -O0
-# with the sanitizers take it half the time GCC takes. GCC builds the optimised tree.
+# The sanitizer tree: libraries, tests, the programs and the tools (target karven_test_all; no benchmarks). Clang
+# compiles it: the test sources at -O0 with the sanitizers take it half the time GCC takes. GCC builds the
+# optimised tree.
 TEST_CXX ?= clang++
 build-test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_SANITIZE=ON -DKARVEN_WERROR=ON \

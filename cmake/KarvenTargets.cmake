@@ -140,8 +140,8 @@ function(karven_quiet_gcc12_restrict target)
 endfunction()
 
 # karven_test_needs(<target>...): the test tree's target karven_test_all (what make test builds there) builds the
-# targets too: every test binary and each program or tool a test starts. The tools no test starts are left to the
-# optimised tree (make build-release).
+# targets too: every test binary, each program or tool a test starts, and the tools no test starts (compiled so
+# that a change of a library they use cannot break them unseen; their runs are the optimised tree's).
 function(karven_test_needs)
   if(NOT TARGET karven_test_all)
     add_custom_target(karven_test_all)
