@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/paths_fixture.h"
 #include "spectra/atomtab.h"
 #include "spectra/chem_elem.h"
@@ -24,6 +25,11 @@ class AtomTabTest : public PathsTest {
   }
   void MakeBin() { fs::create_directory(ms_paths.bin_dir); }
   void WriteBin(const char* name, const std::string& text) { std::ofstream(ms_paths.bin_dir + name) << text; }
+  std::vector<std::string> BinNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ms_paths.bin_dir)) names.push_back(entry.path().filename().string());
+    return names;
+  }
 };
 
 struct Expected {
@@ -89,6 +95,9 @@ TEST_F(AtomTabTest, ReadDefaultWritesTheDefaultFileWhenMissing) {
   EXPECT_EQ(WarningLog(), "no atomfile found - creating default atomfile\n");
   ExpectDefaultTable(t);
   EXPECT_FALSE(ms_paths.HasErrorLog());
+  // Written through a temporary file that is gone, readable by every user of the installation.
+  EXPECT_EQ(BinNames(), std::vector<std::string>{"atoms2.tab"});
+  EXPECT_NE(fs::status(ms_paths.bin_dir + "atoms2.tab").permissions() & fs::perms::others_read, fs::perms::none);
 
   // The second time the file is there.
   fs::remove(ms_paths.warning_log);
@@ -96,6 +105,17 @@ TEST_F(AtomTabTest, ReadDefaultWritesTheDefaultFileWhenMissing) {
   ASSERT_TRUE(again.read_default());
   EXPECT_FALSE(ms_paths.HasWarningLog());
   ExpectDefaultTable(again);
+}
+
+TEST_F(AtomTabTest, AFailedWriteLeavesNothingBehind) {
+  // Something that is not a file stands where the table goes: the renaming fails, and the half-made
+  // table must not stay in the programs folder.
+  MakeBin();
+  fs::create_directory(ms_paths.bin_dir + "atoms2.tab");
+  EXPECT_FALSE(WriteDefaultAtomsTab());
+  EXPECT_EQ(BinNames(), std::vector<std::string>{"atoms2.tab"});
+  EXPECT_TRUE(fs::is_directory(ms_paths.bin_dir + "atoms2.tab"));
+  EXPECT_NE(ErrorLog().find("cannot\twrite atomfile"), std::string::npos);
 }
 
 TEST_F(AtomTabTest, UnwritableBinFolderUsesTheBuiltInTable) {

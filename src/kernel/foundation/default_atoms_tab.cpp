@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kernel/foundation/ms_paths.h"
 
@@ -29,15 +33,26 @@ constexpr const char* kDefaultAtoms =
 const char* DefaultAtomsTabText() { return kDefaultAtoms; }
 
 bool WriteDefaultAtomsTab() {
+  // Written beside its place and renamed into it, so that a program reading the table never meets half of
+  // it and a failed write leaves no truncated table behind.
   const std::string path = ms_paths.bin_dir + "atoms2.tab";
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
   if (f == nullptr) {
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove(temporary.c_str());
+    }
     LogInputError("cannot\twrite atomfile");
     return false;
   }
+  // mkstemp makes the file readable by its owner only; the table is for every user of the installation.
+  ::fchmod(fd, 0644);
   const bool written = std::fputs(kDefaultAtoms, f) >= 0 && std::fflush(f) == 0;
   const bool closed = std::fclose(f) == 0;
-  if (written && closed) return true;
+  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
   LogInputError("cannot\twrite atomfile");
   return false;
 }
