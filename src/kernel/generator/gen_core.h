@@ -72,6 +72,10 @@ struct GEN_CORE_OPTIONS {
   // canonical and the bond is dropped. It costs a few row reads per
   // saturated atom, so it runs at every one, unlike the partial test.
   bool exchangeTests = true;
+  // The exchange test tries only the atom just saturated with the one before
+  // it: in number order under the class rule no other exchange of the new
+  // rows can raise them. Off, every atom of the new rows is tried (for tests).
+  bool exchangeNewAtomOnly = true;
   // The canonicity test of a complete structure goes on from the entries
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
@@ -114,6 +118,8 @@ struct GEN_CORE_STATISTICS {
   int64_t entriesTakenUp = 0;          // entries those tests went on from, the identity not counted
   int64_t earlyTestsTakenUp = 0;       // early tests taken up from recorded entries, or answered by them
   int64_t exchangeRejections = 0;      // partial structures an exchange of two equal atoms raised: the bond was dropped
+
+  bool operator==(const GEN_CORE_STATISTICS&) const = default;
 
   void Add(const GEN_CORE_STATISTICS& o) {
     candidatesTried += o.candidatesTried;
@@ -295,6 +301,12 @@ class GEN_CORE {
   // IsBlockPair, known false in a lean search.
   template <bool lean>
   bool BlockPair(int a, int b) const { return !lean && IsBlockPair(a, b); }
+  // ExchangeRaisesRows(i, rows) for the search, whose views are taken at the
+  // head of Next, where it has just saturated atom i, filling in number
+  // order, and the atoms i + 1..rows are saturated by bonds to atoms up to
+  // i: only the exchange of i with i - 1 can raise those rows, so only that
+  // one is tried (options.exchangeNewAtomOnly).
+  bool ExchangeRaisesNewRow(int i, int rows);
   // RefineClasses for the search, whose views are taken at the head of Next:
   // nothing within one call of Next sizes the tables anew.
   void RefineLevel(int level, int atom);

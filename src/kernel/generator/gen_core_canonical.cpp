@@ -240,6 +240,23 @@ bool GEN_CORE::ExchangeRaisesRows(int from, int rows) {
   return false;
 }
 
+bool GEN_CORE::ExchangeRaisesNewRow(int i, int rows) {
+  // The search fills in number order and its class rule places the bonds of
+  // an atom to the members of one class with non-increasing multiplicities.
+  // Exchanging q - 1 and q, both after i: the rows before q - 1 first differ,
+  // if at all, in a row whose class rule ordered them, which the exchange
+  // lowers; q is saturated by atoms up to i alone, so its row after q is
+  // empty, and row q - 1 renumbered reads it: lowered or kept as well.
+  // Only the exchange of i with i - 1 is left.
+  if (!options.exchangeNewAtomOnly) return ExchangeRaisesRows(i, rows);
+  if (i < 2) return false;
+  const int16_t* const classAt = classOfRows_[1];
+  const int c = classAt[i];
+  if (c == 0 || classAt[i - 1] != c || ExchangeOrder(i - 1, i, rows) <= 0) return false;
+  ++statistics.exchangeRejections;
+  return true;
+}
+
 bool GEN_CORE::SliceClockRead() {
   sliceSteps_ = 0;
   const auto now = std::chrono::steady_clock::now();

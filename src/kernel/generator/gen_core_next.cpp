@@ -303,7 +303,7 @@ template <bool lean>
     // the classes are refined, which it does not read.
     const bool testRows = next >= 1 && numberOrder_ && pushed && (lean || !blocks_) && !options.skipCanonicity &&
                           next - 1 <= atomCount - 2;
-    if (testRows && options.exchangeTests && ExchangeRaisesRows(i, next - 1)) {
+    if (testRows && options.exchangeTests && ExchangeRaisesNewRow(i, next - 1)) {
       PopBond();
       return Step::kSeek;
     }

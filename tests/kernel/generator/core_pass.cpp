@@ -82,6 +82,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.options.earlyTestOrders = options.earlyTestOrders;
   core.options.lookAhead = options.lookAhead;
   core.options.exchangeTests = options.exchangeTests;
+  core.options.exchangeNewAtomOnly = options.exchangeNewAtomOnly;
   core.options.canonicalOnly = options.canonicalOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));
   core.blockSizes.x1_used = static_cast<int>(options.blockSizes.size());

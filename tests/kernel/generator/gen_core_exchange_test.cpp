@@ -157,6 +157,45 @@ TEST_F(GenCoreExchange, SameStructuresInTheSameOrderWithFewerPlacements) {
   EXPECT_LT(placementsWith, placementsWithout);
 }
 
+// The search tries only the exchange of the atom it has just saturated with
+// the one before it: every other exchange of the new rows lowers them or
+// keeps them. Trying them all must change nothing, not even one count of
+// the search, in either method, connected or not, with and without the
+// partial test, on the random passes and on larger passes of equal atoms.
+TEST_F(GenCoreExchange, TheNewAtomAloneDecidesAsEveryAtomDoes) {
+  std::vector<RandomPass> passes = MakeRandomPasses(20261218, 150);
+  for (const auto& [n, capacity, maxBond] : {std::tuple{8, 3, 2}, std::tuple{9, 2, 2}, std::tuple{8, 4, 3}}) {
+    RandomPass equal;
+    equal.states = EqualAtoms(n, capacity);
+    equal.maxBond = maxBond;
+    passes.push_back(equal);
+  }
+  RandomPass mixed;  // two classes of carbons, an oxygen and nitrogens between them
+  mixed.states = EqualAtoms(4, 4);
+  mixed.states.push_back(Atom("O", 2));
+  for (int k = 0; k < 3; ++k) mixed.states.push_back(Atom("N", 3));
+  mixed.maxBond = 3;
+  passes.push_back(mixed);
+  int64_t rejections = 0;
+  for (const RandomPass& random : passes) {
+    SCOPED_TRACE(random.Describe());
+    for (int variant = 0; variant < 8; ++variant) {
+      PassOptions options;
+      options.earlyTestOrders = variant % 2 == 0 ? INT_MAX : 0;
+      options.connectedOnly = (variant / 2) % 2 == 1;
+      options.method = variant >= 4 ? 2 : 1;
+      options.exchangeNewAtomOnly = false;
+      const PassOutcome every = RunPass(random, options);
+      options.exchangeNewAtomOnly = true;
+      const PassOutcome alone = RunPass(random, options);
+      ASSERT_EQ(alone.structures, every.structures) << "variant " << variant;
+      EXPECT_EQ(alone.counts, every.counts) << "variant " << variant;
+      rejections += alone.counts.exchangeRejections;
+    }
+  }
+  EXPECT_GT(rejections, 1000);
+}
+
 // Canonical labelling that fills in number order keeps the first structure
 // of every isomorphism class as orderly generation does.
 TEST_F(GenCoreExchange, CanonicalLabellingInNumberOrderReturnsTheSame) {
