@@ -80,6 +80,10 @@ struct GEN_CORE_OPTIONS {
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
   bool reuseEntries = true;
+  // The canonicity test keeps the rows it prepared from the classes when
+  // a refinement leaves them without classes as they were. Off, every
+  // refinement makes the rows after it anew (for tests).
+  bool keepClasslessRows = true;
   // When an atom is saturated and the next one is about to be filled, the
   // search asks whether every atom still open can be saturated at all: none
   // may need more than the others can give it. Off, the search finds out

@@ -74,7 +74,13 @@ void GEN_CORE::RefineLevel(int level, int atom) {
   // that this one needs no registers saved.
   if (classCounts_[level - 1] != 0 || classSlotsUsed_[static_cast<std::size_t>(level)] != 0) [[unlikely]]
     return SplitClasses(level, atom);
-  ForgetRows(level, atom);
+  // The level before has no classes, and neither had this one: every
+  // prepared row after the level before begins reads no class, now as
+  // then (the rows after it were prepared since that level was made, from
+  // levels it made, which have none either), so the rows stand, wherever
+  // the level now begins. Only a level limit above the level before would
+  // have read rows from a level that no longer ends where it did.
+  if (!options.keepClasslessRows || levelLimit < level - 1) ForgetRows(level, atom);
   if (canonViews_.savedAtoms != nullptr)
     canonViews_.savedAtoms[level] = static_cast<int16_t>(atom);
   else

@@ -5,6 +5,8 @@
 // their rows, also when the tests are cut into time slices.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "core_pass.h"
@@ -104,6 +106,67 @@ TEST_F(GenCoreEntryReuseTest, TestsCutIntoSlicesGiveTheSameStructures) {
   }
   EXPECT_GT(takenUp, 0);
   EXPECT_GT(timed, 0);
+}
+
+// Rows the test prepared from the classes stay when a refinement leaves a
+// level without classes as it was; they must decide as rows made anew at
+// every refinement: the same structures and the same counts of the search,
+// with whole tests and taken-up ones, partial tests at every saturated
+// atom, tests cut into slices and whole groups collected.
+TEST_F(GenCoreEntryReuseTest, RowsKeptThroughClasslessRefinementsDecideAsRowsMadeAnew) {
+  std::vector<RandomPass> passes = MakeRandomPasses(20261218, 200);
+  // Larger passes whose deep levels lose their classes: mixed elements,
+  // equal atoms next to each other.
+  const auto mixed = [](std::initializer_list<std::tuple<const char*, int, int>> groups, int maxBond) {
+    RandomPass p;
+    for (const auto& [name, capacity, count] : groups) {
+      for (int k = 0; k < count; ++k) {
+        AtomState a;
+        a.name = name;
+        a.capacity = capacity;
+        p.states.push_back(a);
+      }
+    }
+    p.maxBond = maxBond;
+    return p;
+  };
+  passes.push_back(mixed({{"C", 4, 4}, {"N", 3, 2}, {"O", 2, 2}}, 3));
+  passes.push_back(mixed({{"C", 4, 3}, {"S", 2, 1}, {"C", 3, 3}, {"O", 1, 2}}, 2));
+  passes.push_back(mixed({{"C", 4, 2}, {"C", 3, 4}, {"O", 2, 1}, {"N", 1, 2}}, 2));
+  int64_t tests = 0;
+  for (const RandomPass& random : passes) {
+    SCOPED_TRACE(random.Describe());
+    for (int variant = 0; variant < 5; ++variant) {
+      const auto run = [&](bool keep) {
+        CorePass pass;
+        PassOptions options;
+        options.maxBond = random.maxBond;
+        options.earlyTestOrders = variant == 1 ? 0 : GEN_CORE_OPTIONS{}.earlyTestOrders;
+        options.interimReturns = variant == 2;
+        options.collectAutomorphisms = variant == 3;
+        options.method = variant == 4 ? 2 : 1;
+        EXPECT_TRUE(pass.SetUp(random.states, options));
+        pass.core.options.keepClasslessRows = keep;
+        pass.core.options.reuseEntries = variant != 0;
+        if (variant == 2) {
+          pass.core.options.interimSlice_s = 0.0;
+          pass.core.options.sliceCheckEvery = 1;
+        }
+        ReuseRun r;
+        r.structures = pass.RunAll();
+        EXPECT_TRUE(pass.core.ok);
+        r.counts = pass.core.statistics;
+        r.counts.timedReturns = 0;
+        return r;
+      };
+      const ReuseRun anew = run(false);
+      const ReuseRun kept = run(true);
+      ASSERT_EQ(kept.structures, anew.structures) << "variant " << variant;
+      EXPECT_EQ(kept.counts, anew.counts) << "variant " << variant;
+      tests += kept.counts.canonicityTests + kept.counts.earlyTests;
+    }
+  }
+  EXPECT_GT(tests, 10000);
 }
 
 // Ten atoms of capacity 3, single bonds: the 21 cubic graphs on ten
