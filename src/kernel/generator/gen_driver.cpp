@@ -112,7 +112,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     // nothing of them but their number.
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
     if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone,
-                         split_shares_eagerly))
+                         split_shares_eagerly, fail_walk_at))
       workers_.reset();
   }
   parallel_run_ = workers_ != nullptr;

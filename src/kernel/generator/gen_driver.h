@@ -96,6 +96,11 @@ class GEN_DRIVER {
   // that leaves subtrees to give, not only when a worker waits for work
   // (set before Init; tests of the splitting).
   bool split_shares_eagerly = false;
+  // Tests of a worker that fails outside its own units: with N > 0 (set
+  // before Init) the walk of every worker fails where it passes unit N of
+  // the run without computing it, as a failed set-up of that unit's core
+  // would. The run then fails.
+  int fail_walk_at = 0;
   // Worker threads of the current run (0: it computes on the caller's thread).
   int WorkerThreads() const { return workers_ ? workers_->Threads() : 0; }
   // Returns once the workers of the run have computed all they can before

@@ -53,7 +53,10 @@ bool GEN_DRIVER::EnterUnit(bool formulaHead) {
   }
   // The next unit to compute: later than every unit this walk has passed.
   if (claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
-  if (sink_position_ != claimed_unit_) return false;
+  if (sink_position_ != claimed_unit_) {
+    if (sink_position_ == fail_walk_at) ok = false;
+    return false;
+  }
   own_unit_ = claimed_unit_;
   claimed_unit_ = 0;
   sink_->BeginFormula(own_unit_, formulaHead);
@@ -81,6 +84,7 @@ bool GEN_DRIVER::NextOwnFormula() {
     return false;
   }
   EnterUnit(true);
+  if (!ok) return false;
   ++formulas;
   new_formula = true;
   interim = true;

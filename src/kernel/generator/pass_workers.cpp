@@ -94,7 +94,10 @@ WORKERS_TIMES PASS_WORKERS::Times() const {
 
 // ---- Worker side.
 
-int PASS_SINK::Claim() { return pool_.next_ticket_.fetch_add(1, std::memory_order_relaxed); }
+int PASS_SINK::Claim() {
+  claimed_ = pool_.next_ticket_.fetch_add(1, std::memory_order_relaxed);
+  return claimed_;
+}
 
 void PASS_SINK::EndUnitClock() {
   if (unit_cpu_ < 0.0) return;
@@ -109,6 +112,7 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   unit_cpu_ = ThreadCpuSeconds();
   ++times_.units;
   ticket_ = ticket;
+  if (ticket == claimed_) claimed_ = 0;
   pending_part_ = 0;
   last_pass_ = -1;
   block_.clear();
@@ -142,17 +146,22 @@ void PASS_SINK::EndFormula(const FORMULA_TOTALS& totals) {
 }
 
 void PASS_SINK::FailFormula() {
-  // A part taken fails before its walk reached it: the consumer waits for it.
-  const int unit = ticket_ != 0 ? ticket_ : pending_part_;
-  if (unit == 0) return;
+  // A part taken, or the unit claimed, fails before the walk reached it:
+  // the consumer waits for it. A claimed unit beyond the run's last one
+  // fails the run at its end.
+  const int unit = ticket_ != 0 ? ticket_ : pending_part_ != 0 ? pending_part_ : claimed_;
   if (ticket_ != 0) Publish(nullptr);
   EndUnitClock();
   std::lock_guard<std::mutex> lock(pool_.mu_);
-  PASS_WORKERS::Channel& c = pool_.channels_[unit];
-  c.begun = true;
-  c.failed = true;
-  c.done = true;
+  pool_.worker_failed_ = true;
+  if (unit != 0) {
+    PASS_WORKERS::Channel& c = pool_.channels_[unit];
+    c.begun = true;
+    c.failed = true;
+    c.done = true;
+  }
   ticket_ = 0;
+  claimed_ = 0;
   pending_part_ = 0;
   pool_.consumer_cv_.notify_all();
 }
@@ -344,7 +353,8 @@ int64_t PASS_WORKERS::SpilledBytes() const {
   return spill_end_;
 }
 
-void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements) {
+void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements,
+                       int failWalkAt) {
   const kernel::RunFolderScope scope(run_dir_);
   PASS_SINK& sink = *w.sink;
   bool ready = false;
@@ -354,6 +364,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
     w.driver = std::make_unique<GEN_DRIVER>();
     GEN_DRIVER& d = *w.driver;
     d.skip_repeated_placements = skipRepeatedPlacements;
+    d.fail_walk_at = failWalkAt;
     ready = d.InitWorker(*input, outputAll, run_dir_, &sink);
     d.stop_request = &stop_;
   } catch (const std::bad_alloc&) {
@@ -429,7 +440,7 @@ void PASS_WORKERS::WaitUntilIdle() {
 
 bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
                          const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly,
-                         bool eagerParts) {
+                         bool eagerParts, int failWalkAt) {
   Stop();
   start_s_ = SteadySeconds();
   times_ = WORKERS_TIMES{};
@@ -456,6 +467,7 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   head_seen_ = 0;
   last_formula_ = -1;
   end_failed_ = false;
+  worker_failed_ = false;
   memory_ = 0;
   spill_broken_ = false;
   spill_end_ = 0;
@@ -475,7 +487,8 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
     Worker& w = workers_[static_cast<std::size_t>(k)];
     w.sink = std::make_unique<PASS_SINK>(*this, k);
     try {
-      w.thread = std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements);
+      w.thread =
+          std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements, failWalkAt);
       ++started;
     } catch (const std::system_error&) {
       break;
@@ -656,7 +669,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
     const int next = walk_unit ? head_ticket_ + 1 : head_follow_;
     if (walk_unit && last_formula_ >= 0 && next > last_formula_) {
       if (times_.end < 0.0) times_.end = Since();
-      return end_failed_ ? Event::kFail : Event::kEnd;
+      return end_failed_ || worker_failed_ ? Event::kFail : Event::kEnd;
     }
     auto it = channels_.find(next);
     if (it != channels_.end() && it->second.begun) {

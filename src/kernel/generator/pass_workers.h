@@ -119,7 +119,9 @@ class PASS_SINK {
   void NoFormula(int units, bool failed);
   // The current unit is complete; `totals` is what it added.
   void EndFormula(const FORMULA_TOTALS& totals);
-  // The current unit failed after what it has written so far.
+  // The current unit failed after what it has written so far; a worker that
+  // fails on its walk, before the unit it claimed, fails that unit instead
+  // (the consumer waits for it), and the run fails.
   void FailFormula();
   // An accepted structure of pass `pass` (a number that changes with every
   // pass); false when it cannot be recorded (then the formula fails).
@@ -159,6 +161,7 @@ class PASS_SINK {
   WORKER_TIMES times_;  // the worker's own, handed to the pool when it leaves
   double unit_cpu_ = -1.0;  // CPU seconds at the start of the current unit (-1: none)
   int ticket_ = 0;
+  int claimed_ = 0;       // the unit claimed last, until it begins
   int pending_part_ = 0;  // the unit of a part taken, until it begins
   int32_t block_count_ = 0;  // structures in block_ (or counted only)
   int64_t last_pass_ = -1;
@@ -189,8 +192,11 @@ class PASS_WORKERS {
   // With `eagerParts` a share is split at every interim point that leaves
   // it subtrees to give, whether or not a worker waits (tests of the
   // splitting).
+  // With `failWalkAt` > 0 every worker's walk fails at that unit of the run
+  // unless it computes it (tests of a failure outside a worker's own units).
   bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
-             int threads, std::size_t memoryBytes, bool countOnly = false, bool eagerParts = false);
+             int threads, std::size_t memoryBytes, bool countOnly = false, bool eagerParts = false,
+             int failWalkAt = 0);
   // Ends every worker and waits for it; drops what was not read and the
   // temporary file. Safe to call again.
   void Stop();
@@ -256,7 +262,7 @@ class PASS_WORKERS {
     std::thread thread;
   };
 
-  void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements);
+  void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements, int failWalkAt);
   // With the lock held: the block goes to the temporary file; false when it
   // cannot.
   bool SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count);
@@ -311,6 +317,7 @@ class PASS_WORKERS {
   std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
   int last_formula_ = -1;        // known once a worker met the end: the number of units
   bool end_failed_ = false;      // the formula enumeration failed at its end
+  bool worker_failed_ = false;   // a worker failed: the run cannot end normally
   std::size_t memory_ = 0;       // bytes of blocks held in memory
   int spill_fd_ = -1;
   bool spill_broken_ = false;

@@ -363,6 +363,50 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
   EXPECT_TRUE(counting.out == plain.out);
 }
 
+// A worker whose walk fails where it passes a unit of another worker (a core
+// it cannot set up, a subtree count that fails) has begun nothing: the unit
+// it claimed fails instead, so that the run ends with the failure reported,
+// no worker left and whole records of the file of one thread written, whether
+// that unit lies inside the run or beyond its last unit, with passes cut into
+// shares and with passes as units.
+TEST_F(ParallelRunTest, WorkerFailingOnItsWalkFailsTheRunWithoutAWait) {
+  struct Case {
+    const char* formula;
+    int method;
+  };
+  const int threads_before = ThreadsOfProcess();
+  for (const Case c : {Case{"C8H16", 1}, Case{"C7H8", 2}}) {
+    const auto record = Record(c.formula, c.method, false);
+    const Outcome one = Run(*record, 1);
+    ASSERT_TRUE(one.ok);
+    const Outcome plain = Run(*record, 2);
+    ASSERT_TRUE(plain.ok);
+    // The units of the walk, without parts of shares.
+    const int units = plain.units - plain.parts;
+    ASSERT_GT(units, 4);
+    for (const int threads : {2, 8}) {
+      for (const int at : {1, 2, units / 2, units - 1, units}) {
+        SCOPED_TRACE(std::string(c.formula) + " method " + std::to_string(c.method) + ", " + std::to_string(threads) +
+                     " threads, walks fail at unit " + std::to_string(at) + " of " + std::to_string(units));
+        auto driver = std::make_unique<GEN_DRIVER>();
+        driver->threads = threads;
+        driver->fail_walk_at = at;
+        ASSERT_TRUE(driver->Init(*record, true, nullptr));
+        ASSERT_EQ(driver->WorkerThreads(), threads);
+        while (driver->Next()) {
+        }
+        EXPECT_FALSE(driver->ok) << "the failure of a worker went unreported";
+        EXPECT_LE(driver->accepted, one.accepted);
+        EXPECT_EQ(driver->WorkerThreads(), 0);
+        EXPECT_EQ(ThreadsOfProcess(), threads_before);
+        const std::string out = testing_support::ReadFileBytes(dir() / "karven.out");
+        EXPECT_EQ(one.out.compare(0, out.size(), out), 0) << "not a prefix of the file of one thread";
+        EXPECT_TRUE(out.empty() || (out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0));
+      }
+    }
+  }
+}
+
 // Records of a cancelled run: a prefix of the complete file, cut after a
 // record's "$$$$" line.
 TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker) {
