@@ -637,9 +637,8 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
     std::unique_lock<std::mutex> lock(mu_);
     if (head_open_) {
       Channel& c = channels_[head_];
-      if (!c.blocks.empty()) {
-        Block b = std::move(c.blocks.front());
-        c.blocks.pop_front();
+      if (c.HasBlock()) {
+        Block b = c.TakeBlock();
         if (b.offset < 0) {
           --c.in_memory;
           memory_ -= b.size;
@@ -652,7 +651,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
         continue;
       }
       if (!c.done) {
-        if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] { return !c.blocks.empty() || c.done; }))
+        if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] { return c.HasBlock() || c.done; }))
           return Event::kPause;
         continue;
       }

@@ -253,7 +253,20 @@ class PASS_WORKERS {
     bool failed = false;
     int follow = 0;     // a part split off it, read right after it (0: none)
     int in_memory = 0;  // blocks of `blocks` held in memory
-    std::deque<Block> blocks;
+    // The blocks not yet read are blocks[taken...]: a vector allocates
+    // nothing before the first block (a deque allocates as it is made, and
+    // a channel is made for every unit, under the lock).
+    std::vector<Block> blocks;
+    std::size_t taken = 0;
+    bool HasBlock() const { return taken < blocks.size(); }
+    Block TakeBlock() {
+      Block b = std::move(blocks[taken++]);
+      if (taken == blocks.size()) {
+        blocks.clear();
+        taken = 0;
+      }
+      return b;
+    }
     FORMULA_TOTALS totals;
   };
   struct Worker {
