@@ -255,10 +255,12 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
 // units it computed (the rest is its walk to them, and set-up), and its waits.
 void PrintWorkerTimes(const WORKERS_TIMES& t) {
   if (t.workers.empty()) return;
-  double cpu = 0.0, own = 0.0, most = 0.0, idle = 0.0, longest = 0.0;
+  double cpu = 0.0, own = 0.0, most = 0.0, idle = 0.0, longest = 0.0, lock = 0.0, core = 0.0;
   int units = 0, parts = 0;
   for (const WORKER_TIMES& w : t.workers) {
     cpu += w.cpu;
+    lock += w.lock;
+    core += w.core_wait;
     own += w.own_cpu;
     most = std::max(most, w.own_cpu);
     longest = std::max(longest, w.longest);
@@ -269,14 +271,14 @@ void PrintWorkerTimes(const WORKERS_TIMES& t) {
   std::printf("workers: %d, set up at %.4f s, first unit at %.4f s, last unit read at %.4f s\n",
               static_cast<int>(t.workers.size()), t.setup, t.first_unit, t.end);
   std::printf("worker CPU: %.4f s, in units %.4f s (most on one worker %.4f s, longest unit %.4f s), waiting for "
-              "parts %.4f s; units %d, parts %d\n",
-              cpu, own, most, longest, idle, units, parts);
+              "parts %.4f s, for the lock %.4f s, for a core %.4f s; units %d, parts %d\n",
+              cpu, own, most, longest, idle, lock, core, units, parts);
   for (std::size_t k = 0; k < t.workers.size(); ++k) {
     const WORKER_TIMES& w = t.workers[k];
     std::printf("  worker %d: ready %.4f s, done %.4f s, CPU %.4f s, in units %.4f s, waiting for parts %.4f s, "
-                "for room %.4f s, units %d (longest %.4f s), parts %d\n",
-                static_cast<int>(k + 1), w.ready, w.finished, w.cpu, w.own_cpu, w.idle, w.room, w.units, w.longest,
-                w.parts);
+                "for room %.4f s, for the lock %.4f s, for a core %.4f s, units %d (longest %.4f s), parts %d\n",
+                static_cast<int>(k + 1), w.ready, w.finished, w.cpu, w.own_cpu, w.idle, w.room, w.lock, w.core_wait,
+                w.units, w.longest, w.parts);
   }
 }
 

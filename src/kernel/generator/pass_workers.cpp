@@ -63,6 +63,26 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Seconds the calling thread has waited, runnable, for a core (the third
+// figure of its scheduler statistics is not needed); 0 when the system keeps none.
+double ThreadCoreWaitSeconds() {
+  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0.0;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0.0;
+  text[n] = '\0';
+  // "<ns on a core> <ns waiting for one> <time slices>"
+  char* end = nullptr;
+  std::strtoull(text, &end, 10);
+  if (end == text || *end != ' ') return 0.0;
+  const char* wait = end + 1;
+  const unsigned long long ns = std::strtoull(wait, &end, 10);
+  if (end == wait) return 0.0;
+  return 1e-9 * static_cast<double>(ns);
+}
+
 double ThreadCpuSeconds() {
   timespec ts{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
@@ -107,6 +127,16 @@ void PASS_SINK::EndUnitClock() {
   unit_cpu_ = -1.0;
 }
 
+std::unique_lock<std::mutex> PASS_SINK::LockPool() {
+  std::unique_lock<std::mutex> lock(pool_.mu_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    const double since = SteadySeconds();
+    lock.lock();
+    times_.lock += SteadySeconds() - since;
+  }
+  return lock;
+}
+
 void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   EndUnitClock();
   unit_cpu_ = ThreadCpuSeconds();
@@ -117,7 +147,7 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   last_pass_ = -1;
   block_.clear();
   block_count_ = 0;
-  std::lock_guard<std::mutex> lock(pool_.mu_);
+  const std::unique_lock<std::mutex> lock = LockPool();
   PASS_WORKERS::Channel& c = pool_.channels_[ticket];
   c.formula_head = formulaHead;
   c.begun = true;
@@ -128,7 +158,7 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
 
 void PASS_SINK::NoFormula(int units, bool failed) {
   ticket_ = 0;
-  std::lock_guard<std::mutex> lock(pool_.mu_);
+  const std::unique_lock<std::mutex> lock = LockPool();
   // Every worker that finds no more work walks to the end; a failed
   // enumeration fails at the same place in every walk.
   if (pool_.last_formula_ < 0 || units < pool_.last_formula_) {
@@ -152,7 +182,7 @@ void PASS_SINK::FailFormula() {
   const int unit = ticket_ != 0 ? ticket_ : pending_part_ != 0 ? pending_part_ : claimed_;
   if (ticket_ != 0) Publish(nullptr);
   EndUnitClock();
-  std::lock_guard<std::mutex> lock(pool_.mu_);
+  const std::unique_lock<std::mutex> lock = LockPool();
   pool_.worker_failed_ = true;
   if (unit != 0) {
     PASS_WORKERS::Channel& c = pool_.channels_[unit];
@@ -172,7 +202,7 @@ bool PASS_SINK::PartWanted() const {
 
 bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   PASS_WORKERS& p = pool_;
-  std::lock_guard<std::mutex> lock(p.mu_);
+  const std::unique_lock<std::mutex> lock = LockPool();
   if (ticket_ == 0 || p.stop_.load(std::memory_order_relaxed)) return false;
   // One part per waiting worker.
   if (!p.eager_parts_ && p.idle_.load(std::memory_order_relaxed) <= static_cast<int>(p.parts_.size())) return false;
@@ -190,7 +220,7 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
 
 bool PASS_SINK::TakePart(Part& part) {
   PASS_WORKERS& p = pool_;
-  std::unique_lock<std::mutex> lock(p.mu_);
+  std::unique_lock<std::mutex> lock = LockPool();
   const double since = p.Since();
   --p.busy_;
   p.idle_.fetch_add(1, std::memory_order_relaxed);
@@ -273,7 +303,7 @@ void PASS_SINK::Interim() {
 
 void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
   PASS_WORKERS& p = pool_;
-  std::unique_lock<std::mutex> lock(p.mu_);
+  std::unique_lock<std::mutex> lock = LockPool();
   PASS_WORKERS::Channel& c = p.channels_[ticket_];
   if (block_count_ > 0) {
     const std::size_t size = block_.size();
@@ -422,6 +452,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   w.driver.reset();
   sink.EndUnitClock();
   sink.times_.cpu = ThreadCpuSeconds();
+  sink.times_.core_wait = ThreadCoreWaitSeconds();
   sink.times_.finished = Since();
   std::lock_guard<std::mutex> lock(mu_);
   times_.workers.push_back(sink.times_);

@@ -90,6 +90,10 @@ struct WORKER_TIMES {
   double longest = 0.0;   // CPU seconds of its longest unit
   double idle = 0.0;      // waiting for a part of a share
   double room = 0.0;      // waiting for room for its blocks
+  double lock = 0.0;      // waiting for the lock of the pool
+  // Runnable but waiting for a core (the scheduler's own count; 0 where the
+  // system does not keep it): time other threads, of this process or not, took.
+  double core_wait = 0.0;
   int units = 0;          // units it computed, parts among them
   int parts = 0;          // parts of shares it took
 };
@@ -156,6 +160,8 @@ class PASS_SINK {
   void Publish(const FORMULA_TOTALS* final);
   // The CPU time of the unit begun last goes to `times_`.
   void EndUnitClock();
+  // The pool's lock; the time spent waiting for it goes to `times_`.
+  std::unique_lock<std::mutex> LockPool();
   PASS_WORKERS& pool_;
   int index_;
   WORKER_TIMES times_;  // the worker's own, handed to the pool when it leaves

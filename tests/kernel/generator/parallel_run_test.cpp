@@ -315,6 +315,10 @@ TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
       EXPECT_LE(w.own_cpu, w.cpu + 1e-9) << "the units' CPU time is part of the thread's";
       EXPECT_GE(w.idle, 0.0);
       EXPECT_GE(w.room, 0.0);
+      EXPECT_GE(w.lock, 0.0);
+      EXPECT_GE(w.core_wait, 0.0);
+      // The waits of a worker after it is ready lie apart from each other.
+      EXPECT_LE(w.idle + w.room + w.lock, w.finished - w.ready + 1e-6);
     }
     EXPECT_EQ(units, o.units) << "every unit read was computed by one worker";
     EXPECT_EQ(parts, o.parts) << "every part split off was taken by one worker";
