@@ -147,13 +147,27 @@ void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   last_pass_ = -1;
   block_.clear();
   block_count_ = 0;
-  const std::unique_lock<std::mutex> lock = LockPool();
-  PASS_WORKERS::Channel& c = pool_.channels_[ticket];
-  c.formula_head = formulaHead;
-  c.begun = true;
-  if (pool_.times_.first_unit < 0.0) pool_.times_.first_unit = pool_.Since();
-  // A consumer reading a unit looks for the next one once that is done.
-  if (!pool_.head_open_) pool_.consumer_cv_.notify_all();
+  // The unit's channel, with room for a block, is made before the lock is
+  // taken: an allocation may touch a fresh page, and a page fault costs tens
+  // of microseconds here, which every other worker would wait through.
+  if (spare_.empty()) spare_.try_emplace(0).first->second.blocks.reserve(1);
+  auto node = spare_.extract(spare_.begin());
+  node.key() = ticket;
+  bool wake;
+  {
+    std::unique_lock<std::mutex> lock = LockPool();
+    // A part's channel exists already (it was split off before it began).
+    auto inserted = pool_.channels_.insert(std::move(node));
+    PASS_WORKERS::Channel& c = inserted.position->second;
+    c.formula_head = formulaHead;
+    c.begun = true;
+    if (pool_.times_.first_unit < 0.0) pool_.times_.first_unit = pool_.Since();
+    // A consumer reading a unit looks for the next one once that is done.
+    wake = !pool_.head_open_;
+    lock.unlock();
+    if (!inserted.inserted) spare_.insert(std::move(inserted.node));
+  }
+  if (wake) pool_.consumer_cv_.notify_all();
 }
 
 void PASS_SINK::NoFormula(int units, bool failed) {
@@ -335,14 +349,17 @@ void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
     }
     block_count_ = 0;
     block_ = std::vector<uint8_t>();
-    if (!p.count_only_) block_.reserve(PASS_WORKERS::kBlockBytes + 1024);
   }
   if (final != nullptr) {
     c.totals = *final;
     c.done = true;
   }
-  // Only the unit being read has a consumer waiting for it.
-  if (p.head_open_ && ticket_ == p.head_) p.consumer_cv_.notify_all();
+  // Only the unit being read has a consumer waiting for it; it is woken
+  // once the lock is free for it.
+  const bool wake = p.head_open_ && ticket_ == p.head_;
+  lock.unlock();
+  if (wake) p.consumer_cv_.notify_all();
+  if (!p.count_only_ && block_.capacity() == 0) block_.reserve(PASS_WORKERS::kBlockBytes + 1024);
 }
 
 bool PASS_WORKERS::SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count) {
@@ -689,8 +706,10 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       last_totals_ = c.totals;
       const bool failed = c.failed;
       head_follow_ = c.follow;
-      channels_.erase(head_);
+      // Freed once the workers may have the lock again.
+      auto gone = channels_.extract(head_);
       head_open_ = false;
+      lock.unlock();
       if (failed) return Event::kFail;
       return Event::kFormulaEnd;
     }

@@ -108,6 +108,40 @@ struct WORKERS_TIMES {
 
 class PASS_WORKERS;
 
+// A block of structures of one unit, as the consumer takes it.
+struct PASS_BLOCK {
+  std::vector<uint8_t> bytes;  // empty when spilled
+  int64_t offset = -1;         // in the temporary file, or -1
+  std::size_t size = 0;
+  int32_t count = 0;           // structures it holds
+};
+
+// What the consumer knows of one unit.
+struct PASS_CHANNEL {
+  bool begun = false;
+  bool formula_head = true;  // the unit begins a concrete formula
+  bool done = false;
+  bool failed = false;
+  int follow = 0;     // a part split off it, read right after it (0: none)
+  int in_memory = 0;  // blocks of `blocks` held in memory
+  // The blocks not yet read are blocks[taken...]: a vector allocates
+  // nothing before the first block (a deque allocates as it is made, and
+  // a channel is made for every unit, under the lock).
+  std::vector<PASS_BLOCK> blocks;
+  std::size_t taken = 0;
+  FORMULA_TOTALS totals;
+
+  bool HasBlock() const { return taken < blocks.size(); }
+  PASS_BLOCK TakeBlock() {
+    PASS_BLOCK b = std::move(blocks[taken++]);
+    if (taken == blocks.size()) {
+      blocks.clear();
+      taken = 0;
+    }
+    return b;
+  }
+};
+
 // The worker's end, as its driver sees it.
 class PASS_SINK {
  public:
@@ -174,6 +208,8 @@ class PASS_SINK {
   int interims_ = 0;
   std::vector<uint8_t> block_;
   std::vector<uint8_t> record_;
+  // A channel made ahead for the next unit this worker begins.
+  std::map<int, PASS_CHANNEL> spare_;
   BSTbase stream_;
 };
 
@@ -246,35 +282,8 @@ class PASS_WORKERS {
 
  private:
   friend class PASS_SINK;
-  struct Block {
-    std::vector<uint8_t> bytes;  // empty when spilled
-    int64_t offset = -1;         // in the temporary file, or -1
-    std::size_t size = 0;
-    int32_t count = 0;           // structures it holds
-  };
-  struct Channel {
-    bool begun = false;
-    bool formula_head = true;  // the unit begins a concrete formula
-    bool done = false;
-    bool failed = false;
-    int follow = 0;     // a part split off it, read right after it (0: none)
-    int in_memory = 0;  // blocks of `blocks` held in memory
-    // The blocks not yet read are blocks[taken...]: a vector allocates
-    // nothing before the first block (a deque allocates as it is made, and
-    // a channel is made for every unit, under the lock).
-    std::vector<Block> blocks;
-    std::size_t taken = 0;
-    bool HasBlock() const { return taken < blocks.size(); }
-    Block TakeBlock() {
-      Block b = std::move(blocks[taken++]);
-      if (taken == blocks.size()) {
-        blocks.clear();
-        taken = 0;
-      }
-      return b;
-    }
-    FORMULA_TOTALS totals;
-  };
+  using Block = PASS_BLOCK;
+  using Channel = PASS_CHANNEL;
   struct Worker {
     std::unique_ptr<GEN_DRIVER> driver;
     std::unique_ptr<PASS_SINK> sink;
