@@ -367,6 +367,75 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
   EXPECT_TRUE(counting.out == plain.out);
 }
 
+// A run that cannot start, refused for its input or failing on its folder,
+// leaves no worker behind, and its reports are those of a run on one thread
+// (workers report nothing).
+TEST_F(ParallelRunTest, RunThatCannotStartLeavesNoWorkerAndTheReportsOfOneThread) {
+  const int threads_before = ThreadsOfProcess();
+  // More carbons demanded than its types allow: refused by the input check.
+  auto refused = Record("C6H6", 1, false);
+  refused->atom_min_anz(KPOS, 1) = 7;
+  std::string reasons[2];
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::filesystem::remove("karven.wrn");
+    std::filesystem::remove("karven.err");
+    auto driver = std::make_unique<GEN_DRIVER>();
+    driver->threads = threads;
+    EXPECT_FALSE(driver->Init(*refused, true, nullptr));
+    EXPECT_FALSE(driver->RunFolderFailed());
+    EXPECT_EQ(driver->WorkerThreads(), 0);
+    EXPECT_EQ(ThreadsOfProcess(), threads_before);
+    const std::string wrn = testing_support::ReadFileBytes(dir() / "karven.wrn");
+    EXPECT_FALSE(wrn.empty()) << "the refusal gives its reason";
+    EXPECT_EQ(driver->InitWarnings(), wrn);
+    if (threads == 1)
+      reasons[0] = wrn;
+    else
+      reasons[1] = wrn;
+  }
+  EXPECT_EQ(reasons[1], reasons[0]);
+  // An earlier run's "karven.out" that cannot be removed (here a folder that
+  // is not empty) fails the run on its folder, after the input was accepted.
+  std::filesystem::create_directories("karven.out/kept");
+  auto driver = std::make_unique<GEN_DRIVER>();
+  driver->threads = 8;
+  EXPECT_FALSE(driver->Init(*Record("C6H6", 1, false), true, nullptr));
+  EXPECT_TRUE(driver->RunFolderFailed());
+  EXPECT_EQ(driver->WorkerThreads(), 0);
+  EXPECT_EQ(ThreadsOfProcess(), threads_before);
+  std::filesystem::remove_all("karven.out");
+}
+
+// A counting caller of a restricted run that saves structures only when
+// asked for all of them, which it does not: although SAVE_MAX is above 0 the
+// workers only count, and the caller gets the count of one thread and no
+// structure one by one.
+TEST_F(ParallelRunTest, CountingCallerOfARunThatWritesNothingGetsTheCountOfOneThread) {
+  for (const int method : {1, 2}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    auto record = Record("C5H10O", method, true);
+    record->save_max = 50;
+    int32_t counts[2] = {0, 0};
+    for (const int threads : {1, 8}) {
+      auto driver = std::make_unique<GEN_DRIVER>();
+      driver->threads = threads;
+      driver->count_only = true;
+      ASSERT_TRUE(driver->Init(*record, false, nullptr));
+      EXPECT_EQ(driver->WorkerThreads(), threads == 1 ? 0 : threads);
+      int32_t handed_out = 0;
+      while (driver->Next())
+        if (!driver->interim) ++handed_out;
+      ASSERT_TRUE(driver->ok);
+      EXPECT_EQ(driver->saved, 0) << "a restricted run writes only when asked for all structures";
+      if (threads > 1) EXPECT_EQ(handed_out, 0);
+      counts[threads == 1 ? 0 : 1] = driver->accepted;
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);
+  }
+}
+
 // A worker whose walk fails where it passes a unit of another worker (a core
 // it cannot set up, a subtree count that fails) has begun nothing: the unit
 // it claimed fails instead, so that the run ends with the failure reported,
