@@ -249,3 +249,30 @@ function(karven_gui_test name dir)
   set_tests_properties(${name}.GermanLocale PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS unit
                        ENVIRONMENT "${env};KARVEN_TEST_GERMAN=1")
 endfunction()
+
+# karven_static_runner(<target>): in the optimised build (Release, no sanitizer in the flags) the program is linked
+# statically, as a position-independent executable where the toolchain can (-static-pie), else -static, else with
+# libstdc++ and libgcc alone linked in. Linked against the shared libraries, a short generator run spends most of its
+# start-up in the dynamic loader relocating libstdc++ (CH4: 2.1 M instructions, 1.7 M of them the loader's; static:
+# 0.37 M), which short runs on eight threads, some 50 ms long, feel. The runner looks up no user or host names, the
+# one thing a static glibc needs the system's shared libraries for. KARVEN_STATIC_RUNNER=OFF keeps it
+# dynamic.
+option(KARVEN_STATIC_RUNNER "In a Release build without sanitizers, link the generator's runner statically" ON)
+function(karven_static_runner target)
+  if(NOT KARVEN_STATIC_RUNNER OR NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR KARVEN_SANITIZE
+     OR "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
+    return()
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie KARVEN_HAVE_STATIC_PIE)
+  if(KARVEN_HAVE_STATIC_PIE)
+    target_link_options(${target} PRIVATE -static-pie)
+    return()
+  endif()
+  check_linker_flag(CXX -static KARVEN_HAVE_STATIC)
+  if(KARVEN_HAVE_STATIC)
+    target_link_options(${target} PRIVATE -static)
+  else()
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
