@@ -131,6 +131,7 @@ bool GEN_DRIVER::InitWorker(const INPUTFILE40& input, bool outputAll, const std:
     return false;
   }
   sink_position_ = 0;
+  shared_passes_met_ = 0;
   own_unit_ = 0;
   claimed_unit_ = 0;
   in_shares_ = false;

@@ -362,6 +362,9 @@ class GEN_DRIVER {
   int64_t share_roots_ = 0;  // subtrees of the pass
   int64_t share_count_ = 0;  // its shares
   int64_t share_next_ = 0;   // the next share to meet
+  // Shared passes this walk has met: every walk meets them in the same
+  // order, so the number names a pass alike in all workers.
+  int shared_passes_met_ = 0;
   // The part of a share a walk leads to (0: the walk claims units).
   int part_unit_ = 0;
   int part_position_ = 0;

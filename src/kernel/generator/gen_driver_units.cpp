@@ -107,18 +107,23 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
     in_shares_ = false;
     return EnterUnit(false) ? Step::kCore : Step::kHybrid;
   }
-  // A walk that refuses every root counts the subtrees; every worker counts
-  // the same ones.
-  core.options.subtreeDepth = kShareDepth;
-  core.options.subtreeFrom = INT64_MAX;
-  core.options.subtreeTo = INT64_MAX;
-  while (core.Next()) {
+  // A walk that refuses every root counts the subtrees; every worker would
+  // count the same ones, so the first to meet the pass tells the others.
+  const int shared_pass = ++shared_passes_met_;
+  share_roots_ = sink_->KnownSubtrees(shared_pass);
+  if (share_roots_ < 0) {
+    core.options.subtreeDepth = kShareDepth;
+    core.options.subtreeFrom = INT64_MAX;
+    core.options.subtreeTo = INT64_MAX;
+    while (core.Next()) {
+    }
+    if (!core.ok) {
+      ok = false;
+      return Step::kHybrid;
+    }
+    share_roots_ = core.SubtreesMet();
+    sink_->TellSubtrees(shared_pass, share_roots_);
   }
-  if (!core.ok) {
-    ok = false;
-    return Step::kHybrid;
-  }
-  share_roots_ = core.SubtreesMet();
   share_count_ = std::min(share_roots_, kSharesPerPass);
   share_next_ = 0;
   in_shares_ = true;
@@ -182,6 +187,7 @@ bool GEN_DRIVER::StartPart(int position, int unit, int64_t from, int64_t to) {
   in_shares_ = false;
   EndOwnUnit();
   sink_position_ = 0;
+  shared_passes_met_ = 0;
   claimed_unit_ = position;
   part_unit_ = unit;
   part_position_ = position;

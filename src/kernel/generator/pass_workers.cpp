@@ -261,6 +261,17 @@ bool PASS_SINK::TakePart(Part& part) {
   return taken;
 }
 
+int64_t PASS_SINK::KnownSubtrees(int pass) {
+  const std::unique_lock<std::mutex> lock = LockPool();
+  const auto it = pool_.subtree_counts_.find(pass);
+  return it == pool_.subtree_counts_.end() ? -1 : it->second;
+}
+
+void PASS_SINK::TellSubtrees(int pass, int64_t count) {
+  const std::unique_lock<std::mutex> lock = LockPool();
+  pool_.subtree_counts_.try_emplace(pass, count);
+}
+
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
 
 bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
@@ -498,6 +509,7 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   eager_parts_ = eagerParts;
   idle_ = 0;
   parts_.clear();
+  subtree_counts_.clear();
   next_part_ = kFirstPart;
   busy_ = 0;
   head_ticket_ = 0;
@@ -568,6 +580,7 @@ void PASS_WORKERS::Stop() {
   std::lock_guard<std::mutex> lock(mu_);
   channels_.clear();
   parts_.clear();
+  subtree_counts_.clear();
   memory_ = 0;
   if (spill_fd_ >= 0) ::close(spill_fd_);
   spill_fd_ = -1;

@@ -169,6 +169,11 @@ class PASS_SINK {
   void Interim();
   // The run is being abandoned: the driver should stop.
   bool Stopping() const;
+  // The subtrees of the `pass`-th shared pass of the walk, once a worker has
+  // counted them (-1 before): every walk meets the same passes in the same
+  // order, so one count serves all.
+  int64_t KnownSubtrees(int pass);
+  void TellSubtrees(int pass, int64_t count);
 
   // A part of a share split off for another worker: the walk position of
   // the share, the unit it is read as, and the subtrees it searches.
@@ -335,6 +340,8 @@ class PASS_WORKERS {
   // numbered from kFirstPart on, apart from the walk's units.
   static constexpr int kFirstPart = 1 << 30;
   std::deque<PASS_SINK::Part> parts_;
+  // The subtrees of the shared passes counted so far, by their number in the walk.
+  std::map<int, int64_t> subtree_counts_;
   int next_part_ = kFirstPart;
   int busy_ = 0;                 // workers walking or searching a part
   int head_ = 0;                 // the unit being read (0: none yet)
