@@ -240,41 +240,6 @@ bool GEN_CORE::ExchangeRaisesRows(int from, int rows) {
   return false;
 }
 
-bool GEN_CORE::ExchangeRaisesNewRow(int i, int rows) {
-  // The search fills in number order and its class rule places the bonds of
-  // an atom to the members of one class with non-increasing multiplicities.
-  // Exchanging q - 1 and q, both after i: the rows before q - 1 first differ,
-  // if at all, in a row whose class rule ordered them, which the exchange
-  // lowers; q is saturated by atoms up to i alone, so its row after q is
-  // empty, and row q - 1 renumbered reads it: lowered or kept as well.
-  // Only the exchange of i with i - 1 is left.
-  if (!options.exchangeNewAtomOnly) return ExchangeRaisesRows(i, rows);
-  // Where i - 1 was not filled, it is saturated by atoms before it; had
-  // those bonded i as they bond i - 1, i would have been saturated with it
-  // and never filled: a row before i - 1 tells the two apart, and lowers.
-  const int level = candLevel;
-  if (level < 2) return false;
-  const int filledBefore = canonViews_.savedAtoms != nullptr ? canonViews_.savedAtoms[level] : savedAtoms(KPOS, level);
-  if (filledBefore != i - 1) return false;
-  // i - 1 was filled at the level before: the rows before it bond i - 1 and
-  // i alike exactly when the two share a class of that level. Otherwise
-  // the first row that tells them apart lowers.
-  const int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level - 1)];
-  const int c = classAt[i - 1];
-  if (c == 0 || classAt[i] != c) return false;
-  // Row i - 1 renumbered reads row i: column i - 1 of row i against column i
-  // of row i - 1, the same bond, then the columns after i, which decide.
-  // Where they agree, so does row i against row i - 1 after i.
-  const uint8_t* const renumbered = multiplicityRows_[static_cast<std::size_t>(i)];
-  const uint8_t* const original = multiplicityRows_[static_cast<std::size_t>(i - 1)];
-  const int n = atomCount;
-  int k = i + 1;
-  while (k <= n && renumbered[k] == original[k]) ++k;
-  if (k > n || renumbered[k] < original[k]) return false;
-  ++statistics.exchangeRejections;
-  return true;
-}
-
 bool GEN_CORE::SliceClockRead() {
   sliceSteps_ = 0;
   const auto now = std::chrono::steady_clock::now();
