@@ -107,8 +107,9 @@ endfunction()
 # translation unit holds, such as functions cloned per instruction set.
 # TUNED: the same in optimised builds (all but Debug), for code whose speed rests on what the compiler inlines: in
 # a batch of sources the inliner's budget for the translation unit runs out and leaves hot helpers out of line.
+# PROFILED: optimised with the profile of training runs where the build takes one (see karven_profile_training).
 function(karven_library name dir)
-  cmake_parse_arguments(ARG "QT;ALONE;TUNED" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;ALONE;TUNED;PROFILED" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -124,6 +125,9 @@ function(karven_library name dir)
       karven_unity(${name})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(ARG_PROFILED AND KARVEN_PGO_ACTIVE)
+      karven_profiled_library(${name} "${srcs}" "${ARG_DEPS}")
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -275,4 +279,108 @@ function(karven_static_runner target)
   else()
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
+endfunction()
+
+# Profile-guided optimisation (GCC) of the optimised build: the libraries marked PROFILED are compiled a second time
+# with counters (<name>_train, linked into <runner>_train), the instrumented runner runs a few short generations of
+# both methods on one thread (cmake/KarvenPgoTrain.cmake), and the libraries themselves are compiled with the
+# profile so gathered: branch layout, inlining and unrolling follow the measured counts. Functions the training never
+# reached are optimised as without a profile (-fprofile-partial-training). The profile is a function of the sources
+# and the training runs alone (one thread), so the build gives the same program each time; a source change of the
+# runner's libraries runs the training again, and the profiled sources are compiled again only when their profile
+# changed. KARVEN_PGO=OFF builds without; only a Release build with GCC and without sanitizers takes it.
+option(KARVEN_PGO "In a Release build with GCC, optimise the generator with the profile of training runs" ON)
+set(KARVEN_PGO_ACTIVE OFF)
+if(KARVEN_PGO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KARVEN_SANITIZE
+   AND NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}" MATCHES "-fsanitize|-fprofile|--coverage")
+  set(KARVEN_PGO_ACTIVE ON)
+endif()
+set(KARVEN_PGO_DIR ${CMAKE_BINARY_DIR}/pgo)
+set_property(GLOBAL PROPERTY KARVEN_PROFILED_LIBRARIES "")
+
+# The profile's use in a PROFILED library (called by karven_library); karven_profile_training makes its instrumented
+# twin. The counters of a function are found by the name of the object's auxiliary files, which for a function local
+# to its source also enters the function's identity: both objects of a source take the same one (-dumpbase, relative
+# to the build tree, where every compilation runs). The twin compiles the library's own sources one by one in the
+# folder of the training, where the source properties set here (the profile's stamp as an OBJECT_DEPENDS) do not
+# reach it.
+function(karven_profiled_library name srcs deps)
+  if(KARVEN_UNITY AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    get_target_property(unity ${name} UNITY_BUILD)
+    if(unity)
+      message(FATAL_ERROR "${name}: a PROFILED library compiles its sources one by one (ALONE or TUNED)")
+    endif()
+  endif()
+  target_compile_options(${name} PRIVATE -fprofile-use=${KARVEN_PGO_DIR}/profile/${name} -fprofile-partial-training
+    -Wno-missing-profile)
+  karven_profile_dumpbase(${name} ${srcs})
+  set_source_files_properties(${srcs} PROPERTIES OBJECT_DEPENDS ${KARVEN_PGO_DIR}/profile/${name}.stamp)
+  set_property(GLOBAL APPEND PROPERTY KARVEN_PROFILED_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY KARVEN_PROFILED_SOURCES_${name} ${srcs})
+  set_property(GLOBAL PROPERTY KARVEN_PROFILED_DEPS_${name} ${deps})
+endfunction()
+
+# The auxiliary name of each source of PROFILED library <name> (in the current folder's source properties).
+function(karven_profile_dumpbase name)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -dumpbase pgo/${name}/${rel})
+  endforeach()
+endfunction()
+
+# karven_profile_training(<runner> <case>...): <runner>_train, the runner linked with the instrumented twins of the
+# PROFILED libraries, and the training that makes their profiles; a case is FORMULA:METHOD, run on one thread.
+function(karven_profile_training runner)
+  if(NOT KARVEN_PGO_ACTIVE)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY KARVEN_PROFILED_LIBRARIES)
+  # The instrumented twins, <name>_train, and the counter files of their objects: the auxiliary name with its
+  # folders as '#', below the library's folder of the training.
+  set(expected)
+  foreach(lib ${libs})
+    get_property(lib_srcs GLOBAL PROPERTY KARVEN_PROFILED_SOURCES_${lib})
+    get_property(lib_deps GLOBAL PROPERTY KARVEN_PROFILED_DEPS_${lib})
+    set(train ${lib}_train)
+    add_library(${train} STATIC EXCLUDE_FROM_ALL ${lib_srcs})
+    target_include_directories(${train} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    if(KARVEN_WERROR)
+      target_compile_options(${train} PRIVATE -Werror)
+    endif()
+    target_compile_options(${train} PRIVATE -fprofile-generate=${KARVEN_PGO_DIR}/train/${lib} -fprofile-update=single)
+    karven_profile_dumpbase(${lib} ${lib_srcs})
+    target_link_libraries(${train} PUBLIC ${lib_deps})
+    target_link_options(${train} INTERFACE -fprofile-generate)
+    foreach(src ${lib_srcs})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      string(REPLACE "/" "#" counters "${CMAKE_BINARY_DIR}/pgo/${lib}/${rel}.gcda")
+      list(APPEND expected ${lib}/${counters})
+    endforeach()
+  endforeach()
+  get_target_property(srcs ${runner} SOURCES)
+  get_target_property(links ${runner} LINK_LIBRARIES)
+  set(train_links)
+  foreach(lib ${links})
+    if(lib IN_LIST libs)
+      list(APPEND train_links ${lib}_train)
+    else()
+      list(APPEND train_links ${lib})
+    endif()
+  endforeach()
+  add_executable(${runner}_train EXCLUDE_FROM_ALL ${srcs})
+  target_link_libraries(${runner}_train PRIVATE ${train_links})
+  set(stamps)
+  foreach(lib ${libs})
+    list(APPEND stamps ${KARVEN_PGO_DIR}/profile/${lib}.stamp)
+  endforeach()
+  add_custom_command(OUTPUT ${stamps}
+    COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:${runner}_train> -DPGO_DIR=${KARVEN_PGO_DIR} "-DLIBRARIES=${libs}"
+            "-DCASES=${ARGN}" "-DEXPECTED=${expected}" -P ${CMAKE_SOURCE_DIR}/cmake/KarvenPgoTrain.cmake
+    DEPENDS ${runner}_train ${CMAKE_SOURCE_DIR}/cmake/KarvenPgoTrain.cmake
+    COMMENT "Training runs of ${runner} for the profile of ${libs}"
+    VERBATIM)
+  add_custom_target(${runner}_profile DEPENDS ${stamps})
+  foreach(lib ${libs})
+    add_dependencies(${lib} ${runner}_profile)
+  endforeach()
 endfunction()
