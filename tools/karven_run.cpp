@@ -379,6 +379,8 @@ int Main(int argc, char** argv) {
   driver->threads = threads > 0 ? static_cast<int>(threads) : UsableCores();
   // Only the count and "karven.out" are shown: no structure is read here.
   driver->count_only = true;
+  // The time line of -v tells the CPU time of the units too.
+  driver->time_worker_units = verbose;
   if (!driver->Init(*record, true, nullptr, g_run_dir)) {
     Show(driver->InitErrors());
     if (driver->RunFolderFailed()) {

@@ -108,6 +108,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   if (wanted > 1 && !filter_mode) {
     // Workers that cannot be had leave the run to the caller's thread.
     workers_ = std::make_unique<PASS_WORKERS>();
+    workers_->TimeUnits(time_worker_units);
     // A caller that reads no structure of a run that writes none needs
     // nothing of them but their number.
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());

@@ -101,6 +101,10 @@ class GEN_DRIVER {
   // the run without computing it, as a failed set-up of that unit's core
   // would. The run then fails.
   int fail_walk_at = 0;
+  // The workers measure the CPU time of every unit of work they compute
+  // (set before Init; WorkerTimes then holds it): two system calls per
+  // unit, which a run of many short units feels.
+  bool time_worker_units = false;
   // Worker threads of the current run (0: it computes on the caller's thread).
   int WorkerThreads() const { return workers_ ? workers_->Threads() : 0; }
   // Returns once the workers of the run have computed all they can before

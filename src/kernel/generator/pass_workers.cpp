@@ -139,7 +139,7 @@ std::unique_lock<std::mutex> PASS_SINK::LockPool() {
 
 void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
   EndUnitClock();
-  unit_cpu_ = ThreadCpuSeconds();
+  if (pool_.time_units_) unit_cpu_ = ThreadCpuSeconds();
   ++times_.units;
   ticket_ = ticket;
   if (ticket == claimed_) claimed_ = 0;

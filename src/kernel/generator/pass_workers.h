@@ -86,8 +86,10 @@ struct WORKER_TIMES {
   double ready = 0.0;     // its driver is set up
   double finished = 0.0;  // it left its loop
   double cpu = 0.0;       // CPU seconds of its thread up to then
-  double own_cpu = 0.0;   // of these, in the units it computed (the rest walks, counts and waits)
-  double longest = 0.0;   // CPU seconds of its longest unit
+  // Of these, in the units it computed (the rest walks, counts and waits),
+  // and in its longest unit: 0 unless the pool times its units.
+  double own_cpu = 0.0;
+  double longest = 0.0;
   double idle = 0.0;      // waiting for a part of a share
   double room = 0.0;      // waiting for room for its blocks
   double lock = 0.0;      // waiting for the lock of the pool
@@ -244,6 +246,9 @@ class PASS_WORKERS {
   bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
              int threads, std::size_t memoryBytes, bool countOnly = false, bool eagerParts = false,
              int failWalkAt = 0);
+  // The CPU time of every unit goes to the workers' times (set before
+  // Start): two system calls per unit, which short units feel.
+  void TimeUnits(bool on) { time_units_ = on; }
   // Ends every worker and waits for it; drops what was not read and the
   // temporary file. Safe to call again.
   void Stop();
@@ -319,6 +324,7 @@ class PASS_WORKERS {
   std::size_t memory_limit_ = kDefaultMemory;
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
+  bool time_units_ = false;
   // Workers waiting for a part of a share (read at interim points).
   alignas(64) std::atomic<int> idle_{0};
 

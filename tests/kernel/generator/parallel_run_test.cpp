@@ -57,10 +57,12 @@ class ParallelRunTest : public testing_support::TempDirTest {
   // only once the workers have computed all they can.
   // With `countOnly` the caller reads no structure; with `eagerParts` the
   // workers split their shares wherever they can.
+  // With `timeUnits` the workers time their units.
   Outcome Run(const INPUTFILE40& record, int threads, std::size_t memory = PASS_WORKERS::kDefaultMemory,
-              bool late = false, bool countOnly = false, bool eagerParts = false) {
+              bool late = false, bool countOnly = false, bool eagerParts = false, bool timeUnits = true) {
     auto driver = std::make_unique<GEN_DRIVER>();
     driver->threads = threads;
+    driver->time_worker_units = timeUnits;
     driver->buffer_bytes = memory;
     driver->count_only = countOnly;
     driver->split_shares_eagerly = eagerParts;
@@ -326,6 +328,21 @@ TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
     EXPECT_LE(o.times.first_unit, o.times.end) << "the first unit begins before the consumer meets the end";
     EXPECT_LE(o.times.setup, o.times.end);
   }
+  // Units not timed: no CPU time in units, the rest of the time line as it was.
+  const Outcome o = Run(*record, 8, PASS_WORKERS::kDefaultMemory, false, false, false, false);
+  ASSERT_TRUE(o.ok);
+  ASSERT_EQ(o.times.workers.size(), 8u);
+  int units = 0;
+  double cpu = 0.0;
+  for (const WORKER_TIMES& w : o.times.workers) {
+    units += w.units;
+    cpu += w.cpu;
+    EXPECT_EQ(w.own_cpu, 0.0);
+    EXPECT_EQ(w.longest, 0.0);
+    EXPECT_LE(w.ready, w.finished);
+  }
+  EXPECT_EQ(units, o.units);
+  EXPECT_GT(cpu, 0.0);
 }
 
 // A caller that reads only the count gets the structures that "karven.out"
