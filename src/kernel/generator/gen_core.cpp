@@ -56,6 +56,8 @@ void GEN_CORE::Init() {
   components_.Size(n);
   reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
   supplyAt_.assign(reached_.size(), 0);
+  twinEqual_.assign(reached_.size(), 0);
+  twinAt_.assign(static_cast<std::size_t>(n) + 2, 0);
   fillRows_.assign(reached_.size(), 0);
   fillMaxima_.assign(reached_.size(), 0);
   fillFresh_ = true;

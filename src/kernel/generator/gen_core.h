@@ -76,6 +76,12 @@ struct GEN_CORE_OPTIONS {
   // it: in number order under the class rule no other exchange of the new
   // rows can raise them. Off, every atom of the new rows is tried (for tests).
   bool exchangeNewAtomOnly = true;
+  // With the exchange tests, a lean search also compares the row of the
+  // atom being filled, column by column as its bonds are placed, with the
+  // row of the equal atom before it, and refuses a bond that makes it the
+  // larger: the exchange test would drop every completion once the atom is
+  // saturated. Off, the search finds out there (for measurements and tests).
+  bool twinRows = true;
   // The canonicity test of a complete structure goes on from the entries
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
@@ -435,6 +441,27 @@ class GEN_CORE {
   // Per stack height: supplyAfter_ of the bond placed there. Removing that
   // bond restores every atom after its position, so the sum holds again.
   std::vector<int16_t> supplyAt_;
+  // The exchange test of the atom being filled and the atom before it,
+  // asked of every candidate bond in a lean search instead of once the atom
+  // is saturated. When atom i - 1 was filled at the level before i's and
+  // the two still lay in one class there, every row before i - 1 bonds
+  // them equally, so exchanging them raises the structure exactly when
+  // row i, read from column i + 1 on, is larger than row i - 1 read alike.
+  // Row i - 1 is complete, and row i grows column by column: the columns
+  // before the candidate's partner that hold no bond of i never will. So
+  // once row i's columns up to the partner exceed those of row i - 1, the
+  // exchange test refuses every completion when i is saturated (or the
+  // canonicity test the structure the bond completes, or no atom but one
+  // is left open and nothing completes it): the candidate is refused now.
+  // twinAt_[level]: i - 1 where the level's atom i has such a twin, else 0.
+  // twinEqual_[height]: the bond placed there leaves row i equal to its
+  // twin's up to the bond's column; twinEqualNext_ for the candidate.
+  bool twinTests_ = false;  // set when a lean pass starts
+  std::vector<int16_t> twinAt_;
+  std::vector<uint8_t> twinEqual_;
+  uint8_t twinEqualNext_ = 0;
+  inline bool TwinRaised(int twin, int i, int j, int m);
+  inline void SetTwin(int level, int atom, int filled);
   // FillMolecule's record of what the molecule holds: the stack entries
   // 1..filledCount_, entry t in the row fillRows_[t], the largest
   // multiplicity of entries 1..t fillMaxima_[t]. Entries 1..fillValid_ have

@@ -138,6 +138,10 @@ void GEN_CORE::StartPass() {
   managerIdle_ = (method == 1 || numberOrder_) && manager->Idle(options.connectedOnly);
   CheckFastPlacing();
   leanPass_ = SearchesLean();
+  // The exchange test runs where the search fills in number order and
+  // orderly rules decide what is returned; the twin rule anticipates it.
+  twinTests_ = leanPass_ && numberOrder_ && FiltersCanonical() && options.exchangeTests && options.twinRows;
+  std::fill(twinAt_.begin(), twinAt_.end(), 0);
   hasCandidate = true;
   candMultiplicity = maxBond;
   if (blockSizes.x1_used > 0 || method == 1) {
@@ -204,6 +208,12 @@ template <bool lean>
   if (options.subtreeDepth > 0 && partial->bondCount + 1 == options.subtreeDepth) [[unlikely]] {
     const Step s = SubtreeRoot(result, done);
     if (s != Step::kEvaluate) return s;
+  }
+  // After the roots of the shares are numbered, so that they are numbered
+  // alike with and without it.
+  if constexpr (lean) {
+    if (const int twin = twinAt_[static_cast<std::size_t>(candLevel)]; twin != 0 && TwinRaised(twin, i, j, m))
+      return Step::kAdvance;
   }
   accept = true;
   if (method == 2 && partial->bondCount < totalOrders && checkPositions(KPOS, partial->bondCount + 1)) {
@@ -325,8 +335,50 @@ template <bool lean>
     }
     candFirst = next;
     supplyAfter_ = !lean && blocks_ ? SupplyAfter(level, 0, next) : supply;
+    if (lean && twinTests_) SetTwin(level, next, i);
   }
   return Step::kNextPartner;
+}
+
+// Level `level` has just been opened for `atom` after `filled`, the atom
+// of the level before, was saturated: `filled` is its twin when it stands
+// just before it and the two lay in one class of that level. The classes
+// of a level are the equal atoms split by the rows of the atoms filled
+// before it, and an atom that was never filled bonds only to atoms before
+// it: so every row before `filled` holds the same in both columns.
+inline void GEN_CORE::SetTwin(int level, int atom, int filled) {
+  const int16_t* const classAt = classOfRows_[static_cast<std::size_t>(level - 1)];
+  const int c = classAt[filled];
+  const bool twin = filled == atom - 1 && c != 0 && classAt[atom] == c;
+  twinAt_[static_cast<std::size_t>(level)] = static_cast<int16_t>(twin ? filled : 0);
+}
+
+// Whether the bond i-j of multiplicity m makes row i larger than the row
+// of its twin: the columns from i + 1 up to j are compared, those before j
+// that hold no bond of i reading 0. Sets twinEqualNext_: the two rows stay
+// equal up to j.
+inline bool GEN_CORE::TwinRaised(int twin, int i, int j, int m) {
+  const uint8_t* const row = multiplicityRows_[static_cast<std::size_t>(twin)];
+  const int top = partial->bondCount;
+  int from = i + 1;
+  if (top > 0 && stackFirst_[top] == i) {
+    // The bonds of i placed so far left the rows equal up to the newest
+    // one's column, or already lower.
+    if (twinEqual_[static_cast<std::size_t>(top)] == 0) {
+      twinEqualNext_ = 0;
+      return false;
+    }
+    from = stackSecond_[top] + 1;
+  }
+  for (int k = from; k < j; ++k) {
+    if (row[k] != 0) {
+      twinEqualNext_ = 0;
+      return false;
+    }
+  }
+  if (m > row[j]) return true;
+  twinEqualNext_ = m == row[j] ? 1 : 0;
+  return false;
 }
 
 // The partners after `position` in the level's row, each up to the largest
@@ -598,6 +650,7 @@ template <bool lean>
     else
       partial->PushBond(i, j, m, level, candPosition);
     supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
+    if constexpr (lean) twinEqual_[static_cast<std::size_t>(partial->bondCount)] = twinEqualNext_;
     // The manager's modules read the next row as soon as they hear of the bond.
     if (!lean && !managerIdle_ && Free(i) == 0) OpenNextRow(level);
   }
