@@ -548,11 +548,13 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
     EXPECT_EQ(ThreadsOfProcess(), threads_before);
     const std::string out = testing_support::ReadFileBytes(dir() / "karven.out");
     EXPECT_EQ(complete.compare(0, out.size(), out), 0) << "not a prefix of the complete file";
-    EXPECT_TRUE(out.empty() || out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0);
+    EXPECT_TRUE(out.empty() || (out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0));
     std::size_t records = 0;
     for (std::size_t at = out.find("$$$$\n"); at != std::string::npos; at = out.find("$$$$\n", at + 1)) ++records;
     EXPECT_EQ(static_cast<int32_t>(records), driver->saved - unwritten);
-    if (!cancelled) EXPECT_TRUE(out == complete);
+    if (!cancelled) {
+      EXPECT_TRUE(out == complete);
+    }
     for (const std::string& name : FilesOfRunFolder()) EXPECT_EQ(name.find("spill"), std::string::npos) << name;
   }
 }
