@@ -57,6 +57,8 @@ void GEN_CORE::Init() {
   reached_.assign(static_cast<std::size_t>(std::max<int>(totalOrders, 0)) + 2, 0);
   supplyAt_.assign(reached_.size(), 0);
   twinEqual_.assign(reached_.size(), 0);
+  passedSumAt_.assign(reached_.size(), 0);
+  passedMostAt_.assign(reached_.size(), 0);
   twinAt_.assign(static_cast<std::size_t>(n) + 2, 0);
   fillRows_.assign(reached_.size(), 0);
   fillMaxima_.assign(reached_.size(), 0);

@@ -95,6 +95,10 @@ struct GEN_CORE_OPTIONS {
   // may need more than the others can give it. Off, the search finds out
   // below (for measurements and tests).
   bool lookAhead = true;
+  // With the look-ahead, a lean search also asks it of the atoms that the
+  // atom being filled has passed over, each time it passes one: they can no
+  // longer bond to it. Off, the search finds out when the atom is saturated.
+  bool passedLookAhead = true;
   // A share of the pass (orderly generation, no blocks; 0: the whole pass).
   // The bonds the search would place at this stack height, numbered from 1
   // in search order, root the subtrees of the pass; only the subtrees
@@ -456,6 +460,21 @@ class GEN_CORE {
   // twinAt_[level]: i - 1 where the level's atom i has such a twin, else 0.
   // twinEqual_[height]: the bond placed there leaves row i equal to its
   // twin's up to the bond's column; twinEqualNext_ for the candidate.
+  // The look-ahead of the atoms the current atom i has passed, in a lean
+  // search. An atom a after i that i has passed bonds only to the atoms
+  // after i but itself, each giving it at most min(maxBond, its free
+  // valence): with S the sum of those minima over all atoms after i, a can
+  // be saturated only if its free valence plus min(maxBond, that valence)
+  // is at most S. Passed atoms keep their free valence while i is filled,
+  // and every bond of i only lowers S: once a passed atom asks more than the
+  // passed atoms and those after the position can give (passedSum_ plus
+  // supplyAfter_), no partner after it completes anything. passedMost_ is
+  // the largest such need, both kept per stack height like supplyAfter_.
+  int passedSum_ = 0;
+  int passedMost_ = 0;
+  std::vector<int16_t> passedSumAt_;
+  std::vector<int16_t> passedMostAt_;
+  bool passedTests_ = false;  // set when a pass starts
   bool twinTests_ = false;  // set when a lean pass starts
   std::vector<int16_t> twinAt_;
   std::vector<uint8_t> twinEqual_;

@@ -141,6 +141,7 @@ void GEN_CORE::StartPass() {
   // The exchange test runs where the search fills in number order and
   // orderly rules decide what is returned; the twin rule anticipates it.
   twinTests_ = leanPass_ && numberOrder_ && FiltersCanonical() && options.exchangeTests && options.twinRows;
+  passedTests_ = options.lookAhead && options.passedLookAhead;
   std::fill(twinAt_.begin(), twinAt_.end(), 0);
   hasCandidate = true;
   candMultiplicity = maxBond;
@@ -166,6 +167,8 @@ void GEN_CORE::StartPass() {
   candLevel = 1;
   candPosition = 1;
   supplyAfter_ = SupplyAfter(1, 1, candFirst);
+  passedSum_ = 0;
+  passedMost_ = 0;
   // Atom 2 stands at position 1 of the row, and the atoms after it follow.
   if (leanPass_) candPosition = candSecond;
   InitClasses();
@@ -335,6 +338,8 @@ template <bool lean>
     }
     candFirst = next;
     supplyAfter_ = !lean && blocks_ ? SupplyAfter(level, 0, next) : supply;
+    passedSum_ = 0;
+    passedMost_ = 0;
     if (lean && twinTests_) SetTwin(level, next, i);
   }
   return Step::kNextPartner;
@@ -504,6 +509,17 @@ template <bool lean>
   const int size = lean ? atomCount : openCounts_[candLevel];
   const int16_t* const open = lean ? nullptr : openRows_[candLevel];
   const int need = Free(i);
+  if (lean && candPosition != i) {
+    // The partner at the position is passed, with the valence it keeps.
+    const int f = Free(candPosition);
+    const int given = std::min<int>(maxBond, f);
+    passedSum_ += given;
+    passedMost_ = std::max(passedMost_, f + given);
+    if (passedMost_ > passedSum_ + supply && passedTests_) {
+      hasCandidate = false;
+      return Step::kSeek;
+    }
+  }
   while (candPosition < size) {
     ++candPosition;
     const int j = lean ? candPosition : open[candPosition];
@@ -650,7 +666,12 @@ template <bool lean>
     else
       partial->PushBond(i, j, m, level, candPosition);
     supplyAt_[static_cast<std::size_t>(partial->bondCount)] = static_cast<int16_t>(supplyAfter_);
-    if constexpr (lean) twinEqual_[static_cast<std::size_t>(partial->bondCount)] = twinEqualNext_;
+    if constexpr (lean) {
+      const std::size_t h = static_cast<std::size_t>(partial->bondCount);
+      twinEqual_[h] = twinEqualNext_;
+      passedSumAt_[h] = static_cast<int16_t>(passedSum_);
+      passedMostAt_[h] = static_cast<int16_t>(passedMost_);
+    }
     // The manager's modules read the next row as soon as they hear of the bond.
     if (!lean && !managerIdle_ && Free(i) == 0) OpenNextRow(level);
   }
@@ -691,6 +712,10 @@ template <bool lean>
   const int m = stackMultiplicity_[k];
   fillValid_ = std::min(fillValid_, k - 1);
   CountRemoval(k);
+  if constexpr (lean) {
+    passedSum_ = passedSumAt_[static_cast<std::size_t>(k)];
+    passedMost_ = passedMostAt_[static_cast<std::size_t>(k)];
+  }
   if (a < changedFrom_) changedFrom_ = static_cast<int16_t>(a);
   placedOrders = static_cast<int16_t>(placedOrders - m);
   const bool block = BlockPair<lean>(a, b);

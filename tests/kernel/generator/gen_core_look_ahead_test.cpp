@@ -86,6 +86,36 @@ TEST_F(GenCoreLookAhead, AnAtomThatCanNeverBeSaturatedEndsTheBranch) {
   EXPECT_GT(without.counts.deadPlacements, 0);
 }
 
+// The look-ahead of the atoms passed over while an atom is filled, against
+// the search that asks only when the atom is saturated: the same structures
+// in the same order, only placements below which nothing complete lies
+// dropped, and the connected passes of the table hold some it drops.
+TEST_F(GenCoreLookAhead, PassedAtomsSameStructuresWithFewerPlacements) {
+  int cut = 0;
+  for (const RandomPass& random : MakeRandomPasses(20261226, 200)) {
+    for (int variant = 0; variant < 3; ++variant) {
+      SCOPED_TRACE(random.Describe() + " variant " + std::to_string(variant));
+      PassOptions options;
+      options.maxBond = random.maxBond;
+      options.connectedOnly = variant != 2;
+      options.method = variant == 1 ? 2 : 1;
+      options.interimReturns = variant == 0;
+      options.passedLookAhead = true;
+      const PassOutcome with = RunWholePass(random.states, options);
+      options.passedLookAhead = false;
+      const PassOutcome without = RunWholePass(random.states, options);
+      ASSERT_EQ(with.structures, without.structures);
+      EXPECT_LE(with.counts.placements, without.counts.placements);
+      EXPECT_EQ(with.counts.placements - with.counts.deadPlacements,
+                without.counts.placements - without.counts.deadPlacements);
+      // Only the lean search, which wants connected structures, asks it.
+      if (variant == 2) EXPECT_EQ(with.counts.candidatesTried, without.counts.candidatesTried);
+      cut += with.counts.placements < without.counts.placements ? 1 : 0;
+    }
+  }
+  EXPECT_GT(cut, 20);
+}
+
 // Against an answer that knows nothing of the search: every isomorphism
 // class of random passes with double and triple bonds, found once.
 TEST_F(GenCoreLookAhead, OrderlyOutputsStayTheIsomorphismClasses) {
