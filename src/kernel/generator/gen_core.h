@@ -308,8 +308,9 @@ class GEN_CORE {
   // partners after candPosition can still take from candFirst.
   template <bool lean = false>
   inline Step NextPartner();
+  // True when it raised the interim flag: the caller returns at once.
   template <bool lean = false>
-  inline void PlaceBond();
+  inline bool PlaceBond();
   template <bool lean = false>
   inline void RemoveTopBond();
   // IsBlockPair, known false in a lean search.

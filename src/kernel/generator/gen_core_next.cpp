@@ -59,12 +59,14 @@ bool GEN_CORE::Search(Step step) {
   // member counter a load and a store at every step.
   const bool timed = interim != nullptr;
   const int checkEvery = std::max(1, options.sliceCheckEvery);
-  int steps = 0;
-  for (bool first = true;; first = false) {
+  // Counted from -1: the first step reaches 0, below every checkEvery, so
+  // the clock is never read before it.
+  int steps = -1;
+  for (;;) {
     // Every step leaves its whole state in the members: the search can
     // return here and resume with the step it was about to take. One step
     // at least is taken per call, so that the search goes forward.
-    if (timed && !first && ++steps >= checkEvery && (steps = 0, SliceClockRead())) [[unlikely]] {
+    if (timed && ++steps >= checkEvery && (steps = 0, SliceClockRead())) [[unlikely]] {
       resumeStep_ = step;
       *interim = true;
       ++statistics.timedReturns;
@@ -97,7 +99,8 @@ bool GEN_CORE::Search(Step step) {
         if (done || step != Step::kAfterPush) break;
         [[fallthrough]];
       case Step::kAfterPush:
-        if (interim != nullptr) *interim = false;
+        // The flag is down here: Next lowers it before it resumes, and a
+        // bond that raises it returns at once.
         if (!ok) return false;
         step = placedOrders == totalOrders ? Step::kComplete : Step::kAdvance;
         break;
@@ -228,8 +231,7 @@ template <bool lean>
   }
   if (!accept) return Step::kAdvance;
   pushed = true;
-  PlaceBond<lean>();
-  if (interim != nullptr && *interim) {
+  if (PlaceBond<lean>()) {
     done = true;
     result = true;
     return Step::kSeek;
@@ -637,7 +639,7 @@ void GEN_CORE::OpenRowOne() {
 void GEN_CORE::PushBond() { PlaceBond(); }
 
 template <bool lean>
-[[gnu::always_inline]] inline void GEN_CORE::PlaceBond() {
+[[gnu::always_inline]] inline bool GEN_CORE::PlaceBond() {
   const int i = candFirst;
   const int j = candSecond;
   const int m = candMultiplicity;
@@ -677,13 +679,15 @@ template <bool lean>
   }
   if (!lean && !managerIdle_) manager->AddBond(i, j, m, !block && method == 2);
   placedOrders = static_cast<int16_t>(placedOrders + m);
-  if (++interimCounter == 10) {
+  if (++interimCounter == 10) [[unlikely]] {
     interimCounter = 0;
     if (interim != nullptr) {
       *interim = true;
       resumeStep_ = Step::kAfterPush;
+      return true;
     }
   }
+  return false;
 }
 
 void GEN_CORE::PopBond() {
