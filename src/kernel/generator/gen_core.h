@@ -461,6 +461,13 @@ class GEN_CORE {
   // twinAt_[level]: i - 1 where the level's atom i has such a twin, else 0.
   // twinEqual_[height]: the bond placed there leaves row i equal to its
   // twin's up to the bond's column; twinEqualNext_ for the candidate.
+  bool twinTests_ = false;  // set when a lean pass starts
+  std::vector<int16_t> twinAt_;
+  std::vector<uint8_t> twinEqual_;
+  uint8_t twinEqualNext_ = 0;
+  inline bool TwinRaised(int twin, int i, int j, int m);
+  inline void SetTwin(int level, int atom, int filled);
+
   // The look-ahead of the atoms the current atom i has passed, in a lean
   // search. An atom a after i that i has passed bonds only to the atoms
   // after i but itself, each giving it at most min(maxBond, its free
@@ -476,12 +483,6 @@ class GEN_CORE {
   std::vector<int16_t> passedSumAt_;
   std::vector<int16_t> passedMostAt_;
   bool passedTests_ = false;  // set when a pass starts
-  bool twinTests_ = false;  // set when a lean pass starts
-  std::vector<int16_t> twinAt_;
-  std::vector<uint8_t> twinEqual_;
-  uint8_t twinEqualNext_ = 0;
-  inline bool TwinRaised(int twin, int i, int j, int m);
-  inline void SetTwin(int level, int atom, int filled);
   // FillMolecule's record of what the molecule holds: the stack entries
   // 1..filledCount_, entry t in the row fillRows_[t], the largest
   // multiplicity of entries 1..t fillMaxima_[t]. Entries 1..fillValid_ have
@@ -660,6 +661,9 @@ inline bool GEN_CORE::ExchangeRaisesNewRow(int i, int rows) {
   // empty, and row q - 1 renumbered reads it: lowered or kept as well.
   // Only the exchange of i with i - 1 is left.
   if (!options.exchangeNewAtomOnly) return ExchangeRaisesRows(i, rows);
+  // The twin rule of a lean search has refused every bond that made row i
+  // the larger of the two, column by column: nothing is left to find here.
+  if (twinTests_) return false;
   // Where i - 1 was not filled, it is saturated by atoms before it; had
   // those bonded i as they bond i - 1, i would have been saturated with it
   // and never filled: a row before i - 1 tells the two apart, and lowers.
