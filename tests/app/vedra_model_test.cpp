@@ -273,7 +273,7 @@ TEST_F(VedraModelTest, ABrokenRecordNamesTheErrorLog) {
   EXPECT_NE(log.find("Missing Substructure:" + ms_paths.vedra_sub_dir + "ketone.sub"), std::string::npos) << log;
 }
 
-TEST_F(VedraModelTest, ClassifiesTheSpectrumOfItsOwnWindow) {
+TEST_F(VedraModelTest, AClassifiedSpectrumOpensWithItsFormulaAndItsClasses) {
   TranSpecWin s = KetoneSpectrum();
   s.formulaSymbols.ReAlloc(KPOS, 3);
   s.formulaCounts.ReAlloc(KPOS, 3);
