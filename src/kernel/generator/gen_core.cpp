@@ -28,6 +28,7 @@ void GEN_CORE::Init() {
   const int n = atomCount;
   ok = true;
   passOver = false;
+  passStarted_ = false;
   singlePending = true;
   placedOrders = 0;
   hasCandidate = false;
@@ -35,6 +36,7 @@ void GEN_CORE::Init() {
   moved = 0;
   levelLimit = 1;
   interimCounter = 0;
+  counted = 0;
   resumeStep_ = Step::kAfterPush;
   canonicityPaused_ = false;
   canonicityRow_ = 1;

@@ -219,6 +219,18 @@ class GEN_CORE {
   int16_t backtrackFirst = 0;          // set when the test fails: every structure that keeps the
   int16_t backtrackSecond = 0;         // bonds up to this pair is not canonical either
 
+  // Counting in place of returning (set by the caller before each Next): a
+  // complete connected structure that the caller would take whatever it
+  // holds (no final test refuses it, nothing reads it) only raises
+  // `counted`, the search goes on and `molecule` is not filled. Next returns
+  // at the interim points and at the end of the pass as before, and with the
+  // interim flag raised once `counted` reaches `countLimit`; the caller
+  // takes the count and clears it. Needs the interim flag and
+  // options.connectedOnly; a one-atom pass still returns its structure.
+  bool countStructures = false;
+  int64_t countLimit = INT64_MAX;
+  int64_t counted = 0;
+
   bool singlePending = false;  // a one-atom pass has not yet returned its structure
   int interimCounter = 0;      // bonds placed since the last interim return
   // The driver's interim flag, raised after every tenth placed bond and when
@@ -245,6 +257,9 @@ class GEN_CORE {
   void PushBond();
   void PopBond();
   void FillMolecule();
+
+  // Next has started the pass set up by the last Init.
+  bool PassStarted() const { return passStarted_; }
 
   // Subtree roots the current pass met so far (options.subtreeDepth).
   int64_t SubtreesMet() const { return subtreeRoots_; }
@@ -409,6 +424,7 @@ class GEN_CORE {
                                               const uint8_t* original, bool sameCounts = false);
 
   bool passOver = false;   // Next returned false: the pass is exhausted
+  bool passStarted_ = false;
   int64_t subtreeRoots_ = 0;  // roots met at options.subtreeDepth
   // A root at options.subtreeDepth is about to be placed: kAdvance refuses
   // it, kSeek (with done) ends the pass, kEvaluate lets it be placed.

@@ -126,6 +126,7 @@ GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
 }
 
 void GEN_CORE::StartPass() {
+  passStarted_ = true;
   subtreeRoots_ = 0;
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   // Filled in number order, the search meets the structures in falling
@@ -577,6 +578,18 @@ GEN_CORE::Step GEN_CORE::Complete(bool& result, bool& done) {
       canonical ? kReachedComplete | kReachedCanonical : kReachedComplete;
   if (canonical) {
     ++statistics.structures;
+    if (countStructures && interim != nullptr && options.connectedOnly) {
+      // The caller needs only the number: the search goes on from the
+      // newest bond, as the next call would after a returned structure.
+      if (components_.Connected()) ++counted;
+      hasCandidate = false;
+      if (counted < countLimit) return Step::kSeek;
+      resumeStep_ = Step::kSeek;
+      *interim = true;
+      done = true;
+      result = true;
+      return Step::kSeek;
+    }
     FillMolecule();
     done = true;
     result = true;

@@ -270,6 +270,8 @@ bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sd
   formulas = 0;
   formula_tests_passed = 0;
   stopped_at_comp_max = false;
+  counted_to_limit_ = false;
+  pass_counted_ = 0;
   finished_counts_ = GEN_CORE_STATISTICS{};
   core.statistics = GEN_CORE_STATISTICS{};
   // The records wait here for "karven.out": a worker hands its structures
@@ -553,6 +555,11 @@ bool GEN_DRIVER::NextIn() {
   // A run handed to workers never computes here, not even after its end.
   if (parallel_run_) return workers_ ? NextFromWorkers() : false;
 
+  if (counted_to_limit_) {
+    stopped_at_comp_max = true;
+    return End();
+  }
+
   Step step;
   if (interim && formula_walk_paused_) {
     interim = false;
@@ -586,7 +593,9 @@ bool GEN_DRIVER::NextIn() {
     if (walk_over_) return End();
     switch (step) {
       case Step::kCore: {
+        ChooseCounting();
         const bool more = core.Next();
+        if (core.counted != 0) TakeCounted();
         if (more && interim) {
           if (++interims_unclocked_ >= kInterimsPerClockReading) {
             interims_unclocked_ = 0;

@@ -285,6 +285,14 @@ class GEN_DRIVER {
   bool NextHybridDistribution();
   void SetUpCore();
   bool FinalTest();
+  // FinalTest passes every connected structure of the pass standing: no
+  // restriction, aromatic filter or store of canonical forms judges it.
+  bool FinalTestTakesAll() const;
+  // Whether the core counts the structures of the next steps instead of
+  // returning them (a caller that needs only their number), and up to where.
+  void ChooseCounting();
+  // The structures the core counted become accepted ones.
+  void TakeCounted();
   void InitDuplicateHash();
   bool FilterFinalTest();
   // The automorphism group of a complete structure when the symmetry-class
@@ -394,6 +402,12 @@ class GEN_DRIVER {
   // substructures); else whole formulas.
   bool split_passes_ = false;
   int64_t pass_serial_ = 0;    // counts the passes set up
+  // ChooseCounting's verdict on the pass pass_counted_ (0: none yet).
+  int64_t pass_counted_ = 0;
+  bool counts_in_core_ = false;
+  bool count_after_saved_ = false;  // only once SAVE_MAX structures are saved
+  // The core's count reached COMP_MAX: the next call ends the run.
+  bool counted_to_limit_ = false;
   bool Fail();
   bool End();
   // The fixed list becomes a copy of fixed_base, plus a copy of `extra`.

@@ -103,6 +103,44 @@ bool GEN_DRIVER::FinalTest() {
   return restr.TestFinal(SymmetryGroup(core.molecule));
 }
 
+bool GEN_DRIVER::FinalTestTakesAll() const {
+  if (filter_mode || restr.aromaticFilterOn) return false;
+  const RESTR_MANAGER& r = restr;
+  if (r.fixedOn || r.spruneOn || r.ringCountsOn || r.bondRestrOn || r.substrListOn || r.subformelOn ||
+      r.aromaticBondsOn)
+    return false;
+  // The store of canonical forms, as FinalTest decides it.
+  const bool unique = core.FiltersCanonical() && !r.hybridOn;
+  return gen_method != 2 || unique;
+}
+
+void GEN_DRIVER::ChooseCounting() {
+  if (pass_counted_ != pass_serial_) {
+    // Whether a canonical labelling pass filters by canonicity is known
+    // once it has started: until then the core returns its structures.
+    if (core.method == 2 && !core.PassStarted()) {
+      core.countStructures = false;
+      return;
+    }
+    pass_counted_ = pass_serial_;
+    const bool caller_counts = sink_ != nullptr ? sink_->CountsOnly() : count_only;
+    counts_in_core_ = caller_counts && core.options.connectedOnly && z_beschr.atomCount > 1 && FinalTestTakesAll();
+    // A run on the caller's thread writes its first SAVE_MAX structures.
+    count_after_saved_ = sink_ == nullptr && WritesOutput();
+  }
+  core.countStructures = counts_in_core_ && (!count_after_saved_ || saved >= save_max);
+  core.countLimit = sink_ == nullptr && comp_max > accepted ? comp_max - accepted : INT64_MAX;
+}
+
+void GEN_DRIVER::TakeCounted() {
+  const int64_t n = core.counted;
+  core.counted = 0;
+  accepted += static_cast<int32_t>(n);
+  first_call = false;
+  if (sink_ != nullptr) sink_->Counted(n);
+  if (sink_ == nullptr && accepted == comp_max) counted_to_limit_ = true;
+}
+
 LABRA_TG* GEN_DRIVER::SymmetryGroup(MOLECULE& mol) {
   // The symmetry-class module is the only reader of the group.
   if (!restr.spruneOn) return nullptr;

@@ -274,6 +274,8 @@ void PASS_SINK::TellSubtrees(int pass, int64_t count) {
 
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
 
+bool PASS_SINK::CountsOnly() const { return pool_.count_only_; }
+
 bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
   ++block_count_;
   // Nobody reads the structures of a run that only counts them.

@@ -166,6 +166,10 @@ class PASS_SINK {
   // An accepted structure of pass `pass` (a number that changes with every
   // pass); false when it cannot be recorded (then the formula fails).
   bool Structure(const MOLECULE& mol, int64_t pass);
+  // The run only counts its structures (nobody reads them).
+  bool CountsOnly() const;
+  // `n` accepted structures that were counted, not built.
+  void Counted(int64_t n) { block_count_ += static_cast<int32_t>(n); }
   // Called at the driver's interim points: hands what the formula being read
   // has so far to the consumer now and then.
   void Interim();

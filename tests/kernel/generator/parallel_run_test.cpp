@@ -364,6 +364,14 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
     const Outcome one = Run(*record, 1);
     ASSERT_TRUE(one.ok);
     EXPECT_EQ(one.handed_out, one.accepted);
+    // On one thread too the structures nobody reads are counted, not handed out.
+    const Outcome counting = Run(*record, 1, PASS_WORKERS::kDefaultMemory, false, true);
+    ASSERT_TRUE(counting.ok);
+    EXPECT_EQ(counting.accepted, one.accepted);
+    EXPECT_EQ(counting.stopped_at_comp_max, one.stopped_at_comp_max);
+    EXPECT_EQ(counting.formula_points, one.formula_points);
+    EXPECT_TRUE(counting.out == one.out) << "karven.out differs";
+    EXPECT_LE(counting.handed_out, std::min(limits.save_max, one.accepted));
     for (const std::size_t memory : {PASS_WORKERS::kDefaultMemory, std::size_t{1}}) {
       const Outcome many = Run(*record, 8, memory, memory == 1, true);
       ASSERT_TRUE(many.ok);
@@ -376,12 +384,19 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
       EXPECT_LE(many.handed_out, std::min(limits.save_max, one.accepted));
     }
   }
-  // Without threads the caller's wish changes nothing.
-  const auto record = Record("C6H10O", 1, false);
-  const Outcome plain = Run(*record, 1);
-  const Outcome counting = Run(*record, 1, PASS_WORKERS::kDefaultMemory, false, true);
-  EXPECT_EQ(counting.handed_out, plain.accepted);
-  EXPECT_TRUE(counting.out == plain.out);
+  // Orderly generation on one thread, stopping at COMP_MAX inside a pass.
+  for (const int32_t comp_max : {10000000, 777}) {
+    auto record = Record("C6H10O", 1, false);
+    record->save_max = 0;
+    record->comp_max = comp_max;
+    const Outcome plain = Run(*record, 1);
+    const Outcome counting = Run(*record, 1, PASS_WORKERS::kDefaultMemory, false, true);
+    ASSERT_TRUE(counting.ok);
+    EXPECT_EQ(counting.accepted, plain.accepted);
+    EXPECT_EQ(counting.stopped_at_comp_max, plain.stopped_at_comp_max);
+    EXPECT_EQ(counting.formula_points, plain.formula_points);
+    EXPECT_EQ(counting.handed_out, 0);
+  }
 }
 
 // A run that cannot start, refused for its input or failing on its folder,
