@@ -271,6 +271,9 @@ class GEN_CORE {
   // The pass returns only complete structures the canonicity test accepts,
   // so one per isomorphism class of its atom states.
   bool FiltersCanonical() const { return TestsCanonicity() && !options.skipCanonicity; }
+  // FiltersCanonical of the pass set up by the last Init before it starts
+  // (the manager initialised for it).
+  bool WillFilterCanonical() const;
   bool IsEquivalent(int a, int b) const;
   void InitClasses();
   void RefineClasses(int level, int atom);

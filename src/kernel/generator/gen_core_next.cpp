@@ -125,6 +125,13 @@ GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
   return Step::kSeek;
 }
 
+bool GEN_CORE::WillFilterCanonical() const {
+  // As StartPass decides numberOrder_.
+  if (options.skipCanonicity) return false;
+  return method == 1 ||
+         (options.canonicalOnly && blockSizes.x1_used == 0 && manager != nullptr && manager->FillsInNumberOrder());
+}
+
 void GEN_CORE::StartPass() {
   passStarted_ = true;
   subtreeRoots_ = 0;

@@ -92,11 +92,24 @@ bool GEN_DRIVER::NextOwnFormula() {
 }
 
 bool GEN_DRIVER::SharesPass() const {
-  // Orderly generation returns one structure per isomorphism class of a
-  // pass, which a store of canonical forms keeps whatever the subtrees it
-  // saw: no aromatic forms, no blocks.
-  return core.method == 1 && core.FiltersCanonical() && core.blockSizes.x1_used == 0 && !restr.aromaticFilterOn &&
-         z_beschr.atomCount >= kShareMinAtoms;
+  // A pass filtered by the canonicity test returns one structure per
+  // isomorphism class, which a store of canonical forms keeps whatever the
+  // subtrees it saw: no aromatic forms, no blocks.
+  if (!core.WillFilterCanonical() || core.blockSizes.x1_used != 0 || restr.aromaticFilterOn ||
+      z_beschr.atomCount < kShareMinAtoms)
+    return false;
+  if (core.method == 1) return true;
+  // Canonical labelling filling in number order returns the structures of
+  // orderly generation, every class once: its store of the partial
+  // structures met at the check positions drops only partial structures
+  // below which no structure it returns lies. A share's store, which saw
+  // the partial structures of its own subtrees only, drops a part of what
+  // the pass's store drops, and the share returns what the pass returns
+  // there. The roots are numbered alike in every share as long as no check
+  // position lies at their height or above it.
+  for (int p = 1; p <= kShareDepth && p <= core.checkPositions.Dim(); ++p)
+    if (core.checkPositions(KPOS, p)) return false;
+  return true;
 }
 
 GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {

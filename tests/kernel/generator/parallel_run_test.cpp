@@ -243,16 +243,22 @@ TEST_F(ParallelRunTest, HybridisationPassesAreUnitsAndKeepTheFileOfOneThread) {
 
 // Passes of eight atoms and more are cut into shares of their search's
 // subtrees: many units per formula, and still the file of one thread.
+// Shares of orderly passes, and of canonical labelling passes large enough
+// to be labelled canonically (more than 13 atoms), whose store of partial
+// structures drops some at the check positions.
 TEST_F(ParallelRunTest, SharedPassesKeepTheFileOfOneThread) {
-  for (const char* formula : {"C8H16", "C8H18O"}) {
-    for (int method : {1, 2}) {
-      SCOPED_TRACE(std::string(formula) + " method " + std::to_string(method));
-      const auto record = Record(formula, method, false);
-      const Outcome one = Run(*record, 1);
-      ASSERT_TRUE(one.ok);
-      ASSERT_GT(one.accepted, 100);
-      ExpectFileOfOneThread(*record, one, 4);
-    }
+  struct Case {
+    const char* formula;
+    int method;
+  };
+  for (const Case c : {Case{"C8H16", 1}, Case{"C8H16", 2}, Case{"C8H18O", 1}, Case{"C8H18O", 2}, Case{"C14H30", 2},
+                       Case{"C15H32", 2}}) {
+    SCOPED_TRACE(std::string(c.formula) + " method " + std::to_string(c.method));
+    const auto record = Record(c.formula, c.method, false);
+    const Outcome one = Run(*record, 1);
+    ASSERT_TRUE(one.ok);
+    ASSERT_GT(one.accepted, 100);
+    ExpectFileOfOneThread(*record, one, 4);
   }
 }
 
