@@ -367,11 +367,15 @@ class GEN_DRIVER {
   Step WorkerPass();
   // Whether the set-up pass is searched in shares of its subtrees.
   bool SharesPass() const;
+  // The deepest stack height the roots of its shares may lie at (below
+  // the least one, kShareDepth, it is not shared).
+  int DeepestShareHeight() const;
   // The next share of the pass: kCore to search it, kShare to pass it over,
   // kHybrid after the last.
   Step NextShare();
   bool in_shares_ = false;
   int64_t share_roots_ = 0;  // subtrees of the pass
+  int share_depth_ = 0;      // the stack height of their roots
   int64_t share_count_ = 0;  // its shares
   int64_t share_next_ = 0;   // the next share to meet
   // Shared passes this walk has met: every walk meets them in the same

@@ -12,6 +12,11 @@ namespace {
 // fewer atoms is not shared (its complete structures must lie deeper).
 constexpr int kShareDepth = 3;
 constexpr int kShareMinAtoms = 8;
+// A pass with fewer roots at that height has them one height further down,
+// at most at kShareDepthMost: a few large subtrees would leave the last of
+// them to run alone, too large to split for the workers that wait.
+constexpr int64_t kRootsWanted = 96;
+constexpr int kShareDepthMost = 4;
 // The most shares of one pass, each a run of consecutive subtrees.
 constexpr int64_t kSharesPerPass = 24;
 
@@ -98,7 +103,13 @@ bool GEN_DRIVER::SharesPass() const {
   if (!core.WillFilterCanonical() || core.blockSizes.x1_used != 0 || restr.aromaticFilterOn ||
       z_beschr.atomCount < kShareMinAtoms)
     return false;
-  if (core.method == 1) return true;
+  return DeepestShareHeight() >= kShareDepth;
+}
+
+int GEN_DRIVER::DeepestShareHeight() const {
+  // Complete structures hold n - 1 bonds at least: the roots stay above them.
+  int deepest = std::min(kShareDepthMost, z_beschr.atomCount - 2);
+  if (core.method == 1) return deepest;
   // Canonical labelling filling in number order returns the structures of
   // orderly generation, every class once: its store of the partial
   // structures met at the check positions drops only partial structures
@@ -107,9 +118,9 @@ bool GEN_DRIVER::SharesPass() const {
   // the pass's store drops, and the share returns what the pass returns
   // there. The roots are numbered alike in every share as long as no check
   // position lies at their height or above it.
-  for (int p = 1; p <= kShareDepth && p <= core.checkPositions.Dim(); ++p)
-    if (core.checkPositions(KPOS, p)) return false;
-  return true;
+  for (int p = 1; p <= deepest && p <= core.checkPositions.Dim(); ++p)
+    if (core.checkPositions(KPOS, p)) return p - 1;
+  return deepest;
 }
 
 GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
@@ -123,19 +134,27 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
   // A walk that refuses every root counts the subtrees; every worker would
   // count the same ones, so the first to meet the pass tells the others.
   const int shared_pass = ++shared_passes_met_;
-  share_roots_ = sink_->KnownSubtrees(shared_pass);
+  share_roots_ = sink_->KnownSubtrees(shared_pass, share_depth_);
   if (share_roots_ < 0) {
-    core.options.subtreeDepth = kShareDepth;
-    core.options.subtreeFrom = INT64_MAX;
-    core.options.subtreeTo = INT64_MAX;
-    while (core.Next()) {
+    const int deepest = DeepestShareHeight();
+    for (share_depth_ = kShareDepth;; ++share_depth_) {
+      if (share_depth_ > kShareDepth) {
+        SetUpCore();
+        if (!ok) return Step::kHybrid;
+      }
+      core.options.subtreeDepth = share_depth_;
+      core.options.subtreeFrom = INT64_MAX;
+      core.options.subtreeTo = INT64_MAX;
+      while (core.Next()) {
+      }
+      if (!core.ok) {
+        ok = false;
+        return Step::kHybrid;
+      }
+      share_roots_ = core.SubtreesMet();
+      if (share_roots_ >= kRootsWanted || share_depth_ >= deepest) break;
     }
-    if (!core.ok) {
-      ok = false;
-      return Step::kHybrid;
-    }
-    share_roots_ = core.SubtreesMet();
-    sink_->TellSubtrees(shared_pass, share_roots_);
+    sink_->TellSubtrees(shared_pass, share_roots_, share_depth_);
   }
   share_count_ = std::min(share_roots_, kSharesPerPass);
   share_next_ = 0;
@@ -158,7 +177,7 @@ GEN_DRIVER::Step GEN_DRIVER::NextShare() {
   if (!EnterUnit(false)) return Step::kShare;
   SetUpCore();
   if (!ok) return Step::kShare;
-  core.options.subtreeDepth = kShareDepth;
+  core.options.subtreeDepth = share_depth_;
   if (part_unit_ != 0) {
     core.options.subtreeFrom = part_from_;
     core.options.subtreeTo = part_to_;

@@ -261,15 +261,17 @@ bool PASS_SINK::TakePart(Part& part) {
   return taken;
 }
 
-int64_t PASS_SINK::KnownSubtrees(int pass) {
+int64_t PASS_SINK::KnownSubtrees(int pass, int& depth) {
   const std::unique_lock<std::mutex> lock = LockPool();
   const auto it = pool_.subtree_counts_.find(pass);
-  return it == pool_.subtree_counts_.end() ? -1 : it->second;
+  if (it == pool_.subtree_counts_.end()) return -1;
+  depth = it->second.depth;
+  return it->second.count;
 }
 
-void PASS_SINK::TellSubtrees(int pass, int64_t count) {
+void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
   const std::unique_lock<std::mutex> lock = LockPool();
-  pool_.subtree_counts_.try_emplace(pass, count);
+  pool_.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth});
 }
 
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }

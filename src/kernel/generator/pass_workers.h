@@ -175,11 +175,12 @@ class PASS_SINK {
   void Interim();
   // The run is being abandoned: the driver should stop.
   bool Stopping() const;
-  // The subtrees of the `pass`-th shared pass of the walk, once a worker has
-  // counted them (-1 before): every walk meets the same passes in the same
-  // order, so one count serves all.
-  int64_t KnownSubtrees(int pass);
-  void TellSubtrees(int pass, int64_t count);
+  // The subtrees of the `pass`-th shared pass of the walk and the stack
+  // height of their roots, once a worker has counted them (-1 before):
+  // every walk meets the same passes in the same order, so one count
+  // serves all.
+  int64_t KnownSubtrees(int pass, int& depth);
+  void TellSubtrees(int pass, int64_t count, int depth);
 
   // A part of a share split off for another worker: the walk position of
   // the share, the unit it is read as, and the subtrees it searches.
@@ -351,7 +352,11 @@ class PASS_WORKERS {
   static constexpr int kFirstPart = 1 << 30;
   std::deque<PASS_SINK::Part> parts_;
   // The subtrees of the shared passes counted so far, by their number in the walk.
-  std::map<int, int64_t> subtree_counts_;
+  struct Subtrees {
+    int64_t count = 0;
+    int depth = 0;
+  };
+  std::map<int, Subtrees> subtree_counts_;
   int next_part_ = kFirstPart;
   int busy_ = 0;                 // workers walking or searching a part
   int head_ = 0;                 // the unit being read (0: none yet)
