@@ -13,7 +13,7 @@
 # takes cores from the runs.
 # build-dir defaults to build/release (`make build-release` makes it). With a
 # reference build (for example one of an older commit) every run is timed
-# with both runners and the speed-up is shown. BENCH_REPEAT sets the number
+# with both runners, one run of each in turn, and the speed-up is shown. BENCH_REPEAT sets the number
 # of runs per figure (default 5), BENCH_FORMULAS the formulas (default the
 # seven below), BENCH_CPU the core to run on (default 0).
 set -euo pipefail
@@ -92,6 +92,28 @@ if [[ -n $thread_counts ]]; then
   exit 0
 fi
 
+# side_by_side ARGS...: "n s kib rn rs rkib" of the runner and of the reference, pinned alike: one run of
+# each in turn, the best of $repeat rounds for each, so that a drift of the core's speed over the minutes
+# falls on both alike.
+side_by_side() {
+  local rounds=$repeat best="" best_kib="" ref="" ref_kib="" n="" rn="" s k r
+  repeat=1
+  for ((r = 0; r < rounds; ++r)); do
+    read -r n s k <<<"$(best_run "$runner" "$@")"
+    if [[ -z $best ]] || (($(echo "$s < $best" | bc -l))); then
+      best=$s
+      best_kib=$k
+    fi
+    read -r rn s k <<<"$(best_run "$reference_dir/tools/karven_run" "$@")"
+    if [[ -z $ref ]] || (($(echo "$s < $ref" | bc -l))); then
+      ref=$s
+      ref_kib=$k
+    fi
+  done
+  repeat=$rounds
+  echo "$n $best $best_kib $rn $ref $ref_kib"
+}
+
 if [[ -z $reference_dir ]]; then
   printf '%-18s %10s %9s %12s %9s\n' run structures seconds "per second" "peak KiB"
 else
@@ -100,12 +122,13 @@ else
 fi
 for f in "${formulas[@]}"; do
   for m in 1 2; do
-    read -r n s kib <<<"$(best_run "$runner" -s 0 -m "$m" "$f")"
-    rate=$(echo "$n / $s" | bc -l)
     if [[ -z $reference_dir ]]; then
+      read -r n s kib <<<"$(best_run "$runner" -s 0 -m "$m" "$f")"
+      rate=$(echo "$n / $s" | bc -l)
       printf '%-18s %10s %9s %12.0f %9s\n' "$f method $m" "$n" "$s" "$rate" "$kib"
     else
-      read -r rn rs rkib <<<"$(best_run "$reference_dir/tools/karven_run" -s 0 -m "$m" "$f")"
+      read -r n s kib rn rs rkib <<<"$(side_by_side -s 0 -m "$m" "$f")"
+      rate=$(echo "$n / $s" | bc -l)
       [[ $rn == "$n" ]] || echo "structure counts differ: $n against $rn" >&2
       printf '%-18s %10s %9s %12.0f %9s %9s %12.0f %9s %7.2fx\n' "$f method $m" "$n" "$s" "$rate" "$kib" \
         "$rs" "$(echo "$rn / $rs" | bc -l)" "$rkib" "$(echo "$rs / $s" | bc -l)"
