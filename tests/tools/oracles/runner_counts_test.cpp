@@ -44,6 +44,20 @@ TEST_P(RunnerIsomerCount, MatchesNauty) {
   EXPECT_EQ(Structures(o.out), c.isomers) << o.out;
 }
 
+// Nothing saved: the structures are counted in the search instead of being
+// built one by one, on one thread and on eight.
+TEST_P(RunnerIsomerCount, CountedWithoutSavingMatchesNauty) {
+  const Count c = GetParam();
+  for (const char* threads : {"1", "8"}) {
+    std::vector<std::string> args{"-q", "-C", dir().string(), "-s", "0", "-j", threads};
+    if (c.method != 0) args.insert(args.end(), {"-m", std::to_string(c.method)});
+    args.push_back(c.formula);
+    const release_tools::Outcome o = RunTool("karven_run", args, dir());
+    EXPECT_EQ(o.code, 0) << o.out;
+    EXPECT_EQ(Structures(o.out), c.isomers) << threads << " threads: " << o.out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Nauty, RunnerIsomerCount,
                          ::testing::Values(Count{"C6H6", 0, 217}, Count{"C7H8", 0, 1031}, Count{"C8H8", 0, 7437},
                                            Count{"C8H10", 0, 4679}, Count{"C10H16", 0, 24938},
