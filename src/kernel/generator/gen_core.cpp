@@ -175,15 +175,18 @@ void GEN_CORE::LevelOverflowStop(int level) const {
 
 // Interchangeable atoms outside the blocks must form runs of consecutive
 // numbers; the classes and the canonicity test are built on that.
-void GEN_CORE::CheckEqualAtomsConsecutive() const {
+void GEN_CORE::CheckEqualAtomsConsecutive() {
   int first = 1;
   for (int k = 1; k <= blockSizes.x1_used; ++k) first += blockSizes(KPOS, k);
+  // Once a run ends, no later atom may be equivalent to it again. Equal
+  // states are an equivalence: the first atom of a run stands for it, and
+  // only an atom that begins a run can be equivalent to an earlier one.
+  runFirsts_.clear();
   for (int a = first; a <= atomCount; ++a) {
-    // Once a run ends, no later atom may be equivalent to it again.
-    int b = a + 1;
-    while (b <= atomCount && IsEquivalent(a, b)) ++b;
-    for (int c = b + 1; c <= atomCount; ++c)
-      if (IsEquivalent(a, c)) FatalStop(KPOS, kEqualAtomsApart);
+    if (a > first && IsEquivalent(a - 1, a)) continue;
+    for (const int16_t b : runFirsts_)
+      if (IsEquivalent(b, a)) FatalStop(KPOS, kEqualAtomsApart);
+    runFirsts_.push_back(static_cast<int16_t>(a));
   }
 }
 

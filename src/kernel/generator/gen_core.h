@@ -361,7 +361,8 @@ class GEN_CORE {
   Step Complete(bool& result, bool& done);
   bool StepBlockPairs(int a, int b);
   void OpenRowOne();
-  void CheckEqualAtomsConsecutive() const;
+  void CheckEqualAtomsConsecutive();
+  std::vector<int16_t> runFirsts_;  // its first atoms of the runs of equal atoms
   bool SizeTables();
   bool SizeCanonicityTables();
   void FillFormulaPart();
