@@ -362,7 +362,7 @@ class GEN_CORE {
   bool StepBlockPairs(int a, int b);
   void OpenRowOne();
   void CheckEqualAtomsConsecutive();
-  std::vector<int16_t> runFirsts_;  // its first atoms of the runs of equal atoms
+  std::vector<int16_t> runFirsts_;  // the check's first atom of every run met
   bool SizeTables();
   bool SizeCanonicityTables();
   void FillFormulaPart();

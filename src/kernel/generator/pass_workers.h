@@ -9,9 +9,10 @@
 // computed apart gives exactly the structures a run on one thread gives it.
 // Where the passes of a formula cannot share a structure (no fixed
 // substructures, see GEN_DRIVER::InitWorker), every pass is a unit of its
-// own, and so is the start of each formula; a large pass of orderly
-// generation is cut further into shares, runs of consecutive subtrees of
-// its search (GEN_CORE_OPTIONS::subtreeDepth). Every worker then walks all
+// own, and so is the start of each formula; a large pass that the
+// canonicity test filters (orderly generation, or canonical labelling that
+// fills in number order) is cut further into shares, runs of consecutive
+// subtrees of its search (GEN_CORE_OPTIONS::subtreeDepth). Every worker then walks all
 // formulas and pass set-ups, and counts the subtrees of every shared pass,
 // to number the units alike, and searches its own units only.
 //
