@@ -86,6 +86,11 @@ struct GEN_CORE_OPTIONS {
   // that the test of the one before recorded where their rows agree
   // (orderly generation). Off, every test walks all its rows.
   bool reuseEntries = true;
+  // The canonicity test of a structure the search built takes an exchange
+  // of two atoms whose rows agree but in their own columns, made from the
+  // identity, for the automorphism it is at once. Off, it walks the rows
+  // after the first of the two to find that out (for tests).
+  bool twinAutomorphisms = true;
   // The canonicity test keeps the rows it prepared from the classes when
   // a refinement leaves them without classes as they were. Off, every
   // refinement makes the rows after it anew (for tests).
@@ -424,6 +429,9 @@ class GEN_CORE {
   // sameCounts: the two hold each multiplicity equally often and the
   // original's columns do not increase, so the range passes.
   enum RangeVerdict : int { kRangePasses = 0, kRangeRejected = 1, kRangeRaised = 2 };
+  // Enters the renumbering standing, an automorphism that first moves
+  // position `first`, among those kept for the group (collectAutomorphisms).
+  void KeepAutomorphism(int first);
   [[gnu::noinline]] RangeVerdict CompareRange(int j, int k, int last, const uint8_t* renumbered,
                                               const uint8_t* original, bool sameCounts = false);
 

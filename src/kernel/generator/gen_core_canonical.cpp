@@ -556,6 +556,24 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
       continue;
     }
 
+    if constexpr (ordered && !partialRows) {
+      // The test has moved no position before j: the renumbering stood at
+      // the identity before this exchange, and the exchange of j and cj left
+      // row j as it stood without exchanging a column, so rows j and cj
+      // agree after j. Before j they agree as well: the two share a class at
+      // j's level, split by the rows of every atom filled before j, and an
+      // atom before j that was not filled bonds to neither. So the two bond
+      // alike to every other atom and the exchange is an automorphism: the
+      // rows after j would all pass under the identity choices, down to the
+      // automorphism found there, the exchange itself, and the way back from
+      // it leads to j's next choice.
+      if (movedNow == j && cj != j && swapUsed_[j] == 0 && options.twinAutomorphisms) {
+        if (collectAutomorphisms) KeepAutomorphism(j);
+        if (recordEntries && j < reuseCut_) reuseCut_ = static_cast<int16_t>(j);
+        exchange(j, cj);
+        continue;
+      }
+    }
     if (j < lastRow) {
       choices[j + 1] = static_cast<int16_t>(j);
       ++j;
@@ -564,17 +582,7 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
     }
     // Rows 1..n-1 equal: perm is an automorphism.
     if (moved == kNotMoved) continue;
-    if (collectAutomorphisms) {
-      // Only an automorphism that labels a new point enters the group.
-      const int point = at[moved];
-      if (labelled(KPOS, point) == 0) {
-        labelled(KPOS, point) = 1;
-        const int row = ++foundAutomorphisms.X1Used();
-        for (int p = 1; p <= n; ++p) foundAutomorphisms(KPOS, row, p) = at[p];
-        foundAutomorphisms.X2Used(KPOS, row) = n;
-        firstMoved(KPOS, row) = moved;
-      }
-    }
+    if (collectAutomorphisms) KeepAutomorphism(moved);
     if (recordEntries && moved < reuseCut_) reuseCut_ = moved;
     if (moved < floor) {
       // The automorphism maps the rest of this entry onto what was tried.
@@ -592,6 +600,19 @@ GEN_CORE::Verdict GEN_CORE::RunRows(int j, bool mayPause, bool searchBuilt, int 
     }
     j = back;
   }
+}
+
+void GEN_CORE::KeepAutomorphism(int first) {
+  // Only an automorphism that labels a new point enters the group.
+  const int16_t* const at = canonViews_.perm;
+  const int point = at[first];
+  if (labelled(KPOS, point) != 0) return;
+  labelled(KPOS, point) = 1;
+  const int n = atomCount;
+  const int row = ++foundAutomorphisms.X1Used();
+  for (int p = 1; p <= n; ++p) foundAutomorphisms(KPOS, row, p) = at[p];
+  foundAutomorphisms.X2Used(KPOS, row) = n;
+  firstMoved(KPOS, row) = static_cast<int16_t>(first);
 }
 
 GEN_CORE::RangeVerdict GEN_CORE::CompareRange(int j, int k, int last, const uint8_t* renumbered,

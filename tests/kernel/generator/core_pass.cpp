@@ -84,6 +84,7 @@ bool CorePass::SetUp(const std::vector<AtomState>& states, const PassOptions& op
   core.options.exchangeTests = options.exchangeTests;
   core.options.exchangeNewAtomOnly = options.exchangeNewAtomOnly;
   core.options.twinRows = options.twinRows;
+  core.options.twinAutomorphisms = options.twinAutomorphisms;
   core.options.passedLookAhead = options.passedLookAhead;
   core.options.canonicalOnly = options.canonicalOnly;
   core.blockSizes.ReAlloc(KPOS, static_cast<int>(options.blockSizes.size()));

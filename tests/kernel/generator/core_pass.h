@@ -51,6 +51,7 @@ struct PassOptions {
   bool exchangeTests = GEN_CORE_OPTIONS{}.exchangeTests;
   bool exchangeNewAtomOnly = GEN_CORE_OPTIONS{}.exchangeNewAtomOnly;
   bool twinRows = GEN_CORE_OPTIONS{}.twinRows;
+  bool twinAutomorphisms = GEN_CORE_OPTIONS{}.twinAutomorphisms;
   bool passedLookAhead = GEN_CORE_OPTIONS{}.passedLookAhead;
   bool canonicalOnly = GEN_CORE_OPTIONS{}.canonicalOnly;  // method 2 in number order: the test filters
   std::vector<int> checkPositions;   // method 2: bond numbers with a partial-store check
