@@ -466,7 +466,9 @@ TEST_F(ParallelRunTest, CountingCallerOfARunThatWritesNothingGetsTheCountOfOneTh
         if (!driver->interim) ++handed_out;
       ASSERT_TRUE(driver->ok);
       EXPECT_EQ(driver->saved, 0) << "a restricted run writes only when asked for all structures";
-      if (threads > 1) EXPECT_EQ(handed_out, 0);
+      if (threads > 1) {
+        EXPECT_EQ(handed_out, 0);
+      }
       counts[threads == 1 ? 0 : 1] = driver->accepted;
     }
     EXPECT_GT(counts[0], 0);
