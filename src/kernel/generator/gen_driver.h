@@ -85,9 +85,12 @@ class GEN_DRIVER {
   // with worker threads then hands out none of the structures that neither
   // "karven.out" nor COMP_MAX needs one by one, but counts them by the
   // block and returns an interim point instead, and when none can ever be
-  // written its workers only count. The counts, the file, the interim
-  // points of new formulas and the stop at COMP_MAX are those of a run that
-  // hands every structure out.
+  // written its workers only count. Where no final test judges a pass's
+  // structures, the core counts them in its search, on the caller's thread
+  // as on the workers', once "karven.out" takes no more (they come with
+  // the interim points). The counts, the file, the interim points of new
+  // formulas and the stop at COMP_MAX are those of a run that hands every
+  // structure out.
   bool count_only = false;
   // Bytes of computed structures a run with worker threads keeps in memory
   // before it writes them to a temporary file in the run folder.
