@@ -288,12 +288,22 @@ class GEN_DRIVER {
   bool NextHybridDistribution();
   void SetUpCore();
   bool FinalTest();
+  // FinalTest puts the structures of the pass standing into the store of
+  // canonical forms.
+  bool UsesDuplicateStore() const;
   // FinalTest passes every connected structure of the pass standing: no
   // restriction, aromatic filter or store of canonical forms judges it.
   bool FinalTestTakesAll() const;
   // Whether the core counts the structures of the next steps instead of
   // returning them (a caller that needs only their number), and up to where.
-  void ChooseCounting();
+  // Asked before every step of the core: the verdict on the pass is made
+  // once, by DecideCounting.
+  void ChooseCounting() {
+    if (pass_counted_ != pass_serial_) DecideCounting();
+    core.countStructures = counts_in_core_ && (!count_after_saved_ || saved >= save_max);
+    core.countLimit = sink_ == nullptr && comp_max > accepted ? comp_max - accepted : INT64_MAX;
+  }
+  void DecideCounting();
   // The structures the core counted become accepted ones.
   void TakeCounted();
   void InitDuplicateHash();
@@ -409,7 +419,7 @@ class GEN_DRIVER {
   // substructures); else whole formulas.
   bool split_passes_ = false;
   int64_t pass_serial_ = 0;    // counts the passes set up
-  // ChooseCounting's verdict on the pass pass_counted_ (0: none yet).
+  // DecideCounting's verdict on the pass pass_counted_ (0: none yet).
   int64_t pass_counted_ = 0;
   bool counts_in_core_ = false;
   bool count_after_saved_ = false;  // only once SAVE_MAX structures are saved

@@ -80,13 +80,7 @@ bool GEN_DRIVER::FinalTest() {
       return true;
     }
   }
-  // An orderly pass (or one of canonical labelling filtered by the
-  // canonicity test) returns one structure per isomorphism class of its atom
-  // states, and those are exactly what canonical forms tell apart; with one
-  // pass per formula (no hybridisation distributions) and no aromatic forms
-  // in the store, the store would find no duplicate.
-  const bool unique = core.FiltersCanonical() && !restr.aromaticFilterOn && !restr.hybridOn;
-  if (gen_method == 2 && !unique) {
+  if (UsesDuplicateStore()) {
     InitDuplicateHash();
     if (!ok) return false;
     const int n = z_beschr.atomCount;
@@ -103,33 +97,32 @@ bool GEN_DRIVER::FinalTest() {
   return restr.TestFinal(SymmetryGroup(core.molecule));
 }
 
-bool GEN_DRIVER::FinalTestTakesAll() const {
-  if (filter_mode || restr.aromaticFilterOn) return false;
-  const RESTR_MANAGER& r = restr;
-  if (r.fixedOn || r.spruneOn || r.ringCountsOn || r.bondRestrOn || r.substrListOn || r.subformelOn ||
-      r.aromaticBondsOn)
-    return false;
-  // The store of canonical forms, as FinalTest decides it.
-  const bool unique = core.FiltersCanonical() && !r.hybridOn;
-  return gen_method != 2 || unique;
+bool GEN_DRIVER::UsesDuplicateStore() const {
+  // An orderly pass (or one of canonical labelling filtered by the
+  // canonicity test) returns one structure per isomorphism class of its atom
+  // states, and those are exactly what canonical forms tell apart; with one
+  // pass per formula (no hybridisation distributions) and no aromatic forms
+  // in the store, the store would find no duplicate.
+  const bool unique = core.FiltersCanonical() && !restr.aromaticFilterOn && !restr.hybridOn;
+  return gen_method == 2 && !unique;
 }
 
-void GEN_DRIVER::ChooseCounting() {
-  if (pass_counted_ != pass_serial_) {
-    // Whether a canonical labelling pass filters by canonicity is known
-    // once it has started: until then the core returns its structures.
-    if (core.method == 2 && !core.PassStarted()) {
-      core.countStructures = false;
-      return;
-    }
-    pass_counted_ = pass_serial_;
-    const bool caller_counts = sink_ != nullptr ? sink_->CountsOnly() : count_only;
-    counts_in_core_ = caller_counts && core.options.connectedOnly && z_beschr.atomCount > 1 && FinalTestTakesAll();
-    // A run on the caller's thread writes its first SAVE_MAX structures.
-    count_after_saved_ = sink_ == nullptr && WritesOutput();
+bool GEN_DRIVER::FinalTestTakesAll() const {
+  return !filter_mode && !restr.aromaticFilterOn && !restr.JudgesFinal() && !UsesDuplicateStore();
+}
+
+void GEN_DRIVER::DecideCounting() {
+  // Whether a canonical labelling pass filters by canonicity is known
+  // once it has started: until then the core returns its structures.
+  if (core.method == 2 && !core.PassStarted()) {
+    counts_in_core_ = false;
+    return;
   }
-  core.countStructures = counts_in_core_ && (!count_after_saved_ || saved >= save_max);
-  core.countLimit = sink_ == nullptr && comp_max > accepted ? comp_max - accepted : INT64_MAX;
+  pass_counted_ = pass_serial_;
+  const bool caller_counts = sink_ != nullptr ? sink_->CountsOnly() : count_only;
+  counts_in_core_ = caller_counts && core.options.connectedOnly && z_beschr.atomCount > 1 && FinalTestTakesAll();
+  // A run on the caller's thread writes its first SAVE_MAX structures.
+  count_after_saved_ = sink_ == nullptr && WritesOutput();
 }
 
 void GEN_DRIVER::TakeCounted() {

@@ -171,6 +171,10 @@ class RESTR_MANAGER {
   // Final test of the complete structure in the partial structure; `group`
   // is its automorphism group or null.
   bool TestFinal(LABRA_TG* group);
+  // Whether TestFinal can refuse a structure: one of the modules it asks is on.
+  bool JudgesFinal() const {
+    return fixedOn || spruneOn || ringCountsOn || bondRestrOn || substrListOn || subformelOn || aromaticBondsOn;
+  }
 
   // The aromatic-bond count: in a partial test only every sixth bond.
   bool TestAromatic(bool final);
