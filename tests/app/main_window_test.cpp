@@ -53,6 +53,8 @@ class MainWindowTest : public AppTest {
   void TearDown() override {
     window_.reset();
     document_.reset();
+    // The settings write themselves back when they go: before the folder does, not into a new one after it.
+    settings_.reset();
     ms_paths.write_input_fl = flags_[0];
     ms_paths.orderly_fl = flags_[1];
     ms_paths.no_store_fl = flags_[2];

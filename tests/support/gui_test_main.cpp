@@ -1,5 +1,6 @@
 // The main of every GUI test binary: one QApplication on the offscreen platform (unless QT_QPA_PLATFORM
-// says otherwise), started as the programs start theirs, and a watchdog per test. With KARVEN_TEST_GERMAN
+// says otherwise), started as the programs start theirs, and a watchdog per test; once the application is
+// gone, it waits for Qt's threads to end before the leak check at exit. With KARVEN_TEST_GERMAN
 // set, the whole run happens under de_DE.UTF-8, which the environment names before QApplication reads it;
 // exit status 77 (skipped) when that locale can be neither found nor made. No death tests: a forked child
 // of a process with a QApplication and its threads is not safe to run on.
@@ -11,23 +12,35 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "gui/gui_start.h"
 #include "support/german_locale.h"
 #include "support/gui_watchdog.h"
 
-int main(int argc, char** argv) {
-  const char* german = std::getenv("KARVEN_TEST_GERMAN");
-  if (german != nullptr && *german != '\0') {
-    std::string why;
-    if (!testing_support::EnterGermanCLocale(&why)) {
-      std::printf("skipped: de_DE.UTF-8 locale unavailable: %s\n", why.c_str());
-      return 77;
-    }
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-  }
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+namespace {
+
+// Threads of this process, the caller's among them (0 when they cannot be listed).
+int ThreadCount() {
+  std::error_code ec;
+  int n = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return ec ? 0 : n;
+}
+
+// Qt's own worker threads (the raster engine's pool of fill threads among them) end with the application, but
+// each lets go of its thread data last of all, on its way out, after the application has stopped waiting for
+// it. The leak check at exit would count that data as lost if it ran first: wait for the threads to be gone
+// (a few milliseconds; at most ten seconds, then the check runs as it is).
+void WaitForOtherThreadsToEnd() {
+  for (int i = 0; i < 10000 && ThreadCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The tests, with the application alive: it is gone when this returns.
+int RunTests(int argc, char** argv) {
   QApplication app(argc, argv);
   StartGuiKit();
   ::testing::InitGoogleTest(&argc, argv);
@@ -40,5 +53,23 @@ int main(int argc, char** argv) {
   const int rc = RUN_ALL_TESTS();
   listeners.Release(watchdog);
   delete watchdog;
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* german = std::getenv("KARVEN_TEST_GERMAN");
+  if (german != nullptr && *german != '\0') {
+    std::string why;
+    if (!testing_support::EnterGermanCLocale(&why)) {
+      std::printf("skipped: de_DE.UTF-8 locale unavailable: %s\n", why.c_str());
+      return 77;
+    }
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const int rc = RunTests(argc, argv);
+  WaitForOtherThreadsToEnd();
   return rc;
 }
