@@ -286,7 +286,11 @@ class GEN_DRIVER {
   void SetIsoPoints();
   bool TestFormula();
   bool NextHybridDistribution();
+  // The core for the pass standing: ConfigureCore sets what the pass asks of it (what SharesPass and
+  // DeepestShareHeight read), InitCore makes its tables for a search; SetUpCore does both.
   void SetUpCore();
+  void ConfigureCore();
+  void InitCore();
   bool FinalTest();
   // FinalTest puts the structures of the pass standing into the store of
   // canonical forms.

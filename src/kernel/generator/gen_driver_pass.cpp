@@ -179,7 +179,7 @@ bool GEN_DRIVER::NextHybridDistribution() {
   return true;
 }
 
-void GEN_DRIVER::SetUpCore() {
+void GEN_DRIVER::ConfigureCore() {
   ++pass_serial_;
   const int n = z_beschr.atomCount;
   int hydrogens = 0;
@@ -237,6 +237,16 @@ void GEN_DRIVER::SetUpCore() {
   }
   // The whole pass, unless a worker shares it.
   core.options.subtreeDepth = 0;
+}
+
+void GEN_DRIVER::SetUpCore() {
+  ConfigureCore();
+  if (ok) InitCore();
+}
+
+void GEN_DRIVER::InitCore() {
+  const int n = z_beschr.atomCount;
+  const int b = core.totalOrders;
   core.Init();
   if (core.ok) {
     core.interim = &interim;

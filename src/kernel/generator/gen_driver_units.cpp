@@ -17,8 +17,12 @@ constexpr int kShareMinAtoms = 8;
 // them to run alone, too large to split for the workers that wait.
 constexpr int64_t kRootsWanted = 96;
 constexpr int kShareDepthMost = 4;
-// The most shares of one pass, each a run of consecutive subtrees.
-constexpr int64_t kSharesPerPass = 24;
+// The shares of one pass, each a run of consecutive subtrees: as many as
+// there are workers, and this many at least. Every share sets up a core of
+// its own, walks the top of its pass to its first subtree and starts on cold
+// caches, so more shares cost more; the workers that run out of work at the
+// end take parts of the shares still searched instead.
+constexpr int64_t kSharesPerPass = 8;
 
 }  // namespace
 
@@ -124,12 +128,16 @@ int GEN_DRIVER::DeepestShareHeight() const {
 }
 
 GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
-  SetUpCore();
+  // Most passes a walk meets are other workers' units: the core's tables are
+  // made only for a search.
+  ConfigureCore();
   if (!ok) return Step::kHybrid;
   if (!SharesPass()) {
     // The pass is one unit.
     in_shares_ = false;
-    return EnterUnit(false) ? Step::kCore : Step::kHybrid;
+    if (!EnterUnit(false)) return Step::kHybrid;
+    InitCore();
+    return Step::kCore;
   }
   // A walk that refuses every root counts the subtrees; every worker would
   // count the same ones, so the first to meet the pass tells the others.
@@ -138,10 +146,9 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
   if (share_roots_ < 0) {
     const int deepest = DeepestShareHeight();
     for (share_depth_ = kShareDepth;; ++share_depth_) {
-      if (share_depth_ > kShareDepth) {
-        SetUpCore();
-        if (!ok) return Step::kHybrid;
-      }
+      if (share_depth_ > kShareDepth) ConfigureCore();
+      if (ok) InitCore();
+      if (!ok) return Step::kHybrid;
       core.options.subtreeDepth = share_depth_;
       core.options.subtreeFrom = INT64_MAX;
       core.options.subtreeTo = INT64_MAX;
@@ -156,7 +163,7 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
     }
     sink_->TellSubtrees(shared_pass, share_roots_, share_depth_);
   }
-  share_count_ = std::min(share_roots_, kSharesPerPass);
+  share_count_ = std::min(share_roots_, std::max<int64_t>(kSharesPerPass, sink_->Workers()));
   share_next_ = 0;
   in_shares_ = true;
   return Step::kShare;

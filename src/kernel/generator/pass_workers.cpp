@@ -278,6 +278,8 @@ bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_rel
 
 bool PASS_SINK::CountsOnly() const { return pool_.count_only_; }
 
+int PASS_SINK::Workers() const { return pool_.Threads(); }
+
 bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
   ++block_count_;
   // Nobody reads the structures of a run that only counts them.

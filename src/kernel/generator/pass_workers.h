@@ -169,6 +169,8 @@ class PASS_SINK {
   bool Structure(const MOLECULE& mol, int64_t pass);
   // The run only counts its structures (nobody reads them).
   bool CountsOnly() const;
+  // The workers of the run.
+  int Workers() const;
   // `n` accepted structures that were counted, not built.
   void Counted(int64_t n) { block_count_ += static_cast<int32_t>(n); }
   // Called at the driver's interim points: hands what the formula being read
