@@ -7,8 +7,9 @@
 #   scripts/bench-run.sh [build-dir [reference-build-dir]]
 #   scripts/bench-run.sh -j 1,2,4,8 [build-dir]
 # With -j every run is timed at each of the thread counts (the runner's -j, on
-# the cores the script may use, not pinned): wall seconds (the best of the
-# runs), the speed-up over the first count and the peak memory; the load
+# the cores the script may use, not pinned; the counts in turn, run by run):
+# wall seconds (the best of the runs), the speed-up over the first count and
+# the peak memory; the load
 # average of the machine is shown before and after, since other work on it
 # takes cores from the runs.
 # build-dir defaults to build/release (`make build-release` makes it). With a
@@ -80,11 +81,26 @@ if [[ -n $thread_counts ]]; then
   printf '%-18s %10s %8s %9s %9s %9s\n' run structures threads "wall s" speed-up "peak KiB"
   for f in "${formulas[@]}"; do
     for m in 1 2; do
-      base=""
+      # One run at each count in turn, the best of $repeat rounds for each, so that a drift of the machine's
+      # speed over the minutes falls on every count alike.
+      declare -A best_s=() best_kib=()
+      n=""
+      rounds=$repeat
+      repeat=1
+      for ((r = 0; r < rounds; ++r)); do
+        for j in "${counts[@]}"; do
+          read -r n s kib <<<"$(wall_run "$j" -s 0 -m "$m" "$f")"
+          if [[ -z ${best_s[$j]:-} ]] || (($(echo "$s < ${best_s[$j]}" | bc -l))); then
+            best_s[$j]=$s
+            best_kib[$j]=$kib
+          fi
+        done
+      done
+      repeat=$rounds
+      base=${best_s[${counts[0]}]}
       for j in "${counts[@]}"; do
-        read -r n s kib <<<"$(wall_run "$j" -s 0 -m "$m" "$f")"
-        [[ -n $base ]] || base=$s
-        printf '%-18s %10s %8s %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "$s" "$(echo "$base / $s" | bc -l)" "$kib"
+        printf '%-18s %10s %8s %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "${best_s[$j]}" \
+          "$(echo "$base / ${best_s[$j]}" | bc -l)" "${best_kib[$j]}"
       done
     done
   done
