@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/generator/data/output_hashes.h"
@@ -35,6 +36,14 @@ int ThreadsOfProcess() {
   int n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
+}
+
+// The threads of the process before a run starts its workers. ThreadSanitizer's runtime starts a thread of its
+// own with the first thread the process starts, whichever test that is: one is started and joined here first,
+// so that it is counted before the run as well.
+int ThreadsBeforeWorkers() {
+  std::thread([] {}).join();
+  return ThreadsOfProcess();
 }
 
 struct Outcome {
@@ -409,7 +418,7 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
 // leaves no worker behind, and its reports are those of a run on one thread
 // (workers report nothing).
 TEST_F(ParallelRunTest, RunThatCannotStartLeavesNoWorkerAndTheReportsOfOneThread) {
-  const int threads_before = ThreadsOfProcess();
+  const int threads_before = ThreadsBeforeWorkers();
   // More carbons demanded than its types allow: refused by the input check.
   auto refused = Record("C6H6", 1, false);
   refused->atom_min_anz(KPOS, 1) = 7;
@@ -487,7 +496,7 @@ TEST_F(ParallelRunTest, WorkerFailingOnItsWalkFailsTheRunWithoutAWait) {
     const char* formula;
     int method;
   };
-  const int threads_before = ThreadsOfProcess();
+  const int threads_before = ThreadsBeforeWorkers();
   for (const Case c : {Case{"C8H16", 1}, Case{"C7H8", 2}}) {
     const auto record = Record(c.formula, c.method, false);
     const Outcome one = Run(*record, 1);
@@ -531,7 +540,7 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
   ASSERT_FALSE(whole_file.empty());
   ASSERT_FALSE(shared_file.empty());
   std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
-  const int threads_before = ThreadsOfProcess();
+  const int threads_before = ThreadsBeforeWorkers();
   for (int trial = 0; trial < 8; ++trial) {
     const INPUTFILE40& record = trial < 4 ? *whole : *shared;
     const std::string& complete = trial < 4 ? whole_file : shared_file;
