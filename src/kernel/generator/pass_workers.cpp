@@ -216,9 +216,14 @@ bool PASS_SINK::PartWanted() const {
 
 bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   PASS_WORKERS& p = pool_;
+  // One part per waiting worker: the busy workers that see one waiting at
+  // the same time do not all queue for the lock to learn that one of them
+  // has served it.
+  if (!p.eager_parts_ &&
+      p.idle_.load(std::memory_order_relaxed) <= p.parts_waiting_.load(std::memory_order_relaxed))
+    return false;
   const std::unique_lock<std::mutex> lock = LockPool();
   if (ticket_ == 0 || p.stop_.load(std::memory_order_relaxed)) return false;
-  // One part per waiting worker.
   if (!p.eager_parts_ && p.idle_.load(std::memory_order_relaxed) <= static_cast<int>(p.parts_.size())) return false;
   const int unit = p.next_part_++;
   PASS_WORKERS::Channel& mine = p.channels_[ticket_];
@@ -228,6 +233,7 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   part.follow = mine.follow;
   mine.follow = unit;
   p.parts_.push_back(Part{position, unit, from, to});
+  p.parts_waiting_.store(static_cast<int>(p.parts_.size()), std::memory_order_relaxed);
   p.parts_cv_.notify_one();
   return true;
 }
@@ -246,6 +252,7 @@ bool PASS_SINK::TakePart(Part& part) {
     if (!p.parts_.empty()) {
       part = p.parts_.front();
       p.parts_.pop_front();
+      p.parts_waiting_.store(static_cast<int>(p.parts_.size()), std::memory_order_relaxed);
       pending_part_ = part.unit;
       ++p.busy_;
       taken = true;
@@ -261,7 +268,25 @@ bool PASS_SINK::TakePart(Part& part) {
   return taken;
 }
 
+namespace {
+
+// An entry of the table of subtree counts: 0 for none, else the count and the depth.
+int64_t SubtreeEntry(int64_t count, int depth) { return ((count + 1) << 8) | (depth & 0xff); }
+
+}  // namespace
+
 int64_t PASS_SINK::KnownSubtrees(int pass, int& depth) {
+  const int index = pass - 1;
+  if (index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks) {
+    const std::atomic<int64_t>* block =
+        pool_.subtree_blocks_[static_cast<std::size_t>(index / PASS_WORKERS::kSubtreeBlock)].load(
+            std::memory_order_acquire);
+    if (block == nullptr) return -1;
+    const int64_t entry = block[index % PASS_WORKERS::kSubtreeBlock].load(std::memory_order_acquire);
+    if (entry == 0) return -1;
+    depth = static_cast<int>(entry & 0xff);
+    return (entry >> 8) - 1;
+  }
   const std::unique_lock<std::mutex> lock = LockPool();
   const auto it = pool_.subtree_counts_.find(pass);
   if (it == pool_.subtree_counts_.end()) return -1;
@@ -270,8 +295,36 @@ int64_t PASS_SINK::KnownSubtrees(int pass, int& depth) {
 }
 
 void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
+  PASS_WORKERS& p = pool_;
+  const int index = pass - 1;
+  if (index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks) {
+    // Made before the lock is taken, in case it is needed: its pages are
+    // touched here, not while the other workers wait.
+    const std::size_t b = static_cast<std::size_t>(index / PASS_WORKERS::kSubtreeBlock);
+    std::unique_ptr<std::atomic<int64_t>[]> fresh;
+    if (p.subtree_blocks_[b].load(std::memory_order_acquire) == nullptr)
+      fresh = std::make_unique<std::atomic<int64_t>[]>(PASS_WORKERS::kSubtreeBlock);
+    const std::unique_lock<std::mutex> lock = LockPool();
+    std::atomic<int64_t>* block = p.subtree_blocks_[b].load(std::memory_order_relaxed);
+    if (block == nullptr) {
+      if (!fresh) fresh = std::make_unique<std::atomic<int64_t>[]>(PASS_WORKERS::kSubtreeBlock);
+      block = fresh.get();
+      p.subtree_storage_.push_back(std::move(fresh));
+      p.subtree_blocks_[b].store(block, std::memory_order_release);
+    }
+    // The first count told stands (every worker counts the same).
+    std::atomic<int64_t>& entry = block[index % PASS_WORKERS::kSubtreeBlock];
+    if (entry.load(std::memory_order_relaxed) == 0) entry.store(SubtreeEntry(count, depth), std::memory_order_release);
+    return;
+  }
   const std::unique_lock<std::mutex> lock = LockPool();
-  pool_.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth});
+  p.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth});
+}
+
+void PASS_WORKERS::ClearSubtrees() {
+  for (auto& block : subtree_blocks_) block.store(nullptr, std::memory_order_relaxed);
+  subtree_storage_.clear();
+  subtree_counts_.clear();
 }
 
 bool PASS_SINK::Stopping() const { return pool_.stop_.load(std::memory_order_relaxed); }
@@ -515,7 +568,8 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   eager_parts_ = eagerParts;
   idle_ = 0;
   parts_.clear();
-  subtree_counts_.clear();
+  parts_waiting_ = 0;
+  ClearSubtrees();
   next_part_ = kFirstPart;
   busy_ = 0;
   head_ticket_ = 0;
@@ -586,7 +640,8 @@ void PASS_WORKERS::Stop() {
   std::lock_guard<std::mutex> lock(mu_);
   channels_.clear();
   parts_.clear();
-  subtree_counts_.clear();
+  parts_waiting_ = 0;
+  ClearSubtrees();
   memory_ = 0;
   if (spill_fd_ >= 0) ::close(spill_fd_);
   spill_fd_ = -1;

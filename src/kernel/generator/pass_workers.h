@@ -42,6 +42,7 @@
 // bytes at all, only the counts.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -354,12 +355,24 @@ class PASS_WORKERS {
   // numbered from kFirstPart on, apart from the walk's units.
   static constexpr int kFirstPart = 1 << 30;
   std::deque<PASS_SINK::Part> parts_;
-  // The subtrees of the shared passes counted so far, by their number in the walk.
+  // parts_.size(), for a look without the lock.
+  std::atomic<int> parts_waiting_{0};
+  // The subtrees of the shared passes counted so far, by their number in the
+  // walk. Every worker asks at every shared pass it meets, so the first
+  // passes are read without the lock: blocks of entries, each the count and
+  // the depth of one pass (0 until told), made and written under the lock;
+  // passes beyond them go to the map, under the lock.
+  static constexpr int kSubtreeBlock = 1024;
+  static constexpr int kSubtreeBlocks = 64;
+  std::array<std::atomic<std::atomic<int64_t>*>, kSubtreeBlocks> subtree_blocks_{};
+  std::vector<std::unique_ptr<std::atomic<int64_t>[]>> subtree_storage_;
   struct Subtrees {
     int64_t count = 0;
     int depth = 0;
   };
   std::map<int, Subtrees> subtree_counts_;
+  // Forgets every count (with the lock held, or no worker running).
+  void ClearSubtrees();
   int next_part_ = kFirstPart;
   int busy_ = 0;                 // workers walking or searching a part
   int head_ = 0;                 // the unit being read (0: none yet)
