@@ -222,7 +222,12 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   if (!p.eager_parts_ &&
       p.idle_.load(std::memory_order_relaxed) <= p.parts_waiting_.load(std::memory_order_relaxed))
     return false;
-  const std::unique_lock<std::mutex> lock = LockPool();
+  // Nor do they queue behind each other: a worker that finds the lock taken
+  // offers at a later interim point, if a worker still waits then (a pool
+  // that splits at every interim point waits for it).
+  const std::unique_lock<std::mutex> lock =
+      p.eager_parts_ ? LockPool() : std::unique_lock<std::mutex>(p.mu_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
   if (ticket_ == 0 || p.stop_.load(std::memory_order_relaxed)) return false;
   if (!p.eager_parts_ && p.idle_.load(std::memory_order_relaxed) <= static_cast<int>(p.parts_.size())) return false;
   const int unit = p.next_part_++;
@@ -382,12 +387,14 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
 void PASS_SINK::Interim() {
   if (++interims_ < kInterimsPerHandOver) return;
   interims_ = 0;
-  if (ticket_ != 0 && block_count_ > 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) Publish(nullptr);
+  if (ticket_ != 0 && block_count_ > 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed))
+    Publish(nullptr, true);
 }
 
-void PASS_SINK::Publish(const FORMULA_TOTALS* final) {
+void PASS_SINK::Publish(const FORMULA_TOTALS* final, bool ifFree) {
   PASS_WORKERS& p = pool_;
-  std::unique_lock<std::mutex> lock = LockPool();
+  std::unique_lock<std::mutex> lock = ifFree ? std::unique_lock<std::mutex>(p.mu_, std::try_to_lock) : LockPool();
+  if (!lock.owns_lock()) return;
   PASS_WORKERS::Channel& c = p.channels_[ticket_];
   if (block_count_ > 0) {
     const std::size_t size = block_.size();

@@ -207,7 +207,9 @@ class PASS_SINK {
  private:
   friend class PASS_WORKERS;
   // Hands the block over; with `final` the formula is complete and adds `final`.
-  void Publish(const FORMULA_TOTALS* final);
+  // With `ifFree` only when the pool's lock is free (a hand-over that can wait
+  // for the next chance).
+  void Publish(const FORMULA_TOTALS* final, bool ifFree = false);
   // The CPU time of the unit begun last goes to `times_`.
   void EndUnitClock();
   // The pool's lock; the time spent waiting for it goes to `times_`.
