@@ -327,7 +327,6 @@ class PASS_WORKERS {
   // Raised by Stop; the workers' drivers read it as their stop request, so
   // that their long steps end early too.
   std::atomic<int> stop_{0};
-  std::atomic<int> next_ticket_{1};
   // Wall clock (steady, seconds) at Start.
   double start_s_ = 0.0;
   // Seconds since Start.
@@ -336,10 +335,17 @@ class PASS_WORKERS {
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
   bool time_units_ = false;
+  // The lines read on the workers' hot path (the stop flag and the flags
+  // above; the waiting workers and parts) hold nothing written often: the
+  // ticket counter, written at every unit, and the lock, at every lock and
+  // unlock, stand on lines of their own.
+  alignas(64) std::atomic<int> next_ticket_{1};
   // Workers waiting for a part of a share (read at interim points).
   alignas(64) std::atomic<int> idle_{0};
+  // parts_.size(), for a look without the lock.
+  std::atomic<int> parts_waiting_{0};
 
-  mutable std::mutex mu_;
+  alignas(64) mutable std::mutex mu_;
   // Each side waits on a variable of its own, so that an event wakes only
   // the threads it concerns: the caller's thread (the consumer, and Start
   // and WaitUntilIdle), workers waiting for room for their blocks, workers
@@ -357,8 +363,6 @@ class PASS_WORKERS {
   // numbered from kFirstPart on, apart from the walk's units.
   static constexpr int kFirstPart = 1 << 30;
   std::deque<PASS_SINK::Part> parts_;
-  // parts_.size(), for a look without the lock.
-  std::atomic<int> parts_waiting_{0};
   // The subtrees of the shared passes counted so far, by their number in the
   // walk. Every worker asks at every shared pass it meets, so the first
   // passes are read without the lock: blocks of entries, each the count and
