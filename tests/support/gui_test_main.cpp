@@ -1,6 +1,6 @@
 // The main of every GUI test binary: one QApplication on the offscreen platform (unless QT_QPA_PLATFORM
 // says otherwise), started as the programs start theirs, and a watchdog per test; once the application is
-// gone, it waits for Qt's threads to end before the leak check at exit. With KARVEN_TEST_GERMAN
+// gone, it waits for the threads of Qt's pools to end before the leak check at exit. With KARVEN_TEST_GERMAN
 // set, the whole run happens under de_DE.UTF-8, which the environment names before QApplication reads it;
 // exit status 77 (skipped) when that locale can be neither found nor made. No death tests: a forked child
 // of a process with a QApplication and its threads is not safe to run on.
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,20 +24,24 @@
 
 namespace {
 
-// Threads of this process, the caller's among them (0 when they cannot be listed).
-int ThreadCount() {
+// Whether a thread of Qt's thread pools is still there (Qt names them "Thread (pooled)"; other threads, such
+// as a D-Bus connection's that lives to the end of the process, are not waited for).
+bool PoolThreadLeft() {
   std::error_code ec;
-  int n = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
-  return ec ? 0 : n;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream comm(it->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "Thread (pooled)") return true;
+  }
+  return false;
 }
 
-// Qt's own worker threads (the raster engine's pool of fill threads among them) end with the application, but
-// each lets go of its thread data last of all, on its way out, after the application has stopped waiting for
+// Qt's pools of worker threads (the raster engine fills large areas on one) end with the application, but each
+// thread lets go of its thread data last of all, on its way out, after the application has stopped waiting for
 // it. The leak check at exit would count that data as lost if it ran first: wait for the threads to be gone
 // (a few milliseconds; at most ten seconds, then the check runs as it is).
-void WaitForOtherThreadsToEnd() {
-  for (int i = 0; i < 10000 && ThreadCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void WaitForPoolThreadsToEnd() {
+  for (int i = 0; i < 10000 && PoolThreadLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // The tests, with the application alive: it is gone when this returns.
@@ -70,6 +75,6 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const int rc = RunTests(argc, argv);
-  WaitForOtherThreadsToEnd();
+  WaitForPoolThreadsToEnd();
   return rc;
 }
