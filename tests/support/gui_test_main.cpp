@@ -39,7 +39,9 @@ bool PoolThreadLeft() {
 // Qt's pools of worker threads (the raster engine fills large areas on one) end with the application, but each
 // thread lets go of its thread data last of all, on its way out, after the application has stopped waiting for
 // it. The leak check at exit would count that data as lost if it ran first: wait for the threads to be gone
-// (a few milliseconds; at most ten seconds, then the check runs as it is).
+// (a few milliseconds). Qt keeps no handle of them to wait on, so their list is looked at every millisecond; on a
+// loaded machine the wait is longer, and after ten seconds the check runs as it did before, so no test's verdict
+// hangs on how long it takes.
 void WaitForPoolThreadsToEnd() {
   for (int i = 0; i < 10000 && PoolThreadLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -279,6 +279,9 @@ class GEN_CORE {
   // FiltersCanonical of the pass set up by the last Init before it starts
   // (the manager initialised for it).
   bool WillFilterCanonical() const;
+  // Whether the pass set up by the last Init fills its atoms in number order
+  // (orderly generation, or a manager that proposes no atom, without blocks).
+  bool WillFillInNumberOrder() const;
   bool IsEquivalent(int a, int b) const;
   void InitClasses();
   void RefineClasses(int level, int atom);

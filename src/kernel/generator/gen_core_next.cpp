@@ -125,11 +125,13 @@ GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
   return Step::kSeek;
 }
 
+bool GEN_CORE::WillFillInNumberOrder() const {
+  return method == 1 || (blockSizes.x1_used == 0 && manager != nullptr && manager->FillsInNumberOrder());
+}
+
 bool GEN_CORE::WillFilterCanonical() const {
-  // As StartPass decides numberOrder_.
-  if (options.skipCanonicity) return false;
-  return method == 1 ||
-         (options.canonicalOnly && blockSizes.x1_used == 0 && manager != nullptr && manager->FillsInNumberOrder());
+  // FiltersCanonical, with the number order the pass will have.
+  return !options.skipCanonicity && (method == 1 || (WillFillInNumberOrder() && options.canonicalOnly));
 }
 
 void GEN_CORE::StartPass() {
@@ -141,7 +143,7 @@ void GEN_CORE::StartPass() {
   // is the one whose rows are largest: canonical labelling then keeps the
   // same structures when it drops the bonds whose completions all lose
   // against a renumbering.
-  numberOrder_ = method == 1 || (blockSizes.x1_used == 0 && manager->FillsInNumberOrder());
+  numberOrder_ = WillFillInNumberOrder();
   // A manager that refuses nothing beyond the component test and proposes
   // no atom is not asked, in either method: canonical labelling in number
   // order then starts from atom 1 and fills the first open atom next, as

@@ -304,7 +304,9 @@ void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
   const int index = pass - 1;
   if (index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks) {
     // Made before the lock is taken, in case it is needed: its pages are
-    // touched here, not while the other workers wait.
+    // touched here, not while the other workers wait. (A block, once there,
+    // stays while workers run: one missing now is still missing or made by
+    // another worker under the lock.)
     const std::size_t b = static_cast<std::size_t>(index / PASS_WORKERS::kSubtreeBlock);
     std::unique_ptr<std::atomic<int64_t>[]> fresh;
     if (p.subtree_blocks_[b].load(std::memory_order_acquire) == nullptr)
@@ -312,7 +314,6 @@ void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
     const std::unique_lock<std::mutex> lock = LockPool();
     std::atomic<int64_t>* block = p.subtree_blocks_[b].load(std::memory_order_relaxed);
     if (block == nullptr) {
-      if (!fresh) fresh = std::make_unique<std::atomic<int64_t>[]>(PASS_WORKERS::kSubtreeBlock);
       block = fresh.get();
       p.subtree_storage_.push_back(std::move(fresh));
       p.subtree_blocks_[b].store(block, std::memory_order_release);
