@@ -256,7 +256,7 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
 void PrintWorkerTimes(const WORKERS_TIMES& t) {
   if (t.workers.empty()) return;
   double cpu = 0.0, own = 0.0, most = 0.0, idle = 0.0, longest = 0.0, lock = 0.0, core = 0.0;
-  int units = 0, parts = 0;
+  int units = 0, parts = 0, subtree_parts = 0;
   for (const WORKER_TIMES& w : t.workers) {
     cpu += w.cpu;
     lock += w.lock;
@@ -267,12 +267,13 @@ void PrintWorkerTimes(const WORKERS_TIMES& t) {
     idle += w.idle;
     units += w.units;
     parts += w.parts;
+    subtree_parts += w.subtree_parts;
   }
   std::printf("workers: %d, set up at %.4f s, first unit at %.4f s, last unit read at %.4f s\n",
               static_cast<int>(t.workers.size()), t.setup, t.first_unit, t.end);
   std::printf("worker CPU: %.4f s, in units %.4f s (most on one worker %.4f s, longest unit %.4f s), waiting for "
-              "parts %.4f s, for the lock %.4f s, for a core %.4f s; units %d, parts %d\n",
-              cpu, own, most, longest, idle, lock, core, units, parts);
+              "parts %.4f s, for the lock %.4f s, for a core %.4f s; units %d, parts %d (%d within a subtree)\n",
+              cpu, own, most, longest, idle, lock, core, units, parts, subtree_parts);
   for (std::size_t k = 0; k < t.workers.size(); ++k) {
     const WORKER_TIMES& w = t.workers[k];
     std::printf("  worker %d: ready %.4f s, done %.4f s, CPU %.4f s, in units %.4f s, waiting for parts %.4f s, "

@@ -29,6 +29,9 @@ void GEN_CORE::Init() {
   ok = true;
   passOver = false;
   passStarted_ = false;
+  resuming_ = false;
+  subtreeEnd_ = 0;
+  shallowWatch_ = 0;
   singlePending = true;
   placedOrders = 0;
   hasCandidate = false;

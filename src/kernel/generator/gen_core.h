@@ -41,6 +41,15 @@
 class RESTR_MANAGER;
 
 // How a pass runs beyond what the driver's inputs say; set before Init.
+// A bond of the search's stack: its two atoms, the first before the
+// second in the search's order, and its multiplicity.
+struct GEN_CORE_BOND {
+  int16_t first = 0;
+  int16_t second = 0;
+  int16_t multiplicity = 0;
+  bool operator==(const GEN_CORE_BOND&) const = default;
+};
+
 struct GEN_CORE_OPTIONS {
   // The caller accepts connected structures only (the driver): bonds after
   // which no completion is connected are not tried, and complete structures
@@ -116,6 +125,14 @@ struct GEN_CORE_OPTIONS {
   int subtreeDepth = 0;
   int64_t subtreeFrom = 1;
   int64_t subtreeTo = INT64_MAX;
+  // The rest of a subtree of one root (subtreeTo == subtreeFrom + 1) that a
+  // search of that root left to another: the bonds it stood on below the
+  // root, one per stack height from subtreeDepth + 1 on. This search passes
+  // over everything up to the subtree of the last of them, that subtree
+  // included, and goes on after it; it ends where it leaves the subtree of
+  // the bonds up to height `resumeEnd` (subtreeDepth or below: the root's).
+  std::vector<GEN_CORE_BOND> resumeAfter;
+  int resumeEnd = 0;
 };
 
 // Counts of a pass for the statistics, the node counts of the search
@@ -268,6 +285,18 @@ class GEN_CORE {
 
   // Subtree roots the current pass met so far (options.subtreeDepth).
   int64_t SubtreesMet() const { return subtreeRoots_; }
+  // The bonds of the partial structure (at an interim point): how many, and
+  // the one at stack height `height` (1 up to that).
+  int StackHeight() const { return partial != nullptr ? partial->bondCount : 0; }
+  GEN_CORE_BOND StackBond(int height) const;
+  // The search still passes over what lies before options.resumeAfter.
+  bool Resuming() const { return resuming_; }
+  // The height whose subtree ends the search (0: none).
+  int SubtreeEnd() const { return subtreeEnd_; }
+  // From now on the search ends where it leaves the subtree of its bonds up
+  // to height `height` (at an interim point; above the stack's top, below
+  // subtreeDepth and below the end set so far, nothing changes).
+  void EndWithSubtree(int height);
 
   // Complete structures of the pass go through the canonicity test: in
   // orderly generation, and in canonical labelling that fills in number
@@ -444,6 +473,17 @@ class GEN_CORE {
   // A root at options.subtreeDepth is about to be placed: kAdvance refuses
   // it, kSeek (with done) ends the pass, kEvaluate lets it be placed.
   Step SubtreeRoot(bool& result, bool& done);
+  // A candidate above `shallowWatch_` is about to be placed: a root, a bond
+  // of the path to resume after, or one outside the subtree the search ends
+  // with. Its verdict as SubtreeRoot's.
+  Step ShallowCandidate(bool& result, bool& done);
+  // The share is searched: back to the start of the pass, which ends.
+  Step EndShare(bool& result, bool& done);
+  void SetShallowWatch();
+  // Candidates at stack heights up to this one go through ShallowCandidate.
+  int shallowWatch_ = 0;
+  bool resuming_ = false;  // passing over what precedes options.resumeAfter
+  int subtreeEnd_ = 0;     // the search ends where it leaves this height's subtree (0: none)
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
   bool canonicityPaused_ = false;       // Complete resumes the canonicity test
   int canonicityRow_ = 1;

@@ -46,9 +46,11 @@ bool GEN_CORE::Next() {
     step = Step::kSeek;
   }
 
-  if (leanPass_) [[likely]]
-    return Search<true>(step);
-  return Search<false>(step);
+  const bool result = leanPass_ ? Search<true>(step) : Search<false>(step);
+  // A share that never met the path it was to resume after searched
+  // nothing of its own: it fails rather than return too little.
+  if (!result && resuming_) ok = false;
+  return result;
 }
 
 template <bool lean>
@@ -116,13 +118,56 @@ GEN_CORE::Step GEN_CORE::SubtreeRoot(bool& result, bool& done) {
   const int64_t root = ++subtreeRoots_;
   if (root < options.subtreeFrom) return Step::kAdvance;
   if (root < options.subtreeTo) return Step::kEvaluate;
-  // The share is searched: the partial structure and the manager go back to
-  // the start of the pass.
+  return EndShare(result, done);
+}
+
+GEN_CORE::Step GEN_CORE::EndShare(bool& result, bool& done) {
+  // The partial structure and the manager go back to the start of the pass.
   while (partial->bondCount > 0) PopBond();
   passOver = true;
   done = true;
   result = false;
   return Step::kSeek;
+}
+
+GEN_CORE::Step GEN_CORE::ShallowCandidate(bool& result, bool& done) {
+  const int height = partial->bondCount + 1;
+  // Every candidate after the subtree the search ends with stands at its
+  // height or above it: the bonds below it are gone.
+  if (height <= subtreeEnd_) return EndShare(result, done);
+  if (height == options.subtreeDepth) return SubtreeRoot(result, done);
+  if (!resuming_ || height < options.subtreeDepth) return Step::kEvaluate;
+  // Inside the one root of the share, on the way to the subtree to resume
+  // after: the search stands on that path's bonds so far, and every other
+  // candidate at its heights comes before it (refused, as a restriction
+  // refuses a bond, which leaves the search's order as it is).
+  const std::vector<GEN_CORE_BOND>& path = options.resumeAfter;
+  const std::size_t k = static_cast<std::size_t>(height - options.subtreeDepth - 1);
+  const GEN_CORE_BOND& b = path[k];
+  if (candFirst != b.first || candSecond != b.second || candMultiplicity != b.multiplicity) return Step::kAdvance;
+  if (k + 1 < path.size()) return Step::kEvaluate;
+  // That subtree was searched by another: the search goes on after it.
+  resuming_ = false;
+  subtreeEnd_ = options.resumeEnd > options.subtreeDepth ? options.resumeEnd : options.subtreeDepth;
+  SetShallowWatch();
+  return Step::kAdvance;
+}
+
+void GEN_CORE::SetShallowWatch() {
+  int watch = std::max(options.subtreeDepth, subtreeEnd_);
+  if (resuming_) watch = options.subtreeDepth + static_cast<int>(options.resumeAfter.size());
+  shallowWatch_ = watch;
+}
+
+GEN_CORE_BOND GEN_CORE::StackBond(int height) const {
+  if (partial == nullptr || height < 1 || height > partial->bondCount || stackFirst_ == nullptr) return {};
+  return GEN_CORE_BOND{stackFirst_[height], stackSecond_[height], stackMultiplicity_[height]};
+}
+
+void GEN_CORE::EndWithSubtree(int height) {
+  if (resuming_ || height > StackHeight() || height <= options.subtreeDepth || height <= subtreeEnd_) return;
+  subtreeEnd_ = height;
+  SetShallowWatch();
 }
 
 bool GEN_CORE::WillFillInNumberOrder() const {
@@ -137,6 +182,11 @@ bool GEN_CORE::WillFilterCanonical() const {
 void GEN_CORE::StartPass() {
   passStarted_ = true;
   subtreeRoots_ = 0;
+  // A path to resume after lies inside the one root of a share.
+  resuming_ = options.subtreeDepth > 0 && !options.resumeAfter.empty() &&
+              options.subtreeTo == options.subtreeFrom + 1;
+  subtreeEnd_ = 0;
+  SetShallowWatch();
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);
   // Filled in number order, the search meets the structures in falling
   // order of their rows, so the first of every isomorphism class it meets
@@ -221,8 +271,8 @@ template <bool lean>
     }
     if (!allowed) return Step::kAdvance;
   }
-  if (options.subtreeDepth > 0 && partial->bondCount + 1 == options.subtreeDepth) [[unlikely]] {
-    const Step s = SubtreeRoot(result, done);
+  if (partial->bondCount < shallowWatch_) [[unlikely]] {
+    const Step s = ShallowCandidate(result, done);
     if (s != Step::kEvaluate) return s;
   }
   // After the roots of the shares are numbered, so that they are numbered

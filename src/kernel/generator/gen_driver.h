@@ -130,12 +130,14 @@ class GEN_DRIVER {
   // formulas come one by one from `sink`, and accepted structures go there.
   bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink);
   // A worker at an interim point of a share it searches, asked for work by
-  // another: offers the later half of the subtrees the share has left.
+  // another: offers the later half of the subtrees the share has left, or,
+  // with one subtree left, the later bonds of the shallowest height below
+  // its root it can give and their subtrees.
   void SplitShare();
-  // A worker's driver whose walk is over searches the part `unit` of the
-  // share at walk position `position`, its subtrees [from, to): the walk
-  // starts again from the first formula and ends after that part.
-  bool StartPart(int position, int unit, int64_t from, int64_t to);
+  // A worker's driver whose walk is over searches `part` of the share at
+  // its walk position: the walk starts again from the first formula and
+  // ends after that part.
+  bool StartPart(const PASS_SINK::Part& part);
 
   // The folder of the run's files, as Init was given it.
   const std::string& RunDir() const { return run_dir_; }
@@ -403,6 +405,11 @@ class GEN_DRIVER {
   int part_position_ = 0;
   int64_t part_from_ = 0;
   int64_t part_to_ = 0;
+  std::vector<GEN_CORE_BOND> part_after_;
+  int part_end_ = 0;
+  // With one subtree of a share left: offers what follows the subtree the
+  // search stands in at the shallowest height it can give.
+  void SplitSubtree();
   bool part_begun_ = false;
   bool walk_over_ = false;  // the part is searched: the walk ends
   // Ends the worker threads of the run, if any.

@@ -237,6 +237,8 @@ void GEN_DRIVER::ConfigureCore() {
   }
   // The whole pass, unless a worker shares it.
   core.options.subtreeDepth = 0;
+  core.options.resumeAfter.clear();
+  core.options.resumeEnd = 0;
 }
 
 void GEN_DRIVER::SetUpCore() {

@@ -23,6 +23,10 @@ constexpr int kShareDepthMost = 4;
 // caches, so more shares cost more; the workers that run out of work at the
 // end take parts of the shares still searched instead.
 constexpr int64_t kSharesPerPass = 8;
+// Within the last subtree of a share, parts are split off at most this
+// many heights below the roots: enough to end the tail of a large subtree,
+// and a bound on the parts a search that splits wherever it can makes.
+constexpr int kSubtreeSplitHeights = 4;
 
 }  // namespace
 
@@ -188,6 +192,8 @@ GEN_DRIVER::Step GEN_DRIVER::NextShare() {
   if (part_unit_ != 0) {
     core.options.subtreeFrom = part_from_;
     core.options.subtreeTo = part_to_;
+    core.options.resumeAfter = part_after_;
+    core.options.resumeEnd = part_end_;
   } else {
     core.options.subtreeFrom = 1 + u * share_roots_ / share_count_;
     core.options.subtreeTo = 1 + (u + 1) * share_roots_ / share_count_;
@@ -202,13 +208,47 @@ void GEN_DRIVER::SplitShare() {
   // The subtree being searched (or the first of the share, before it) stays.
   const int64_t at = std::max(core.SubtreesMet(), core.options.subtreeFrom);
   const int64_t give = (to - at) / 2;
-  if (give < 1) return;
+  if (give < 1) {
+    SplitSubtree();
+    return;
+  }
   // Below a root the search never looks at the roots after it: the share
   // may end earlier than it was set up to.
-  if (sink_->OfferPart(sink_position_, to - give, to)) core.options.subtreeTo = to - give;
+  PASS_SINK::Part part;
+  part.position = sink_position_;
+  part.from = to - give;
+  part.to = to;
+  if (sink_->OfferPart(std::move(part))) core.options.subtreeTo = to - give;
 }
 
-bool GEN_DRIVER::StartPart(int position, int unit, int64_t from, int64_t to) {
+void GEN_DRIVER::SplitSubtree() {
+  // The search stands in the share's last subtree, past the path it resumed
+  // after, if any: what follows the subtree of its bond at the height below
+  // the subtree it ends with goes to the part, in the search's order (the
+  // bonds after it at that height and their subtrees), and the search ends
+  // with that subtree. The shallowest height gives the most; a part of
+  // nothing only costs its walk, and the next offer goes one height deeper.
+  const int root = share_depth_;
+  const int64_t to = core.options.subtreeTo;
+  if (core.Resuming() || core.SubtreesMet() != to - 1 || core.SubtreesMet() < core.options.subtreeFrom) return;
+  const int end = std::max(core.SubtreeEnd(), root);
+  const int height = end + 1;
+  if (height > root + kSubtreeSplitHeights || height > core.StackHeight()) return;
+  PASS_SINK::Part part;
+  part.position = sink_position_;
+  part.from = to - 1;
+  part.to = to;
+  part.after.reserve(static_cast<std::size_t>(height - root));
+  for (int h = root + 1; h <= height; ++h) part.after.push_back(core.StackBond(h));
+  part.end = end;
+  if (sink_->OfferPart(std::move(part))) core.EndWithSubtree(height);
+}
+
+bool GEN_DRIVER::StartPart(const PASS_SINK::Part& part) {
+  const int position = part.position;
+  const int unit = part.unit;
+  const int64_t from = part.from;
+  const int64_t to = part.to;
   // Every walk meets the same units in the same order: this one stops at
   // the share and searches the part of it.
   brutto.Init();
@@ -232,6 +272,8 @@ bool GEN_DRIVER::StartPart(int position, int unit, int64_t from, int64_t to) {
   part_position_ = position;
   part_from_ = from;
   part_to_ = to;
+  part_after_ = part.after;
+  part_end_ = part.end;
   part_begun_ = false;
   walk_over_ = false;
   return true;

@@ -214,7 +214,7 @@ bool PASS_SINK::PartWanted() const {
   return pool_.eager_parts_ || pool_.idle_.load(std::memory_order_relaxed) > 0;
 }
 
-bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
+bool PASS_SINK::OfferPart(Part offered) {
   PASS_WORKERS& p = pool_;
   // One part per waiting worker: the busy workers that see one waiting at
   // the same time do not all queue for the lock to learn that one of them
@@ -237,7 +237,8 @@ bool PASS_SINK::OfferPart(int position, int64_t from, int64_t to) {
   // Parts split off this unit before hold later subtrees: the new one goes first.
   part.follow = mine.follow;
   mine.follow = unit;
-  p.parts_.push_back(Part{position, unit, from, to});
+  offered.unit = unit;
+  p.parts_.push_back(std::move(offered));
   p.parts_waiting_.store(static_cast<int>(p.parts_.size()), std::memory_order_relaxed);
   p.parts_cv_.notify_one();
   return true;
@@ -255,7 +256,7 @@ bool PASS_SINK::TakePart(Part& part) {
   for (;;) {
     if (p.stop_.load(std::memory_order_relaxed)) break;
     if (!p.parts_.empty()) {
-      part = p.parts_.front();
+      part = std::move(p.parts_.front());
       p.parts_.pop_front();
       p.parts_waiting_.store(static_cast<int>(p.parts_.size()), std::memory_order_relaxed);
       pending_part_ = part.unit;
@@ -269,7 +270,10 @@ bool PASS_SINK::TakePart(Part& part) {
   }
   p.idle_.fetch_sub(1, std::memory_order_relaxed);
   times_.idle += p.Since() - since;
-  if (taken) ++times_.parts;
+  if (taken) {
+    ++times_.parts;
+    if (!part.after.empty()) ++times_.subtree_parts;
+  }
   return taken;
 }
 
@@ -534,7 +538,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
       busy = false;
       if (!sink.TakePart(part)) break;
       busy = true;
-      if (!d.StartPart(part.position, part.unit, part.from, part.to)) {
+      if (!d.StartPart(part)) {
         sink.FailFormula();
         break;
       }

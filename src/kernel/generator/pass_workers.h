@@ -21,7 +21,12 @@
 // subtrees its share has left (at its next interim point): a part of the
 // share of its own, read right after the share's remaining first half. The
 // worker that takes it walks the run again from its start to that share.
-// So the last large shares of a run do not run alone.
+// A share down to the subtree it searches gives what follows, in the
+// search's order, the subtree of the bond it stands on at the shallowest
+// height below the root it has not given yet: the part passes over the
+// search up to there along the bonds the giver stood on (see
+// GEN_CORE_OPTIONS::resumeAfter). So the last large shares of a run, and
+// their largest subtrees, do not run alone.
 //
 // The structures a worker accepts go, in its order, into blocks of bytes per
 // unit. The run's own driver (the consumer) reads the units strictly in
@@ -100,6 +105,7 @@ struct WORKER_TIMES {
   double core_wait = 0.0;
   int units = 0;          // units it computed, parts among them
   int parts = 0;          // parts of shares it took
+  int subtree_parts = 0;  // of these, parts within one subtree
 };
 
 // The time line of the workers of one run.
@@ -187,19 +193,23 @@ class PASS_SINK {
   void TellSubtrees(int pass, int64_t count, int depth);
 
   // A part of a share split off for another worker: the walk position of
-  // the share, the unit it is read as, and the subtrees it searches.
+  // the share, the unit it is read as, and the subtrees it searches; within
+  // one subtree (to == from + 1), what follows the subtree of the bonds
+  // `after` below its root, up to the end of the subtree of the first
+  // `end` of them (0: the root's; see GEN_CORE_OPTIONS::resumeAfter).
   struct Part {
     int position = 0;
     int unit = 0;
     int64_t from = 0;
     int64_t to = 0;
+    std::vector<GEN_CORE_BOND> after;
+    int end = 0;
   };
   // Whether a worker waits for a part of a share (asked at interim points).
   bool PartWanted() const;
-  // Hands the subtrees [from, to) of the share being searched, the one at
-  // walk position `position`, to a waiting worker; true when it was taken
-  // (the share then ends before `from`).
-  bool OfferPart(int position, int64_t from, int64_t to);
+  // Hands `part` of the share being searched (its unit is made here) to a
+  // waiting worker; true when it was taken (the share then ends before it).
+  bool OfferPart(Part part);
   // The walk is over: waits for a part of a share to search; false once
   // none can come any more (or the run is being abandoned).
   bool TakePart(Part& part);

@@ -271,13 +271,19 @@ TEST_F(ParallelRunTest, SharedPassesKeepTheFileOfOneThread) {
   }
 }
 
-// Shares split again and again for other workers, down to single subtrees,
-// and read as parts right after what the share kept: the file and count of
-// one thread, also through the temporary file, and for a counting caller.
+// Shares split again and again for other workers, down to single subtrees
+// and inside the last subtree of a share, and read as parts right after what
+// the share kept: the file and count of one thread, also through the
+// temporary file, and for a counting caller.
 TEST_F(ParallelRunTest, PartsOfSharesKeepTheFileOfOneThread) {
-  for (const char* formula : {"C8H16", "C8H14"}) {
-    SCOPED_TRACE(formula);
-    const auto record = Record(formula, 1, false);
+  struct Case {
+    const char* formula;
+    int method;
+  };
+  for (const Case c : {Case{"C8H16", 1}, Case{"C8H14", 1}, Case{"C8H14", 2}}) {
+    const char* formula = c.formula;
+    SCOPED_TRACE(std::string(formula) + " method " + std::to_string(c.method));
+    const auto record = Record(formula, c.method, false);
     const Outcome one = Run(*record, 1);
     ASSERT_TRUE(one.ok);
     ASSERT_GT(one.accepted, 100);
@@ -288,6 +294,9 @@ TEST_F(ParallelRunTest, PartsOfSharesKeepTheFileOfOneThread) {
       ASSERT_TRUE(plain.ok);
       ASSERT_TRUE(many.ok);
       EXPECT_GT(many.parts, 0) << threads << " threads split no share";
+      int inside = 0;
+      for (const WORKER_TIMES& w : many.times.workers) inside += w.subtree_parts;
+      EXPECT_GT(inside, 0) << threads << " threads split no subtree";
       EXPECT_EQ(many.units - many.parts, plain.units - plain.parts) << "every part is read once";
       EXPECT_EQ(many.accepted, one.accepted);
       EXPECT_EQ(many.formula_points, one.formula_points);
@@ -298,7 +307,7 @@ TEST_F(ParallelRunTest, PartsOfSharesKeepTheFileOfOneThread) {
     EXPECT_GT(spilled.parts, 0);
     EXPECT_GT(spilled.spilled, 0);
     EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
-    auto counted_record = Record(formula, 1, false);
+    auto counted_record = Record(formula, c.method, false);
     counted_record->save_max = 0;
     const Outcome counted = Run(*counted_record, 8, PASS_WORKERS::kDefaultMemory, false, true, true);
     ASSERT_TRUE(counted.ok);
