@@ -31,6 +31,12 @@ repeat=${BENCH_REPEAT:-5}
 cpu=${BENCH_CPU:-0}
 read -r -a formulas <<<"${BENCH_FORMULAS:-C10H16O C8H10N2 C10H8 C6H8O6 C12H20O C20H42 C12H24O2}"
 runner="$build_dir/tools/karven_run"
+for exe in "$runner" ${reference_dir:+"$reference_dir/tools/karven_run"}; do
+  if [[ ! -x $exe ]]; then
+    echo "bench-run.sh: no runner at $exe (make build-release makes build/release)" >&2
+    exit 2
+  fi
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
