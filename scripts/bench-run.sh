@@ -8,8 +8,8 @@
 #   scripts/bench-run.sh -j 1,2,4,8 [build-dir]
 # With -j every run is timed at each of the thread counts (the runner's -j, on
 # the cores the script may use, not pinned; the counts in turn, run by run):
-# wall seconds (the best of the runs), the speed-up over the first count and
-# the peak memory; the load
+# wall seconds (the best of the runs, and their median), the speed-up over the
+# first count and the peak memory; the load
 # average of the machine is shown before and after, since other work on it
 # takes cores from the runs.
 # build-dir defaults to build/release (`make build-release` makes it). With a
@@ -84,18 +84,21 @@ wall_run() {
 if [[ -n $thread_counts ]]; then
   IFS=, read -r -a counts <<<"$thread_counts"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  printf '%-18s %10s %8s %9s %9s %9s\n' run structures threads "wall s" speed-up "peak KiB"
+  printf '%-18s %10s %8s %9s %9s %9s %9s %9s\n' run structures threads "wall s" speed-up median speed-up "peak KiB"
   for f in "${formulas[@]}"; do
     for m in 1 2; do
-      # One run at each count in turn, the best of $repeat rounds for each, so that a drift of the machine's
-      # speed over the minutes falls on every count alike.
-      declare -A best_s=() best_kib=()
+      # One run at each count in turn, $repeat rounds, so that a drift of the machine's speed over the minutes
+      # falls on every count alike. The best time of a count favours one thread on a machine whose cores are
+      # slowed by other work now and then (one core is more often at full speed than eight at once): the
+      # median of the rounds is shown beside it.
+      declare -A best_s=() best_kib=() times=()
       n=""
       rounds=$repeat
       repeat=1
       for ((r = 0; r < rounds; ++r)); do
         for j in "${counts[@]}"; do
           read -r n s kib <<<"$(wall_run "$j" -s 0 -m "$m" "$f")"
+          times[$j]="${times[$j]:-} $s"
           if [[ -z ${best_s[$j]:-} ]] || (($(echo "$s < ${best_s[$j]}" | bc -l))); then
             best_s[$j]=$s
             best_kib[$j]=$kib
@@ -103,11 +106,19 @@ if [[ -n $thread_counts ]]; then
         done
       done
       repeat=$rounds
-      base=${best_s[${counts[0]}]}
+      declare -A median_s=()
       for j in "${counts[@]}"; do
-        printf '%-18s %10s %8s %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "${best_s[$j]}" \
-          "$(echo "$base / ${best_s[$j]}" | bc -l)" "${best_kib[$j]}"
+        median_s[$j]=$(tr ' ' '\n' <<<"${times[$j]}" | sed '/^$/d' | sort -g |
+          awk '{ t[NR] = $1 } END { if (NR % 2) print t[(NR + 1) / 2]; else printf "%.4f\n", (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
       done
+      base=${best_s[${counts[0]}]}
+      base_median=${median_s[${counts[0]}]}
+      for j in "${counts[@]}"; do
+        printf '%-18s %10s %8s %9s %8.2fx %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "${best_s[$j]}" \
+          "$(echo "$base / ${best_s[$j]}" | bc -l)" "${median_s[$j]}" "$(echo "$base_median / ${median_s[$j]}" | bc -l)" \
+          "${best_kib[$j]}"
+      done
+      unset best_s best_kib times median_s
     done
   done
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
