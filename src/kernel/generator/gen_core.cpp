@@ -30,6 +30,7 @@ void GEN_CORE::Init() {
   passOver = false;
   passStarted_ = false;
   resuming_ = false;
+  resumedPast_ = false;
   subtreeEnd_ = 0;
   shallowWatch_ = 0;
   singlePending = true;

@@ -131,6 +131,9 @@ struct GEN_CORE_OPTIONS {
   // over everything up to the subtree of the last of them, that subtree
   // included, and goes on after it; it ends where it leaves the subtree of
   // the bonds up to height `resumeEnd` (subtreeDepth or below: the root's).
+  // Where this search never meets one of the bonds (the other stood below a
+  // bond with no structure under it that this one drops), it goes on from
+  // the first candidate after that bond's place in the search's order.
   std::vector<GEN_CORE_BOND> resumeAfter;
   int resumeEnd = 0;
 };
@@ -289,8 +292,17 @@ class GEN_CORE {
   // the one at stack height `height` (1 up to that).
   int StackHeight() const { return partial != nullptr ? partial->bondCount : 0; }
   GEN_CORE_BOND StackBond(int height) const;
+  // Whether the search, once done below the bond at stack height `height`,
+  // may place another bond at that height: false when the partners after
+  // that bond's second atom cannot take what its first atom would lack
+  // (then nothing but the bond's own subtree lies below the bonds before it).
+  bool MayBranchAt(int height) const;
   // The search still passes over what lies before options.resumeAfter.
   bool Resuming() const { return resuming_; }
+  // The path of options.resumeAfter stood on a bond this search never met
+  // (one below which no structure lies): it went on from the first
+  // candidate after that bond in its order.
+  bool ResumedPastPath() const { return resumedPast_; }
   // The height whose subtree ends the search (0: none).
   int SubtreeEnd() const { return subtreeEnd_; }
   // From now on the search ends where it leaves the subtree of its bonds up
@@ -482,7 +494,11 @@ class GEN_CORE {
   void SetShallowWatch();
   // Candidates at stack heights up to this one go through ShallowCandidate.
   int shallowWatch_ = 0;
+  // Where the candidate stands against `b`, a bond at the same stack height
+  // below the same bonds, in the search's order (-1 before, 0 the same, 1 after).
+  int SiblingOrder(const GEN_CORE_BOND& b) const;
   bool resuming_ = false;  // passing over what precedes options.resumeAfter
+  bool resumedPast_ = false;
   int subtreeEnd_ = 0;     // the search ends where it leaves this height's subtree (0: none)
   Step resumeStep_ = Step::kAfterPush;  // where Next goes on after an interim return
   bool canonicityPaused_ = false;       // Complete resumes the canonicity test

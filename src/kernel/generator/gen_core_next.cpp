@@ -47,9 +47,8 @@ bool GEN_CORE::Next() {
   }
 
   const bool result = leanPass_ ? Search<true>(step) : Search<false>(step);
-  // A share that never met the path it was to resume after searched
-  // nothing of its own: it fails rather than return too little.
-  if (!result && resuming_) ok = false;
+  // A share that left its root on the way to the path had nothing after it.
+  if (!result) resuming_ = false;
   return result;
 }
 
@@ -132,25 +131,42 @@ GEN_CORE::Step GEN_CORE::EndShare(bool& result, bool& done) {
 
 GEN_CORE::Step GEN_CORE::ShallowCandidate(bool& result, bool& done) {
   const int height = partial->bondCount + 1;
+  if (resuming_ && height > options.subtreeDepth) {
+    // Inside the one root of the share, on the way to the subtree to resume
+    // after: the search stands on that path's bonds so far, and every
+    // candidate before the path's bond at its height is refused (as a
+    // restriction refuses a bond, which leaves the search's order as it is).
+    const std::vector<GEN_CORE_BOND>& path = options.resumeAfter;
+    const std::size_t k = static_cast<std::size_t>(height - options.subtreeDepth - 1);
+    const int order = SiblingOrder(path[k]);
+    if (order < 0) return Step::kAdvance;
+    if (order == 0 && k + 1 < path.size()) return Step::kEvaluate;
+    // The search is past the path: the subtree of its last bond was searched
+    // by another, who may also have stood on bonds this search drops (a
+    // search that comes back from a failed canonicity test skips a test
+    // that a refused candidate meets, and goes on below bonds that hold no
+    // structure); a candidate after one of them is the first of its own.
+    resuming_ = false;
+    resumedPast_ = order > 0;
+    subtreeEnd_ = options.resumeEnd > options.subtreeDepth ? options.resumeEnd : options.subtreeDepth;
+    SetShallowWatch();
+    if (order == 0) return Step::kAdvance;
+  }
   // Every candidate after the subtree the search ends with stands at its
   // height or above it: the bonds below it are gone.
   if (height <= subtreeEnd_) return EndShare(result, done);
   if (height == options.subtreeDepth) return SubtreeRoot(result, done);
-  if (!resuming_ || height < options.subtreeDepth) return Step::kEvaluate;
-  // Inside the one root of the share, on the way to the subtree to resume
-  // after: the search stands on that path's bonds so far, and every other
-  // candidate at its heights comes before it (refused, as a restriction
-  // refuses a bond, which leaves the search's order as it is).
-  const std::vector<GEN_CORE_BOND>& path = options.resumeAfter;
-  const std::size_t k = static_cast<std::size_t>(height - options.subtreeDepth - 1);
-  const GEN_CORE_BOND& b = path[k];
-  if (candFirst != b.first || candSecond != b.second || candMultiplicity != b.multiplicity) return Step::kAdvance;
-  if (k + 1 < path.size()) return Step::kEvaluate;
-  // That subtree was searched by another: the search goes on after it.
-  resuming_ = false;
-  subtreeEnd_ = options.resumeEnd > options.subtreeDepth ? options.resumeEnd : options.subtreeDepth;
-  SetShallowWatch();
-  return Step::kAdvance;
+  return Step::kEvaluate;
+}
+
+int GEN_CORE::SiblingOrder(const GEN_CORE_BOND& b) const {
+  // At one stack height below the same bonds, the search takes the atom to
+  // fill, its partners in number order and each partner's multiplicities
+  // from the largest down.
+  if (candFirst != b.first) return candFirst < b.first ? -1 : 1;
+  if (candSecond != b.second) return candSecond < b.second ? -1 : 1;
+  if (candMultiplicity != b.multiplicity) return candMultiplicity > b.multiplicity ? -1 : 1;
+  return 0;
 }
 
 void GEN_CORE::SetShallowWatch() {
@@ -162,6 +178,18 @@ void GEN_CORE::SetShallowWatch() {
 GEN_CORE_BOND GEN_CORE::StackBond(int height) const {
   if (partial == nullptr || height < 1 || height > partial->bondCount || stackFirst_ == nullptr) return {};
   return GEN_CORE_BOND{stackFirst_[height], stackSecond_[height], stackMultiplicity_[height]};
+}
+
+bool GEN_CORE::MayBranchAt(int height) const {
+  if (partial == nullptr || height < 1 || height > partial->bondCount || stackFirst_ == nullptr) return false;
+  // The free valence of the bond's first atom before it was placed; a bond
+  // of smaller multiplicity, or none, to its partner leaves more of it for
+  // the later partners (as Advance decides for a refused candidate).
+  const int a = stackFirst_[height];
+  int before = Free(a);
+  for (int k = height; k <= partial->bondCount; ++k)
+    if (stackFirst_[k] == a || stackSecond_[k] == a) before += stackMultiplicity_[k];
+  return before - stackMultiplicity_[height] < supplyAt_[static_cast<std::size_t>(height)];
 }
 
 void GEN_CORE::EndWithSubtree(int height) {
@@ -185,6 +213,7 @@ void GEN_CORE::StartPass() {
   // A path to resume after lies inside the one root of a share.
   resuming_ = options.subtreeDepth > 0 && !options.resumeAfter.empty() &&
               options.subtreeTo == options.subtreeFrom + 1;
+  resumedPast_ = false;
   subtreeEnd_ = 0;
   SetShallowWatch();
   if (options.connectedOnly) components_.Reset(OneBased(atomStates->capacities), atomCount);

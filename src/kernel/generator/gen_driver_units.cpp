@@ -223,17 +223,21 @@ void GEN_DRIVER::SplitShare() {
 
 void GEN_DRIVER::SplitSubtree() {
   // The search stands in the share's last subtree, past the path it resumed
-  // after, if any: what follows the subtree of its bond at the height below
-  // the subtree it ends with goes to the part, in the search's order (the
-  // bonds after it at that height and their subtrees), and the search ends
-  // with that subtree. The shallowest height gives the most; a part of
-  // nothing only costs its walk, and the next offer goes one height deeper.
+  // after, if any. Below the subtree it ends with, it keeps the subtree of
+  // the bond it stands on at some height; what follows that subtree, in the
+  // search's order, goes to the part: the later bonds at that height and at
+  // every height above it, with their subtrees. The least height at which
+  // another bond may follow is taken: the part gets the subtrees nearest the
+  // root, the largest left, and the search keeps its own. A part of nothing
+  // (a guess that failed) only costs its walk.
   const int root = share_depth_;
   const int64_t to = core.options.subtreeTo;
   if (core.Resuming() || core.SubtreesMet() != to - 1 || core.SubtreesMet() < core.options.subtreeFrom) return;
   const int end = std::max(core.SubtreeEnd(), root);
-  const int height = end + 1;
-  if (height > root + kSubtreeSplitHeights || height > core.StackHeight()) return;
+  const int deepest = std::min(root + kSubtreeSplitHeights, core.StackHeight());
+  int height = end + 1;
+  while (height <= deepest && !core.MayBranchAt(height)) ++height;
+  if (height > deepest) return;
   PASS_SINK::Part part;
   part.position = sink_position_;
   part.from = to - 1;

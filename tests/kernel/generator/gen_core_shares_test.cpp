@@ -89,6 +89,8 @@ TEST_F(GenCoreShares, SharesReadInOrderAreTheWholePass) {
 struct SubtreePart {
   std::vector<GEN_CORE_BOND> after;
   int end = 0;
+  // The search could place no other bond at any height the part covers.
+  bool nothingFollows = false;
   std::vector<Structure> structures;
 };
 
@@ -96,13 +98,15 @@ struct SplitRoot {
   std::vector<Structure> structures;  // of the parts, in their order
   int splits = 0;
   int emptyParts = 0;
+  int foreseenEmpty = 0;
+  int resumedPast = 0;
 };
 
 // Searches root `root` of the pass in parts, as workers do for others that
-// wait: at random interim points a part hands what follows the subtree of
-// its bond at the height below the subtree it ends with to a new part,
-// which is read right after it (before the parts it split off earlier,
-// which hold later bonds), and ends with that subtree.
+// wait: at random interim points a part keeps the subtree of the bond it
+// stands on at a random height below the subtree it ends with, and hands
+// what follows that subtree to a new part, which is read right after it
+// (before the parts it split off earlier, which hold later bonds).
 SplitRoot RootInParts(const std::vector<AtomState>& states, const PassOptions& options, int depth, int64_t root,
                       std::mt19937& random) {
   SplitRoot r;
@@ -121,6 +125,9 @@ SplitRoot RootInParts(const std::vector<AtomState>& states, const PassOptions& o
     core.options.subtreeTo = root + 1;
     core.options.resumeAfter = part->after;
     core.options.resumeEnd = part->end;
+    // Interim points at every tenth bond placed, none for time: the same
+    // splits on every machine.
+    core.options.interimSlice_s = 1e9;
     while (core.Next()) {
       if (!pass.interimFlag) {
         part->structures.push_back(pass.FromMolecule());
@@ -128,11 +135,17 @@ SplitRoot RootInParts(const std::vector<AtomState>& states, const PassOptions& o
       }
       if (core.Resuming() || !split(random)) continue;
       const int end = std::max(core.SubtreeEnd(), depth);
-      const int height = end + 1;
-      if (height > core.StackHeight()) continue;
+      if (end + 1 > core.StackHeight()) continue;
+      // Often the newest bond: a search stands there also where nothing
+      // lies below it (the next step drops it).
+      const int height = split(random) ? core.StackHeight()
+                                       : std::uniform_int_distribution<int>(end + 1, core.StackHeight())(random);
       SubtreePart later;
       for (int h = depth + 1; h <= height; ++h) later.after.push_back(core.StackBond(h));
       later.end = end;
+      later.nothingFollows = true;
+      for (int h = end + 1; h <= height; ++h)
+        if (core.MayBranchAt(h)) later.nothingFollows = false;
       waiting.push_back(parts.insert(std::next(part), std::move(later)));
       core.EndWithSubtree(height);
       EXPECT_EQ(core.SubtreeEnd(), height);
@@ -141,24 +154,37 @@ SplitRoot RootInParts(const std::vector<AtomState>& states, const PassOptions& o
     EXPECT_TRUE(core.ok);
     EXPECT_FALSE(core.Resuming());
     EXPECT_EQ(pass.partial.bondCount, 0);
+    if (core.ResumedPastPath()) ++r.resumedPast;
   }
   for (const SubtreePart& p : parts) {
     if (p.structures.empty()) ++r.emptyParts;
+    if (p.nothingFollows) {
+      ++r.foreseenEmpty;
+      EXPECT_TRUE(p.structures.empty()) << "a part after bonds that allow no other holds structures";
+    }
     r.structures.insert(r.structures.end(), p.structures.begin(), p.structures.end());
   }
   return r;
 }
 
 // Every root's subtree split into parts, again and again, wherever the
-// search stands: the parts read in order are the whole pass, in orderly
+// search stands and at any height of its stack: the parts read in order are
+// the whole pass, in orderly
 // generation and in canonical labelling with a store of partial structures
 // below the roots (whose store sees less in a part than in the pass).
 TEST_F(GenCoreShares, SubtreesSplitWhereTheSearchStandsAreTheWholePass) {
   std::mt19937 random(20261219);
   int splits = 0;
   int emptyParts = 0;
+  int foreseenEmpty = 0;
+  int resumedPast = 0;
   int deepSplits = 0;
-  for (const RandomPass& random_pass : MakeRandomPasses(20261221, 80)) {
+  std::vector<RandomPass> passes = MakeRandomPasses(20261221, 80);
+  // Larger ones, whose searches come back from failed canonicity tests deep
+  // below their roots.
+  passes.push_back(RandomPass{EqualAtoms(8, 3), 2});
+  passes.push_back(RandomPass{EqualAtoms(8, 4), 3});
+  for (const RandomPass& random_pass : passes) {
     const int n = static_cast<int>(random_pass.states.size());
     if (n < 5) continue;
     int bonds = 0;
@@ -186,6 +212,8 @@ TEST_F(GenCoreShares, SubtreesSplitWhereTheSearchStandsAreTheWholePass) {
           joined.insert(joined.end(), split.structures.begin(), split.structures.end());
           splits += split.splits;
           emptyParts += split.emptyParts;
+          foreseenEmpty += split.foreseenEmpty;
+          resumedPast += split.resumedPast;
           if (split.splits > 2) ++deepSplits;
         }
         ASSERT_EQ(joined, whole.structures) << roots << " roots";
@@ -193,26 +221,51 @@ TEST_F(GenCoreShares, SubtreesSplitWhereTheSearchStandsAreTheWholePass) {
     }
   }
   // The table splits often, parts within parts among them, and some parts
-  // hold nothing (the bond they follow was the last at its height).
+  // hold nothing, some of them after bonds known to allow no other; some
+  // givers stood below bonds their takers drop.
+  EXPECT_GT(resumedPast, 0);
   EXPECT_GT(splits, 200);
   EXPECT_GT(deepSplits, 20);
-  EXPECT_GT(emptyParts, 0);
+  EXPECT_GT(emptyParts, foreseenEmpty);
+  EXPECT_GT(foreseenEmpty, 0);
 }
 
-// A part whose path the search never meets searched nothing of its own: the
-// pass fails instead of ending as if it were complete.
-TEST_F(GenCoreShares, APathThatIsNeverMetFailsThePass) {
+// A path stands for its place in the search's order, met or not: a bond
+// before every candidate of its height leaves the part the whole root, one
+// after every candidate leaves it nothing, and the pass ends normally.
+TEST_F(GenCoreShares, PathsStandForTheirPlaceInTheSearchOrder) {
   PassOptions options;
+  options.maxBond = 2;
   options.connectedOnly = true;
-  CorePass pass;
-  ASSERT_TRUE(pass.SetUp(EqualAtoms(6, 2), options));
-  pass.core.options.subtreeDepth = 1;
-  pass.core.options.subtreeFrom = 1;
-  pass.core.options.subtreeTo = 2;
-  // No bond joins an atom to itself.
-  pass.core.options.resumeAfter = {GEN_CORE_BOND{2, 2, 1}};
-  EXPECT_TRUE(pass.RunAll().empty());
-  EXPECT_FALSE(pass.core.ok);
+  const std::vector<AtomState> states = EqualAtoms(6, 3);
+  const int64_t roots = RunShare(states, options, Share{2, INT64_MAX, INT64_MAX}).roots;
+  ASSERT_GE(roots, 2);
+  int nonEmptyRoots = 0;
+  for (int64_t root = 1; root <= roots; ++root) {
+    SCOPED_TRACE("root " + std::to_string(root));
+    const std::vector<Structure> whole = RunShare(states, options, Share{2, root, root + 1}).structures;
+    if (!whole.empty()) ++nonEmptyRoots;
+    for (const bool before : {true, false}) {
+      CorePass pass;
+      ASSERT_TRUE(pass.SetUp(states, options));
+      pass.core.options.subtreeDepth = 2;
+      pass.core.options.subtreeFrom = root;
+      pass.core.options.subtreeTo = root + 1;
+      // Atom 0 comes before every atom, atom 7 after the six.
+      pass.core.options.resumeAfter = {before ? GEN_CORE_BOND{0, 0, 1} : GEN_CORE_BOND{7, 8, 1}};
+      const std::vector<Structure> part = pass.RunAll();
+      EXPECT_TRUE(pass.core.ok);
+      EXPECT_FALSE(pass.core.Resuming());
+      EXPECT_EQ(pass.partial.bondCount, 0);
+      if (before) {
+        EXPECT_EQ(part, whole);
+        EXPECT_EQ(pass.core.ResumedPastPath(), !whole.empty());
+      } else {
+        EXPECT_TRUE(part.empty());
+      }
+    }
+  }
+  EXPECT_GT(nonEmptyRoots, 1);
 }
 
 }  // namespace
