@@ -12,38 +12,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "gui/gui_start.h"
 #include "support/german_locale.h"
 #include "support/gui_watchdog.h"
+#include "support/process_threads.h"
 
 namespace {
 
-// Whether a thread of Qt's thread pools is still there (Qt names them "Thread (pooled)"; other threads, such
-// as a D-Bus connection's that lives to the end of the process, are not waited for).
-bool PoolThreadLeft() {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
-    std::ifstream comm(it->path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "Thread (pooled)") return true;
-  }
-  return false;
-}
-
 // Qt's pools of worker threads (the raster engine fills large areas on one) end with the application, but each
 // thread lets go of its thread data last of all, on its way out, after the application has stopped waiting for
-// it. The leak check at exit would count that data as lost if it ran first: wait for the threads to be gone
-// (a few milliseconds). Qt keeps no handle of them to wait on, so their list is looked at every millisecond; on a
-// loaded machine the wait is longer, and after ten seconds the check runs as it did before, so no test's verdict
-// hangs on how long it takes.
+// it. The leak check at exit would count that data as lost if it ran first: the kernel tells when each of them
+// (Qt names them "Thread (pooled)"; other threads, such as a D-Bus connection's that lives to the end of the
+// process, are not waited for) has ended. After ten seconds for one, the check runs as it did before.
 void WaitForPoolThreadsToEnd() {
-  for (int i = 0; i < 10000 && PoolThreadLeft(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const pid_t tid : testing_support::LiveThreadsNamed("Thread (pooled)"))
+    testing_support::WaitForThreadEnd(tid, std::chrono::seconds(10));
 }
 
 // The tests, with the application alive: it is gone when this returns.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "kernel/generator/data/output_hashes.h"
 #include "run_support.h"
+#include "support/process_threads.h"
 #include "support/sd_digest.h"
 #include "support/temp_dir_test.h"
 
@@ -35,36 +33,12 @@ constexpr const char* kCarbonyl =
 using generator_testing::kReferences;
 using generator_testing::Reference;
 
-int CountTasks() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
-
-// A thread that has been joined can still stand in /proc/self/task for a moment while the system
-// lets go of it: the count is taken once it is down to `expected`, or after ten seconds of looking
-// (a thread that was never joined stays, and the test fails on it).
-int ThreadsOfProcess(int expected) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int n = CountTasks();
-  while (n > expected && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    n = CountTasks();
-  }
-  return n;
-}
-
 // The threads of the process before a run starts its workers. ThreadSanitizer's runtime starts a thread of its
 // own with the first thread the process starts, whichever test that is: one is started and joined here first,
-// so that it is counted before the run as well, once the joined thread has left the list.
+// so that it is counted before the run as well.
 int ThreadsBeforeWorkers() {
-  pid_t probe = 0;
-  std::thread([&probe] { probe = ::gettid(); }).join();
-  const std::filesystem::path entry = "/proc/self/task/" + std::to_string(probe);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return CountTasks();
+  std::thread([] {}).join();
+  return testing_support::LiveThreads();
 }
 
 struct Outcome {
@@ -462,7 +436,7 @@ TEST_F(ParallelRunTest, RunThatCannotStartLeavesNoWorkerAndTheReportsOfOneThread
     EXPECT_FALSE(driver->Init(*refused, true, nullptr));
     EXPECT_FALSE(driver->RunFolderFailed());
     EXPECT_EQ(driver->WorkerThreads(), 0);
-    EXPECT_EQ(ThreadsOfProcess(threads_before), threads_before);
+    EXPECT_EQ(testing_support::LiveThreads(), threads_before);
     const std::string wrn = testing_support::ReadFileBytes(dir() / "karven.wrn");
     EXPECT_FALSE(wrn.empty()) << "the refusal gives its reason";
     EXPECT_EQ(driver->InitWarnings(), wrn);
@@ -480,7 +454,7 @@ TEST_F(ParallelRunTest, RunThatCannotStartLeavesNoWorkerAndTheReportsOfOneThread
   EXPECT_FALSE(driver->Init(*Record("C6H6", 1, false), true, nullptr));
   EXPECT_TRUE(driver->RunFolderFailed());
   EXPECT_EQ(driver->WorkerThreads(), 0);
-  EXPECT_EQ(ThreadsOfProcess(threads_before), threads_before);
+  EXPECT_EQ(testing_support::LiveThreads(), threads_before);
   std::filesystem::remove_all("karven.out");
 }
 
@@ -550,7 +524,7 @@ TEST_F(ParallelRunTest, WorkerFailingOnItsWalkFailsTheRunWithoutAWait) {
         EXPECT_FALSE(driver->ok) << "the failure of a worker went unreported";
         EXPECT_LE(driver->accepted, one.accepted);
         EXPECT_EQ(driver->WorkerThreads(), 0);
-        EXPECT_EQ(ThreadsOfProcess(threads_before), threads_before);
+        EXPECT_EQ(testing_support::LiveThreads(), threads_before);
         const std::string out = testing_support::ReadFileBytes(dir() / "karven.out");
         EXPECT_EQ(one.out.compare(0, out.size(), out), 0) << "not a prefix of the file of one thread";
         EXPECT_TRUE(out.empty() || (out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0));
@@ -607,7 +581,7 @@ TEST_F(ParallelRunTest, CancelAtARandomInterimPointLeavesWholeRecordsAndNoWorker
     }
     SCOPED_TRACE("trial " + std::to_string(trial) + ", cancelled at interim point " + std::to_string(stop_at));
     EXPECT_EQ(driver->WorkerThreads(), 0);
-    EXPECT_EQ(ThreadsOfProcess(threads_before), threads_before);
+    EXPECT_EQ(testing_support::LiveThreads(), threads_before);
     const std::string out = testing_support::ReadFileBytes(dir() / "karven.out");
     EXPECT_EQ(complete.compare(0, out.size(), out), 0) << "not a prefix of the complete file";
     EXPECT_TRUE(out.empty() || (out.size() >= 5 && out.compare(out.size() - 5, 5, "$$$$\n") == 0));
