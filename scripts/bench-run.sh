@@ -18,7 +18,7 @@
 # of runs per figure (default 5), BENCH_FORMULAS the formulas (default the
 # seven below), BENCH_CPU the core to run on (default 0).
 set -euo pipefail
-# The shell clock and printf write their decimal point as the C locale does.
+# printf and bc write their decimal point as the C locale does.
 export LC_ALL=C
 thread_counts=""
 if [[ ${1:-} == -j ]]; then
@@ -31,29 +31,30 @@ repeat=${BENCH_REPEAT:-5}
 cpu=${BENCH_CPU:-0}
 read -r -a formulas <<<"${BENCH_FORMULAS:-C10H16O C8H10N2 C10H8 C6H8O6 C12H20O C20H42 C12H24O2}"
 runner="$build_dir/tools/karven_run"
-for exe in "$runner" ${reference_dir:+"$reference_dir/tools/karven_run"}; do
+# Times a process from its start to its end, without the forks of this shell.
+clock="$build_dir/tools/wall_clock"
+for exe in "$runner" ${reference_dir:+"$reference_dir/tools/karven_run"} "$clock"; do
   if [[ ! -x $exe ]]; then
-    echo "bench-run.sh: no runner at $exe (make build-release makes build/release)" >&2
+    echo "bench-run.sh: no $(basename "$exe") at $exe (make build-release makes build/release)" >&2
     exit 2
   fi
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# fastest CLOCK COMMAND...: prints "structures seconds peak-KiB" of the fastest of $repeat runs of the runner
-# command; CLOCK "run" takes the runner's own seconds, "wall" the wall time of the whole process.
+# fastest KIND COMMAND...: prints "structures seconds peak-KiB" of the fastest of $repeat runs of the runner
+# command; KIND "run" takes the runner's own seconds, "wall" the wall time of the whole process.
 fastest() {
-  local clock=$1
+  local clock_kind=$1
   shift
-  local best_s="" n="" kib="" out s k start end
+  local best_s="" n="" kib="" out s k
   for ((r = 0; r < repeat; ++r)); do
-    start=$EPOCHREALTIME
-    out=$( { /usr/bin/time -f 'wall %e peak %M' "$@"; } 2>&1 )
-    end=$EPOCHREALTIME
-    if [[ $clock == wall ]]; then
-      # time's %e has hundredths only, too coarse for runs of a tenth of a
-      # second on eight threads: the shell's clock in microseconds instead.
-      s=$(printf '%.4f' "$(echo "$end - $start" | bc -l)")
+    # The shell's own clock around the command substitution would also count
+    # its fork and that of the timer, milliseconds on some machines, a tenth of
+    # a 30 ms run on eight threads.
+    out=$( { "$clock" "$@"; } 2>&1 )
+    if [[ $clock_kind == wall ]]; then
+      s=$(printf '%.4f' "$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")")
     else
       s=$(sed -n 's/^seconds: //p' <<<"$out")
     fi

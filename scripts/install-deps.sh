@@ -7,7 +7,7 @@ set -euo pipefail
 # python3-numpy: tools/default-data trains the default classifiers with it.
 # python3-scipy: tools/group_fit_oracle.py checks the peak-group fits against scipy's solver.
 # libeigen3-dev: an independent oracle for the optimizer's factor update in the tests.
-# bc, time: scripts/bench-run.sh computes rates and measures peak memory with them.
+# bc: scripts/bench-run.sh computes rates and speed-ups with it.
 # lld: links the test binaries much faster than the default linker (the build falls back without it).
 # qt6-base-dev, qt6-svg-dev: the windows of the three programs (Widgets, PrintSupport, Test; SVG pictures).
 # fonts-dejavu-core: the font the GUI tests draw and measure text with on the offscreen platform.
@@ -15,7 +15,7 @@ set -euo pipefail
 #   recommended by clang, so not installed with it here); llvm: llvm-symbolizer, which gives the sanitizers' stack
 #   traces their file:line.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-          python3-rdkit python3-numpy python3-scipy libeigen3-dev bc time lld qt6-base-dev qt6-svg-dev
+          python3-rdkit python3-numpy python3-scipy libeigen3-dev bc lld qt6-base-dev qt6-svg-dev
           fonts-dejavu-core clang libclang-rt-14-dev llvm)
 
 missing=()
