@@ -83,6 +83,37 @@ double ThreadCoreWaitSeconds() {
   return 1e-9 * static_cast<double>(ns);
 }
 
+// A thread that sleeps on a virtual machine can take a hundred microseconds
+// and more to be woken again, far longer than the pool's lock is held or a
+// busy worker takes to hand over a part: a waiting worker with a core of its
+// own first looks again and again for this long.
+constexpr double kSpinSeconds = 25e-6;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Whether `done()` came true within kSpinSeconds; it is asked at growing
+// intervals, so that spinning threads do not crowd the line they look at.
+template <class Done>
+bool SpinUntil(Done done) {
+  const double until = SteadySeconds() + kSpinSeconds;
+  int pauses = 1;
+  for (;;) {
+    if (done()) return true;
+    for (int k = 0; k < pauses; ++k) CpuRelax();
+    if (pauses < 64) {
+      pauses *= 2;
+    } else if (SteadySeconds() >= until) {
+      return done();
+    }
+  }
+}
+
 double ThreadCpuSeconds() {
   timespec ts{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
@@ -129,12 +160,15 @@ void PASS_SINK::EndUnitClock() {
 
 std::unique_lock<std::mutex> PASS_SINK::LockPool() {
   std::unique_lock<std::mutex> lock(pool_.mu_, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    const double since = SteadySeconds();
-    lock.lock();
-    times_.lock += SteadySeconds() - since;
-  }
+  if (!lock.owns_lock()) Relock(lock);
   return lock;
+}
+
+void PASS_SINK::Relock(std::unique_lock<std::mutex>& lock) {
+  if (lock.try_lock()) return;
+  const double since = SteadySeconds();
+  if (!pool_.spin_ || !SpinUntil([&] { return lock.try_lock(); })) lock.lock();
+  times_.lock += SteadySeconds() - since;
 }
 
 void PASS_SINK::BeginFormula(int ticket, bool formulaHead) {
@@ -240,7 +274,8 @@ bool PASS_SINK::OfferPart(Part offered) {
   offered.unit = unit;
   p.parts_.push_back(std::move(offered));
   p.parts_waiting_.store(static_cast<int>(p.parts_.size()), std::memory_order_relaxed);
-  p.parts_cv_.notify_one();
+  // A spinning worker looks at the parts under the lock before it sleeps.
+  if (p.parts_spinning_ < static_cast<int>(p.parts_.size())) p.parts_cv_.notify_one();
   return true;
 }
 
@@ -253,6 +288,7 @@ bool PASS_SINK::TakePart(Part& part) {
   if (p.busy_ == 0) p.parts_cv_.notify_all();
   p.consumer_cv_.notify_all();
   bool taken = false;
+  bool spun = false;
   for (;;) {
     if (p.stop_.load(std::memory_order_relaxed)) break;
     if (!p.parts_.empty()) {
@@ -266,6 +302,20 @@ bool PASS_SINK::TakePart(Part& part) {
     }
     // Only a worker that searches can split off a part.
     if (p.busy_ == 0) break;
+    // Between two sleeps a worker looks for a part without the lock for a
+    // while: most parts come within tens of microseconds.
+    if (p.spin_ && !spun) {
+      spun = true;
+      ++p.parts_spinning_;
+      lock.unlock();
+      SpinUntil([&] {
+        return p.parts_waiting_.load(std::memory_order_relaxed) > 0 || p.stop_.load(std::memory_order_relaxed) != 0;
+      });
+      Relock(lock);
+      --p.parts_spinning_;
+      continue;
+    }
+    spun = false;
     p.parts_cv_.wait(lock);
   }
   p.idle_.fetch_sub(1, std::memory_order_relaxed);
@@ -588,6 +638,8 @@ bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepe
   head_follow_ = 0;
   units_opened_ = 0;
   stop_ = 0;
+  spin_ = threads <= UsableCores();
+  parts_spinning_ = 0;
   next_ticket_ = 1;
   ready_ = 0;
   finished_ = 0;

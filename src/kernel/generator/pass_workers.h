@@ -224,6 +224,8 @@ class PASS_SINK {
   void EndUnitClock();
   // The pool's lock; the time spent waiting for it goes to `times_`.
   std::unique_lock<std::mutex> LockPool();
+  // Takes the pool's lock again for `lock`, which holds it not.
+  void Relock(std::unique_lock<std::mutex>& lock);
   PASS_WORKERS& pool_;
   int index_;
   WORKER_TIMES times_;  // the worker's own, handed to the pool when it leaves
@@ -345,6 +347,10 @@ class PASS_WORKERS {
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
   bool time_units_ = false;
+  // Whether a worker that waits for the lock or for a part spins a little
+  // before it sleeps: only when every worker has a core of its own, where
+  // the spin takes nothing from the others.
+  bool spin_ = false;
   // The lines read on the workers' hot path (the stop flag and the flags
   // above; the waiting workers and parts) hold nothing written often: the
   // ticket counter, written at every unit, and the lock, at every lock and
@@ -354,6 +360,9 @@ class PASS_WORKERS {
   alignas(64) std::atomic<int> idle_{0};
   // parts_.size(), for a look without the lock.
   std::atomic<int> parts_waiting_{0};
+  // Workers that look for a part without the lock, before they sleep; a
+  // part offered while as many spin as there are parts wakes no sleeper.
+  int parts_spinning_ = 0;
 
   alignas(64) mutable std::mutex mu_;
   // Each side waits on a variable of its own, so that an event wakes only
