@@ -9,7 +9,8 @@
 # With -j every run is timed at each of the thread counts (the runner's -j, on
 # the cores the script may use, not pinned; the counts in turn, run by run):
 # wall seconds (the best of the runs, and their median), the speed-up over the
-# first count and the peak memory; the load
+# first count (of the best and of the median times, and the median of the
+# rounds' own speed-ups) and the peak memory; the load
 # average of the machine is shown before and after, since other work on it
 # takes cores from the runs.
 # build-dir defaults to build/release (`make build-release` makes it). With a
@@ -85,13 +86,16 @@ wall_run() {
 if [[ -n $thread_counts ]]; then
   IFS=, read -r -a counts <<<"$thread_counts"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  printf '%-18s %10s %8s %9s %9s %9s %9s %9s\n' run structures threads "wall s" speed-up median speed-up "peak KiB"
+  printf '%-18s %10s %8s %9s %9s %9s %9s %9s %9s\n' run structures threads "wall s" speed-up median speed-up paired \
+    "peak KiB"
   for f in "${formulas[@]}"; do
     for m in 1 2; do
       # One run at each count in turn, $repeat rounds, so that a drift of the machine's speed over the minutes
       # falls on every count alike. The best time of a count favours one thread on a machine whose cores are
       # slowed by other work now and then (one core is more often at full speed than eight at once): the
-      # median of the rounds is shown beside it.
+      # median of the rounds is shown beside it, and the median of the speed-ups of the rounds ("paired": the
+      # runs of a round follow each other within a second or so, while the machine's speed drifts over
+      # minutes).
       declare -A best_s=() best_kib=() times=()
       n=""
       rounds=$repeat
@@ -115,9 +119,12 @@ if [[ -n $thread_counts ]]; then
       base=${best_s[${counts[0]}]}
       base_median=${median_s[${counts[0]}]}
       for j in "${counts[@]}"; do
-        printf '%-18s %10s %8s %9s %8.2fx %9s %8.2fx %9s\n' "$f method $m" "$n" "$j" "${best_s[$j]}" \
+        paired=$(paste <(tr ' ' '\n' <<<"${times[${counts[0]}]}" | sed '/^$/d') \
+          <(tr ' ' '\n' <<<"${times[$j]}" | sed '/^$/d') | awk '{ print $1 / $2 }' | sort -g |
+          awk '{ t[NR] = $1 } END { if (NR % 2) print t[(NR + 1) / 2]; else print (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
+        printf '%-18s %10s %8s %9s %8.2fx %9s %8.2fx %8.2fx %9s\n' "$f method $m" "$n" "$j" "${best_s[$j]}" \
           "$(echo "$base / ${best_s[$j]}" | bc -l)" "${median_s[$j]}" "$(echo "$base_median / ${median_s[$j]}" | bc -l)" \
-          "${best_kib[$j]}"
+          "$paired" "${best_kib[$j]}"
       done
       unset best_s best_kib times median_s
     done
