@@ -112,6 +112,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     // A caller that reads no structure of a run that writes none needs
     // nothing of them but their number.
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
+    workers_->LayOut(!count_alone && WritesOutput(), save_max);
     if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone,
                          split_shares_eagerly, fail_walk_at))
       workers_.reset();
@@ -260,6 +261,7 @@ bool GEN_DRIVER::InitIn(const INPUTFILE40& input, bool outputAll, const char* sd
 
   accepted = 0;
   saved = 0;
+  saved_laid_out = 0;
   fixed_base.x1_used = 0;
   restr.fixedInputs.x1_used = 0;
   group_members.clear();

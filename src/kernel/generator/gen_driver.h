@@ -210,6 +210,8 @@ class GEN_DRIVER {
   int32_t accepted = 0;
   int32_t comp_max = 0;
   int32_t saved = 0;
+  // Of them, those a worker laid out (the run's driver only wrote them).
+  int32_t saved_laid_out = 0;
   int32_t save_max = 0;
   bool first_member = true;
   bool first_variant = true;

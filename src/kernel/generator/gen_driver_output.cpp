@@ -26,13 +26,23 @@ void GEN_DRIVER::Accept() {
   }
   ++accepted;
   if (sink_ != nullptr) {
-    // A worker's structure goes to the run's driver, which writes it.
-    if (!sink_->Structure(core.molecule, pass_serial_)) ok = false;
+    // A worker's structure goes to the run's driver, which writes it. While
+    // the run still saves structures, the worker lays it out: the layout
+    // costs far more than the record, and the run's driver writes the
+    // structures of every worker one after another.
+    const bool layOut = sink_->LaysOut();
+    if (layOut) {
+      core.molecule.Calc2DCoordinates();
+      // The points go with the structure, not with the record of its pass.
+      core.molecule.with_2d = false;
+    }
+    if (!sink_->Structure(core.molecule, pass_serial_, layOut)) ok = false;
     return;
   }
   if (!WritesOutput() || saved >= save_max) return;
   const bool due = TimerDue(10.0);
-  const int32_t before = out.Append(core.molecule, true);
+  const bool laidOut = workers_ != nullptr && workers_->LaidOut();
+  const int32_t before = out.Append(core.molecule, !laidOut);
   if (!out.ok) {
     ok = false;
     AbortRun();
@@ -40,6 +50,8 @@ void GEN_DRIVER::Accept() {
   }
   if (due || saved < 10 || before == 100) FlushOutput();
   ++saved;
+  if (laidOut) ++saved_laid_out;
+  if (workers_ != nullptr && saved >= save_max) workers_->LayOut(false);
   if (!ok) AbortRun();
 }
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr uint8_t kPassRecord = 'P';
 constexpr uint8_t kStructure = 'S';
+// A structure followed by its 2D coordinates.
+constexpr uint8_t kLaidOut = 'T';
 // How long the consumer waits for a worker before it returns an interim
 // point, so that its caller can show progress and take an abort.
 constexpr auto kConsumerWait = std::chrono::milliseconds(50);
@@ -393,7 +395,16 @@ bool PASS_SINK::CountsOnly() const { return pool_.count_only_; }
 
 int PASS_SINK::Workers() const { return pool_.Threads(); }
 
-bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
+bool PASS_SINK::LaysOut() const {
+  if (!pool_.lay_out_.load(std::memory_order_relaxed)) return false;
+  if (pool_.lay_out_budget_.fetch_sub(1, std::memory_order_relaxed) > 0) return true;
+  // The last worker to look at the budget no longer finds it: the others stop
+  // at the flag, without writing to the budget's line.
+  pool_.lay_out_.store(false, std::memory_order_relaxed);
+  return false;
+}
+
+bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass, bool laidOut) {
   ++block_count_;
   // Nobody reads the structures of a run that only counts them.
   if (pool_.count_only_) return true;
@@ -412,7 +423,7 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
   const std::size_t start = block_.size();
   block_.resize(start + 2 + (wide ? 2 : 1) * static_cast<std::size_t>(n) + (wide ? 3 : 2) * entries);
   uint8_t* out = block_.data() + start;
-  *out++ = kStructure;
+  *out++ = laidOut ? kLaidOut : kStructure;
   *out++ = static_cast<uint8_t>(mol.max_bond);
   for (int a = 1; a <= n; ++a) {
     const int used = mol.nb.X2Used(KPOS, a);
@@ -433,6 +444,23 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass) {
         *out++ = static_cast<uint8_t>(nb[k]);
       }
       *out++ = static_cast<uint8_t>(mult[k]);
+    }
+  }
+  if (laidOut) {
+    // The atoms' points, then the number of hydrogen points and those.
+    const auto put16 = [&](int16_t v) {
+      block_.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xff));
+      block_.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    };
+    for (int a = 1; a <= n; ++a) {
+      put16(mol.xy(KPOS, a, 1));
+      put16(mol.xy(KPOS, a, 2));
+    }
+    const int points = mol.h_xy.X1Used();
+    Put32(block_, static_cast<uint32_t>(points));
+    for (int r = 1; r <= points; ++r) {
+      put16(mol.h_xy(KPOS, r, 1));
+      put16(mol.h_xy(KPOS, r, 2));
     }
   }
   if (block_.size() >= PASS_WORKERS::kBlockBytes) Publish(nullptr);
@@ -739,6 +767,42 @@ bool PASS_WORKERS::LoadPassRecord(MOLECULE& mol) {
   return read_stream_.error == 0 && mol.ok;
 }
 
+bool PASS_WORKERS::LoadLayout(MOLECULE& mol) {
+  const int n = mol.HeavyAtoms();
+  const uint8_t* p = current_.data();
+  const std::size_t size = current_.size();
+  std::size_t at = pos_;
+  const auto get16 = [&] {
+    const int16_t v = static_cast<int16_t>(static_cast<uint16_t>(p[at] | (p[at + 1] << 8)));
+    at += 2;
+    return v;
+  };
+  if (size - at < 4 * static_cast<std::size_t>(n) + 4) return false;
+  // The tables as Calc2DCoordinates leaves them.
+  mol.xy = VEK_2D<int16_t>();
+  mol.xy.REALLOC(KPOS, n, 2);
+  mol.xy.X1Used() = n;
+  for (int a = 1; a <= n; ++a) {
+    mol.xy.X2Used(KPOS, a) = 2;
+    mol.xy(KPOS, a, 1) = get16();
+    mol.xy(KPOS, a, 2) = get16();
+  }
+  const uint32_t points = p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
+  at += 4;
+  if (points > (size - at) / 4) return false;
+  mol.h_xy = VEK_2D<int16_t>();
+  mol.h_xy.REALLOC(KPOS, static_cast<int>(points), 2);
+  mol.h_xy.X1Used() = static_cast<int>(points);
+  for (int r = 1; r <= static_cast<int>(points); ++r) {
+    mol.h_xy.X2Used(KPOS, r) = 2;
+    mol.h_xy(KPOS, r, 1) = get16();
+    mol.h_xy(KPOS, r, 2) = get16();
+  }
+  mol.with_2d = true;
+  pos_ = at;
+  return true;
+}
+
 bool PASS_WORKERS::LoadStructure(MOLECULE& mol) {
   const int n = mol.HeavyAtoms();
   const bool wide = n > 255;
@@ -787,9 +851,9 @@ bool PASS_WORKERS::ReadStructure(MOLECULE& mol) {
     ++pos_;
     if (!LoadPassRecord(mol)) return false;
   }
-  if (pos_ >= current_.size() || current_[pos_] != kStructure) return false;
-  ++pos_;
-  return LoadStructure(mol);
+  if (pos_ >= current_.size() || (current_[pos_] != kStructure && current_[pos_] != kLaidOut)) return false;
+  laid_out_ = current_[pos_++] == kLaidOut;
+  return LoadStructure(mol) && (!laid_out_ || LoadLayout(mol));
 }
 
 PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {

@@ -172,8 +172,13 @@ class PASS_SINK {
   // (the consumer waits for it), and the run fails.
   void FailFormula();
   // An accepted structure of pass `pass` (a number that changes with every
-  // pass); false when it cannot be recorded (then the formula fails).
-  bool Structure(const MOLECULE& mol, int64_t pass);
+  // pass); false when it cannot be recorded (then the formula fails). With
+  // `laidOut` its 2D coordinates (as Calc2DCoordinates left them) go with it.
+  bool Structure(const MOLECULE& mol, int64_t pass, bool laidOut = false);
+  // Whether the worker lays out the structure it hands over next, so that
+  // the consumer only writes it: while the run still saves structures, as
+  // many as the file may take (each call that says yes takes one of them).
+  bool LaysOut() const;
   // The run only counts its structures (nobody reads them).
   bool CountsOnly() const;
   // The workers of the run.
@@ -272,6 +277,16 @@ class PASS_WORKERS {
   // The CPU time of every unit goes to the workers' times (set before
   // Start): two system calls per unit, which short units feel.
   void TimeUnits(bool on) { time_units_ = on; }
+  // Whether the workers lay out the structures they hand over (before Start,
+  // and by the consumer once its file takes no more), and how many at most:
+  // the structures of later units are laid out before it is known whether
+  // the file takes them, and beyond these the consumer lays out its own.
+  void LayOut(bool on, int64_t most = 0) {
+    lay_out_budget_.store(most, std::memory_order_relaxed);
+    lay_out_.store(on && most > 0, std::memory_order_relaxed);
+  }
+  // Whether the structure read last came laid out.
+  bool LaidOut() const { return laid_out_; }
   // Ends every worker and waits for it; drops what was not read and the
   // temporary file. Safe to call again.
   void Stop();
@@ -330,6 +345,8 @@ class PASS_WORKERS {
   bool ReadBlock(Block& b);
   bool LoadPassRecord(MOLECULE& mol);
   bool LoadStructure(MOLECULE& mol);
+  // The 2D coordinates behind a structure into `mol`.
+  bool LoadLayout(MOLECULE& mol);
   // The next structure of the consumer's block into `mol`, its pass record
   // first where one stands before it.
   bool ReadStructure(MOLECULE& mol);
@@ -347,6 +364,7 @@ class PASS_WORKERS {
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
   bool time_units_ = false;
+  bool laid_out_ = false;  // the consumer's
   // Whether a worker that waits for the lock or for a part spins a little
   // before it sleeps: only when every worker has a core of its own, where
   // the spin takes nothing from the others.
@@ -360,6 +378,10 @@ class PASS_WORKERS {
   alignas(64) std::atomic<int> idle_{0};
   // parts_.size(), for a look without the lock.
   std::atomic<int> parts_waiting_{0};
+  // Read by the workers at every structure, written once or twice a run.
+  std::atomic<bool> lay_out_{false};
+  // Taken from by the workers while lay_out_ stands.
+  alignas(64) std::atomic<int64_t> lay_out_budget_{0};
   // Workers that look for a part without the lock, before they sleep; a
   // part offered while as many spin as there are parts wakes no sleeper.
   int parts_spinning_ = 0;

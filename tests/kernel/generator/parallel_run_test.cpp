@@ -50,6 +50,8 @@ struct Outcome {
   int units = 0;           // units of work the workers handed over
   int parts = 0;           // parts of shares split off for other workers
   int32_t handed_out = 0;  // structures Next returned one by one
+  int32_t saved = 0;       // structures written to "karven.out"
+  int32_t saved_laid_out = 0;  // of them, those a worker laid out
   bool stopped_at_comp_max = false;
   std::string out;  // the whole "karven.out"
   WORKERS_TIMES times;  // where the workers' time went
@@ -81,6 +83,8 @@ class ParallelRunTest : public testing_support::TempDirTest {
     o.ok = driver->ok;
     o.stopped_at_comp_max = driver->stopped_at_comp_max;
     o.accepted = driver->accepted;
+    o.saved = driver->saved;
+    o.saved_laid_out = driver->saved_laid_out;
     o.spilled = driver->SpilledBytes();
     o.units = driver->WorkerUnits();
     o.parts = driver->WorkerParts();
@@ -111,11 +115,17 @@ class ParallelRunTest : public testing_support::TempDirTest {
       EXPECT_EQ(many.formula_points, one.formula_points);
       EXPECT_GT(many.units, unitsPerFormula * many.formula_points) << "the units of work are not finer than formulas";
       EXPECT_TRUE(many.out == one.out) << threads << " threads: karven.out differs";
+      // The workers laid out every structure the file took: the layout read
+      // back from their blocks is the one the run's own driver would make.
+      EXPECT_EQ(many.saved, one.saved);
+      EXPECT_EQ(many.saved_laid_out, many.saved) << threads << " threads";
     }
+    EXPECT_EQ(one.saved_laid_out, 0);
     const Outcome spilled = Run(record, 8, 1, true);
     ASSERT_TRUE(spilled.ok);
     EXPECT_GT(spilled.spilled, 0);
     EXPECT_TRUE(spilled.out == one.out) << "karven.out differs after the temporary file";
+    EXPECT_EQ(spilled.saved_laid_out, spilled.saved);
   }
 
   static std::vector<std::string> FilesOfRunFolder() {
@@ -401,6 +411,9 @@ TEST_F(ParallelRunTest, CountingCallerGetsTheCountAndFileOfOneThread) {
       EXPECT_TRUE(many.out == one.out) << "karven.out differs";
       // Beyond the saved structures nothing is handed out one by one.
       EXPECT_LE(many.handed_out, std::min(limits.save_max, one.accepted));
+      // The workers lay out no more than the file takes; the consumer lays
+      // out the rest.
+      EXPECT_LE(many.saved_laid_out, many.saved);
     }
   }
   // Orderly generation on one thread, stopping at COMP_MAX inside a pass.
