@@ -30,7 +30,7 @@ void GEN_DRIVER::Accept() {
     // the run still saves structures, the worker lays it out: the layout
     // costs far more than the record, and the run's driver writes the
     // structures of every worker one after another.
-    const bool layOut = sink_->LaysOut();
+    const bool layOut = sink_->TakeLayOut();
     if (layOut) {
       core.molecule.Calc2DCoordinates();
       // The points go with the structure, not with the record of its pass.

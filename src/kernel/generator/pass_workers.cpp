@@ -37,6 +37,12 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>((v >> (8 * k)) & 0xff));
 }
 
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+  return v;
+}
+
 bool WriteAll(int fd, const uint8_t* data, std::size_t n, int64_t offset) {
   while (n > 0) {
     const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(offset));
@@ -99,11 +105,12 @@ void CpuRelax() {
 #endif
 }
 
-// Whether `done()` came true within kSpinSeconds; it is asked at growing
-// intervals, so that spinning threads do not crowd the line they look at.
+// Whether `done()` came true within kSpinSeconds of `since` (steady
+// seconds); it is asked at growing intervals, so that spinning threads do not
+// crowd the line they look at.
 template <class Done>
-bool SpinUntil(Done done) {
-  const double until = SteadySeconds() + kSpinSeconds;
+bool SpinUntil(double since, Done done) {
+  const double until = since + kSpinSeconds;
   int pauses = 1;
   for (;;) {
     if (done()) return true;
@@ -169,7 +176,7 @@ std::unique_lock<std::mutex> PASS_SINK::LockPool() {
 void PASS_SINK::Relock(std::unique_lock<std::mutex>& lock) {
   if (lock.try_lock()) return;
   const double since = SteadySeconds();
-  if (!pool_.spin_ || !SpinUntil([&] { return lock.try_lock(); })) lock.lock();
+  if (!pool_.spin_ || !SpinUntil(since, [&] { return lock.try_lock(); })) lock.lock();
   times_.lock += SteadySeconds() - since;
 }
 
@@ -310,7 +317,7 @@ bool PASS_SINK::TakePart(Part& part) {
       spun = true;
       ++p.parts_spinning_;
       lock.unlock();
-      SpinUntil([&] {
+      SpinUntil(SteadySeconds(), [&] {
         return p.parts_waiting_.load(std::memory_order_relaxed) > 0 || p.stop_.load(std::memory_order_relaxed) != 0;
       });
       Relock(lock);
@@ -395,7 +402,7 @@ bool PASS_SINK::CountsOnly() const { return pool_.count_only_; }
 
 int PASS_SINK::Workers() const { return pool_.Threads(); }
 
-bool PASS_SINK::LaysOut() const {
+bool PASS_SINK::TakeLayOut() {
   if (!pool_.lay_out_.load(std::memory_order_relaxed)) return false;
   if (pool_.lay_out_budget_.fetch_sub(1, std::memory_order_relaxed) > 0) return true;
   // The last worker to look at the budget no longer finds it: the others stop
@@ -757,8 +764,7 @@ bool PASS_WORKERS::ReadBlock(Block& b) {
 
 bool PASS_WORKERS::LoadPassRecord(MOLECULE& mol) {
   if (current_.size() - pos_ < 4) return false;
-  uint32_t len = 0;
-  for (int k = 0; k < 4; ++k) len |= static_cast<uint32_t>(current_[pos_ + static_cast<std::size_t>(k)]) << (8 * k);
+  const uint32_t len = Get32(current_.data() + pos_);
   pos_ += 4;
   if (current_.size() - pos_ < len || len > INT32_MAX) return false;
   read_stream_.OpenString(current_.data() + pos_, static_cast<int32_t>(len), BSTbase::kModeRead);
@@ -787,7 +793,7 @@ bool PASS_WORKERS::LoadLayout(MOLECULE& mol) {
     mol.xy(KPOS, a, 1) = get16();
     mol.xy(KPOS, a, 2) = get16();
   }
-  const uint32_t points = p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
+  const uint32_t points = Get32(p + at);
   at += 4;
   if (points > (size - at) / 4) return false;
   mol.h_xy = VEK_2D<int16_t>();

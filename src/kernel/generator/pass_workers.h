@@ -178,7 +178,7 @@ class PASS_SINK {
   // Whether the worker lays out the structure it hands over next, so that
   // the consumer only writes it: while the run still saves structures, as
   // many as the file may take (each call that says yes takes one of them).
-  bool LaysOut() const;
+  bool TakeLayOut();
   // The run only counts its structures (nobody reads them).
   bool CountsOnly() const;
   // The workers of the run.
@@ -364,7 +364,6 @@ class PASS_WORKERS {
   bool count_only_ = false;  // blocks hold counts, no bytes
   bool eager_parts_ = false;
   bool time_units_ = false;
-  bool laid_out_ = false;  // the consumer's
   // Whether a worker that waits for the lock or for a part spins a little
   // before it sleeps: only when every worker has a core of its own, where
   // the spin takes nothing from the others.
@@ -439,6 +438,7 @@ class PASS_WORKERS {
   // The consumer's block and its place in it.
   std::vector<uint8_t> current_;
   std::size_t pos_ = 0;
+  bool laid_out_ = false;  // the structure read last came with its points
   bool took_block_ = false;
   int32_t left_ = 0;     // structures of the consumer's block not yet taken
   int32_t counted_ = 0;  // taken by the last kCounted
