@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "app/formula_editor.h"
+#include "workbench/formula_editor.h"
 #include "app/generator_worker.h"
-#include "app/karven_session.h"
-#include "app/structure_handover.h"
+#include "workbench/karven_session.h"
+#include "workbench/structure_handover.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/fragment_ranking.h"
-#include "app/substructure_ranking.h"
+#include "workbench/fragment_ranking.h"
+#include "workbench/substructure_ranking.h"
 #include "handover/msgeninp.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/cluster.h"

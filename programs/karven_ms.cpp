@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_identity.h"
-#include "app/app_start.h"
+#include "workbench/app_identity.h"
+#include "workbench/app_start.h"
 #include "app/main_window.h"
 #include "app/spectra_document.h"
 #include "app/spectra_view.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/brisko_model.h"
+#include "workbench/brisko_model.h"
 #include "ei_eval_support.h"
 #include "spectra/atomtab.h"
 #include "spectra/peak_spectrum.h"

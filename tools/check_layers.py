@@ -6,7 +6,8 @@ makes a folder one library. A file may include from its own folder and from
 the folders of the libraries its library links, directly or through others;
 an include from any other folder of src/ runs up the graph (or sideways) and
 is reported, as is a library folder nested inside another library's folder, and so is a Qt include in a
-library outside the window folders (QT_FOLDERS). Prints each offence as "file: include" and exits 1 when
+library outside the window folders (QT_FOLDERS). The plain-logic folders below the windows (WINDOWLESS) include
+no window folder and link no Qt, whatever their links say. Prints each offence as "file: include" and exits 1 when
 there is one. Usage: check_layers.py [repository root]
 """
 import os
@@ -15,6 +16,8 @@ import sys
 
 # The only top folders of src/ whose code may include Qt: the platform kit and the programs' windows.
 QT_FOLDERS = {"gui", "app", "editor", "viewer", "kbfview"}
+# Folders of plain logic under the windows: no include of a window folder, no Qt target among their links.
+WINDOWLESS = {"workbench", "platform"}
 QT_INCLUDE = re.compile(r"\s*#\s*include\s*<(Qt\w*/[^>]+|Q[A-Za-z]\w*)>")
 
 
@@ -63,9 +66,14 @@ def offences(root):
         for outer in sorted(by_folder):
             if folder.startswith(outer + "/"):
                 found.append(f"src/{folder}: library folder inside the folder of {by_folder[outer]}")
-    for name, (folder, _) in sorted(libs.items()):
+    for name, (folder, deps) in sorted(libs.items()):
         path = os.path.join(src, folder)
         qt_allowed = folder.split("/")[0] in QT_FOLDERS
+        windowless = folder.split("/")[0] in WINDOWLESS
+        if windowless:
+            for d in deps:
+                if d.startswith("Qt") or (d in libs and libs[d][0].split("/")[0] in QT_FOLDERS):
+                    found.append(f"src/{folder}: links {d} (a library without windows links no Qt)")
         for file in sorted(os.listdir(path)):
             if not file.endswith((".h", ".cpp")):
                 continue
@@ -79,6 +87,9 @@ def offences(root):
                         continue
                     target = os.path.dirname(m.group(1))
                     owner = by_folder.get(target)
+                    if windowless and target.split("/")[0] in QT_FOLDERS:
+                        found.append(f"src/{folder}/{file}: {m.group(1)} (a library without windows includes none)")
+                        continue
                     if owner is None:
                         if os.path.isdir(os.path.join(src, target)):
                             found.append(f"src/{folder}/{file}: {m.group(1)} (folder of no library)")

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/expert_mode.h"
-#include "app/structure_handover.h"
+#include "workbench/expert_mode.h"
+#include "workbench/structure_handover.h"
 #include "ei_eval_support.h"
 #include "eval_paths.h"
 #include "kernel/foundation/ms_paths.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/brisko_model.h"
+#include "workbench/brisko_model.h"
 #include "spectra/transpec.h"
 #include "gui/worker_runner.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/formula_editor.h"
+#include "workbench/formula_editor.h"
 
 class QLineEdit;
 class UserMessages;

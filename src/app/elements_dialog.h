@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/elements_model.h"
+#include "workbench/elements_model.h"
 
 class QComboBox;
 class QLineEdit;

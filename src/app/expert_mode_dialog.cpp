@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/fragment_rank_dialog.h"
-#include "app/structure_handover.h"
-#include "app/structure_rating.h"
+#include "workbench/structure_handover.h"
+#include "workbench/structure_rating.h"
 #include "app/substructure_rank_dialog.h"
 #include "gui/file_picker.h"
 #include "gui/launcher.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/expert_mode.h"
+#include "workbench/expert_mode.h"
 #include "app/ranking_dialog.h"
 #include "gui/worker_runner.h"
 

@@ -2,7 +2,7 @@
 // structures rated by the fragments those mechanisms give them.
 #pragma once
 
-#include "app/fragment_ranking.h"
+#include "workbench/fragment_ranking.h"
 #include "app/ranking_dialog.h"
 
 class QListWidgetItem;

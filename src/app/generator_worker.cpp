@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/fixed_text.h"
-#include "app/formula_editor.h"
-#include "app/karven_session.h"
+#include "workbench/fixed_text.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"

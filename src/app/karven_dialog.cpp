@@ -15,7 +15,7 @@
 #include "app/edit_formula_dialog.h"
 #include "app/fragment_rank_dialog.h"
 #include "app/generator_worker.h"
-#include "app/structure_handover.h"
+#include "workbench/structure_handover.h"
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"

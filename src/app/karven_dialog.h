@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/generator_run_token.h"
-#include "app/karven_session.h"
+#include "workbench/generator_run_token.h"
+#include "workbench/karven_session.h"
 #include "spectra/transpec.h"
 #include "gui/worker_runner.h"
 

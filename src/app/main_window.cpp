@@ -24,7 +24,7 @@
 
 #include <cstdio>
 
-#include "app/menu_commands.h"
+#include "workbench/menu_commands.h"
 #include "app/spectra_document.h"
 #include "app/spectra_view.h"
 #include "gui/file_picker.h"

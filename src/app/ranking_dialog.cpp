@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "app/molecule_window.h"
-#include "app/structure_rating.h"
-#include "app/structure_handover.h"
+#include "workbench/structure_rating.h"
+#include "workbench/structure_handover.h"
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"

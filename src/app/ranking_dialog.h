@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/structure_ranking.h"
+#include "workbench/structure_ranking.h"
 #include "gui/worker_runner.h"
 
 class FilePicker;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/sortavo_model.h"
+#include "workbench/sortavo_model.h"
 #include "app/substructure_popup.h"
 
 class DialogFactory;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/menu_commands.h"
+#include "workbench/menu_commands.h"
 #include "app/spectra_document.h"
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"

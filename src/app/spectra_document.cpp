@@ -7,8 +7,8 @@
 #include <locale>
 #include <sstream>
 
-#include "app/file_replace.h"
-#include "app/peak_list.h"
+#include "workbench/file_replace.h"
+#include "workbench/peak_list.h"
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/peak_spectrum.h"

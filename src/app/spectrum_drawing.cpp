@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fixed_text.h"
-#include "app/logical_units.h"
+#include "workbench/fixed_text.h"
+#include "workbench/logical_units.h"
 #include "app/transpec_win.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/program_tables.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logical_units.h"
+#include "workbench/logical_units.h"
 #include "app/transpec_win.h"
 #include "spectra/program_tables.h"
 #include "spectra/text_format.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/ranking_dialog.h"
-#include "app/substructure_ranking.h"
+#include "workbench/substructure_ranking.h"
 
 class SubstructureRankDialog : public RankingDialog {
  public:

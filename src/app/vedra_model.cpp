@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/dialog_factory.h"
-#include "app/sortavo_model.h"
+#include "workbench/sortavo_model.h"
 #include "classify/class_elect.h"
 #include "gui/user_messages.h"
 #include "handover/vedra_transformer.h"

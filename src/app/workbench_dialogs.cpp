@@ -8,7 +8,7 @@
 #include "app/expert_mode_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
-#include "app/structure_rating.h"
+#include "workbench/structure_rating.h"
 #include "app/transpec_win.h"
 #include "app/vedra_dialog.h"
 #include "gui/user_messages.h"

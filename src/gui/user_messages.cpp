@@ -19,11 +19,3 @@ bool QtUserMessages::Query(const std::string& text) {
 }
 
 void QtUserMessages::Beep() { QApplication::beep(); }
-
-bool RecordingUserMessages::Query(const std::string& text) {
-  entries.push_back({Entry::kQuery, text});
-  if (answers.empty()) return false;
-  const bool answer = answers.front();
-  answers.pop_front();
-  return answer;
-}

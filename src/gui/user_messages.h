@@ -1,21 +1,11 @@
 // Telling the user something and asking yes or no: modal boxes in the programs, a record in tests.
 #pragma once
 
-#include <deque>
 #include <string>
-#include <vector>
+
+#include "platform/user_messages.h"
 
 class QWidget;
-
-class UserMessages {
- public:
-  virtual ~UserMessages() = default;
-  // A modal box with the text and one OK button.
-  virtual void Message(const std::string& text) = 0;
-  // A modal box with the text and the buttons Yes and No; true for Yes.
-  virtual bool Query(const std::string& text) = 0;
-  virtual void Beep() = 0;
-};
 
 class QtUserMessages : public UserMessages {
  public:
@@ -28,19 +18,4 @@ class QtUserMessages : public UserMessages {
  private:
   QWidget* parent_;
   std::string title_;
-};
-
-// Keeps what was said; answers queries from a queue of answers given beforehand (No once it is empty).
-class RecordingUserMessages : public UserMessages {
- public:
-  struct Entry {
-    enum Kind { kMessage, kQuery, kBeep } kind;
-    std::string text;
-  };
-  void Message(const std::string& text) override { entries.push_back({Entry::kMessage, text}); }
-  bool Query(const std::string& text) override;
-  void Beep() override { entries.push_back({Entry::kBeep, {}}); }
-
-  std::vector<Entry> entries;
-  std::deque<bool> answers;
 };

@@ -20,7 +20,7 @@
 
 #include "app/dialog_factory.h"
 #include "app/elements_dialog.h"
-#include "brisko_fixture.h"
+#include "workbench/brisko_fixture.h"
 #include "gui/user_messages.h"
 #include "handover/msgeninp.h"
 #include "kernel/foundation/ms_paths.h"

@@ -22,7 +22,7 @@
 
 #include "app/karven_dialog.h"
 #include "app/main_window.h"
-#include "app/menu_commands.h"
+#include "workbench/menu_commands.h"
 #include "app/sortavo_dialog.h"
 #include "app/spectra_document.h"
 #include "app/vedra_dialog.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formula_editor.h"
+#include "workbench/formula_editor.h"
 #include "app_fixture.h"
 #include "gui/user_messages.h"
 #include "spectra/program_tables.h"

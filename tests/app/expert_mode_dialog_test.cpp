@@ -14,12 +14,12 @@
 #include <future>
 
 #include "app/fragment_rank_dialog.h"
-#include "app/structure_rating.h"
+#include "workbench/structure_rating.h"
 #include "gui/launcher.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
-#include "ranking_fixture.h"
+#include "workbench/ranking_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class ExpertModeDialogTest : public RankingTest {
  protected:
   void SetUp() override {
     RankingTest::SetUp();
-    const std::string data = KARVEN_TEST_DATA "/expert/";
+    const std::string data = KARVEN_WORKBENCH_TEST_DATA "/expert/";
     ms_paths.classifier_file = data + "mcl/160-9609.mcb";
     ms_paths.classinfo_file = data + "mci/160-9809.mci";
     ms_paths.learn_file = data + "lrn/m1.lrn";

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/generator_worker.h"
-#include "app/karven_session.h"
-#include "app/structure_handover.h"
+#include "workbench/karven_session.h"
+#include "workbench/structure_handover.h"
 #include "app_fixture.h"
 #include "gui/worker_runner.h"
 #include "kernel/foundation/run_folder.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/generator_run_token.h"
+#include "workbench/generator_run_token.h"
 #include "app/generator_worker.h"
 #include "app_fixture.h"
 #include "gui/file_picker.h"

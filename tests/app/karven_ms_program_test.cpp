@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "app/app_identity.h"
+#include "workbench/app_identity.h"
 #include "app_fixture.h"
 #include "support/temp_dir_test.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/dialog_factory.h"
-#include "app/menu_commands.h"
+#include "workbench/menu_commands.h"
 #include "app/spectra_document.h"
 #include "app/spectra_view.h"
 #include "app_fixture.h"

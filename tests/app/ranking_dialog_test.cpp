@@ -16,14 +16,15 @@
 #include "app/fragment_rank_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/molecule_window.h"
-#include "app/structure_rating.h"
+#include "workbench/structure_rating.h"
 #include "app/substructure_rank_dialog.h"
+#include "app_fixture.h"
 #include "gui/launcher.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "kernel/convert/kbf_convert.h"
-#include "ranking_fixture.h"
+#include "workbench/ranking_fixture.h"
 #include "support/gui_harness.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "app/sortavo_model.h"
+#include "workbench/sortavo_model.h"
 #include "classify_fixture.h"
 #include "kernel/foundation/format_fraction.h"
 #include "support/temp_dir_test.h"

@@ -1,4 +1,4 @@
-#include "app/structure_handover.h"
+#include "workbench/structure_handover.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/formula_editor.h"
-#include "app/karven_session.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
 #include "app_fixture.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "app/dialog_factory.h"
-#include "app/sortavo_model.h"
+#include "workbench/sortavo_model.h"
 #include "app/vedra_model.h"
 #include "classify_fixture.h"
 #include "gui/user_messages.h"

@@ -57,6 +57,19 @@ CASES = [
     ("qt in window folders", {"CMakeLists.txt": CMAKE + "karven_library(gui gui DEPS low)\n"
                               "karven_library(viewer viewer/three_d DEPS gui)\n",
                               "gui/w.h": "#include <QWidget>\n", "viewer/three_d/v.h": "#include <QPainter>\n"}, 0, []),
+    # The workbench's logic stays free of windows even where its links would let it reach them.
+    ("qt in the workbench", {"CMakeLists.txt": CMAKE + "karven_library(wb workbench DEPS low)\n",
+                             "workbench/w.h": "#include <QObject>\n"}, 1,
+     ["src/workbench/w.h: <QObject> (Qt outside the window folders)"]),
+    ("workbench includes a window", {"CMakeLists.txt": CMAKE + "karven_library(gui gui DEPS low)\n"
+                                     "karven_library(app app DEPS gui)\n"
+                                     "karven_library(wb workbench DEPS app)\n",
+                                     "gui/g.h": "", "app/dialog.h": "", "workbench/w.cpp": '#include "app/dialog.h"\n'}, 1,
+     ["src/workbench: links app (a library without windows links no Qt)",
+      "src/workbench/w.cpp: app/dialog.h (a library without windows includes none)"]),
+    ("workbench links qt", {"CMakeLists.txt": CMAKE + "karven_library(wb workbench DEPS low Qt6::Core)\n",
+                            "workbench/w.h": '#include "a/low/l.h"\n'}, 1,
+     ["src/workbench: links Qt6::Core (a library without windows links no Qt)"]),
 ]
 
 failures = 0

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/formula_editor.h"
-#include "app/karven_session.h"
-#include "app/structure_handover.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
+#include "workbench/structure_handover.h"
 #include "handover/substructure_ops.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/generator/gen_driver.h"

@@ -1,0 +1,80 @@
+// What the two ranking windows share: the structures of a generator run with their ranks, the spectrum
+// they are rated against, the cells of a result row, the order of the rows by a column and the
+// structures handed to the viewer. Runs without widgets; a ranking runs on a worker thread that fills a
+// structure and then reports its row, and the GUI thread reads a structure only once its row arrived.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "workbench/structure_handover.h"
+#include "kernel/foundation/lists.h"
+#include "kernel/molecule/molecule.h"
+#include "spectra/molecule_mm.h"
+#include "spectra/peak_spectrum.h"
+#include "spectra/transpec.h"
+
+class atomtab;
+
+class StructureRanking {
+ public:
+  enum class End { kFinished, kAborted, kClosed };
+  // The requests a running ranking polls; either may be absent.
+  struct Stop {
+    const std::atomic<int>* abort = nullptr;
+    const std::atomic<int>* close = nullptr;
+    // Set together with either of them: a fit in progress ends at once.
+    const std::atomic<int>* fit = nullptr;
+    bool Aborted() const { return abort != nullptr && abort->load() != 0; }
+    bool Closed() const { return close != nullptr && close->load() != 0; }
+  };
+  enum Column { kStructure = 0, kComposition = 1, kMass = 2, kMatchvalue = 3, kDetails = 4 };
+
+  explicit StructureRanking(atomtab& atoms) : atoms_(atoms) {}
+  virtual ~StructureRanking() = default;
+  StructureRanking(const StructureRanking&) = delete;
+  StructureRanking& operator=(const StructureRanking&) = delete;
+
+  // The structures of a result list (newest first): the structure at position k of the list gets rank k,
+  // and the structures are rated oldest first, in the order they were made. The spectrum is copied.
+  void SetStructures(const LinList<MOLECULE>& results, const TranSpec& spectrum);
+  void SetStructures(const std::vector<MOLECULE>& results, const TranSpec& spectrum);
+  void SetStructures(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum);
+  // The spectrum's working record; false with "Invalid spectrum !" when it cannot be rated against.
+  bool PrepareSpectrum(std::string& message);
+
+  std::size_t Count() const { return structures_.size(); }
+  MOLECULE_MM& Structure(std::size_t i) { return *structures_[i]; }
+  const MOLECULE_MM& Structure(std::size_t i) const { return *structures_[i]; }
+  const spectrum& Spectrum() const { return spectrum_; }
+
+  // Structure, Composition, Mass, Matchvalue and the ranking's own last column.
+  std::vector<std::string> Cells(std::size_t i) const;
+  std::string Composition(std::size_t i) const;
+  // The head of a structure's properties text: "Structure", "Composition", "Mass" and "Matchvalue" lines,
+  // the match with `decimals` decimals.
+  std::string DescriptionHead(std::size_t i, int decimals) const;
+  int Mass(std::size_t i) const;
+  // Negative, 0 or positive: structure a before, with or after b by the column.
+  int Compare(std::size_t a, std::size_t b, int column) const;
+  // The rows sorted by the column; rows that compare equal keep their order.
+  void Sort(std::vector<std::size_t>& rows, int column) const;
+  // The structures of the rows in the order given, with their ratings, for the viewer.
+  std::vector<structure_handover::Item> ViewList(const std::vector<std::size_t>& rows) const;
+
+ protected:
+  virtual std::string LastCell(std::size_t i) const = 0;
+  virtual int CompareLast(std::size_t a, std::size_t b) const = 0;
+  // The rating of structure i from its fragment formulas, stored as its value; false, with the value left,
+  // when the fit was stopped.
+  bool Rate(std::size_t i, const Stop& stop);
+
+  atomtab& atoms_;
+  std::vector<std::unique_ptr<MOLECULE_MM>> structures_;
+  std::vector<EmpForm> formulas_;  // of each structure, with its nominal mass
+  TranSpec spectrumCopy_;
+  spectrum spectrum_;
+};
