@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
           std::string formulas;
           for (const EmpForm& f : expert.Formulas()) {
             suggested = suggested || f.counts == truth.counts;
-            formulas += " " + f.ToString();
+            formulas += ' ';
+            formulas += f.ToString();
           }
           bool named = false;
           const auto ranked = expert.ViewStructures(named);

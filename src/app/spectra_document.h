@@ -46,9 +46,15 @@ class SpectraDocument {
   void SelectFirstSpectrum();
   // Copies spectrum `index` (1..count) into the current one; false, with nothing changed, outside.
   bool SelectSpectrum(uint32_t index);
-  // Edits of the current spectrum.
-  void SelectHighest(int n) { current_.SelectHighest(n); }
-  void DeleteUnder(float fraction) { current_.DeleteUnder(fraction); }
+  // Edits of the current spectrum; the mass labels of the peak groups follow the peaks kept.
+  void SelectHighest(int n) {
+    current_.SelectHighest(n);
+    current_.FindGroupMaxima();
+  }
+  void DeleteUnder(float fraction) {
+    current_.DeleteUnder(fraction);
+    current_.FindGroupMaxima();
+  }
 
   uint32_t count() const { return count_; }
   uint32_t currentIndex() const { return currentIndex_; }

@@ -363,4 +363,33 @@ TEST_F(SpectraDocumentTest, EditsStayInTheCurrentSpectrum) {
   EXPECT_EQ(doc.currentIndex(), 1u);
 }
 
+TEST_F(SpectraDocumentTest, GroupLabelsFollowThePeaksAnEditKeeps) {
+  // Four groups of neighbouring masses; the maxima of the weak groups go with an edit, their labels too.
+  TranSpecWin groups = Spectrum(1, {{41, 20}, {42, 15}, {43, 100}, {55, 8}, {56, 6}, {57, 9}, {71, 40}, {72, 3},
+                                    {85, 5}, {86, 7}, {100, 30}});
+  WriteTranspec("groups.tra", {groups});
+  SpectraDocument doc;
+  ASSERT_TRUE(doc.Open(Path("groups.tra")));
+  const auto labels_on_peaks = [&] {
+    const std::vector<int> kept = Masses(doc.current());
+    std::vector<int> labels;
+    for (int g = 1; g <= doc.current().groupMaxMass.x1_used; ++g) {
+      const int m = static_cast<int>(doc.current().groupMaxMass(KPOS, g));
+      labels.push_back(m);
+      EXPECT_NE(std::find(kept.begin(), kept.end(), m), kept.end()) << "label " << m << " without its peak";
+    }
+    return labels;
+  };
+  ASSERT_FALSE(labels_on_peaks().empty());
+  doc.SelectHighest(5);
+  EXPECT_EQ(Masses(doc.current()), (std::vector<int>{41, 42, 43, 71, 100}));
+  const std::vector<int> after_highest = labels_on_peaks();
+  EXPECT_EQ(std::count(after_highest.begin(), after_highest.end(), 57), 0);
+  EXPECT_EQ(std::count(after_highest.begin(), after_highest.end(), 86), 0);
+  ASSERT_TRUE(doc.SelectSpectrum(1));
+  doc.DeleteUnder(0.1f);  // under 10 of 100
+  const std::vector<int> after_under = labels_on_peaks();
+  EXPECT_EQ(std::count(after_under.begin(), after_under.end(), 57), 0);
+}
+
 }  // namespace
