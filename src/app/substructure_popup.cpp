@@ -1,5 +1,6 @@
 #include "app/substructure_popup.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ SubstructurePopup::SubstructurePopup(QWidget* owner, const std::string& name, QP
   layout->addWidget(label_);
   adjustSize();
   move(at);
+  if (owner != nullptr) owner->window()->installEventFilter(this);
 }
 
 QImage SubstructurePopup::picture() const { return label_->pixmap().toImage(); }
@@ -33,6 +35,23 @@ void SubstructurePopup::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mousePressEvent(event);
+}
+
+void SubstructurePopup::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool SubstructurePopup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isVisible() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void PopupSlot::Show(QWidget* owner, const std::string& name, QPoint at) {

@@ -1,5 +1,5 @@
 // The picture of the substructure behind a classifier, in a small window without a caption at a place on
-// the screen; a click into it closes it. Its owner keeps at most one and closes it when the list it came
+// the screen; a click into it, or Escape in its owner's window, closes it (and only it). Its owner keeps at most one and closes it when the list it came
 // from gains focus.
 #pragma once
 
@@ -25,6 +25,9 @@ class SubstructurePopup : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Escape that reaches the owner's window while the popup is shown closes the popup, not that window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::string name_;

@@ -149,6 +149,22 @@ TEST_F(ClassifyDialogsTest, ARightClickShowsThePictureAndFocusClosesIt) {
   EXPECT_EQ(d.popup(), nullptr);
 }
 
+TEST_F(ClassifyDialogsTest, EscapeClosesThePictureAndNotItsWindow) {
+  SortavoDialog d(KetoneSpectrum(), Services(), ms_paths, nullptr);
+  d.show();
+  d.list()->setFocus();
+  d.ShowPicture(1, QPoint(300, 200));
+  ASSERT_NE(d.popup(), nullptr);
+  QTest::keyClick(d.list(), Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(d.popup(), nullptr);
+  EXPECT_TRUE(d.isVisible());
+  // Without a picture, Escape closes the window as before.
+  QTest::keyClick(d.list(), Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
 TEST_F(ClassifyDialogsTest, VedraFromSortavoWaitsForAFormulaEnteredWithReturn) {
   SortavoDialog sortavo(KetoneSpectrum(), Services(), ms_paths, nullptr);
   sortavo.show();
