@@ -20,6 +20,15 @@ class FilePicker {
   virtual std::optional<std::string> Folder(const std::string& title, const std::string& start_folder) = 0;
 };
 
+// The name the picker's type column gives a file of the programs' own kinds ("Substructure File" for
+// "sub"), by its suffix, case-insensitively; empty for every other suffix. Without it the picker names
+// some of them by the media types that share their suffix (".sub" subtitles).
+std::string ProjectFileType(const std::string& suffix);
+
+// Where a picker opens for `start`: the folder itself when it exists, else its nearest existing parent,
+// always with a trailing '/', so that a missing last folder is never taken for a file name to fill in.
+std::string ExistingStartFolder(const std::string& start);
+
 class QtFilePicker : public FilePicker {
  public:
   explicit QtFilePicker(QWidget* parent) : parent_(parent) {}
