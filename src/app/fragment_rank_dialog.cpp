@@ -26,11 +26,9 @@ ReactionPropertiesDialog::ReactionPropertiesDialog(const karven4::Reaction& reac
 
 void ReactionPropertiesDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // A mechanism's product is a few atoms with charges and radicals: without their symbols it says nothing.
   StructurePicture& picture = window_->picture();
   if (!picture.initialised()) {
     picture.InitGeometry(window_->width(), window_->height());
-    picture.showSymbols = true;
     // A product of a few atoms stretched over the whole window puts them into its corners: it is drawn in
     // the middle third instead.
     const QRect area = picture.drawRect();

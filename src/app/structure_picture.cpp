@@ -61,7 +61,10 @@ void StructurePicture::InitGeometry(int w, int h) {
   client_ = QRect(0, 0, std::max(1, w - 6), std::max(1, h - 6));
   draw_ = QRect(QPoint(kMargin, kMargin), QPoint(w - 6 - kMargin, h - 6 - kMargin));
   FitToRect(draw_);
-  showLabels = showSymbols = showHydrogens = false;
+  // Element symbols start switched on: without them a structure is a pattern of coloured dots that a chemist
+  // has to decode by colour. Labels and hydrogens start off.
+  showLabels = showHydrogens = false;
+  showSymbols = true;
   initialised_ = true;
 }
 

@@ -32,7 +32,8 @@ class StructurePicture {
   bool SetSubstructure(const SUBSTR_INP_BASE& record, std::string* error);
 
   // The areas of a window of outer size w x h: painted (0, 0, w - 6, h - 6) and drawn into (10, 10, w - 16,
-  // h - 16), both as left, top, right, bottom; then the structure is fitted and the options are switched off.
+  // h - 16), both as left, top, right, bottom; then the structure is fitted, the element symbols switched on and
+  // the other options off.
   void InitGeometry(int w, int h);
   bool initialised() const { return initialised_; }
   QRect clientRect() const { return client_; }  // the painted size, from (0, 0)

@@ -176,13 +176,21 @@ TEST_F(StructureWindowTest, NumbersStartAtZeroAndDiscsHaveTheirElementColour) {
   Add(p, AtomTypeStd("O", 0, 0), 1, 1);
   window.resize(150, 150);
   window.Render();
+  // The first paint switches the element symbols on; the numbers come with Labels.
+  EXPECT_TRUE(p.showSymbols);
+  EXPECT_FALSE(p.showLabels);
+  const auto texts = [&p] {
+    RecordingCanvas canvas;
+    p.Paint(canvas);
+    std::vector<std::string> out;
+    for (const Op& op : canvas.ops)
+      if (op.kind == Op::kText) out.push_back(op.text.toStdString());
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"N", "O"}));
+  p.showSymbols = false;
   p.showLabels = true;
-  RecordingCanvas canvas;
-  p.Paint(canvas);
-  std::vector<std::string> texts;
-  for (const Op& op : canvas.ops)
-    if (op.kind == Op::kText) texts.push_back(op.text.toStdString());
-  EXPECT_EQ(texts, (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"0", "1"}));
 
   p.showLabels = false;
   const QImage image = window.Render();
