@@ -113,6 +113,7 @@ MainWindow::MainWindow(SpectraDocument* document, const WorkbenchServices& servi
   BuildMenus();
   BuildToolbar();
   BuildStatusBar();
+  document_->SetProgress([this](const std::string& message, uint32_t count) { ShowProgress(message, count); });
   FillRecentMenu();
   resize(561, 448);
   move(100, 100);
@@ -132,7 +133,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
   UpdateState();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { document_->SetProgress(nullptr); }
+
+void MainWindow::ShowProgress(const std::string& message, uint32_t count) {
+  const QString text = QString::fromStdString(message);
+  const bool new_message = statusBar()->currentMessage() != text;
+  if (new_message) statusBar()->showMessage(text);
+  if (count > 0) panes_[0]->setText(QString::fromStdString(SpectraDocument::CountText(count)));
+  // The read runs on this thread: the bar is painted now, for every new message and every 256th spectrum, so
+  // that a long read shows its progress without spending its time in painting.
+  if (new_message || count % 256 == 1) statusBar()->repaint();
+}
 
 QAction* MainWindow::MakeAction(int id, const std::string& text, const std::string& prompt) {
   auto* a = new QAction(QString::fromStdString(text), this);

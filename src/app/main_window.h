@@ -67,6 +67,8 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();
+  // The document's reports of a long read: the message pane and the count of spectra read so far.
+  void ShowProgress(const std::string& message, uint32_t count);
   QAction* MakeAction(int id, const std::string& text, const std::string& prompt);
   bool RunFileCommand(int id);
   bool Import(const std::string& path);

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,24 @@ TEST_F(MainWindowTest, PanesAfterOpeningIdentsThirtyTenTwenty) {
   EXPECT_EQ(window_->PaneTexts(), (std::vector<std::string>{"Spectra:3", "Num:2", "Ident:20"}));
   EXPECT_EQ(window_->windowTitle().toStdString(), "three.tra - KARVEN-MS");
   EXPECT_EQ(window_->RecentFiles(), std::vector<std::string>{Path("three.tra")});
+}
+
+TEST_F(MainWindowTest, TheStatusBarShowsTheDocumentsProgress) {
+  std::vector<std::string> shown;
+  QObject::connect(window_->statusBar(), &QStatusBar::messageChanged,
+                   [&](const QString& m) { shown.push_back(m.toStdString()); });
+  std::vector<std::string> counts;
+  QObject::connect(window_->statusBar(), &QStatusBar::messageChanged,
+                   [&](const QString&) { counts.push_back(window_->PaneTexts()[0]); });
+  OpenThree();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Loading", "Ready"}));
+  // When "Ready" came, the pane already counted every spectrum read.
+  EXPECT_EQ(counts.back(), "Spectra:3");
+  EXPECT_EQ(window_->statusBar()->currentMessage().toStdString(), "Ready");
+  shown.clear();
+  std::ofstream(Path("peaks.txt"), std::ios::binary) << "10 100 11 5\n";
+  ASSERT_TRUE(window_->OpenFile(Path("peaks.txt")));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Importing", "Ready"}));
 }
 
 TEST_F(MainWindowTest, FourRecentFilesLatestFirst) {
