@@ -56,6 +56,22 @@ inline bool MassWithinPeaks(const char* tool, const spectrum& s, uint32_t mass) 
   return false;
 }
 
+// Whether a spectrum read from `file` has peaks; a record the reader took no peak of (a JCAMP-DX block
+// whose peaks stand in a form it does not read) is said on the error stream, naming the file and the
+// record, and is not evaluated.
+inline bool HasPeaks(const char* tool, const std::string& file, const spectrum& s) {
+  if (s.highestMass > 0) return true;
+  std::fprintf(stderr, "%s: %s, record %u: no peaks read\n", tool, file.c_str(), s.ident);
+  return false;
+}
+
+// The end of an evaluation that read no usable spectrum: said on the error stream, exit status 1. An
+// evaluation of nothing is not a success.
+inline int NoUsableSpectrum(const char* tool, const std::string& file) {
+  std::fprintf(stderr, "%s: no usable spectrum in %s\n", tool, file.c_str());
+  return 1;
+}
+
 // index.tsv: ident, accession, licence, formula, nominal mass, molecular ion seen, ...
 inline std::map<uint32_t, Truth> ReadIndex(const std::string& path) {
   std::map<uint32_t, Truth> out;

@@ -133,13 +133,15 @@ int main(int argc, char** argv) {
       if (!allSpectra && !t->second.ionSeen) continue;
       if (maxMass != 0 && t->second.mass > maxMass) continue;
       if (limit > 0 && static_cast<int>(idents.size()) >= limit) break;
-      if (!ei_eval::MassWithinPeaks("elem_comp_table", s, t->second.mass)) {
+      if (!ei_eval::HasPeaks("elem_comp_table", jdx, s) ||
+          !ei_eval::MassWithinPeaks("elem_comp_table", s, t->second.mass)) {
         ++badRows;
         continue;
       }
       idents.push_back(s.ident);
     }
   }
+  if (idents.empty()) return ei_eval::NoUsableSpectrum("elem_comp_table", jdx);
   auto key = [&](std::size_t i) {
     return std::to_string(idents[i]) + "-c" + std::to_string(count) + (root.empty() ? "" : "-r");
   };

@@ -295,13 +295,14 @@ int main(int argc, char** argv) {
       if (limit >= 0 && static_cast<long>(idents.size()) >= limit) break;
       EmpForm truth;
       if (!ei_eval::Parse(atoms, it->second.formula, truth)) continue;
-      if (!ei_eval::MassWithinPeaks("formula_rank", s, it->second.mass)) {
+      if (!ei_eval::HasPeaks("formula_rank", jdx, s) || !ei_eval::MassWithinPeaks("formula_rank", s, it->second.mass)) {
         ++badRows;
         continue;
       }
       idents.push_back(s.ident);
     }
   }
+  if (idents.empty()) return ei_eval::NoUsableSpectrum("formula_rank", jdx);
   const auto start = std::chrono::steady_clock::now();
   auto key = [&](std::size_t i) {
     return std::to_string(idents[i]) + "-c" + std::to_string(ratedCap) + (withPipeline ? "p" : "") +

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "group_fit: no spectrum %ld in %s\n", ident, jdx.c_str());
     return 77;
   }
+  if (!ei_eval::HasPeaks("group_fit", jdx, s)) return 1;
   std::printf("peaks");
   for (uint32_t m = 1; m <= s.highestMass; ++m)
     if (s.intensity(m) != 0.0f) std::printf(" %u:%.9g", m, s.intensity(m));

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "kernel/foundation/messages.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 
 void WriteSortavoError(std::string_view file, int line, std::string_view message) {
   // Only the file's own name: the build folder says nothing to whoever reads the log.
-  const std::size_t slash = file.find_last_of('/');
-  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  file = kernel::SourceFileName(file);
   std::string text;
   text.reserve(message.size() + file.size() + 24);
   text.append(message).append(" (").append(file).append(", line:").append(std::to_string(line)).append(")\n");

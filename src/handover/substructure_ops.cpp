@@ -68,7 +68,8 @@ int32_t read_dir(const STRING_TG& folder, OrdList<STRING_TG>& list) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.Text(), ec);
   if (ec) {
-    ms_paths.LogWarning(KPOS, "Can't change dir");
+    // The folders read this way are optional parts of an installation: one that is not there holds nothing.
+    if (ec != std::errc::no_such_file_or_directory) ms_paths.LogWarning(KPOS, "Can't change dir");
     return 0;
   }
   int32_t count = 0;

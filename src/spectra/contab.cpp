@@ -41,7 +41,7 @@ namespace {
 
 std::string Position(std::string_view file, int line) {
   std::string text(1, '(');
-  text.append(file);
+  text.append(kernel::SourceFileName(file));
   text.append(", line:");
   text.append(std::to_string(line));
   text.append(")\n");

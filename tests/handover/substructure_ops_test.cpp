@@ -85,9 +85,12 @@ TEST_F(SubstructureOpsTest, ReadDirListsEveryEntrySortedAndKeepsTheWorkingFolder
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"deeper", "ether.sub", "hydroxyl.sub", "hydroxyl_nested.sub",
                                                    "methane.sub", "nitrogen.sub"}));
   EXPECT_EQ(std::filesystem::current_path(), before);
+  // A folder that is not there holds nothing, and is no reason for a warning; a file in its place is.
   EXPECT_EQ(read_dir(STRING_TG((ms_paths.fragments_dir + "none").c_str()), list), 0);
   EXPECT_TRUE(Texts(list).empty());
-  EXPECT_NE(WarningLog().find("Can't change dir("), std::string::npos);
+  EXPECT_EQ(WarningLog().find("Can't change dir("), std::string::npos);
+  EXPECT_EQ(read_dir(STRING_TG((ms_paths.fragments_dir + "ether.sub").c_str()), list), 0);
+  EXPECT_NE(WarningLog().find("Can't change dir(substructure_ops.cpp, line:"), std::string::npos);
   EXPECT_EQ(std::filesystem::current_path(), before);
 }
 

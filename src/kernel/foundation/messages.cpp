@@ -46,7 +46,8 @@ void AppendWarningFile(const char* text) { AppendTo("karven.wrn", text); }
 
 void AppendLocation(const char* file, int line) {
   char buf[500];
-  std::snprintf(buf, sizeof buf, "FILE = %s, LINE = %d\n", file ? file : "", line);
+  const std::string_view name = kernel::SourceFileName(file ? file : "");
+  std::snprintf(buf, sizeof buf, "FILE = %.*s, LINE = %d\n", static_cast<int>(name.size()), name.data(), line);
   AppendErrorFile(buf);
 }
 

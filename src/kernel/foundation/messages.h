@@ -8,11 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The caller's source position, passed first to every checked operation.
 #define KPOS __FILE__, __LINE__
 
 namespace kernel {
+
+// The last component of a source path as __FILE__ gives it: a report names "ms_paths.cpp", not the build
+// machine's folders.
+constexpr std::string_view SourceFileName(std::string_view file) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string_view::npos ? file : file.substr(slash + 1);
+}
 
 // Exit codes of the stops. A fatal stop must never look like success.
 inline constexpr int kFatalExitCode = 2;

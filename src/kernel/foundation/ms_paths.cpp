@@ -96,7 +96,7 @@ bool WriteAll(int fd, std::string_view text) {
 std::string Located(std::string_view file, int line, std::string_view message) {
   std::string text;
   text.reserve(message.size() + file.size() + 24);
-  text.append(message).append("(").append(file).append(", line:").append(std::to_string(line)).append(")\n");
+  text.append(message).append("(").append(kernel::SourceFileName(file)).append(", line:").append(std::to_string(line)).append(")\n");
   return text;
 }
 

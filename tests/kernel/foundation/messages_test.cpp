@@ -15,7 +15,8 @@ class MessagesTest : public TempDirTest {};
 
 TEST_F(MessagesTest, LocatedFatalStopWritesTextThenLocationAndExits2) {
   EXPECT_EXIT(FatalStop("src/x.cpp", 42, "X\n"), ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ErrFile(), "X\nFILE = src/x.cpp, LINE = 42\n");
+  // The location names the source file alone, not the folders it was built in.
+  EXPECT_EQ(ErrFile(), "X\nFILE = x.cpp, LINE = 42\n");
 }
 
 TEST_F(MessagesTest, UnlocatedFatalStopExits2) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/foundation/messages.h"
 #include "kernel/foundation/paths_fixture.h"
 
 namespace {
@@ -226,6 +227,9 @@ TEST_F(PathsTest, LogLinesCarryMessageThenFileAndLine) {
   EXPECT_TRUE(ms_paths.AppendWarning("plain"));
   EXPECT_TRUE(ms_paths.AppendWarning(""));
   EXPECT_EQ(WarningLog(), "careful(w.cpp, line:7)\nplain\n\n");
+  // A source position names the file, not the folders of the machine that built it.
+  EXPECT_TRUE(ms_paths.LogWarning(KPOS, "here"));
+  EXPECT_EQ(WarningLog().substr(WarningLog().rfind("here")), "here(ms_paths_test.cpp, line:" + std::to_string(__LINE__ - 1) + ")\n");
   EXPECT_TRUE(ms_paths.HasErrorLog());
   EXPECT_TRUE(ms_paths.HasWarningLog());
   EXPECT_EQ(ModeOf(ms_paths.error_log), 0600);

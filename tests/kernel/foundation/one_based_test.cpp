@@ -54,7 +54,7 @@ TEST_F(OneBasedTest, ViewIndexIsTheElementNumber) {
 TEST_F(OneBasedTest, ViewOfAnEmptyVectorOrAMissingRowStopsAtTheCaller) {
   VEK_1D<int16_t> empty;
   EXPECT_EXIT(OneBased(empty), ::testing::ExitedWithCode(2), "");
-  EXPECT_NE(ErrFile().find("FILE = " + std::string(__FILE__)), std::string::npos) << ErrFile();
+  EXPECT_NE(ErrFile().find("FILE = one_based_test.cpp, LINE = "), std::string::npos) << ErrFile();
 
   std::filesystem::remove("karven.err");
   VEK_2D<int16_t> t;
