@@ -252,9 +252,12 @@ bool ExpertMode::ProposeFormulas(RunState& run) {
 
 namespace {
 
-// The record as the generator reads it: written as generator input and read back.
+// The record as the generator reads it: written as generator input and read back. The copy writes its
+// substructure paths as the original does (absolute for the transformer's record), so that a "karven.inp"
+// written from it reads from any folder.
 bool CopyInput(INPUTFILE40& from, INPUTFILE40& to) {
   std::stringstream text;
+  to.absolute_paths = from.absolute_paths;
   return INPUTFILE40::SchreibeFile(text, from) && INPUTFILE40::LeseFile(text, to);
 }
 
@@ -310,7 +313,12 @@ bool ExpertMode::Generate(RunState& run) {
         job->Cancel();
         return run.Aborted();
       }
-      if (job->interim) continue;
+      if (job->interim) {
+        // The window shows the run going on: the structures so far and the time.
+        run.Text(kMolecules, Whole(total + count));
+        run.Text(kTime, FormatValue("%.1f s", seconds + job->Seconds()));
+        continue;
+      }
       ++count;
       if (!s.noStore) {
         run.made.push_front(job->core.molecule);

@@ -70,7 +70,10 @@ void SetUsedRows(INPUTFILE40& in, int32_t rows) {
 
 }  // namespace
 
-KarvenSession::KarvenSession() : input_(std::make_unique<INPUTFILE40>()), stream_(std::make_unique<BSTbase>()) {}
+KarvenSession::KarvenSession() : input_(std::make_unique<INPUTFILE40>()), stream_(std::make_unique<BSTbase>()) {
+  // "karven.inp" names its substructure files absolute: it is read again from other folders.
+  input_->absolute_paths = true;
+}
 
 KarvenSession::~KarvenSession() = default;
 

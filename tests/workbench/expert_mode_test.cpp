@@ -111,6 +111,27 @@ TEST_F(ExpertModeTest, FullRunRanksTheGeneratedStructures) {
   }
 }
 
+// While it generates, the run reports the structures made so far at its interim points: the count rises
+// through values short of the total, never falls, and the time is shown with it.
+TEST_F(ExpertModeTest, GenerationReportsTheRunningCount) {
+  ExpertMode e(program_atoms);
+  ASSERT_TRUE(e.SetSpectrum(spectrum));
+  std::vector<long> counts;
+  int times = 0;
+  const ExpertMode::Outcome o = e.Run(AllCandidates(), {}, [&](int field, const std::string& text) {
+    if (field == ExpertMode::kMolecules && !text.empty()) counts.push_back(std::stol(text));
+    if (field == ExpertMode::kTime && !text.empty()) ++times;
+  });
+  ASSERT_EQ(o.messages, (std::vector<std::string>{"Computation finished successfully !"}));
+  ASSERT_FALSE(counts.empty());
+  const long total = counts.back();
+  EXPECT_EQ(total, static_cast<long>(e.Results().size()));
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [total](long c) { return c < total; }));
+  EXPECT_GT(counts.size(), 3u);
+  EXPECT_GE(times, static_cast<int>(counts.size()));
+}
+
 // "Disable Storing": nothing is kept, nothing analysed, View has nothing to show.
 TEST_F(ExpertModeTest, DisableStoringLeavesAnalyzedEmpty) {
   ms_paths.no_store_fl = true;

@@ -165,6 +165,25 @@ TEST_F(KarvenSessionTest, HandedRecordIsCopiedAndTakesTheOptions) {
   ms_paths.write_input_fl = write;
 }
 
+// The input file that a handed record writes names its substructure files absolute: a run started from
+// another folder reads them all the same.
+TEST_F(KarvenSessionTest, TheWrittenInputFileNamesItsSubstructuresAbsolute) {
+  const bool write = ms_paths.write_input_fl;
+  ms_paths.write_input_fl = true;
+  KarvenSession opener;
+  opener.Open();
+  ASSERT_TRUE(opener.SetFormula(EmpForm(program_atoms, "C8H18"), nullptr));
+  opener.AddGroup(true, Sub("chain2"));
+  KarvenSession copy;
+  EXPECT_EQ(copy.SetInput(opener.input(), {EmpForm(program_atoms, "C8H18")}), "");
+  ms_paths.write_input_fl = write;
+  std::ifstream file(ms_paths.tmp_dir + "karven.inp", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(Sub("chain2").front(), '/');
+  EXPECT_NE(text.find(Sub("chain2")), std::string::npos) << text;
+  EXPECT_EQ(text.find("../"), std::string::npos) << text;
+}
+
 // A record that cannot be written as text (a charge beyond what the file admits) does not read back: the
 // dialog says so and logs it, and opens all the same.
 TEST_F(KarvenSessionTest, ARecordThatDoesNotReadBackIsReportedAndLogged) {
