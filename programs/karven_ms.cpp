@@ -20,6 +20,7 @@
 #include "gui/file_picker.h"
 #include "gui/gui_start.h"
 #include "gui/launcher.h"
+#include "gui/program_options.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
@@ -49,9 +50,22 @@ class WindowMessages : public UserMessages {
   std::unique_ptr<QtUserMessages> boxes_ = std::make_unique<QtUserMessages>(nullptr, "KARVEN-MS");
 };
 
+const ProgramInfo kProgram{
+    "karven-ms", "KARVEN-MS 0.8.04",
+    "Usage: karven-ms [--screenshot FILE] [SPECTRA_FILE]\n"
+    "The workbench for the structure elucidation of organic compounds from their electron-impact mass spectra.\n"
+    "SPECTRA_FILE is opened: a Transpec file (.tra), or a JCAMP-DX file (.jdx) or ASCII peak list (.txt),\n"
+    "which is imported.\n"
+    "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
+    "  --help             this text\n"
+    "  --version          the program's name and version\n",
+    {{"--screenshot", 1}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the toolkit: these answers need no display.
+  if (const std::optional<int> code = AnswerProgramOptions(argc, argv, kProgram)) return *code;
   QApplication app(argc, argv);
   StartGuiKit();
   QApplication::setOrganizationName("Quintor Group");
@@ -59,6 +73,7 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   const QString screenshot = TakeScreenshotOption(&arguments);
+  arguments.removeAll(QStringLiteral("--"));
 
   StderrMessages to_stderr;
   WindowMessages boxes;

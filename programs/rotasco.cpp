@@ -5,13 +5,28 @@
 #include "gui/file_picker.h"
 #include "gui/gui_start.h"
 #include "gui/ini_file.h"
+#include "gui/program_options.h"
 #include "gui/user_messages.h"
 #include "moldriver/zugriff.h"
 #include "viewer/color_table.h"
 #include "viewer/viewer_app.h"
 #include "viewer/viewer_main_window.h"
 
+namespace {
+
+const ProgramInfo kProgram{"rotasco", "RotAsco+ 3.5",
+                           "Usage: rotasco [--screenshot FILE] [MOLECULE_FILE]\n"
+                           "The 3D molecule viewer. MOLECULE_FILE (a KBF list or an SD file) is shown.\n"
+                           "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
+                           "  --help             this text\n"
+                           "  --version          the program's name and version\n",
+                           {{"--screenshot", 1}}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before the toolkit: these answers need no display.
+  if (const std::optional<int> code = AnswerProgramOptions(argc, argv, kProgram)) return *code;
   QApplication app(argc, argv);
   StartGuiKit();
   QStringList arguments = QApplication::arguments();
