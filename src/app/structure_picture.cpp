@@ -21,8 +21,8 @@ const QColor kGrey(192, 192, 192);
 std::string Part(const char* symbol, int q, bool radical, bool symbols) {
   std::string text = symbols ? symbol : "";
   auto number = [&](int n) {
-    if (symbols) text += "," + std::to_string(n);
-    else text += std::to_string(n);
+    if (symbols) text += ',';
+    text += std::to_string(n);
   };
   if (q > 1) number(q);
   if (q > 0) text += "+";
