@@ -18,4 +18,16 @@ bool QtUserMessages::Query(const std::string& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
+UserMessages::Answer QtUserMessages::QueryWithCancel(const std::string& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(title_), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::kYes;
+    case QMessageBox::No: return Answer::kNo;
+    default: return Answer::kCancel;
+  }
+}
+
 void QtUserMessages::Beep() { QApplication::beep(); }

@@ -13,6 +13,7 @@ class QtUserMessages : public UserMessages {
   QtUserMessages(QWidget* parent, std::string title);
   void Message(const std::string& text) override;
   bool Query(const std::string& text) override;
+  Answer QueryWithCancel(const std::string& text) override;
   void Beep() override;
 
  private:

@@ -1,0 +1,88 @@
+// drafo, the 2D structure editor: the settings of the group "DRAFO" of karven.ini, the main window with its
+// drawing, the files of the command line, and the event loop. "--screenshot FILE" saves a picture of the
+// window and ends; its messages then go to standard error, as nobody is there to close a box.
+#include <QApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "editor/editor_app.h"
+#include "editor/editor_ini.h"
+#include "editor/editor_main_window.h"
+#include "gui/file_picker.h"
+#include "gui/gui_start.h"
+#include "gui/ini_file.h"
+#include "gui/launcher.h"
+#include "gui/user_messages.h"
+#include "moldriver/zugriff.h"
+
+namespace {
+
+class StderrMessages : public UserMessages {
+ public:
+  void Message(const std::string& text) override { std::cerr << text << "\n"; }
+  bool Query(const std::string& text) override {
+    std::cerr << text << " (No)\n";
+    return false;
+  }
+  Answer QueryWithCancel(const std::string& text) override {
+    std::cerr << text << " (No)\n";
+    return Answer::kNo;
+  }
+  void Beep() override {}
+};
+
+// The boxes of the main window once it exists; before it, boxes without a parent.
+class WindowMessages : public UserMessages {
+ public:
+  void SetParent(QWidget* parent) { boxes_ = std::make_unique<QtUserMessages>(parent, "Drafo"); }
+  void Message(const std::string& text) override { boxes_->Message(text); }
+  bool Query(const std::string& text) override { return boxes_->Query(text); }
+  Answer QueryWithCancel(const std::string& text) override { return boxes_->QueryWithCancel(text); }
+  void Beep() override { boxes_->Beep(); }
+
+ private:
+  std::unique_ptr<QtUserMessages> boxes_ = std::make_unique<QtUserMessages>(nullptr, "Drafo");
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The answers that need no window come before the platform is asked for a display.
+  QStringList given;
+  for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+  const EditorOptions asked = ParseEditorOptions(given, nullptr);
+  if (asked.help || asked.version) {
+    std::cout << (asked.help ? EditorUsage() : std::string(kEditorVersion) + "\n");
+    return 0;
+  }
+  if (!asked.error.isEmpty()) {
+    std::cerr << asked.error.toStdString() << "\n" << EditorUsage();
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  StartGuiKit();
+  QApplication::setApplicationName("drafo");
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  const EditorOptions options = ParseEditorOptions(arguments, std::getenv("KARVEN_NO_SPLASH"));
+
+  StderrMessages to_stderr;
+  WindowMessages boxes;
+  UserMessages* messages = options.screenshot.isEmpty() ? static_cast<UserMessages*>(&boxes) : &to_stderr;
+  EditorIni ini(IniFile::DefaultPath());
+  ZUGRIFF driver;
+  QtUrlOpener urls;
+  EditorServices services;
+  services.ini = &ini;
+  services.messages = messages;
+  services.driver = &driver;
+  services.urls = &urls;
+  EditorMainWindow window(services);
+  QtFilePicker picker(&window);
+  window.SetFilePicker(&picker);
+  boxes.SetParent(&window);
+  return RunEditor(window, options);
+}
