@@ -49,6 +49,7 @@ class WindowMessages : public UserMessages {
 }  // namespace
 
 int main(int argc, char** argv) {
+  DeferTermSignal();
   // The answers that need no window come before the platform is asked for a display.
   QStringList given;
   for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);

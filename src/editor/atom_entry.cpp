@@ -50,6 +50,11 @@ Checked CheckEntry(const std::string& text, const std::vector<std::string>& entr
   result.text = entry;
   std::string rest = entry;
   result.name = CutToken(rest);
+  // An entry that starts with a number is a valence without a name.
+  if (!result.name.empty() && std::isdigit(static_cast<unsigned char>(result.name.front()))) {
+    rest = entry;
+    result.name.clear();
+  }
   const int valence = LeadingNumber(Stripped(rest));
   if (std::find(entries.begin(), entries.end(), entry) != entries.end()) {
     result.valence = valence;

@@ -29,7 +29,7 @@ struct Checked {
 };
 
 // The name is the text before the first blank, the valence the rest read as a decimal number (0 when it is
-// none, as for "?"). A text equal to one of the entries is taken as it is; otherwise an empty name, a
+// none, as for "?"); a text that starts with a digit is a valence without a name. A text equal to one of the entries is taken as it is; otherwise an empty name, a
 // valence outside 1..12 or a name too long for an atom type refuses it.
 Checked CheckEntry(const std::string& text, const std::vector<std::string>& entries);
 

@@ -10,7 +10,14 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <iostream>
 
 #include "editor/editor_main_window.h"
 #include "gui/screenshot.h"
@@ -100,7 +107,45 @@ std::unique_ptr<QSplashScreen> MakeEditorSplash() {
   return splash;
 }
 
+namespace {
+
+int term_pipe[2] = {-1, -1};
+
+void OnTerm(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(term_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void DeferTermSignal() {
+  if (term_pipe[0] >= 0 || ::pipe2(term_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action = {};
+  action.sa_handler = OnTerm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+namespace {
+
+// A SIGTERM noted by DeferTermSignal becomes the window's close request once the event loop runs.
+std::unique_ptr<QSocketNotifier> CloseOnTerm(EditorMainWindow& window) {
+  if (term_pipe[0] < 0) return nullptr;
+  auto notifier = std::make_unique<QSocketNotifier>(term_pipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+    char buffer[16];
+    while (::read(term_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+    window.close();
+  });
+  return notifier;
+}
+
+}  // namespace
+
 int RunEditor(EditorMainWindow& window, const EditorOptions& options) {
+  const std::unique_ptr<QSocketNotifier> term = CloseOnTerm(window);
   if (options.splash) {
     // Three seconds; the event loop runs meanwhile, so the splash paints and nothing blocks.
     std::unique_ptr<QSplashScreen> splash = MakeEditorSplash();
@@ -119,6 +164,7 @@ int RunEditor(EditorMainWindow& window, const EditorOptions& options) {
   if (!options.screenshot.isEmpty()) {
     const QString shot = options.screenshot;
     QTimer::singleShot(0, &window, [&window, shot] {
+      std::cout << window.windowTitle().toStdString() << std::endl;
       const bool saved = Screenshot(&window, shot);
       QCoreApplication::exit(saved ? 0 : 1);
     });

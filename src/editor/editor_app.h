@@ -32,6 +32,12 @@ void EditorAppEvent(EditorMainWindow& window, const std::string& name, const std
 // The splash window: the program's name on a drawn picture, centred on the screen.
 std::unique_ptr<QSplashScreen> MakeEditorSplash();
 
+// From here on SIGTERM (as at the end of a desktop session) does not end the process on the spot: RunEditor
+// turns it into the window's close request, so that the settings are written and unsaved changes are asked
+// about. Called first thing in main.
+void DeferTermSignal();
+
 // Shows the splash (when asked), the window, then the files of the command line as "Open" events in order,
-// and runs the event loop; with a screenshot file, saves the picture after the files and quits. The exit code.
+// and runs the event loop; with a screenshot file, prints the window's title, saves the picture after the
+// files and quits. The exit code.
 int RunEditor(EditorMainWindow& window, const EditorOptions& options);

@@ -1,0 +1,117 @@
+// The DRAFO button of the generator window with the real launcher: the editor of the installation tree runs
+// in the substructure folder, as the hand-over starts it, and ends cleanly on a close request.
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/karven_dialog.h"
+#include "app_fixture.h"
+#include "gui/file_picker.h"
+#include "gui/ini_file.h"
+#include "gui/launcher.h"
+#include "gui/user_messages.h"
+#include "kernel/foundation/ms_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process whose executable is `program`; 0 when none runs.
+pid_t ProcessOf(const fs::path& program) {
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc", error)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (fs::read_symlink(e.path() / "exe", error) == program && !error) return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
+// Waits for the event `done` on the process table, at most `limit` (the machine may be slow; nothing is
+// measured).
+template <typename F>
+bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// True once the process catches SIGTERM (its handler is installed, so a close request is not lost).
+bool CatchesTerm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  }
+  return false;
+}
+
+bool Gone(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_text, command, state;
+  if (!(status >> pid_text >> command >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+class DrafoHandover : public app_testing::AppTest {};
+
+TEST_F(DrafoHandover, TheDrafoButtonStartsTheEditorInTheSubstructureFolder) {
+  const fs::path program = fs::path(ms_paths.bin_dir) / "drafo";
+  fs::copy_file(KARVEN_DRAFO, program);
+  fs::create_directories(ms_paths.vedra_sub_dir);
+  const std::string ini = root() + "karven.ini";
+  // The editor inherits this process's environment: offscreen, without splash, with its own settings.
+  ASSERT_EQ(setenv("QT_QPA_PLATFORM", "offscreen", 1), 0);
+  ASSERT_EQ(setenv("KARVEN_NO_SPLASH", "1", 1), 0);
+  const char* old_ini = std::getenv("KARVEN_INI");
+  const std::string kept_ini = old_ini != nullptr ? old_ini : "";
+  ASSERT_EQ(setenv("KARVEN_INI", ini.c_str(), 1), 0);
+
+  RecordingUserMessages messages;
+  RecordingFilePicker files;
+  QtLauncher launcher;
+  KarvenServices services;
+  services.messages = &messages;
+  services.files = &files;
+  services.launcher = &launcher;
+  KarvenDialog dialog(services);
+  dialog.button("DRAFO")->click();
+
+  pid_t pid = 0;
+  ASSERT_TRUE(WaitFor([&] { return (pid = ProcessOf(program)) != 0; })) << "drafo did not start";
+  if (old_ini != nullptr) setenv("KARVEN_INI", kept_ini.c_str(), 1); else unsetenv("KARVEN_INI");
+  unsetenv("KARVEN_NO_SPLASH");
+  EXPECT_TRUE(messages.entries.empty());
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  EXPECT_EQ(fs::read_symlink(proc / "cwd"), fs::canonical(ms_paths.vedra_sub_dir));
+  std::ifstream cmdline(proc / "cmdline");
+  std::string argv0;
+  std::getline(cmdline, argv0, '\0');
+  EXPECT_EQ(argv0, program.string());
+  EXPECT_EQ(cmdline.peek(), std::char_traits<char>::eof()) << "no arguments";
+
+  // A close request: the editor writes its settings (the drawing is unchanged) and ends. The settings file
+  // appears only when the main window was built and closed by its own close handler.
+  ASSERT_TRUE(WaitFor([&] { return CatchesTerm(pid) || Gone(pid); }));
+  ASSERT_FALSE(Gone(pid)) << "drafo ended on its own";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(pid); })) << "drafo did not end";
+  IniFile settings(ini);
+  settings.SelectGroup("DRAFO");
+  EXPECT_EQ(settings.KeyCount(), 5);
+  EXPECT_EQ(settings.Read("GridStyle"), "0 0");
+  EXPECT_EQ(settings.Read("EnableBalls"), "1");
+}
+
+}  // namespace
