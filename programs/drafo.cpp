@@ -13,6 +13,7 @@
 #include "gui/file_picker.h"
 #include "gui/gui_start.h"
 #include "gui/ini_file.h"
+#include "gui/install_tree.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
 #include "moldriver/zugriff.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   services.messages = messages;
   services.driver = &driver;
   services.urls = &urls;
+  services.help_folder = InstallRoot() + "html/drafo/";
   EditorMainWindow window(services);
   QtFilePicker picker(&window);
   window.SetFilePicker(&picker);

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "editor/edit_model.h"
+#include "kbf/bond_proportions.h"
 #include "kbf/kbf.h"
 
 namespace {
@@ -39,6 +40,8 @@ bool EditModel::LoadKbf(const std::string& path) {
     Say(std::string(kOpenFailed) + "\n" + misfit);
     return false;
   }
+  // The file scales each axis on its own: the drawing gets its proportions back from its bonds.
+  RestoreBondProportions(molecule);
   InitAtomTypes();
   return FromMolecule(molecule);
 }

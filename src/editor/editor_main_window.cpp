@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -19,9 +20,11 @@
 
 #include "editor/atom_entry.h"
 #include "editor/editor_ini.h"
-#include "editor/molecule_display_window.h"
+#include "editor/preview_window.h"
+#include "editor/print_dialog.h"
 #include "editor/preferences_dialog.h"
 #include "gui/file_picker.h"
+#include "gui/launcher.h"
 #include "gui/mnemonics.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf_molecule.h"
@@ -29,7 +32,6 @@
 namespace {
 
 const char kFilter[] = "KBF molecule lists (*.kbf);;All files (*)";
-const char kNotAvailable[] = "Not available yet";
 
 QGroupBox* Group(QWidget* parent, const char* title) {
   auto* group = new QGroupBox(parent);
@@ -112,8 +114,11 @@ void EditorMainWindow::BuildControls() {
   symbol(kShrink, QStyle::SP_ArrowDown, "\u2212", "Shrink the drawing");
 
   auto* drag_group = Group(central, "Drag/Drop");
-  preview_ = new MoleculeDisplayWindow(drag_group, services_.driver);
+  preview_ = new PreviewWindow(drag_group, services_.driver, services_.messages);
   preview_->setFixedSize(170, 170);
+  preview_->setToolTip("Drag the saved molecule from here; drop a KBF file here to open it");
+  preview_->SetButtonDownLink([this](PreviewWindow& p) { DragMolecule(p); });
+  preview_->SetDropLink([this](PreviewWindow& p) { OnPreviewDrop(p); });
   preview_->SetRepresentation(887);
   auto* drag_layout = new QHBoxLayout(drag_group);
   drag_layout->addWidget(preview_, 0, Qt::AlignCenter);
@@ -183,7 +188,20 @@ void EditorMainWindow::BuildMenus() {
           break;
         case kSnap: draw_->SetSnap(checked); break;
         case kPreferences: RunPreferences(); break;
-        default: NotAvailable(); break;
+        case kPrint: Print(); break;
+        case kCopyBitmap:
+          if (CopyMolecule(kCopyFailed)) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setImage(draw_->grab().toImage());
+          }
+          break;
+        case kCopyMetafile:
+          if (CopyMolecule(kCopyFailed)) preview_->CopyAsMetafile();
+          break;
+        case kHelpIndex: OpenHelp(kHelpIndexPage); break;
+        case kHelpOnHelp: OpenHelp(kHelpOnHelpPage); break;
+        default: break;
       }
     });
   };
@@ -228,8 +246,11 @@ void EditorMainWindow::UpdateOptionsChecks() {
   Action(editor_menu::kSnap)->setChecked(draw_->IsSnapOn());
 }
 
-void EditorMainWindow::NotAvailable() {
-  if (services_.messages != nullptr) services_.messages->Message(kNotAvailable);
+void EditorMainWindow::OpenHelp(const char* page) {
+  const std::string path = services_.help_folder + page;
+  if (services_.urls == nullptr || !services_.urls->Open(path)) {
+    if (services_.messages != nullptr) services_.messages->Message("The help page cannot be shown:\n" + path);
+  }
 }
 
 void EditorMainWindow::ReadSettings() {
@@ -416,4 +437,41 @@ bool EditorMainWindow::SaveAs() {
   SetFileName(*chosen);
   if (saved) UpdatePreview(kPreviewFailed);
   return saved;
+}
+
+bool EditorMainWindow::CopyMolecule(const std::string& prefix) {
+  if (!UpdatePreview(prefix)) return false;
+  preview_->repaint();
+  QApplication::processEvents();
+  return true;
+}
+
+void EditorMainWindow::DragMolecule(PreviewWindow& preview) {
+  preview.SetDragAllowed(false);
+  if (!CopyMolecule(kDragFailed)) return;
+  if (!file_name_.empty()) {
+    // The file dragged is the drawing as it stands.
+    if (!draw_->SaveFile(file_name_)) return;
+    preview.SetFileName(file_name_);
+    preview.SetDragAllowed(true);
+    return;
+  }
+  if (services_.messages != nullptr && services_.messages->Query(kSaveToDrag)) SaveAs();
+}
+
+void EditorMainWindow::OnPreviewDrop(PreviewWindow& preview) {
+  QApplication::processEvents();
+  const std::string dropped = preview.FileName();
+  std::error_code error;
+  if (!file_name_.empty() && std::filesystem::equivalent(dropped, file_name_, error)) return;
+  if (dropped == file_name_) return;
+  OpenFile(dropped);
+}
+
+void EditorMainWindow::Print() {
+  auto molecule = std::make_unique<Molecule>();
+  if (!draw_->GetCheckedMolecule(kPrintFailed, *molecule)) return;
+  PrintMoleculeDialog dialog(this, services_.driver, services_.messages);
+  dialog.SetMolecule(std::move(molecule));
+  dialog.Run(test_printer_);
 }

@@ -15,11 +15,12 @@
 
 class EditorIni;
 class FilePicker;
-class MoleculeDisplayWindow;
+class PreviewWindow;
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QAbstractButton;
+class QPrinter;
 class UrlOpener;
 class UserMessages;
 class ZUGRIFF;
@@ -41,6 +42,7 @@ struct EditorServices {
   FilePicker* picker = nullptr;      // the open and save dialogs
   ZUGRIFF* driver = nullptr;         // the molecule driver (2D layout); may be null
   UrlOpener* urls = nullptr;         // the help pages; may be null
+  std::string help_folder;           // the folder of the help pages, ending in '/'
 };
 
 class EditorMainWindow : public QMainWindow {
@@ -51,6 +53,12 @@ class EditorMainWindow : public QMainWindow {
   static constexpr const char* kInvalidName = "This filename is invalid.";
   static constexpr const char* kPreviewFailed = "The preview window cannot be updated";
   static constexpr const char* kScratchFile = "tmp.kbf";
+  static constexpr const char* kCopyFailed = "This molecule cannot be copied";
+  static constexpr const char* kDragFailed = "This molecule cannot be dragged";
+  static constexpr const char* kPrintFailed = "This molecule cannot be printed";
+  static constexpr const char* kSaveToDrag = "You have to save the molecule to be able to drag it.\nDo you want to save it now ?";
+  static constexpr const char* kHelpIndexPage = "index.html";
+  static constexpr const char* kHelpOnHelpPage = "help_on_help.html";
 
   // Reads the settings through the services' ini; the services must outlive the window.
   explicit EditorMainWindow(const EditorServices& services);
@@ -80,9 +88,20 @@ class EditorMainWindow : public QMainWindow {
   void OpenFile(const std::string& path);
   bool Save();
   bool SaveAs();
+  void Print();
+
+  // The preview shows the drawing's checked molecule; false (the check's messages shown) when the drawing
+  // fails it.
+  bool CopyMolecule(const std::string& prefix);
+  // The preview's button-down link: saves the drawing for a drag of its file.
+  void DragMolecule(PreviewWindow& preview);
+  // The preview's drop link: opens the dropped file unless it is the drawing's own.
+  void OnPreviewDrop(PreviewWindow& preview);
+  // Runs the print dialog on this printer instead of the platform's (for tests).
+  void SetPrinterForTests(QPrinter* printer) { test_printer_ = printer; }
 
   DrawWindow* drawWindow() const { return draw_; }
-  MoleculeDisplayWindow* preview() const { return preview_; }
+  PreviewWindow* preview() const { return preview_; }
   QComboBox* atomCombo() const { return atoms_; }
   QLineEdit* nameField() const { return name_; }
   QAbstractButton* button(int id) const;
@@ -102,11 +121,12 @@ class EditorMainWindow : public QMainWindow {
   // The preview shows the drawing's checked molecule; `message` is the failure's first line.
   bool UpdatePreview(const std::string& message);
   void RunPreferences();
-  void NotAvailable();
+  void OpenHelp(const char* page);
 
   EditorServices services_;
   DrawWindow* draw_ = nullptr;
-  MoleculeDisplayWindow* preview_ = nullptr;
+  PreviewWindow* preview_ = nullptr;
+  QPrinter* test_printer_ = nullptr;
   QComboBox* atoms_ = nullptr;
   QLineEdit* name_ = nullptr;
   std::map<int, QAbstractButton*> buttons_;

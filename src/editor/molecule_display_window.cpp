@@ -1,6 +1,12 @@
 #include "editor/molecule_display_window.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QPainter>
+#include <QSvgGenerator>
 
 #include "gui/logical_mapping.h"
 #include "gui/painter_canvas.h"
@@ -52,4 +58,41 @@ void MoleculeDisplayWindow::paintEvent(QPaintEvent*) {
   const LogicalMapping mapping(-half, -half, half, half, size());
   PainterCanvas canvas(&painter, mapping);
   DrawOn(canvas, mapping.UnitsPerPixelY());
+}
+
+std::unique_ptr<QMimeData> MoleculeDisplayWindow::PictureData() const {
+  const QSize pixels = size().expandedTo(QSize(1, 1));
+  const double half = StructureDrawer::kHalf;
+  const LogicalMapping mapping(-half, -half, half, half, pixels);
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
+  {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(pixels);
+    generator.setViewBox(QRect(QPoint(0, 0), pixels));
+    generator.setTitle("Molecule");
+    QPainter painter(&generator);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PainterCanvas canvas(&painter, mapping);
+    DrawOn(canvas, mapping.UnitsPerPixelY());
+  }
+  QImage image(pixels, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PainterCanvas canvas(&painter, mapping);
+    DrawOn(canvas, mapping.UnitsPerPixelY());
+  }
+  auto data = std::make_unique<QMimeData>();
+  data->setData("image/svg+xml", svg.data());
+  data->setImageData(image);
+  return data;
+}
+
+void MoleculeDisplayWindow::CopyAsMetafile() const {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setMimeData(PictureData().release());
 }

@@ -10,6 +10,7 @@
 #include "gui/structure_drawer.h"
 
 class Molecule;
+class QMimeData;
 class ZUGRIFF;
 
 class MoleculeDisplayWindow : public QWidget {
@@ -35,6 +36,10 @@ class MoleculeDisplayWindow : public QWidget {
 
   // Draws the window's picture on `canvas`, whose mapping covers the square with `units_per_pixel`.
   void DrawOn(Canvas& canvas, double units_per_pixel) const;
+  // The window's picture at its size: as an SVG drawing ("image/svg+xml") with a PNG image beside it.
+  std::unique_ptr<QMimeData> PictureData() const;
+  // Puts PictureData on the clipboard.
+  void CopyAsMetafile() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/atom_entry.h"
 #include "editor/editor_app.h"
-#include "editor/editor_ini.h"
-#include "editor/message_texts.h"
-#include "editor/molecule_display_window.h"
+#include "editor_fixture.h"
+#include "editor/preview_window.h"
 #include "gui/file_picker.h"
 #include "gui/ini_file.h"
 #include "gui/screenshot.h"
@@ -35,55 +35,7 @@ namespace {
 
 using namespace editor_menu;
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    ini_path_ = dir_.filePath("karven.ini").toStdString();
-  }
-
-  // A window over the settings file as it stands.
-  std::unique_ptr<EditorMainWindow> Open() {
-    ini_ = std::make_unique<EditorIni>(ini_path_);
-    EditorServices s;
-    s.ini = ini_.get();
-    s.messages = &messages_;
-    s.picker = &picker_;
-    s.driver = &driver_;
-    auto w = std::make_unique<EditorMainWindow>(s);
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    return w;
-  }
-  void Settings(const std::string& text) { std::ofstream(ini_path_) << "[DRAFO]\n" << text; }
-  std::string Read(const std::string& key) {
-    IniFile f(ini_path_);
-    f.SelectGroup("DRAFO");
-    return f.Read(key);
-  }
-  std::vector<std::string> Messages() const { return testing_support::MessageTexts(messages_); }
-
-  static void Type(EditorMainWindow& w, const std::string& entry) {
-    w.atomCombo()->setCurrentText(QString::fromStdString(entry));
-  }
-  static void Click(EditorMainWindow& w, double x, double y, Qt::MouseButton b = Qt::LeftButton) {
-    DrawWindow* d = w.drawWindow();
-    QTest::mouseClick(d, b, {}, d->ToPixel(QPointF(x, y)));
-  }
-  static void Press(EditorMainWindow& w, int id) { w.button(id)->click(); }
-  static std::vector<ModelPoint> Points(const EditModel& m) {
-    std::vector<ModelPoint> p;
-    for (int i = 0; i < m.AtomCount(); ++i) p.push_back(m.AtomPosition(i));
-    return p;
-  }
-
-  QTemporaryDir dir_;
-  std::string ini_path_;
-  std::unique_ptr<EditorIni> ini_;
-  RecordingUserMessages messages_;
-  RecordingFilePicker picker_;
-  ZUGRIFF driver_;
-};
+class MainWindowTest : public editor_testing::EditorWindowTest {};
 
 TEST_F(MainWindowTest, AFreshSettingsFileGivesTheDefaults) {
   auto w = Open();
