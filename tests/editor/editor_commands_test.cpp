@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +33,8 @@
 #include "editor/representation_dialog.h"
 #include "editor_fixture.h"
 #include "gui/logical_mapping.h"
+#include "gui/painter_canvas.h"
+#include "gui/screenshot.h"
 #include "gui/recording_canvas.h"
 #include "gui/structure_drawer.h"
 #include "kbf/kbf_molecule.h"
@@ -466,6 +469,53 @@ TEST_F(EditorCommandsTest, EveryMenuItemReachesItsCommand) {
   QStringList menus;
   for (QAction* a : w->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the print dialog and of a printed page; KARVEN_SCREENSHOT_DIR keeps them for a look.
+TEST_F(EditorCommandsTest, Screenshots) {
+  const char* keep = std::getenv("KARVEN_SCREENSHOT_DIR");
+  const QString folder = keep != nullptr && *keep != '\0' ? QString(keep) : dir_.path();
+  auto w = Open();
+  Type(*w, "O         2");
+  Click(*w, 0, 0);
+  Type(*w, "C         4");
+  Click(*w, 2000, 1000);
+  Click(*w, 4000, 0);
+  Click(*w, 4000, 0);
+  Press(*w, kAddHydrogens);
+  w->nameField()->setText("ethanol");
+  picker_.answers.push_back(Path("ethanol.kbf"));
+  ASSERT_TRUE(w->SaveAs());
+  ASSERT_TRUE(Screenshot(w.get(), folder + "/main_window_ethanol.png"));
+  auto molecule = std::make_unique<Molecule>();
+  ASSERT_TRUE(w->drawWindow()->GetCheckedMolecule("", *molecule));
+  molecule->setMolName("ethanol");
+  PrintMoleculeDialog dialog(w.get(), &driver_, &messages_);
+  dialog.SetMolecule(std::move(molecule));
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir_.filePath("page.pdf"));
+  dialog.SetPrinter(&printer);
+  ASSERT_TRUE(Screenshot(&dialog, folder + "/print_dialog.png"));
+  // The page as printed, on an image of A4's proportions.
+  QImage page(420, 594, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const LogicalMapping mapping = print_page::PageMapping(page.size());
+    PainterCanvas canvas(&painter, mapping);
+    print_page::DrawPage(canvas, mapping.UnitsPerPixelY(), *dialog.preview()->molecule(), dialog.preview()->Representation());
+  }
+  ASSERT_TRUE(page.save(folder + "/printed_page.png"));
+  bool abort = false;
+  PrintProgressDialog progress(nullptr, &abort);
+  progress.SetLabel("Printing Mol #");
+  ASSERT_TRUE(Screenshot(&progress, folder + "/print_progress.png"));
 }
 
 }  // namespace
