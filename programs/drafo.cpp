@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 
 #include "editor/editor_app.h"
 #include "editor/editor_ini.h"
@@ -17,37 +16,6 @@
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
 #include "moldriver/zugriff.h"
-
-namespace {
-
-class StderrMessages : public UserMessages {
- public:
-  void Message(const std::string& text) override { std::cerr << text << "\n"; }
-  bool Query(const std::string& text) override {
-    std::cerr << text << " (No)\n";
-    return false;
-  }
-  Answer QueryWithCancel(const std::string& text) override {
-    std::cerr << text << " (No)\n";
-    return Answer::kNo;
-  }
-  void Beep() override {}
-};
-
-// The boxes of the main window once it exists; before it, boxes without a parent.
-class WindowMessages : public UserMessages {
- public:
-  void SetParent(QWidget* parent) { boxes_ = std::make_unique<QtUserMessages>(parent, "Drafo"); }
-  void Message(const std::string& text) override { boxes_->Message(text); }
-  bool Query(const std::string& text) override { return boxes_->Query(text); }
-  Answer QueryWithCancel(const std::string& text) override { return boxes_->QueryWithCancel(text); }
-  void Beep() override { boxes_->Beep(); }
-
- private:
-  std::unique_ptr<QtUserMessages> boxes_ = std::make_unique<QtUserMessages>(nullptr, "Drafo");
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   DeferTermSignal();
@@ -71,8 +39,8 @@ int main(int argc, char** argv) {
   arguments.removeFirst();
   const EditorOptions options = ParseEditorOptions(arguments, std::getenv("KARVEN_NO_SPLASH"));
 
-  StderrMessages to_stderr;
-  WindowMessages boxes;
+  StderrUserMessages to_stderr;
+  WindowUserMessages boxes("Drafo");
   UserMessages* messages = options.screenshot.isEmpty() ? static_cast<UserMessages*>(&boxes) : &to_stderr;
   EditorIni ini(IniFile::DefaultPath());
   ZUGRIFF driver;

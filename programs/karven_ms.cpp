@@ -28,28 +28,6 @@
 
 namespace {
 
-class StderrMessages : public UserMessages {
- public:
-  void Message(const std::string& text) override { std::cerr << text << "\n"; }
-  bool Query(const std::string& text) override {
-    std::cerr << text << " (No)\n";
-    return false;
-  }
-  void Beep() override {}
-};
-
-// The boxes of the main window once it exists; before it, boxes without a parent.
-class WindowMessages : public UserMessages {
- public:
-  void SetParent(QWidget* parent) { boxes_ = std::make_unique<QtUserMessages>(parent, "KARVEN-MS"); }
-  void Message(const std::string& text) override { boxes_->Message(text); }
-  bool Query(const std::string& text) override { return boxes_->Query(text); }
-  void Beep() override { boxes_->Beep(); }
-
- private:
-  std::unique_ptr<QtUserMessages> boxes_ = std::make_unique<QtUserMessages>(nullptr, "KARVEN-MS");
-};
-
 const ProgramInfo kProgram{
     "karven-ms", "KARVEN-MS 0.8.04",
     "Usage: karven-ms [--screenshot FILE] [SPECTRA_FILE]\n"
@@ -75,8 +53,8 @@ int main(int argc, char** argv) {
   const QString screenshot = TakeScreenshotOption(&arguments);
   arguments.removeAll(QStringLiteral("--"));
 
-  StderrMessages to_stderr;
-  WindowMessages boxes;
+  StderrUserMessages to_stderr;
+  WindowUserMessages boxes("KARVEN-MS");
   UserMessages* messages = screenshot.isEmpty() ? static_cast<UserMessages*>(&boxes) : &to_stderr;
 
   const std::string executable = QApplication::applicationFilePath().toStdString();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <iostream>
+
 QtUserMessages::QtUserMessages(QWidget* parent, std::string title) : parent_(parent), title_(std::move(title)) {}
 
 void QtUserMessages::Message(const std::string& text) {
@@ -31,3 +33,20 @@ UserMessages::Answer QtUserMessages::QueryWithCancel(const std::string& text) {
 }
 
 void QtUserMessages::Beep() { QApplication::beep(); }
+
+void StderrUserMessages::Message(const std::string& text) { std::cerr << text << "\n"; }
+
+bool StderrUserMessages::Query(const std::string& text) {
+  std::cerr << text << " (No)\n";
+  return false;
+}
+
+UserMessages::Answer StderrUserMessages::QueryWithCancel(const std::string& text) {
+  std::cerr << text << " (No)\n";
+  return Answer::kNo;
+}
+
+WindowUserMessages::WindowUserMessages(std::string title)
+    : title_(std::move(title)), boxes_(std::make_unique<QtUserMessages>(nullptr, title_)) {}
+
+void WindowUserMessages::SetParent(QWidget* parent) { boxes_ = std::make_unique<QtUserMessages>(parent, title_); }
