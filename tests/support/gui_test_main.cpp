@@ -65,3 +65,9 @@ int main(int argc, char** argv) {
   WaitForPoolThreadsToEnd();
   return rc;
 }
+
+// Qt's printing support loads p11-kit (through CUPS), whose initialisation keeps a copy of the locale name it
+// never frees when the locale is not "C" (newlocale, argz_add_sep): a leak of the system library, not ours. The
+// sanitizer's fast unwinding stops inside the C library, so the leak is also known by its allocating function,
+// which no code of ours calls.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libp11-kit.so\nleak:argz_add_sep\n"; }
