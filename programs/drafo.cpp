@@ -2,9 +2,11 @@
 // drawing, the files of the command line, and the event loop. "--screenshot FILE" saves a picture of the
 // window and ends; its messages then go to standard error, as nobody is there to close a box.
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 
 #include <cstdlib>
-#include <iostream>
+#include <optional>
 
 #include "editor/editor_app.h"
 #include "editor/editor_ini.h"
@@ -13,24 +15,16 @@
 #include "gui/gui_start.h"
 #include "gui/ini_file.h"
 #include "gui/install_tree.h"
+#include "gui/program_options.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
 #include "moldriver/zugriff.h"
 
 int main(int argc, char** argv) {
   DeferTermSignal();
-  // The answers that need no window come before the platform is asked for a display.
-  QStringList given;
-  for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
-  const EditorOptions asked = ParseEditorOptions(given, nullptr);
-  if (asked.help || asked.version) {
-    std::cout << (asked.help ? EditorUsage() : std::string(kEditorVersion) + "\n");
-    return 0;
-  }
-  if (!asked.error.isEmpty()) {
-    std::cerr << asked.error.toStdString() << "\n" << EditorUsage();
-    return 2;
-  }
+  // Before the toolkit: these answers need no display.
+  const ProgramInfo program{"drafo", kEditorVersion, EditorUsage(), {{"--screenshot", 1}, {"--no-splash", 0}}};
+  if (const std::optional<int> code = AnswerProgramOptions(argc, argv, program)) return *code;
 
   QApplication app(argc, argv);
   StartGuiKit();
@@ -52,6 +46,14 @@ int main(int argc, char** argv) {
   services.urls = &urls;
   services.help_folder = InstallRoot() + "html/drafo/";
   EditorMainWindow window(services);
+  // The program's icon, from the installation's desktop icons.
+  for (const char* icon : {"share/icons/hicolor/scalable/apps/drafo.svg", "share/icons/drafo.svg"}) {
+    const QString path = QString::fromStdString(InstallRoot() + icon);
+    if (QFileInfo::exists(path)) {
+      window.setWindowIcon(QIcon(path));
+      break;
+    }
+  }
   QtFilePicker picker(&window);
   window.SetFilePicker(&picker);
   boxes.SetParent(&window);
