@@ -15,12 +15,13 @@
 namespace {
 
 const ProgramInfo kProgram{"rotasco", "RotAsco+ 3.5",
-                           "Usage: rotasco [--screenshot FILE] [MOLECULE_FILE]\n"
+                           "Usage: rotasco [--no-splash] [--screenshot FILE] [MOLECULE_FILE]\n"
                            "The 3D molecule viewer. MOLECULE_FILE (a KBF list or an SD file) is shown.\n"
+                           "  --no-splash        start without the splash window\n"
                            "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
                            "  --help             this text\n"
                            "  --version          the program's name and version\n",
-                           {{"--screenshot", 1}}};
+                           {{"--screenshot", 1}, {"--no-splash", 0}}};
 
 }  // namespace
 
