@@ -1,20 +1,20 @@
 #include "viewer/molecule_picture.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gui/canvas.h"
+#include "moldriver/stereoclass.h"
 #include "viewer/molecule_scene.h"
 
 namespace {
 
-// What is drawn, one item at the depth of its middle.
-struct Item {
-  enum Kind { kHalfBond, kBall, kName } kind;
-  double depth;
-  int from;  // point
-  int to;    // other end of a bond half (its midpoint is the end drawn)
-};
+constexpr double kSqrt2 = 1.4142135623730951;
+const QColor kGrey(128, 128, 128);
+const QColor kLightRed(255, 0, 0);
 
 // Colour differences are judged by the weighted distance of the components (0..~765).
 double Distance(const QColor& a, const QColor& b) {
@@ -22,32 +22,131 @@ double Distance(const QColor& a, const QColor& b) {
   return 255.0 * std::sqrt(2 * dr * dr + 4 * dg * dg + 3 * db * db);
 }
 
-void DrawBall(Canvas& canvas, QPointF c, double r, const QColor& color, const QColor& background) {
-  // A darker rim, the ball, and a highlight towards the upper right.
-  const QColor rim = VisibleOn(color.darker(220), background);
-  const double outer = r;
-  canvas.SetPen({rim, 1.0});
-  canvas.SetBrush({rim, true});
-  canvas.Ellipse(c - QPointF(outer, outer), c + QPointF(outer, outer));
-  const double body = 0.8 * outer;
-  const QPointF bc = c + QPointF(0.12 * r, 0.12 * r);
+// Drawing positions are whole logical units, truncated toward zero.
+QPointF Whole(QPointF p) { return {std::trunc(p.x()), std::trunc(p.y())}; }
+
+void FilledEllipse(Canvas& canvas, QPointF c, double hx, double hy, const QColor& color) {
   canvas.SetPen({color, 1.0});
   canvas.SetBrush({color, true});
-  canvas.Ellipse(bc - QPointF(body, body), bc + QPointF(body, body));
-  const double shine = 0.22 * outer;
-  const QPointF sc = c + QPointF(0.5 * r, 0.5 * r);
-  const QColor white = color.lighter(170);
-  canvas.SetPen({white, 1.0});
-  canvas.SetBrush({white, true});
-  canvas.Ellipse(sc - QPointF(shine, shine), sc + QPointF(shine, shine));
+  canvas.Ellipse(Whole(c - QPointF(hx, hy)), Whole(c + QPointF(hx, hy)));
 }
 
-// Balls of a fifth of the atom radius: small enough to show the bonds between them.
-double BallRadius(const MoleculeScene& scene, int i, bool central) {
-  double r = scene.PointRadius(i) / MoleculeScene::kRadiusScale * scene.scale() * 0.2;
-  if (central) r *= PerspectiveFactor(scene.point(i).z);
-  return r;
-}
+// Where a label of a point stands: right of and above a point right of and above the centre, else left of
+// and below it, so that labels lean away from the middle of the molecule.
+QPointF LabelAnchor(QPointF p) { return p + QPointF(p.x() > 0 ? 150 : -300, p.y() > 0 ? 150 : -300); }
+
+class Painter {
+ public:
+  Painter(const MoleculeScene& scene, const PictureOptions& options, Canvas& canvas)
+      : scene_(scene), options_(options), canvas_(canvas), flags_(options.display) {}
+
+  std::vector<QPointF> Paint() {
+    const int n = scene_.pointCount(), atoms = scene_.heavyAtomCount();
+    at_.resize(static_cast<size_t>(n));
+    for (int i = n - 1; i >= 0; --i) {
+      const ScenePoint& p = scene_.point(i);
+      at_[static_cast<size_t>(i)] = ProjectPoint(p.x, p.y, p.z, flags_.centralProjection);
+    }
+    const bool isomer = scene_.IsomerGeometryInUse();
+    // Sticks of about 3 pixels; thicker where they have to be seen between balls.
+    stick_ = flags_.showBalls ? 4.0 : 3.0;
+    if (options_.scanAllPairs) {
+      const Molecule& molecule = scene_.molecule();
+      for (int i = 0; i < atoms; ++i) {
+        for (int j = i + 1; j < atoms; ++j) {
+          if (molecule.Ctab(i, j).order != 0) Bond(i, j);
+        }
+      }
+    } else {
+      for (auto [i, j] : scene_.bonds()) Bond(i, j);
+    }
+    if (!flags_.hideHydrogens) {
+      for (int k = atoms; k < n; ++k) Bond(scene_.OwnerOf(k), k);
+    }
+    const bool centers = isomer && options_.showCenters && scene_.stereo() != nullptr;
+    if (flags_.showBalls || centers) Balls(centers);
+    const QColor text = VisibleOn(Qt::white, options_.background);
+    canvas_.SetFont("Helvetica", std::clamp(300.0 / options_.unitsPerPixel, 11.0, 22.0));
+    if (flags_.showAtomNames) {
+      for (int i = 0; i < n; ++i) {
+        if (!Shown(i)) continue;
+        const std::string name = scene_.PointName(i);
+        if (!name.empty()) Label(i, QString::fromStdString(name), text);
+      }
+    } else if (isomer && options_.showDescriptors && scene_.stereo() != nullptr &&
+               scene_.stereo()->descriptors != nullptr) {
+      STEREOCLASS& stereo = *scene_.stereo();
+      const int centres = stereo.no_of_centers();
+      for (int k = 0; k < centres; ++k) {
+        const StereoDescriptor& d = stereo.descriptors[k];
+        if (d.point < 0 || d.point >= n) continue;
+        Label(d.point, QString::fromLatin1(d.text, static_cast<int>(strnlen(d.text, sizeof d.text))), text);
+      }
+    }
+    canvas_.SetPen({VisibleOn(Qt::white, options_.background), 1.5});
+    canvas_.SetBrush({Qt::white, false});
+    for (int p : options_.picked) {
+      if (p < 0 || p >= n) continue;
+      const QPointF c = at_[static_cast<size_t>(p)];
+      const QPointF half(kPickMarkRadius * kProjectionWidth, kPickMarkRadius);
+      canvas_.Ellipse(Whole(c - half), Whole(c + half));
+    }
+    return std::move(at_);
+  }
+
+ private:
+  bool Shown(int i) const { return i < scene_.heavyAtomCount() || !flags_.hideHydrogens; }
+
+  QColor ColourOf(int i) const {
+    return VisibleOn(options_.showColors ? scene_.PointColor(i) : scene_.LineColor(), options_.background);
+  }
+
+  // A bond as two halves that meet at its middle, each in the colour of its atom.
+  void Bond(int i, int j) {
+    const QPointF p = at_[static_cast<size_t>(i)], q = at_[static_cast<size_t>(j)];
+    const QPointF middle((p.x() + q.x()) / 2, (p.y() + q.y()) / 2);
+    canvas_.SetPen({ColourOf(i), stick_});
+    canvas_.Line(Whole(p), Whole(middle));
+    canvas_.SetPen({ColourOf(j), stick_});
+    canvas_.Line(Whole(middle), Whole(q));
+  }
+
+  // From the farthest to the nearest, so that a far ball never covers a near one.
+  void Balls(bool centers) {
+    std::vector<int> order;
+    for (int i = 0; i < scene_.pointCount(); ++i) {
+      const bool centre = centers && i < scene_.heavyAtomCount() && scene_.stereo()->is_center(i) > 0;
+      if (flags_.showBalls ? Shown(i) : centre) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return scene_.point(a).z < scene_.point(b).z; });
+    for (int i : order) {
+      const bool centre = centers && i < scene_.heavyAtomCount() && scene_.stereo()->is_center(i) > 0;
+      DrawBall(canvas_, at_[static_cast<size_t>(i)], static_cast<int>(scene_.PointRadius(i)),
+               centre ? kLightRed : ColourOf(i));
+    }
+  }
+
+  // A text beside a point, with a rim in the background colour that keeps it legible over balls and bonds.
+  void Label(int i, const QString& text, const QColor& colour) {
+    const QPointF anchor = Whole(LabelAnchor(at_[static_cast<size_t>(i)]));
+    const double px = options_.unitsPerPixel;
+    const Qt::Alignment align = Qt::AlignLeft | Qt::AlignBottom;
+    canvas_.SetPen({options_.background, 1.0});
+    for (QPointF rim : {QPointF(px, 0), QPointF(-px, 0), QPointF(0, px), QPointF(0, -px)}) {
+      canvas_.Text(anchor + rim, text, align);
+    }
+    canvas_.SetPen({colour, 1.0});
+    canvas_.Text(anchor, text, align);
+  }
+
+  const MoleculeScene& scene_;
+  const PictureOptions& options_;
+  Canvas& canvas_;
+  const ViewerDisplayFlags& flags_;
+  std::vector<QPointF> at_;
+  double stick_ = 3.0;
+};
 
 }  // namespace
 
@@ -59,17 +158,13 @@ QRectF ViewBox(QSize pixels) {
 }
 
 double PerspectiveFactor(double z) {
-  // The eye sits in front of the view: from the front of the view space (z = 5000) to its back
-  // (z = -5000) sizes shrink from 1 to 0.3; the whole is enlarged so that the plane through the centre
-  // keeps the size it has in parallel projection.
   const double half = MoleculeScene::kViewHalfSpan;
-  return (1.0 - (half - z) * 0.35 / half) / 0.65;
+  return 1.0 - (half - z) * 0.35 / half;
 }
 
 QPointF ProjectPoint(double x, double y, double z, bool central) {
-  if (!central) return {x, y};
-  const double f = PerspectiveFactor(z);
-  return {x * f, y * f};
+  const double f = central ? PerspectiveFactor(z) : 1.0;
+  return {x * f * kProjectionWidth + kProjectionShiftX, y * f + kProjectionShiftY};
 }
 
 QColor VisibleOn(const QColor& color, const QColor& background) {
@@ -77,85 +172,14 @@ QColor VisibleOn(const QColor& color, const QColor& background) {
   return background.lightnessF() > 0.5 ? QColor(70, 70, 70) : QColor(190, 190, 190);
 }
 
+void DrawBall(Canvas& canvas, QPointF c, int radius, const QColor& color) {
+  const double r = radius, w = kProjectionWidth;
+  FilledEllipse(canvas, c, kSqrt2 * r * w, kSqrt2 * r, kGrey);
+  FilledEllipse(canvas, c + QPointF(0.2 * r, 0.2 * r), 0.75 * kSqrt2 * r * w, 0.75 * kSqrt2 * r, color);
+  FilledEllipse(canvas, c + QPointF(0.5 * r, 0.5 * r), 0.2 * kSqrt2 * r * w, 0.2 * kSqrt2 * r, Qt::white);
+}
+
 std::vector<QPointF> PaintMolecule(const MoleculeScene& scene, const PictureOptions& options, Canvas& canvas) {
-  std::vector<QPointF> at;
-  if (scene.IsEmpty()) return at;
-  const ViewerDisplayFlags& flags = options.display;
-  const int n = scene.pointCount(), atoms = scene.heavyAtomCount();
-  at.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const ScenePoint& p = scene.point(i);
-    at.push_back(ProjectPoint(p.x, p.y, p.z, flags.centralProjection));
-  }
-  auto colour_of = [&](int i) {
-    return VisibleOn(options.showColors ? scene.PointColor(i) : scene.LineColor(), options.background);
-  };
-  auto shown = [&](int i) { return i < atoms || !flags.hideHydrogens; };
-
-  std::vector<Item> items;
-  const Molecule& molecule = scene.molecule();
-  for (int i = 0; i < atoms; ++i) {
-    for (int j = i + 1; j < atoms; ++j) {
-      if (molecule.Ctab(i, j).order == 0) continue;
-      const double mid = (scene.point(i).z + scene.point(j).z) / 2;
-      items.push_back({Item::kHalfBond, (scene.point(i).z + mid) / 2, i, j});
-      items.push_back({Item::kHalfBond, (scene.point(j).z + mid) / 2, j, i});
-    }
-  }
-  for (int k = atoms; k < n; ++k) {
-    if (!shown(k)) continue;
-    const int owner = scene.OwnerOf(k);
-    const double mid = (scene.point(owner).z + scene.point(k).z) / 2;
-    items.push_back({Item::kHalfBond, (scene.point(owner).z + mid) / 2, owner, k});
-    items.push_back({Item::kHalfBond, (scene.point(k).z + mid) / 2, k, owner});
-  }
-  for (int i = 0; i < n; ++i) {
-    if (!shown(i)) continue;
-    if (flags.showBalls) items.push_back({Item::kBall, scene.point(i).z, i, i});
-  }
-  // The names come last, over every ball.
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
-
-  const double px = options.unitsPerPixel;
-  // Sticks of about 3 pixels; thicker where they have to be seen between balls.
-  const double stick = flags.showBalls ? 4.0 : 3.0;
-  const double name_pixels = std::clamp(300.0 / px, 11.0, 22.0);
-  const QColor name_colour = VisibleOn(Qt::white, options.background);
-  canvas.SetFont("Helvetica", name_pixels);
-  for (int i = 0; flags.showAtomNames && i < n; ++i) {
-    if (shown(i) && !scene.PointName(i).empty()) items.push_back({Item::kName, 0, i, i});
-  }
-  for (const Item& item : items) {
-    const QPointF p = at[static_cast<size_t>(item.from)];
-    switch (item.kind) {
-      case Item::kHalfBond: {
-        const QPointF q = at[static_cast<size_t>(item.to)];
-        canvas.SetPen({colour_of(item.from), stick});
-        canvas.Line(p, (p + q) / 2);
-        break;
-      }
-      case Item::kBall:
-        DrawBall(canvas, p, BallRadius(scene, item.from, flags.centralProjection), colour_of(item.from),
-                 options.background);
-        break;
-      case Item::kName: {
-        // Beside the atom and its ball, away from the centre of the picture, so that the name covers no
-        // bond to the middle of the molecule; a rim in the background colour keeps it legible over
-        // whatever lies behind it.
-        const double gap = 150 + (flags.showBalls ? 0.7 * BallRadius(scene, item.from, flags.centralProjection) : 0);
-        const QPointF anchor = p + QPointF(p.x() > 0 ? gap : -gap, p.y() > 0 ? gap : -gap);
-        const Qt::Alignment align = (p.x() > 0 ? Qt::AlignLeft : Qt::AlignRight) |
-                                    (p.y() > 0 ? Qt::AlignBottom : Qt::AlignTop);
-        const QString name = QString::fromStdString(scene.PointName(item.from));
-        canvas.SetPen({options.background, 1.0});
-        for (QPointF rim : {QPointF(px, 0), QPointF(-px, 0), QPointF(0, px), QPointF(0, -px)}) {
-          canvas.Text(anchor + rim, name, align);
-        }
-        canvas.SetPen({name_colour, 1.0});
-        canvas.Text(anchor, name, align);
-        break;
-      }
-    }
-  }
-  return at;
+  if (scene.IsEmpty()) return {};
+  return Painter(scene, options, canvas).Paint();
 }

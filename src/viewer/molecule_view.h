@@ -1,44 +1,98 @@
-// The 3D view of the main window: paints the shown scene over the background and takes dropped files.
+// The 3D view of the main window: paints the shown scene (and a second one over it) on the background,
+// turns, moves and zooms them, picks atoms with the mouse for distances, angles and torsions, and opens the
+// KBF lists dropped on it.
 #pragma once
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "viewer/molecule_picture.h"
 #include "viewer/molecule_scene.h"
+
+class Molecule;
+class UserMessages;
+class ViewerFileTarget;
+class LogicalMapping;
 
 class MoleculeView3D : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MoleculeView3D(QWidget* parent = nullptr);
+  // `messages` tells the measures and the errors; `target` (may be null) opens dropped files. Both must
+  // outlive the view.
+  MoleculeView3D(UserMessages& messages, ViewerFileTarget* target, QWidget* parent = nullptr);
+  ~MoleculeView3D() override;
 
-  // The scene shown from now on; null shows the background only.
+  // The scene shown from now on; null shows the background only. A new scene ends a second one.
   void SetScene(std::unique_ptr<MoleculeScene> scene);
   MoleculeScene* scene() const { return scene_.get(); }
   bool IsEmpty() const { return scene_ == nullptr; }
+  // A second molecule drawn over the first and turned and moved with it; null removes it.
+  void SetSecondScene(std::unique_ptr<MoleculeScene> scene);
+  MoleculeScene* secondScene() const { return second_.get(); }
+  bool HasSecondMolecule() const { return second_ != nullptr; }
+
+  // One step of the buttons on both scenes (see MoleculeScene::Rotate and Move), then a repaint.
+  void Rotate(int axis, int direction);
+  void Move(int axis, int direction);
+  // The rotation step of both scenes; the result of the shown scene's SetStep (0 when refused or no scene).
+  int SetStep(int degrees);
+  // The step of the shown scene (5 when there is none).
+  int step() const;
+
+  // The shown molecule with its points as they are shown, in angstrom (see MoleculeScene::WriteCoordinates).
+  // False when no molecule is shown.
+  bool CopyMolecule(Molecule& molecule) const;
+  // "Energy: ..." with the stored energy of the shown molecule.
+  void ShowEnergy();
+
+  // The next `count` (2, 3 or 4) clicks on atoms pick them for a distance, an angle or a torsion; 0 ends
+  // picking. Atoms picked before stay picked.
+  void SetPickCount(int count);
+  int pickCount() const { return pick_count_; }
+  const std::vector<int>& picked() const { return picked_; }
+  // The pick step for a click at a logical position: the first point of the shown scene, in point order,
+  // whose projection lies within 200 units; once enough are picked, the measure is told and picking ends.
+  void PickAt(QPointF logical);
 
   // Display flags, colour use and background of the picture; repaint after changing them.
   PictureOptions& options() { return options_; }
   const PictureOptions& options() const { return options_; }
+  // The projected points of the shown scene at its last paint.
+  const std::vector<QPointF>& projected() const { return projected_; }
+  // The mapping of the view's logical space onto its pixels at its present size.
+  LogicalMapping Mapping() const;
 
-  // Called with the line-feed-separated local file names of a drop (empty when it named none).
-  void SetDropHandler(std::function<void(const std::string& names)> handler) { on_drop_ = std::move(handler); }
+  // True when the file opens as a KBF list that holds at least one molecule.
+  static bool IsKbfFile(const std::string& path);
+
+ Q_SIGNALS:
+  // A measure was told and picking ended.
+  void measureEnded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  std::string MeasureText() const;
+
+  UserMessages& messages_;
+  ViewerFileTarget* target_;
   std::unique_ptr<MoleculeScene> scene_;
+  std::unique_ptr<MoleculeScene> second_;
   PictureOptions options_;
-  std::function<void(const std::string&)> on_drop_;
+  std::vector<QPointF> projected_;
+  int pick_count_ = 0;
+  std::vector<int> picked_;
+  bool painting_ = false;
 };
 
-// The line-feed-separated local file names of dropped data, in their order; URLs that are no local files
-// are left out.
-std::string DroppedFileNames(const class QMimeData& data);
+// The local file name of the first item of dropped data; empty when it is no local file.
+std::string DroppedFileName(const class QMimeData& data);

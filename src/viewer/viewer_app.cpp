@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
+
+#include <vector>
 
 #include "gui/ini_file.h"
 #include "gui/screenshot.h"
@@ -20,6 +23,11 @@
 ViewerOptions ParseViewerOptions(QStringList arguments) {
   ViewerOptions options;
   options.screenshot = TakeScreenshotOption(&arguments);
+  const qsizetype steps = arguments.indexOf("--steps");
+  if (steps >= 0 && steps + 1 < arguments.size()) {
+    options.steps = arguments[steps + 1];
+    arguments.remove(steps, 2);
+  }
   options.splash = !arguments.removeAll("--no-splash");
   options.files = arguments;
   return options;
@@ -62,6 +70,50 @@ std::unique_ptr<QSplashScreen> MakeViewerSplash() {
   return splash;
 }
 
+bool ApplyViewerSteps(ViewerMainWindow& window, const QString& steps) {
+  struct Step {
+    enum Kind { kFlag, kRotate, kMove } kind;
+    QString flag;
+    int axis = 0, direction = 1, count = 0;
+  };
+  std::vector<Step> parsed;
+  static const QRegularExpression turn("^([rm])([xyz])(-?)(\\d+)$"), size("^(zoom|shrink)(\\d+)$");
+  for (const QString& token : steps.split(',', Qt::SkipEmptyParts)) {
+    const QString t = token.trimmed();
+    if (t == "names" || t == "balls" || t == "hydrogens" || t == "central" || t == "plain") {
+      parsed.push_back({Step::kFlag, t});
+    } else if (QRegularExpressionMatch m = turn.match(t); m.hasMatch()) {
+      parsed.push_back({m.captured(1) == "r" ? Step::kRotate : Step::kMove, {}, m.captured(2)[0].unicode() - 'x',
+                        m.captured(3).isEmpty() ? 1 : -1, m.captured(4).toInt()});
+    } else if (QRegularExpressionMatch z = size.match(t); z.hasMatch()) {
+      parsed.push_back({Step::kMove, {}, 2, z.captured(1) == "zoom" ? 1 : -1, z.captured(2).toInt()});
+    } else {
+      return false;
+    }
+  }
+  for (const Step& step : parsed) {
+    ViewerDisplayFlags& flags = window.displayFlags();
+    if (step.kind == Step::kFlag) {
+      if (step.flag == "names") flags.showAtomNames = true;
+      if (step.flag == "balls") flags.showBalls = true;
+      if (step.flag == "hydrogens") flags.hideHydrogens = false;
+      if (step.flag == "central") flags.centralProjection = true;
+      if (step.flag == "plain") window.view()->options().showColors = false;
+      continue;
+    }
+    window.SetCurrentDirection(step.axis, step.direction);
+    for (int k = 0; k < step.count; ++k) {
+      if (step.kind == Step::kRotate) {
+        window.OnRotateTimer();
+      } else {
+        window.OnMoveTimer();
+      }
+    }
+  }
+  window.view()->update();
+  return true;
+}
+
 std::string ViewerProgramFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/"; }
 
 int RunViewer(ViewerMainWindow& window, IniFile& ini, const ViewerOptions& options) {
@@ -88,7 +140,6 @@ int RunViewer(ViewerMainWindow& window, IniFile& ini, const ViewerOptions& optio
   ViewerStart start(window, messages, [&start](const std::string& name) {
     QTimer::singleShot(0, qApp, [&start, name] { start.OnUserEvent(name); });
   });
-  window.view()->SetDropHandler([&start](const std::string& names) { start.OnAppEvent(names); });
   if (!options.files.isEmpty()) start.OnAppEvent(options.files.join('\n').toStdString());
   QTimer::singleShot(0, qApp, [&start] { start.LoopStarted(); });
 
@@ -96,13 +147,16 @@ int RunViewer(ViewerMainWindow& window, IniFile& ini, const ViewerOptions& optio
     // After the start file's event: the picture shows what the start made of it.
     QTimer::singleShot(0, qApp, [&window, &options] {
       QTimer::singleShot(0, qApp, [&window, &options] {
+        if (!ApplyViewerSteps(window, options.steps)) {
+          QCoreApplication::exit(2);
+          return;
+        }
         bool saved = Screenshot(&window, options.screenshot);
         QCoreApplication::exit(saved ? 0 : 1);
       });
     });
   }
   int code = QApplication::exec();
-  window.view()->SetDropHandler(nullptr);
   WriteViewerSettings(ini, WindowStateOf(window), window.displayFlags());
   return code;
 }

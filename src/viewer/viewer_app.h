@@ -15,6 +15,7 @@ class ViewerMainWindow;
 struct ViewerOptions {
   bool splash = true;       // shows the splash window for three seconds; --no-splash skips it
   QString screenshot;       // --screenshot FILE: saves a picture of the main window once it shows, then quits
+  QString steps;            // --steps LIST: display choices and button steps applied before the screenshot
   QStringList files;        // the remaining arguments: files to open (the first is taken)
 };
 
@@ -23,6 +24,12 @@ ViewerOptions ParseViewerOptions(QStringList arguments);
 
 // The splash window: the program's name on a drawn picture, centred on the screen.
 std::unique_ptr<QSplashScreen> MakeViewerSplash();
+
+// Applies a comma-separated list of steps to the window as its menus and held buttons would: "names",
+// "balls", "hydrogens", "central" and "plain" (no atom colours) switch the display; "rx18", "ry-18", "rz5"
+// turn by that many steps about an axis (a minus for the other direction), "mx-10" and "my10" move, "zoom20"
+// and "shrink5" size. False, with nothing applied, for a list with an unknown step.
+bool ApplyViewerSteps(ViewerMainWindow& window, const QString& steps);
 
 // Runs the viewer in the QApplication that exists on the main window and the settings file it was built
 // with: files of the command line and files dropped on the view reach the window through the start's

@@ -4,14 +4,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "gui/file_picker.h"
 #include "gui/ini_file.h"
@@ -20,6 +27,8 @@
 #include "kbf/kbf.h"
 #include "moldriver/zugriff.h"
 #include "viewer/color_selection_dialog.h"
+#include "viewer/graphics_options_dialog.h"
+#include "viewer/hold_button.h"
 #include "viewer/molecule_view.h"
 #include "viewer/sd_file.h"
 #include "viewer/viewer_messages.h"
@@ -103,9 +112,15 @@ ViewerMainWindow::ViewerMainWindow(IniFile& ini, ZUGRIFF& driver, UserMessages& 
       picker_(picker),
       chooser_(std::move(chooser)),
       program_folder_(std::move(program_folder)),
-      view_(new MoleculeView3D(this)) {
+      view_(new MoleculeView3D(messages, this, this)) {
   setWindowTitle("Rotasco+ 3.5");
-  setCentralWidget(view_);
+  auto* centre = new QWidget;
+  auto* layout = new QHBoxLayout(centre);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(BuildButtonPanel(), 0, Qt::AlignTop);
+  layout->addWidget(view_, 1);
+  setCentralWidget(centre);
+  connect(view_, &MoleculeView3D::measureEnded, this, &ViewerMainWindow::ClearStatusText);
   statusBar();
   BuildMenus();
   UseMenuBar(false);
@@ -163,6 +178,7 @@ void ViewerMainWindow::UseMenuBar(bool full) {
   menuBar()->clear();
   for (QMenu* menu : full ? full_menus_ : start_menus_) menuBar()->addMenu(menu);
   molecule_shown_ = full;
+  EnableViewButtons(full);
 }
 
 QAction* ViewerMainWindow::Action(int id) const {
@@ -184,6 +200,118 @@ void ViewerMainWindow::LoadBackground() {
   view_->update();
 }
 
+HoldButton* ViewerMainWindow::AddButton(int id, int axis, int direction, bool rotate) {
+  auto* button = new HoldButton(axis, direction);
+  button->SetInterval(repeat_interval_);
+  connect(button, &HoldButton::held, this, &ViewerMainWindow::SetCurrentDirection);
+  connect(button, &HoldButton::stepped, this, rotate ? &ViewerMainWindow::OnRotateTimer : &ViewerMainWindow::OnMoveTimer);
+  buttons_[id] = button;
+  return button;
+}
+
+QWidget* ViewerMainWindow::BuildButtonPanel() {
+  using namespace viewer_button;
+  auto arrow = [this](int id, int axis, int direction, Qt::ArrowType type, bool rotate) {
+    HoldButton* button = AddButton(id, axis, direction, rotate);
+    button->setArrowType(type);
+    button->setFixedSize(30, 24);
+    return button;
+  };
+  auto* rotate = new QGroupBox("Rotate");
+  auto* rotate_grid = new QGridLayout(rotate);
+  const struct {
+    const char* label;
+    int left_id, left_axis, left_dir;
+    Qt::ArrowType left_arrow;
+    int right_id, right_axis, right_dir;
+    Qt::ArrowType right_arrow;
+  } rows[] = {{"X", kRotateXUp, 0, -1, Qt::UpArrow, kRotateXDown, 0, 1, Qt::DownArrow},
+              {"Y", kRotateYLeft, 1, -1, Qt::LeftArrow, kRotateYRight, 1, 1, Qt::RightArrow},
+              {"Z", kRotateZRight, 2, 1, Qt::RightArrow, kRotateZLeft, 2, -1, Qt::LeftArrow}};
+  for (int r = 0; r < 3; ++r) {
+    rotate_grid->addWidget(arrow(rows[r].left_id, rows[r].left_axis, rows[r].left_dir, rows[r].left_arrow, true), r, 0);
+    auto* label = new QLabel(rows[r].label);
+    label->setAlignment(Qt::AlignCenter);
+    rotate_grid->addWidget(label, r, 1);
+    rotate_grid->addWidget(arrow(rows[r].right_id, rows[r].right_axis, rows[r].right_dir, rows[r].right_arrow, true), r,
+                           2);
+  }
+  auto* move = new QGroupBox("Move");
+  auto* move_grid = new QGridLayout(move);
+  move_grid->addWidget(arrow(kMoveUp, 1, 1, Qt::UpArrow, false), 0, 1);
+  move_grid->addWidget(arrow(kMoveLeft, 0, -1, Qt::LeftArrow, false), 1, 0);
+  move_grid->addWidget(arrow(kMoveRight, 0, 1, Qt::RightArrow, false), 1, 2);
+  move_grid->addWidget(arrow(kMoveDown, 1, -1, Qt::DownArrow, false), 2, 1);
+  auto* size = new QGroupBox("Size");
+  auto* size_row = new QHBoxLayout(size);
+  for (auto [id, direction, text] : {std::tuple{kZoom, 1, "Zoom"}, std::tuple{kShrink, -1, "Shrink"}}) {
+    HoldButton* button = AddButton(id, 2, direction, false);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    size_row->addWidget(button);
+  }
+  isomer_group_ = new QGroupBox("Stereoisomers");
+  (new QHBoxLayout(isomer_group_))->addWidget(new QSpinBox);
+  isomer_group_->hide();
+
+  auto* panel = new QWidget;
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* group : {static_cast<QWidget*>(rotate), static_cast<QWidget*>(move), static_cast<QWidget*>(size),
+                         static_cast<QWidget*>(isomer_group_)}) {
+    column->addWidget(group);
+  }
+  column->addStretch();
+  panel->setFixedWidth(panel->sizeHint().width());
+  return panel;
+}
+
+HoldButton* ViewerMainWindow::Button(int id) const {
+  auto it = buttons_.find(id);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void ViewerMainWindow::SetCurrentDirection(int axis, int direction) {
+  axis_ = axis;
+  direction_ = direction;
+}
+
+void ViewerMainWindow::SetButtonRepeatInterval(int milliseconds) {
+  repeat_interval_ = milliseconds;
+  for (auto& [id, button] : buttons_) button->SetInterval(milliseconds);
+}
+
+void ViewerMainWindow::EnableViewButtons(bool enabled) {
+  for (auto& [id, button] : buttons_) {
+    button->setEnabled(enabled);
+    // A disabled button gets no release: its timer ends with it.
+    if (!enabled) button->setDown(false);
+  }
+}
+
+void ViewerMainWindow::OnRotateTimer() { view_->Rotate(axis_, direction_); }
+
+void ViewerMainWindow::OnMoveTimer() { view_->Move(axis_, direction_); }
+
+void ViewerMainWindow::ClearStatusText() { statusBar()->clearMessage(); }
+
+void ViewerMainWindow::GrabMeasure(int count, const char* instruction) {
+  view_->SetPickCount(count);
+  statusBar()->showMessage(instruction);
+}
+
+void ViewerMainWindow::RunGraphicsOptions() {
+  const ViewerDisplayFlags saved = displayFlags();
+  GraphicsOptionsDialog dialog(*this, messages_);
+  dialog.Init();
+  if (dialog.exec() != QDialog::Accepted) {
+    ApplyDisplayFlags(saved);
+    return;
+  }
+  WriteViewerSettings(ini_, WindowStateOf(*this), displayFlags());
+}
+
 void ViewerMainWindow::SetTitle(const std::string& path) { setWindowTitle(QString::fromStdString(TitleFor(path))); }
 
 void ViewerMainWindow::ShowMoleculeControls() {
@@ -191,6 +319,8 @@ void ViewerMainWindow::ShowMoleculeControls() {
   Action(kHighlightCenters)->setEnabled(false);
   Action(kDescriptors)->setEnabled(false);
   Action(kCalculateIsomers)->setEnabled(true);
+  isomer_group_->hide();
+  EnableViewButtons(true);
 }
 
 int ViewerMainWindow::DisplayFile(const std::string& path, int kind) {
@@ -384,15 +514,23 @@ void ViewerMainWindow::RunCommand(int id) {
     case kAbout:
       QMessageBox::about(this, "About rotasco", "rotasco\n3D molecule viewer of KARVEN-MS");
       break;
+    case kOptions: RunGraphicsOptions(); break;
+    case kDistance:
+      GrabMeasure(2, "Grabbing the distance between two atoms. Click on atoms to select them.");
+      break;
+    case kAngle:
+      GrabMeasure(3, "Grabbing the angle between three atoms. Click on first side, then on top atom, then on "
+                     "second side.");
+      break;
+    case kTorsion:
+      GrabMeasure(4, "Grabbing the torsion angle between four atoms. Click on the four atoms in the "
+                     "appropriate order to select them.");
+      break;
     case kSaveAs:
     case kLoadSecond:
     case kFitSecond:
     case kCurrentCoordinates:
     case kRandomCoordinates:
-    case kOptions:
-    case kDistance:
-    case kAngle:
-    case kTorsion:
     case kCalculateIsomers:
     case kHighlightCenters:
     case kDescriptors:

@@ -1,6 +1,7 @@
-// The viewer's main window: the 3D view, the two menu bars (the start bar with File and Help before a
-// molecule is shown, the full bar while one is), the file commands and the display and colour commands.
-// Commands of the viewer that are still to come answer "Not available yet".
+// The viewer's main window: the 3D view with the buttons that turn, move and zoom it while they are held
+// down, the two menu bars (the start bar with File and Help before a molecule is shown, the full bar while
+// one is), the file commands, the display, colour and options commands and the measures. Commands of the
+// viewer that are still to come answer "Not available yet".
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +15,8 @@
 #include "viewer/viewer_start.h"
 
 class FilePicker;
+class HoldButton;
+class QGroupBox;
 class IniFile;
 class Molecule;
 class MoleculeView3D;
@@ -33,6 +36,17 @@ enum : int {
   kHelp = 230, kHelpIndex = 231, kHelpOnHelp = 233, kAbout = 6,
 };
 }  // namespace viewer_menu
+
+// Ids of the press-and-hold buttons: rotate 101..106, move 111, 112, 114, 115, zoom 113 and shrink 116.
+namespace viewer_button {
+enum : int {
+  kRotateXUp = 101, kRotateXDown = 102, kRotateYLeft = 103, kRotateYRight = 104, kRotateZLeft = 105,
+  kRotateZRight = 106, kMoveUp = 111, kMoveRight = 112, kZoom = 113, kMoveDown = 114, kMoveLeft = 115,
+  kShrink = 116,
+};
+inline constexpr int kAll[] = {kRotateXUp, kRotateXDown, kRotateYLeft, kRotateYRight, kRotateZRight, kRotateZLeft,
+                               kMoveUp, kMoveRight, kMoveDown, kMoveLeft, kZoom, kShrink};
+}  // namespace viewer_button
 
 class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   Q_OBJECT
@@ -64,7 +78,30 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   // The background colour of the group "RotascoColors", black when it has none.
   void LoadBackground();
 
+  // The press-and-hold button with this id (null for none).
+  HoldButton* Button(int id) const;
+  // The axis and direction the held button steps with.
+  void SetCurrentDirection(int axis, int direction);
+  int currentAxis() const { return axis_; }
+  int currentDirection() const { return direction_; }
+  // The repeat interval of all twelve buttons in milliseconds (20 at start).
+  void SetButtonRepeatInterval(int milliseconds);
+  int ButtonRepeatInterval() const { return repeat_interval_; }
+  void EnableViewButtons(bool enabled);
+  // The group of the stereoisomer counter, hidden while no isomers are shown.
+  QGroupBox* isomerGroup() const { return isomer_group_; }
+
+ public Q_SLOTS:
+  // One step of a held button: turn, or move and zoom, by the current axis and direction.
+  void OnRotateTimer();
+  void OnMoveTimer();
+  void ClearStatusText();
+
  private:
+  QWidget* BuildButtonPanel();
+  HoldButton* AddButton(int id, int axis, int direction, bool rotate);
+  void GrabMeasure(int count, const char* instruction);
+  void RunGraphicsOptions();
   void BuildMenus();
   QMenu* AddMenu(int id, QMenu* parent, bool start_bar);
   void UseMenuBar(bool full);
@@ -89,6 +126,11 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   std::string program_folder_;
   std::string file_name_;
   MoleculeView3D* view_;
+  std::map<int, HoldButton*> buttons_;
+  QGroupBox* isomer_group_ = nullptr;
+  int axis_ = 0;
+  int direction_ = 1;
+  int repeat_interval_ = 20;
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> full_menus_;
   std::vector<QMenu*> start_menus_;

@@ -141,11 +141,15 @@ TEST_F(MoleculePicture, EachBondIsDrawnAsTwoHalvesInTheColoursOfItsAtoms) {
   EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kLine), 2 * bonds) << "hydrogens are hidden";
   EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kEllipse), 0);
   EXPECT_EQ(Count(sticks, RecordingCanvas::Op::kText), 0);
+  auto whole = [](QPointF p) { return QPointF(std::trunc(p.x()), std::trunc(p.y())); };
   for (const auto& op : sticks.ops) {
-    // A half starts at an atom, ends at the middle of its bond and has that atom's colour.
-    auto atom = std::find(at.begin(), at.end(), op.points[0]);
-    ASSERT_NE(atom, at.end());
-    EXPECT_EQ(op.pen.color, scene.PointColor(static_cast<int>(atom - at.begin())));
+    // A half joins an atom and the middle of its bond and has that atom's colour.
+    int atom = -1;
+    for (int i = 0; i < 9; ++i) {
+      if (whole(at[i]) == op.points[0] || whole(at[i]) == op.points[1]) atom = i;
+    }
+    ASSERT_GE(atom, 0);
+    EXPECT_EQ(op.pen.color, scene.PointColor(atom));
   }
 
   options.display.hideHydrogens = false;
@@ -204,13 +208,18 @@ TEST_F(MoleculePicture, FartherBallsAreDrawnFirst) {
   }
 }
 
-TEST(MoleculeProjection, ParallelIgnoresDepthAndCentralEnlargesTheFront) {
-  for (double z : {-4000.0, 0.0, 4000.0}) EXPECT_EQ(ProjectPoint(1000, -500, z, false), QPointF(1000, -500));
-  EXPECT_EQ(ProjectPoint(1000, -500, 0, true), QPointF(1000, -500)) << "the centre plane keeps its size";
+TEST(MoleculeProjection, ParallelIgnoresDepthAndCentralShrinksWhatLiesBehind) {
+  for (double z : {-5000.0, -1234.0, 0.0, 4000.0}) {
+    EXPECT_EQ(ProjectPoint(0, 0, z, false), QPointF(-5, -20)) << z;
+    EXPECT_EQ(ProjectPoint(1000, -500, z, false), QPointF(1000 * 1.18 - 5, -500 - 20)) << z;
+  }
+  // 4000 x 0.3 x 1.18 - 5 at the back of the space.
+  EXPECT_EQ(std::trunc(ProjectPoint(4000, 0, -5000, true).x()), 1411);
+  EXPECT_NEAR(PerspectiveFactor(5000), 1.0, 1e-12);
+  EXPECT_NEAR(PerspectiveFactor(0), 0.65, 1e-12);
+  EXPECT_NEAR(PerspectiveFactor(-5000), 0.3, 1e-12);
+  EXPECT_NEAR(ProjectPoint(0, 2000, 0, true).y(), 2000 * 0.65 - 20, 1e-9);
   EXPECT_GT(ProjectPoint(1000, 0, 3000, true).x(), ProjectPoint(1000, 0, 0, true).x());
-  EXPECT_LT(ProjectPoint(1000, 0, -3000, true).x(), ProjectPoint(1000, 0, 0, true).x());
-  // From the front of the view space to its back, sizes shrink from 1 to 0.3 of the front.
-  EXPECT_NEAR(PerspectiveFactor(-5000) / PerspectiveFactor(5000), 0.3, 1e-12);
 }
 
 TEST(MoleculeProjection, TheViewKeepsSquareUnitsAndTheWholeSpaceOnTheShorterSide) {

@@ -199,28 +199,62 @@ TEST_F(ViewerWindow, AHandOverWithoutNamesOpensNothingAndOfSeveralOnlyTheFirstIs
   EXPECT_TRUE(messages.entries.empty());
 }
 
+// Sends a drag entering the view and, when the view takes it, the drop; whether the drag was taken.
+bool Drop(QWidget* view, const QList<QUrl>& urls, Qt::DropAction action = Qt::CopyAction) {
+  QMimeData data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), action, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent event(QPointF(10, 10), action, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &event);
+  return event.isAccepted();
+}
+
+QUrl Local(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+
 TEST_F(ViewerWindow, OfTheFilesDroppedOnTheViewTheFirstIsOpened) {
-  window->view()->SetDropHandler([this](const std::string& names) { start->OnAppEvent(names); });
   const std::string first = viewer_test::WriteKbf(Path("dropped.kbf"), nitrobenzene, 3.0f);
   const std::string second = viewer_test::WriteText(Path("other.sdf"), viewer_test::FixtureRecord("benzene"));
   window->show();
-  auto drop = [this](const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->view(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->view(), &event);
-  };
-  drop({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+  EXPECT_TRUE(Drop(window->view(), {Local(first), Local(second)}));
   ASSERT_TRUE(window->MoleculeShown());
   EXPECT_EQ(window->view()->scene()->heavyAtomCount(), 9);
   EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [dropped.kbf]");
+  EXPECT_EQ(DriverRuns(), 0) << "a stored placement is shown as stored";
 
-  drop({QUrl("https://example.org/x.kbf")});
-  ASSERT_EQ(start_messages.entries.size(), 1u);
-  EXPECT_EQ(start_messages.entries[0].text, "No input file!");
+  // Data that names no local file is not taken.
+  EXPECT_FALSE(Drop(window->view(), {QUrl("https://example.org/x.kbf")}));
+  EXPECT_FALSE(Drop(window->view(), {Local(first)}, Qt::LinkAction));
+  EXPECT_TRUE(messages.entries.empty());
+  EXPECT_TRUE(start_messages.entries.empty());
+}
+
+TEST_F(ViewerWindow, ADroppedListWithoutPlacementIsPlacedAndAnyOtherFileRefused) {
+  window->show();
+  const std::string unplaced = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  moldriver::Run3DScript run;
+  run.xyz = Placement();
+  run.energy = 7.25f;
+  driver.Script3D(run);
+  EXPECT_TRUE(Drop(window->view(), {Local(unplaced)}, Qt::MoveAction));
+  ASSERT_EQ(DriverRuns(), 1);
+  EXPECT_EQ(driver.Calls()[0].molecule.atomC(), 9u);
+  ASSERT_TRUE(window->MoleculeShown());
+  EXPECT_FLOAT_EQ(window->view()->scene()->molecule().atom3D(0).x, 2.0f * nitrobenzene.atom3D(0).x)
+      << "the placement is shown";
+  EXPECT_EQ(Said(), std::vector<std::string>{"Energy:    7.250"});
+
+  const std::string sd = viewer_test::WriteText(Path("benzene.sdf"), viewer_test::FixtureRecord("benzene"));
+  const std::string empty = viewer_test::WriteKbf(Path("empty.kbf"), nitrobenzene, 1.0f, 0);
+  const std::string text = viewer_test::WriteText(Path("notes.kbf"), "not a molecule list\n");
+  for (const std::string& path : {sd, empty, text, Path("missing.kbf")}) {
+    messages.entries.clear();
+    EXPECT_TRUE(Drop(window->view(), {Local(path)})) << path;
+    EXPECT_EQ(Said(), std::vector<std::string>{"This structure has no KARVEN Format"}) << path;
+  }
+  EXPECT_EQ(DriverRuns(), 1);
+  EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [unplaced.kbf]") << "the shown molecule stays";
 }
 
 TEST_F(ViewerWindow, AFailedPlacementIsExplainedAndNothingIsStored) {
@@ -314,8 +348,8 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
 
 TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
   window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
-  for (int id : {kSaveAs, kLoadSecond, kFitSecond, kCurrentCoordinates, kRandomCoordinates, kOptions, kDistance,
-                 kAngle, kTorsion, kCalculateIsomers, kHighlightCenters, kDescriptors, kHelpIndex, kHelpOnHelp}) {
+  for (int id : {kSaveAs, kLoadSecond, kFitSecond, kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers,
+                 kHighlightCenters, kDescriptors, kHelpIndex, kHelpOnHelp}) {
     messages.entries.clear();
     window->RunCommand(id);
     EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;
