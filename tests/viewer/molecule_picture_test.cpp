@@ -15,6 +15,7 @@
 #include "gui/recording_canvas.h"
 #include "support/temp_dir_test.h"
 #include "viewer/molecule_scene.h"
+#include "isomer_driver.h"
 #include "viewer_test_files.h"
 
 namespace {
@@ -235,6 +236,177 @@ TEST(MoleculeProjection, AColourThatMatchesTheBackgroundIsDrawnInGrey) {
   EXPECT_LT(on_white.lightness(), 128);
   const QColor on_black = VisibleOn(QColor(5, 5, 5), Qt::black);
   EXPECT_GT(on_black.lightness(), 128);
+}
+
+
+QPointF Whole(QPointF p) { return {std::trunc(p.x()), std::trunc(p.y())}; }
+
+TEST(MoleculeBall, ThreeEllipsesGreyColourAndWhiteWithTheHighlightUpperRight) {
+  RecordingCanvas canvas;
+  DrawBall(canvas, QPointF(1000, -500), 113, QColor(255, 0, 0));
+  ASSERT_EQ(canvas.ops.size(), 3u);
+  const double s = std::sqrt(2.0);
+  struct Expected {
+    QColor colour;
+    double dx, hx, hy;
+  } expected[] = {{QColor(128, 128, 128), 0, s * 113 * 1.18, s * 113},
+                  {QColor(255, 0, 0), 0.2 * 113, 0.75 * s * 113 * 1.18, 0.75 * s * 113},
+                  {QColor(Qt::white), 0.5 * 113, 0.2 * s * 113 * 1.18, 0.2 * s * 113}};
+  for (int k = 0; k < 3; ++k) {
+    const auto& op = canvas.ops[k];
+    EXPECT_EQ(op.kind, RecordingCanvas::Op::kEllipse);
+    EXPECT_TRUE(op.brush.filled);
+    EXPECT_EQ(op.brush.color, expected[k].colour);
+    EXPECT_EQ(op.pen.color, expected[k].colour) << "outline and fill alike";
+    const QPointF c(1000 + expected[k].dx, -500 + expected[k].dx);
+    EXPECT_EQ(op.points[0], Whole(c - QPointF(expected[k].hx, expected[k].hy))) << k;
+    EXPECT_EQ(op.points[1], Whole(c + QPointF(expected[k].hx, expected[k].hy))) << k;
+  }
+  // The grey rim of a carbon: half-axes of about 188.6 and 159.8.
+  EXPECT_EQ(canvas.ops[0].points[1] - canvas.ops[0].points[0], QPointF(1188 - 811, -340 + 659));
+}
+
+// Sorts the recorded operations into the steps of the picture, in the order they came.
+std::vector<std::string> Steps(const RecordingCanvas& canvas, const MoleculeScene& scene,
+                               const std::vector<QPointF>& at) {
+  std::vector<std::string> steps;
+  auto is_heavy = [&](QPointF p) {
+    for (int i = 0; i < scene.heavyAtomCount(); ++i) {
+      if (Whole(at[i]) == p) return true;
+    }
+    return false;
+  };
+  for (const auto& op : canvas.ops) {
+    std::string step;
+    switch (op.kind) {
+      case RecordingCanvas::Op::kLine:
+        // A half of a bond between heavy atoms joins a heavy atom and a middle; one of a hydrogen's bond
+        // has a hydrogen at one end, or the middle of such a bond.
+        step = is_heavy(op.points[0]) || is_heavy(op.points[1]) ? "bond" : "hydrogen";
+        if (step == "bond") {
+          for (int k = scene.heavyAtomCount(); k < scene.pointCount(); ++k) {
+            const QPointF mid = Whole((at[scene.OwnerOf(k)] + at[k]) / 2);
+            if (op.points[0] == mid || op.points[1] == mid) step = "hydrogen";
+          }
+        }
+        break;
+      case RecordingCanvas::Op::kEllipse: step = op.brush.filled ? "ball" : "mark"; break;
+      case RecordingCanvas::Op::kText: step = op.text.size() == 1 && op.text != "R" ? "name" : "descriptor"; break;
+      default: step = "other";
+    }
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+  }
+  return steps;
+}
+
+TEST(MoleculePaintOrder, BondsHydrogensBallsNamesDescriptorsAndPickMarks) {
+  const Molecule nitrobenzene = ImportRecord(FixtureRecord("nitrobenzene"));
+  viewer_test::IsomerDriver driver(nitrobenzene);
+  MoleculeScene scene(driver, 1);
+  ASSERT_EQ(scene.Load(nitrobenzene), 0);
+  scene.Rotate(0, 1);
+  PictureOptions options;
+  options.display.showBalls = true;
+  options.display.hideHydrogens = false;
+  options.picked = {2, 11};
+  RecordingCanvas plain;
+  std::vector<QPointF> at = PaintMolecule(scene, options, plain);
+  EXPECT_EQ(Steps(plain, scene, at), (std::vector<std::string>{"bond", "hydrogen", "ball", "mark"}));
+  int marks = 0;
+  for (const auto& op : plain.ops) {
+    if (op.kind != RecordingCanvas::Op::kEllipse || op.brush.filled) continue;
+    const QPointF c = at[options.picked[marks++]];
+    const double h = 140 * std::sqrt(2.0);
+    EXPECT_EQ(op.points[0], Whole(c - QPointF(h * 1.18, h)));
+    EXPECT_EQ(op.points[1], Whole(c + QPointF(h * 1.18, h)));
+    EXPECT_EQ(op.pen.color, QColor(Qt::white));
+  }
+  EXPECT_EQ(marks, 2);
+
+  // Names come before the descriptors, which are drawn only without names and only while the isomer
+  // geometry is in use.
+  options.showDescriptors = true;
+  options.showCenters = true;
+  RecordingCanvas unused;
+  PaintMolecule(scene, options, unused);
+  EXPECT_EQ(Steps(unused, scene, at), (std::vector<std::string>{"bond", "hydrogen", "ball", "mark"}));
+  scene.stereo()->state = 1;
+  scene.stereo()->isomerMode = 1;
+  RecordingCanvas isomer;
+  PaintMolecule(scene, options, isomer);
+  EXPECT_EQ(Steps(isomer, scene, at), (std::vector<std::string>{"bond", "hydrogen", "ball", "descriptor", "mark"}));
+  int red = 0;
+  for (const auto& op : isomer.ops) red += op.kind == RecordingCanvas::Op::kEllipse && op.brush.color == QColor(255, 0, 0);
+  EXPECT_EQ(red, 1) << "the stereocentre's ball is light red";
+  options.display.showAtomNames = true;
+  RecordingCanvas named;
+  PaintMolecule(scene, options, named);
+  EXPECT_EQ(Steps(named, scene, at), (std::vector<std::string>{"bond", "hydrogen", "ball", "name", "mark"}));
+  // Without balls the stereocentre alone gets its light-red ball.
+  options.display.showBalls = false;
+  RecordingCanvas centres;
+  PaintMolecule(scene, options, centres);
+  int balls = 0;
+  for (const auto& op : centres.ops) balls += op.kind == RecordingCanvas::Op::kEllipse && op.brush.filled;
+  EXPECT_EQ(balls, 3);
+}
+
+TEST(MoleculePaintOrder, BallsHaveTheirRadiusAndLabelsLeanAwayFromTheCentre) {
+  const Molecule nitrobenzene = ImportRecord(FixtureRecord("nitrobenzene"));
+  MoleculeScene scene;
+  ASSERT_EQ(scene.Load(nitrobenzene), 0);
+  scene.Rotate(1, 1);
+  PictureOptions options;
+  options.display.showBalls = true;
+  options.display.showAtomNames = true;
+  options.display.hideHydrogens = false;
+  RecordingCanvas canvas;
+  const std::vector<QPointF> at = PaintMolecule(scene, options, canvas);
+  std::map<int, double> radius_of_rim;  // point -> ball radius from the half-height of its grey ellipse
+  for (const auto& op : canvas.ops) {
+    if (op.kind != RecordingCanvas::Op::kEllipse || op.brush.color != QColor(128, 128, 128)) continue;
+    const QPointF c = (op.points[0] + op.points[1]) / 2;
+    for (int i = 0; i < scene.pointCount(); ++i) {
+      if (QLineF(Whole(at[i]), c).length() < 2) radius_of_rim[i] = (op.points[1].y() - op.points[0].y()) / 2 / std::sqrt(2.0);
+    }
+  }
+  ASSERT_EQ(radius_of_rim.size(), 14u);
+  for (auto [i, r] : radius_of_rim) {
+    const std::string name = scene.PointName(i);
+    // 1.9, 1.82, 1.74 and 1.5 angstrom times 60, truncated; the corners are truncated too.
+    EXPECT_NEAR(r, name == "C" ? 113 : name == "N" ? 109 : name == "O" ? 104 : 90, 0.8) << name;
+  }
+  int labels = 0;
+  for (const auto& op : canvas.ops) {
+    if (op.kind != RecordingCanvas::Op::kText || op.pen.color != QColor(Qt::white)) continue;
+    bool found = false;
+    for (int i = 0; i < scene.pointCount() && !found; ++i) {
+      const QPointF p = at[i];
+      const QPointF expected = Whole(p + QPointF(p.x() > 0 ? 150 : -300, p.y() > 0 ? 150 : -300));
+      found = op.points[0] == expected && op.text == QString::fromStdString(scene.PointName(i));
+    }
+    EXPECT_TRUE(found) << op.text.toStdString() << " at " << op.points[0].x() << " " << op.points[0].y();
+    ++labels;
+  }
+  EXPECT_EQ(labels, 14);
+}
+
+TEST(MoleculePaintOrder, TheBondListDrawsWhatTheScanOfAllPairsDraws) {
+  for (const char* name : {"nitrobenzene", "triphenylphosphine", "dimethyl sulfoxide"}) {
+    MoleculeScene scene;
+    ASSERT_EQ(scene.Load(ImportRecord(FixtureRecord(name))), 0);
+    PictureOptions options;
+    options.display.hideHydrogens = false;
+    RecordingCanvas listed, scanned;
+    PaintMolecule(scene, options, listed);
+    options.scanAllPairs = true;
+    PaintMolecule(scene, options, scanned);
+    ASSERT_EQ(listed.ops.size(), scanned.ops.size()) << name;
+    for (size_t k = 0; k < listed.ops.size(); ++k) {
+      EXPECT_EQ(listed.ops[k].points, scanned.ops[k].points);
+      EXPECT_EQ(listed.ops[k].pen.color, scanned.ops[k].pen.color);
+    }
+  }
 }
 
 }  // namespace

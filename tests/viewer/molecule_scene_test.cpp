@@ -16,12 +16,14 @@
 #include "moldriver/stereoclass.h"
 #include "support/temp_dir_test.h"
 #include "viewer/sd_file.h"
+#include "isomer_driver.h"
 #include "viewer_test_files.h"
 
 namespace {
 
 using viewer_test::FixtureRecord;
 using viewer_test::ImportRecord;
+using viewer_test::Record;
 
 double Radius(const MoleculeScene& scene) {
   double r = 0;
@@ -40,26 +42,6 @@ std::vector<ScenePoint> Points(const MoleculeScene& scene) {
 
 double Gap(const ScenePoint& a, const ScenePoint& b) {
   return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) + double(a.z - b.z) * (a.z - b.z));
-}
-
-// A record of explicit atoms: "symbol x y z" per atom and "a b" (1-based) per single bond.
-std::string Record(const std::vector<std::tuple<const char*, double, double, double>>& atoms,
-                   const std::vector<std::pair<int, int>>& bonds) {
-  std::ostringstream out;
-  out << "made\n  test\n\n";
-  char line[128];
-  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(), bonds.size());
-  out << line;
-  for (auto [symbol, x, y, z] : atoms) {
-    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", x, y, z, symbol);
-    out << line;
-  }
-  for (auto [a, b] : bonds) {
-    std::snprintf(line, sizeof line, "%3d%3d  1  0\n", a, b);
-    out << line;
-  }
-  out << "M  END\n$$$$\n";
-  return out.str();
 }
 
 class Scene : public testing_support::TempDirTest {
@@ -393,44 +375,8 @@ TEST(SceneMeasures, EqualRdkitsOnMmffConformersWhateverTheViewDid) {
   EXPECT_GT(measured, 1000);
 }
 
-// An engine that has built the coordinates of one isomer: every point moved by 1 angstrom along x, and
-// the first heavy atom a stereocentre "R".
-class OneIsomer : public STEREOCLASS {
- public:
-  OneIsomer(uint8_t flag, ZUGRIFF& driver, const Molecule& molecule) : STEREOCLASS(flag, driver), molecule_(molecule) {
-    table_[0].point = 0;
-    std::snprintf(table_[0].text, sizeof table_[0].text, "R");
-    descriptors = table_;
-  }
-  int no_of_centers() override { return 1; }
-  int is_center(int point) override { return point == 0 ? 1 : 0; }
-  double coord_x(int point) override { return At(point).x + 1.0; }
-  double coord_y(int point) override { return At(point).y; }
-  double coord_z(int point) override { return At(point).z * 2; }
-
- private:
-  AtomXYZ At(int point) const {
-    const int atoms = int(molecule_.atomC());
-    return point < atoms ? molecule_.atom3D(point) : molecule_.HFV3D(point - atoms);
-  }
-  Molecule molecule_;
-  StereoDescriptor table_[1];
-};
-
-class IsomerDriver : public moldriver::RecordingDriver {
- public:
-  explicit IsomerDriver(const Molecule& molecule) : molecule_(molecule) {}
-  std::unique_ptr<STEREOCLASS> NewStereo(uint8_t flag) override {
-    RecordingDriver::NewStereo(flag);
-    return std::make_unique<OneIsomer>(flag, *this, molecule_);
-  }
-
- private:
-  Molecule molecule_;
-};
-
 TEST_F(Scene, TheEngineComesFromTheDriverAndItsIsomerIsMeasuredWhileInUse) {
-  IsomerDriver driver(nitrobenzene);
+  viewer_test::IsomerDriver driver(nitrobenzene);
   MoleculeScene shown(driver, 1);
   ASSERT_EQ(driver.Calls().size(), 1u);
   EXPECT_EQ(driver.Calls()[0].call, moldriver::RecordingDriver::Call::kNewStereo);

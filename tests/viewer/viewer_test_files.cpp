@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,25 @@ std::string FixtureRecord(const std::string& name) {
     }
   }
   return {};
+}
+
+std::string Record(const std::vector<std::tuple<const char*, double, double, double>>& atoms,
+                   const std::vector<std::pair<int, int>>& bonds) {
+  std::ostringstream out;
+  out << "made\n  test\n\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(), bonds.size());
+  out << line;
+  for (auto [symbol, x, y, z] : atoms) {
+    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", x, y, z, symbol);
+    out << line;
+  }
+  for (auto [a, b] : bonds) {
+    std::snprintf(line, sizeof line, "%3d%3d  1  0\n", a, b);
+    out << line;
+  }
+  out << "M  END\n$$$$\n";
+  return out.str();
 }
 
 std::string WriteText(const std::string& path, const std::string& text) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 class Molecule;
 
@@ -9,6 +12,10 @@ namespace viewer_test {
 
 // The record of the RDKit fixture whose name line is `name`, with its "$$$$" line; empty when none is.
 std::string FixtureRecord(const std::string& name);
+// An SD record of the atoms as given ("symbol", x, y, z; hydrogens too) and single bonds between them
+// (1-based), with "M  END" and "$$$$".
+std::string Record(const std::vector<std::tuple<const char*, double, double, double>>& atoms,
+                   const std::vector<std::pair<int, int>>& bonds);
 // Writes the text to the file; the path back.
 std::string WriteText(const std::string& path, const std::string& text);
 // The record imported into a molecule with 3D points; an empty molecule when the import fails.
