@@ -26,6 +26,10 @@ class HoldButton : public QToolButton {
   void held(int axis, int direction);
   void stepped();
 
+ protected:
+  // A button disabled while it is held gets no release: its timer stops with it.
+  void changeEvent(QEvent* event) override;
+
  private:
   int axis_;
   int direction_;

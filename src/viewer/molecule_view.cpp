@@ -138,13 +138,12 @@ void MoleculeView3D::mousePressEvent(QMouseEvent* event) {
 void MoleculeView3D::PickAt(QPointF logical) {
   if (pick_count_ == 0 || static_cast<int>(picked_.size()) >= pick_count_ || scene_ == nullptr) return;
   if (projected_.size() != static_cast<size_t>(scene_->pointCount())) {
-    // Not painted since the scene came: project it as the next paint will.
-    QImage none(1, 1, QImage::Format_RGB32);
-    QPainter painter(&none);
-    PainterCanvas canvas(&painter, Mapping());
-    PictureOptions options = options_;
-    options.display.showAtomNames = false;
-    projected_ = PaintMolecule(*scene_, options, canvas);
+    // Not painted since the scene came: the points where the next paint puts them.
+    projected_.clear();
+    for (int i = 0; i < scene_->pointCount(); ++i) {
+      const ScenePoint& p = scene_->point(i);
+      projected_.push_back(ProjectPoint(p.x, p.y, p.z, options_.display.centralProjection));
+    }
   }
   for (size_t i = 0; i < projected_.size(); ++i) {
     const QPointF d = projected_[i] - logical;

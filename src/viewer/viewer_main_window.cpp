@@ -283,11 +283,7 @@ void ViewerMainWindow::SetButtonRepeatInterval(int milliseconds) {
 }
 
 void ViewerMainWindow::EnableViewButtons(bool enabled) {
-  for (auto& [id, button] : buttons_) {
-    button->setEnabled(enabled);
-    // A disabled button gets no release: its timer ends with it.
-    if (!enabled) button->setDown(false);
-  }
+  for (auto& [id, button] : buttons_) button->setEnabled(enabled);
 }
 
 void ViewerMainWindow::OnRotateTimer() { view_->Rotate(axis_, direction_); }

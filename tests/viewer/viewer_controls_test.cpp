@@ -22,6 +22,7 @@
 #include "viewer/hold_button.h"
 #include "viewer/molecule_view.h"
 #include "viewer/spin_field.h"
+#include "viewer/viewer_app.h"
 #include "viewer/viewer_main_window.h"
 #include "viewer_test_files.h"
 
@@ -245,6 +246,36 @@ TEST_F(Controls, AHeldMoveThatReachesTheLimitLeavesTheMoleculeWhereItIs) {
   QTest::mouseRelease(shrink, Qt::LeftButton);
   EXPECT_NEAR(Points()[4].x, at_edge[4].x * 0.98, 1e-2);
   EXPECT_NEAR(Points()[4].z, at_edge[4].z * 0.98, 1e-2);
+}
+
+TEST_F(Controls, AButtonDisabledWhileHeldStopsStepping) {
+  Show(nitrobenzene);
+  HoldButton* button = window->Button(kRotateYLeft);
+  QTest::mousePress(button, Qt::LeftButton);
+  ASSERT_TRUE(button->timer().isActive());
+  // A long computation disables the window while the button is down.
+  window->setEnabled(false);
+  EXPECT_FALSE(button->timer().isActive());
+  window->setEnabled(true);
+  EXPECT_FALSE(button->timer().isActive());
+  EXPECT_FALSE(button->isDown());
+}
+
+TEST_F(Controls, ScriptedStepsTurnAndSizeAsTheButtonsDo) {
+  Show(nitrobenzene);
+  const std::vector<ScenePoint> start = Points();
+  EXPECT_FALSE(ApplyViewerSteps(*window, "names,rx18,spin3"));
+  EXPECT_TRUE(SamePoints(Points(), start)) << "nothing of a refused list is applied";
+  EXPECT_FALSE(window->displayFlags().showAtomNames);
+  ASSERT_TRUE(ApplyViewerSteps(*window, "names, balls,rz18,zoom10,mx-3"));
+  EXPECT_TRUE(window->displayFlags().showAtomNames);
+  EXPECT_TRUE(window->displayFlags().showBalls);
+  // A quarter turn about z takes x to y, then the zoom of 1.02^10 and three moves of 50 to the left.
+  const double zoom = std::pow(1.02, 10);
+  for (size_t i = 0; i < start.size(); ++i) {
+    EXPECT_NEAR(Points()[i].x, -start[i].y * zoom - 150, 0.5);
+    EXPECT_NEAR(Points()[i].y, start[i].x * zoom, 0.5);
+  }
 }
 
 TEST_F(Controls, TheRepeatIntervalOfEveryButtonFollowsTheSpeed) {
