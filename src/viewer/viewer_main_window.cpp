@@ -324,7 +324,7 @@ int ViewerMainWindow::DisplayFile(const std::string& path, int kind) {
   UseMenuBar(false);
   SetTitle(path);
   LoadBackground();
-  auto scene = std::make_unique<MoleculeScene>();
+  auto scene = std::make_unique<MoleculeScene>(driver_, 1);
   const int code = kind == 2 ? scene->ReadSdFile(path, messages_) : scene->ReadKbf(path, true);
   if (code != 0) {
     view_->SetScene(nullptr);
@@ -409,7 +409,7 @@ int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecu
   SetTitle(path);
   LoadBackground();
   molecule.clear3D();
-  auto scene = std::make_unique<MoleculeScene>();
+  auto scene = std::make_unique<MoleculeScene>(driver_, 1);
   if (scene->Load(molecule) != 0) {
     view_->SetScene(nullptr);
     messages_.Message(ViewErrorText(1));
@@ -439,7 +439,7 @@ int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecu
       return 1;
     }
   }
-  auto placed = std::make_unique<MoleculeScene>();
+  auto placed = std::make_unique<MoleculeScene>(driver_, 1);
   if (placed->Load(molecule) != 0) return 1;
   placed->LoadAtomColors(ini_);
   placed->SetLineColor(QColor(0, 255, 0));

@@ -27,6 +27,7 @@
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "moldriver/recording_driver.h"
+#include "moldriver/stereoclass.h"
 #include "support/gui_harness.h"
 #include "support/temp_dir_test.h"
 #include "viewer/color_selection_dialog.h"
@@ -84,9 +85,14 @@ class ViewerWindow : public testing_support::TempDirTest {
     window->RunCommand(kOpenOptimization);
   }
 
-  int DriverRuns() const {
-    int runs = 0;
-    for (const auto& call : driver.Calls()) runs += call.call == RecordingDriver::Call::kDisplay3D;
+  int DriverRuns() const { return static_cast<int>(Placements().size()); }
+
+  // The 3D placements asked of the driver, in order.
+  std::vector<RecordingDriver::Record> Placements() const {
+    std::vector<RecordingDriver::Record> runs;
+    for (const auto& call : driver.Calls()) {
+      if (call.call == RecordingDriver::Call::kDisplay3D) runs.push_back(call);
+    }
     return runs;
   }
 
@@ -126,8 +132,8 @@ TEST_F(ViewerWindow, AListWithoutStoredPlacementIsPlacedFirstAndKeepsThePlacemen
   start->OnAppEvent(path);
 
   ASSERT_EQ(DriverRuns(), 1);
-  EXPECT_EQ(driver.Calls()[0].folder, "/opt/rotasco/bin/");
-  EXPECT_EQ(driver.Calls()[0].molecule.atomC(), 9u);
+  EXPECT_EQ(Placements()[0].folder, "/opt/rotasco/bin/");
+  EXPECT_EQ(Placements()[0].molecule.atomC(), 9u);
   EXPECT_EQ(driver.MonitorCalls(), 3);
   EXPECT_EQ(Said(), std::vector<std::string>{"Energy:   12.500"});
   ASSERT_TRUE(window->MoleculeShown());
@@ -140,6 +146,15 @@ TEST_F(ViewerWindow, AListWithoutStoredPlacementIsPlacedFirstAndKeepsThePlacemen
   EXPECT_EQ(DriverRuns(), 1);
   EXPECT_TRUE(window->MoleculeShown());
   EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [unplaced.kbf]");
+}
+
+TEST_F(ViewerWindow, TheShownMoleculeHasTheDriversStereoisomerEngine) {
+  ASSERT_EQ(window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1), 0);
+  ASSERT_NE(window->view()->scene()->stereo(), nullptr);
+  EXPECT_EQ(window->view()->scene()->stereo()->flag(), 1);
+  int engines = 0;
+  for (const auto& call : driver.Calls()) engines += call.call == RecordingDriver::Call::kNewStereo && call.flag == 1;
+  EXPECT_EQ(engines, 1);
 }
 
 TEST_F(ViewerWindow, AListWithStoredPlacementIsShownAsStored) {
@@ -239,7 +254,7 @@ TEST_F(ViewerWindow, ADroppedListWithoutPlacementIsPlacedAndAnyOtherFileRefused)
   driver.Script3D(run);
   EXPECT_TRUE(Drop(window->view(), {Local(unplaced)}, Qt::MoveAction));
   ASSERT_EQ(DriverRuns(), 1);
-  EXPECT_EQ(driver.Calls()[0].molecule.atomC(), 9u);
+  EXPECT_EQ(Placements()[0].molecule.atomC(), 9u);
   ASSERT_TRUE(window->MoleculeShown());
   EXPECT_FLOAT_EQ(window->view()->scene()->molecule().atom3D(0).x, 2.0f * nitrobenzene.atom3D(0).x)
       << "the placement is shown";
