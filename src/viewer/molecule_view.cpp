@@ -14,9 +14,16 @@
 #include "gui/painter_canvas.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
+#include "viewer/export_options_dialog.h"
+#include "viewer/molecule_writers.h"
+#include "viewer/superposition.h"
+#include "viewer/viewer_messages.h"
 #include "viewer/viewer_start.h"
 
 namespace {
+
+// The colour of the second molecule: the platform's light red.
+const QColor kSecondColor(255, 0, 0);
 
 // A click picks a point whose projection lies closer than this (2 % of the view's span).
 constexpr double kPickTolerance = 200.0;
@@ -60,6 +67,101 @@ void MoleculeView3D::SetSecondScene(std::unique_ptr<MoleculeScene> scene) {
   second_ = std::move(scene);
   if (second_ != nullptr && scene_ != nullptr) second_->SetStep(scene_->step());
   update();
+}
+
+int MoleculeView3D::Told(int code) {
+  if (code != 0) messages_.Message(ViewErrorText(code));
+  return code;
+}
+
+void MoleculeView3D::ResetShownScene() {
+  if (scene_ == nullptr) return;
+  if (!scene_->IsomerGeometryInUse() || scene_->ShowIsomerCoordinates() != 0) scene_->ReloadCoordinates();
+}
+
+int MoleculeView3D::LoadSecondMolecule(const std::string& path) {
+  second_.reset();
+  if (scene_ == nullptr) return Told(1);
+  auto second = std::make_unique<MoleculeScene>();
+  const int code = second->ReadKbf(path, true);
+  if (code != 0) return Told(code);
+  second->SetLineColor(kSecondColor);
+  second->SetStep(scene_->step());
+  ResetShownScene();
+  options_.showColors = false;
+  // The molecule with more points keeps its frame, so that both fit the view.
+  if (second->pointCount() <= scene_->pointCount()) {
+    second->ReloadWithTransform(scene_->scale(), scene_->centre());
+  } else {
+    scene_->ReloadWithTransform(second->scale(), second->centre());
+  }
+  second_ = std::move(second);
+  update();
+  return 0;
+}
+
+int MoleculeView3D::RemoveSecondMolecule() {
+  second_.reset();
+  options_.showColors = true;
+  if (scene_ != nullptr) scene_->ReloadCoordinates();
+  update();
+  return 0;
+}
+
+int MoleculeView3D::FitSecondMolecule() {
+  if (scene_ == nullptr || second_ == nullptr) return -1;
+  Molecule moved = second_->molecule();
+  double rms = 0;
+  if (!SuperposeMolecules(scene_->molecule(), moved, rms)) return -1;
+  second_->TakeCoordinates(moved);
+  ResetShownScene();
+  second_->ReloadWithTransform(scene_->scale(), scene_->centre());
+  update();
+  char text[64];
+  std::snprintf(text, sizeof text, "Root mean square  : %8.3f\n", rms);
+  messages_.Message(text);
+  return 0;
+}
+
+void MoleculeView3D::AskExportScale() {
+  ExportOptionsDialog dialog(this);
+  dialog.SetScale(static_cast<int>(export_scale_ * 100));
+  if (dialog.exec() == QDialog::Accepted) export_scale_ = dialog.GetScale();
+}
+
+int MoleculeView3D::WritePdbFile(const std::string& path) {
+  Molecule molecule;
+  if (!CopyMolecule(molecule)) return 0;
+  AskExportScale();
+  const int code = Told(::WritePdbFile(path, molecule, export_scale_));
+  update();
+  return code;
+}
+
+int MoleculeView3D::WriteVantixFile(const std::string& path) {
+  Molecule molecule;
+  if (!CopyMolecule(molecule)) return 0;
+  AskExportScale();
+  const int code = Told(::WriteVantixFile(path, molecule, export_scale_, messages_));
+  update();
+  return code;
+}
+
+int MoleculeView3D::WriteMolfile3D(const std::string& path) {
+  Molecule molecule;
+  if (!CopyMolecule(molecule)) return 0;
+  AskExportScale();
+  const int code = Told(::WriteMolfile3D(path, molecule, export_scale_));
+  update();
+  return code;
+}
+
+int MoleculeView3D::SaveMoleculeKbf(const std::string& path) {
+  Molecule molecule;
+  if (!CopyMolecule(molecule)) return 0;
+  const int code = Told(::SaveMoleculeKbf(path, molecule));
+  update();
+  return code;
 }
 
 void MoleculeView3D::Rotate(int axis, int direction) {

@@ -35,6 +35,27 @@ class MoleculeView3D : public QWidget {
   MoleculeScene* secondScene() const { return second_.get(); }
   bool HasSecondMolecule() const { return second_ != nullptr; }
 
+  // Reads molecule 0 of a KBF list with its 3D points as the second molecule, drawn in one colour over the
+  // first: the shown molecule is shown from its start again, and the molecule with fewer points takes the
+  // other's frame. 0, or the code that was told.
+  int LoadSecondMolecule(const std::string& path);
+  // Ends the second molecule: colours on, the shown molecule from its start again. 0.
+  int RemoveSecondMolecule();
+  // Lays the second molecule over the shown one and tells the root mean square distance of the pairs.
+  // 0, or -1 without a second molecule.
+  int FitSecondMolecule();
+
+  // The scale the coordinate files multiply their coordinates by (1 at first); the export options dialog
+  // changes it. The writers of the three coordinate formats ask for it first, then write the shown
+  // molecule as shown; 0 or the code they told.
+  float exportScale() const { return export_scale_; }
+  void AskExportScale();
+  int WritePdbFile(const std::string& path);
+  int WriteVantixFile(const std::string& path);
+  int WriteMolfile3D(const std::string& path);
+  // The shown molecule as shown into a one-record KBF list; 0 or the store's code (told).
+  int SaveMoleculeKbf(const std::string& path);
+
   // One step of the buttons on both scenes (see MoleculeScene::Rotate and Move), then a repaint.
   void Rotate(int axis, int direction);
   void Move(int axis, int direction);
@@ -82,6 +103,10 @@ class MoleculeView3D : public QWidget {
 
  private:
   std::string MeasureText() const;
+  // The shown molecule from its start again: the isomer's points while its geometry is in use.
+  void ResetShownScene();
+  // Tells a non-zero code; the code back.
+  int Told(int code);
 
   UserMessages& messages_;
   ViewerFileTarget* target_;
@@ -92,6 +117,7 @@ class MoleculeView3D : public QWidget {
   int pick_count_ = 0;
   std::vector<int> picked_;
   bool painting_ = false;
+  float export_scale_ = 1.0f;
 };
 
 // The local file name of the first item of dropped data; empty when it is no local file.

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -308,6 +309,63 @@ void ViewerMainWindow::RunGraphicsOptions() {
   WriteViewerSettings(ini_, WindowStateOf(*this), displayFlags());
 }
 
+int ViewerMainWindow::SaveAs() {
+  if (view_->IsEmpty() || view_->HasSecondMolecule()) {
+    messages_.Beep();
+    return 1;
+  }
+  std::optional<std::string> path = picker_.Save(
+      "Save as", file_name_,
+      "Karven Binary Files (*.kbf);;Brookhaven Protein Database (*.pdb);;Vantix Format (*.vx3);;MDL MolFile (*.sdf)");
+  if (!path || path->empty()) return 1;
+  std::string extension = std::filesystem::path(*path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".pdb") {
+    view_->WritePdbFile(*path);
+  } else if (extension == ".vx3") {
+    view_->WriteVantixFile(*path);
+  } else if (extension == ".sdf" || extension == ".sd" || extension == ".mol") {
+    view_->WriteMolfile3D(*path);
+  } else if (view_->SaveMoleculeKbf(*path) == 0) {
+    const std::string name = std::filesystem::path(*path).filename().string();
+    setWindowTitle(QString::fromStdString("Rotasco 3.1 - [" + name + "]"));
+    file_name_ = *path;
+  }
+  return 0;
+}
+
+void ViewerMainWindow::ToggleSecondMolecule() {
+  if (view_->HasSecondMolecule()) {
+    view_->RemoveSecondMolecule();
+    Action(kLoadSecond)->setText(MnemonicText("~Load Second..."));
+    Action(kFitSecond)->setEnabled(false);
+  } else {
+    std::optional<std::string> path = picker_.Open("Load Second", "", "Karven Binary Files (*.kbf)");
+    if (!path) return;
+    if (!std::filesystem::exists(*path)) {
+      messages_.Message("This file doesn't exist");
+      return;
+    }
+    if (view_->LoadSecondMolecule(*path) != 0) return;
+    Action(kLoadSecond)->setText(MnemonicText("~Remove Second"));
+    Action(kFitSecond)->setEnabled(true);
+  }
+  const bool single = !view_->HasSecondMolecule();
+  Action(kOpenDisplay)->setEnabled(single);
+  Action(kOpenOptimization)->setEnabled(single);
+  Action(kColor)->setEnabled(single);
+  Action(kColor)->setChecked(view_->options().showColors);
+}
+
+void ViewerMainWindow::FitSecond() {
+  if (!view_->HasSecondMolecule()) {
+    messages_.Beep();
+    return;
+  }
+  view_->FitSecondMolecule();
+  Action(kFitSecond)->setEnabled(false);
+}
+
 void ViewerMainWindow::SetTitle(const std::string& path) { setWindowTitle(QString::fromStdString(TitleFor(path))); }
 
 void ViewerMainWindow::ShowMoleculeControls() {
@@ -315,6 +373,10 @@ void ViewerMainWindow::ShowMoleculeControls() {
   Action(kHighlightCenters)->setEnabled(false);
   Action(kDescriptors)->setEnabled(false);
   Action(kCalculateIsomers)->setEnabled(true);
+  // A new molecule comes alone.
+  Action(kLoadSecond)->setText(MnemonicText("~Load Second..."));
+  Action(kFitSecond)->setEnabled(false);
+  for (int id : {kOpenDisplay, kOpenOptimization, kColor}) Action(id)->setEnabled(true);
   isomer_group_->hide();
   EnableViewButtons(true);
 }
@@ -522,9 +584,9 @@ void ViewerMainWindow::RunCommand(int id) {
       GrabMeasure(4, "Grabbing the torsion angle between four atoms. Click on the four atoms in the "
                      "appropriate order to select them.");
       break;
-    case kSaveAs:
-    case kLoadSecond:
-    case kFitSecond:
+    case kSaveAs: SaveAs(); break;
+    case kLoadSecond: ToggleSecondMolecule(); break;
+    case kFitSecond: FitSecond(); break;
     case kCurrentCoordinates:
     case kRandomCoordinates:
     case kCalculateIsomers:

@@ -101,6 +101,12 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   QWidget* BuildButtonPanel();
   HoldButton* AddButton(int id, int axis, int direction, bool rotate);
   void GrabMeasure(int count, const char* instruction);
+  // File > Save as: the shown molecule as shown, in the format of the chosen file's extension (".pdb",
+  // ".vx3", ".sdf"; a KBF list otherwise). 0, or 1 when nothing was saved.
+  int SaveAs();
+  // File > Load Second / Remove Second and Fit second.
+  void ToggleSecondMolecule();
+  void FitSecond();
   void RunGraphicsOptions();
   void BuildMenus();
   QMenu* AddMenu(int id, QMenu* parent, bool start_bar);

@@ -1,6 +1,9 @@
 // What the user does with a shown molecule: atoms picked with the mouse for measures, the press-and-hold
 // buttons (their steps are called as their timers would), and the graphics options dialog.
+#include <QAction>
 #include <QCheckBox>
+#include <QLineF>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +22,10 @@
 #include "moldriver/recording_driver.h"
 #include "support/gui_harness.h"
 #include "support/temp_dir_test.h"
+#include "gui/recording_canvas.h"
+#include "viewer/export_options_dialog.h"
 #include "viewer/graphics_options_dialog.h"
+#include "viewer/molecule_writers.h"
 #include "viewer/hold_button.h"
 #include "viewer/molecule_view.h"
 #include "viewer/spin_field.h"
@@ -80,6 +87,13 @@ class Controls : public testing_support::TempDirTest {
   std::unique_ptr<IniFile> ini;
   std::unique_ptr<ViewerMainWindow> window;
 };
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 bool SamePoints(const std::vector<ScenePoint>& a, const std::vector<ScenePoint>& b) {
   if (a.size() != b.size()) return false;
@@ -371,6 +385,150 @@ TEST_F(Controls, TheAngleStaysWithinOneToOneHundredEightyAndTheSpeedFieldShowsIt
   EXPECT_EQ(Said(), std::vector<std::string>{"beep"}) << "at interval 20 only a beep";
   EXPECT_EQ(window->ButtonRepeatInterval(), 20);
   EXPECT_EQ(dialog.speedField()->text(), "500    ");
+}
+
+}  // namespace
+
+namespace {
+
+class SecondMolecule : public Controls {
+ protected:
+  // The points of the scene as the picture projects them.
+  static std::vector<QPointF> Drawn(const MoleculeScene& scene) {
+    RecordingCanvas canvas;
+    return PaintMolecule(scene, PictureOptions(), canvas);
+  }
+  std::string Kbf(const std::string& name, const Molecule& m) { return viewer_test::WriteKbf(Path(name), m, 1.0f); }
+};
+
+TEST_F(SecondMolecule, AShownMoleculeWithMorePointsKeepsItsFrameOtherwiseItTakesTheSeconds) {
+  const Molecule benzene = viewer_test::ImportRecord(viewer_test::FixtureRecord("benzene"));
+  ASSERT_LT(benzene.atomC() + benzene.hydrogenC(), nitrobenzene.atomC() + nitrobenzene.hydrogenC());
+  Show(nitrobenzene);
+  MoleculeView3D* view = window->view();
+  const std::vector<QPointF> alone = Drawn(*view->scene());
+  const double scale = view->scene()->scale();
+  // Turned before: loading the second shows the first from its start again.
+  view->Rotate(0, 1);
+  ASSERT_EQ(view->LoadSecondMolecule(Kbf("benzene.kbf", benzene)), 0);
+  ASSERT_TRUE(view->HasSecondMolecule());
+  EXPECT_EQ(Drawn(*view->scene()), alone);
+  EXPECT_EQ(view->secondScene()->scale(), scale);
+  EXPECT_FALSE(view->options().showColors);
+  EXPECT_EQ(view->secondScene()->LineColor(), QColor(255, 0, 0));
+  const AtomXYZ c = view->scene()->centre();
+  const AtomXYZ& p = benzene.atom3D(2);
+  EXPECT_NEAR(Drawn(*view->secondScene())[2].x(), (p.x - c.x) * scale * 1.18 - 5, 0.05);
+
+  // The other way round the shown molecule takes the frame of the larger second one.
+  Controls::TearDown();
+  Controls::SetUp();
+  Show(benzene);
+  view = window->view();
+  ASSERT_EQ(view->LoadSecondMolecule(Kbf("nitro.kbf", nitrobenzene)), 0);
+  MoleculeScene alone_second;
+  ASSERT_EQ(alone_second.Load(nitrobenzene), 0);
+  EXPECT_EQ(view->scene()->scale(), alone_second.scale());
+  EXPECT_EQ(Drawn(*view->secondScene()), Drawn(alone_second));
+  const AtomXYZ c2 = alone_second.centre();
+  EXPECT_NEAR(Drawn(*view->scene())[0].y(), (benzene.atom3D(0).y - c2.y) * alone_second.scale() - 20, 0.05);
+  // Steps turn both.
+  window->SetCurrentDirection(2, 1);
+  window->OnRotateTimer();
+  alone_second.Rotate(2, 1);
+  EXPECT_EQ(Drawn(*view->secondScene()), Drawn(alone_second));
+}
+
+TEST_F(SecondMolecule, TheFitLaysATurnedCopyOnTheShownMoleculeAndTellsItsRms) {
+  Show(nitrobenzene);
+  Molecule turned = nitrobenzene;
+  for (int i = 0; i < int(turned.atomC()); ++i) {
+    AtomXYZ& p = turned.atom3D(i);
+    p.set(-p.y + 4, p.x - 1, p.z + 2);
+  }
+  for (int k = 0; k < int(turned.hydrogenC()); ++k) {
+    AtomXYZ& p = turned.HFV3D(k);
+    p.set(-p.y + 4, p.x - 1, p.z + 2);
+  }
+  picker.answers.push_back(Kbf("turned.kbf", turned));
+  window->RunCommand(kLoadSecond);
+  ASSERT_TRUE(window->view()->HasSecondMolecule());
+  EXPECT_EQ(window->Action(kLoadSecond)->text(), "&Remove Second");
+  EXPECT_TRUE(window->Action(kFitSecond)->isEnabled());
+  EXPECT_FALSE(window->Action(kOpenDisplay)->isEnabled());
+  EXPECT_FALSE(window->Action(kColor)->isEnabled());
+  window->RunCommand(kSaveAs);
+  EXPECT_EQ(Said(), std::vector<std::string>{"beep"}) << "no saving while two molecules are shown";
+  messages.entries.clear();
+
+  window->RunCommand(kFitSecond);
+  EXPECT_EQ(Said(), std::vector<std::string>{"Root mean square  :    0.000\n"});
+  EXPECT_FALSE(window->Action(kFitSecond)->isEnabled());
+  const std::vector<QPointF> first = Drawn(*window->view()->scene()), second = Drawn(*window->view()->secondScene());
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_LT(QLineF(first[i], second[i]).length(), 1.0) << "they coincide";
+
+  window->RunCommand(kLoadSecond);
+  EXPECT_FALSE(window->view()->HasSecondMolecule());
+  EXPECT_EQ(window->Action(kLoadSecond)->text(), "&Load Second...");
+  EXPECT_TRUE(window->view()->options().showColors);
+  EXPECT_TRUE(window->Action(kOpenDisplay)->isEnabled());
+  messages.entries.clear();
+  window->RunCommand(kFitSecond);
+  EXPECT_EQ(Said(), std::vector<std::string>{"beep"});
+  picker.answers.push_back(Path("none.kbf"));
+  messages.entries.clear();
+  window->RunCommand(kLoadSecond);
+  EXPECT_EQ(Said(), std::vector<std::string>{"This file doesn't exist"});
+}
+
+TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenNameWithTheExportScale) {
+  Show(nitrobenzene);
+  // Turned a quarter about z: the files hold the points as shown.
+  ASSERT_EQ(window->view()->SetStep(90), 90);
+  window->view()->Rotate(2, 1);
+  Molecule shown;
+  ASSERT_TRUE(window->view()->CopyMolecule(shown));
+  {
+    testing_support::ModalAnswer answer([](QDialog* d) {
+      auto* dialog = qobject_cast<ExportOptionsDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Export options");
+      EXPECT_EQ(dialog->scaleField()->value(), 100);
+      dialog->scaleField()->setValue(250);
+      dialog->accept();
+    });
+    picker.answers.push_back(Path("out.pdb"));
+    window->RunCommand(kSaveAs);
+    EXPECT_TRUE(answer.answered());
+  }
+  EXPECT_FLOAT_EQ(window->view()->exportScale(), 2.5f);
+  EXPECT_EQ(ReadFile(Path("out.pdb")), PdbText(shown, 2.5f));
+  {
+    // Cancel keeps the scale and still writes.
+    testing_support::ModalAnswer answer([](QDialog* d) {
+      EXPECT_EQ(qobject_cast<ExportOptionsDialog*>(d)->scaleField()->value(), 250);
+      d->reject();
+    });
+    picker.answers.push_back(Path("out.vx3"));
+    window->RunCommand(kSaveAs);
+  }
+  EXPECT_EQ(ReadFile(Path("out.vx3")), VantixText(shown, 2.5f, messages));
+  const std::string title = window->windowTitle().toStdString();
+  picker.answers.push_back(Path("copy.kbf"));
+  window->RunCommand(kSaveAs);
+  EXPECT_EQ(window->windowTitle(), "Rotasco 3.1 - [copy.kbf]");
+  EXPECT_NE(title, window->windowTitle().toStdString());
+  {
+    testing_support::ModalAnswer answer([](QDialog* d) { d->accept(); });
+    // A folder stands where the file would go: the write fails and says so.
+    std::filesystem::create_directories(Path("blocked.sdf.tmp"));
+    picker.answers.push_back(Path("blocked.sdf"));
+    messages.entries.clear();
+    window->RunCommand(kSaveAs);
+  }
+  EXPECT_EQ(Said(), std::vector<std::string>{"General error no. 6!"});
+  EXPECT_FALSE(std::filesystem::exists(Path("blocked.sdf")));
 }
 
 }  // namespace

@@ -363,8 +363,8 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
 
 TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
   window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
-  for (int id : {kSaveAs, kLoadSecond, kFitSecond, kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers,
-                 kHighlightCenters, kDescriptors, kHelpIndex, kHelpOnHelp}) {
+  for (int id : {kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers, kHighlightCenters, kDescriptors,
+                 kHelpIndex, kHelpOnHelp}) {
     messages.entries.clear();
     window->RunCommand(id);
     EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;
