@@ -15,13 +15,15 @@
 namespace {
 
 const ProgramInfo kProgram{"rotasco", "RotAsco+ 3.5",
-                           "Usage: rotasco [--no-splash] [--screenshot FILE] [MOLECULE_FILE]\n"
+                           "Usage: rotasco [--no-splash] [--screenshot FILE [--steps LIST]] [MOLECULE_FILE]\n"
                            "The 3D molecule viewer. MOLECULE_FILE (a KBF list or an SD file) is shown.\n"
                            "  --no-splash        start without the splash window\n"
                            "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
+                           "  --steps LIST       before the picture: display choices and button steps, e.g.\n"
+                           "                     names,balls,hydrogens,central,plain,rx18,ry-5,mx3,zoom10,shrink2\n"
                            "  --help             this text\n"
                            "  --version          the program's name and version\n",
-                           {{"--screenshot", 1}, {"--no-splash", 0}}};
+                           {{"--screenshot", 1}, {"--steps", 1}, {"--no-splash", 0}}};
 
 }  // namespace
 

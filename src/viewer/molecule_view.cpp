@@ -129,41 +129,30 @@ void MoleculeView3D::AskExportScale() {
   if (dialog.exec() == QDialog::Accepted) export_scale_ = dialog.GetScale();
 }
 
-int MoleculeView3D::WritePdbFile(const std::string& path) {
+int MoleculeView3D::WriteShown(bool scaled, const std::function<int(const Molecule&)>& write) {
   Molecule molecule;
   if (!CopyMolecule(molecule)) return 0;
-  AskExportScale();
-  const int code = Told(::WritePdbFile(path, molecule, export_scale_));
+  if (scaled) AskExportScale();
+  const int code = Told(write(molecule));
   update();
   return code;
+}
+
+int MoleculeView3D::WritePdbFile(const std::string& path) {
+  return WriteShown(true, [&](const Molecule& m) { return ::WritePdbFile(path, m, export_scale_); });
 }
 
 int MoleculeView3D::WriteVantixFile(const std::string& path) {
-  Molecule molecule;
-  if (!CopyMolecule(molecule)) return 0;
-  AskExportScale();
-  const int code = Told(::WriteVantixFile(path, molecule, export_scale_, messages_));
-  update();
-  return code;
+  return WriteShown(true, [&](const Molecule& m) { return ::WriteVantixFile(path, m, export_scale_, messages_); });
 }
 
 int MoleculeView3D::WriteMolfile3D(const std::string& path) {
-  Molecule molecule;
-  if (!CopyMolecule(molecule)) return 0;
-  AskExportScale();
-  const int code = Told(::WriteMolfile3D(path, molecule, export_scale_));
-  update();
-  return code;
+  return WriteShown(true, [&](const Molecule& m) { return ::WriteMolfile3D(path, m, export_scale_); });
 }
 
 int MoleculeView3D::SaveMoleculeKbf(const std::string& path) {
-  Molecule molecule;
-  if (!CopyMolecule(molecule)) return 0;
-  const int code = Told(::SaveMoleculeKbf(path, molecule));
-  update();
-  return code;
+  return WriteShown(false, [&](const Molecule& m) { return ::SaveMoleculeKbf(path, m); });
 }
-
 void MoleculeView3D::Rotate(int axis, int direction) {
   for (MoleculeScene* s : {scene_.get(), second_.get()}) {
     if (s != nullptr) s->Rotate(axis, direction);

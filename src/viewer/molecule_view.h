@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ class MoleculeView3D : public QWidget {
   void ResetShownScene();
   // Tells a non-zero code; the code back.
   int Told(int code);
+  // Writes a copy of the shown molecule as shown, after asking for the export scale when `scaled`; 0 without
+  // a molecule, else the writer's code (told).
+  int WriteShown(bool scaled, const std::function<int(const Molecule&)>& write);
 
   UserMessages& messages_;
   ViewerFileTarget* target_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -101,6 +103,66 @@ TEST_F(RotascoProgram, AnSdFileOfTheCommandLineIsDrawnInTheColoursOfItsAtoms) {
   EXPECT_GT(PixelsNear(image, Qt::white, 40), 200);
   EXPECT_GT(PixelsNear(image, Qt::black, 10), image.width() * image.height() / 2);
   EXPECT_EQ(PixelsNear(image, Qt::green, 40), 0) << "nothing of the line colour while atom colours are on";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RotascoProgram, ScriptedStepsZoomThePictureAndAnUnknownStepEndsWithCodeTwo) {
+  const QString ini = QString::fromStdString((dir() / "karven.ini").string());
+  {
+    std::ofstream(ini.toStdString()) << "[Rotasco]\nSize=600 500\n[RotascoColors]\nBackground=0 0 0\n";
+  }
+  const std::string sd = viewer_test::WriteText((dir() / "nitrobenzene.sdf").string(),
+                                                viewer_test::FixtureRecord("nitrobenzene"));
+  // The width of what is drawn on the view: the view is the black area; the molecule the bright pixels
+  // within it.
+  // The width of what is drawn on the view: the view is the longest black run of a row near the bottom of
+  // the window (below the molecule) and of a column near its left edge; the molecule is the bright pixels
+  // within it.
+  auto drawn_width = [](const QImage& image) {
+    auto longest = [](int n, auto black) {
+      int best_from = 0, best = 0;
+      for (int i = 0, run = 0; i < n; ++i) {
+        run = black(i) ? run + 1 : 0;
+        if (run > best) best = run, best_from = i - run + 1;
+      }
+      return std::pair(best_from, best_from + best - 1);
+    };
+    const int row = image.height() * 9 / 10;
+    const std::pair<int, int> across =
+        longest(image.width(), [&](int x) { return image.pixel(x, row) == qRgb(0, 0, 0); });
+    const int left = across.first, right = across.second;
+    const auto [top, bottom] =
+        longest(image.height(), [&](int y) { return image.pixel(left + 2, y) == qRgb(0, 0, 0); });
+    int from = right, to = left;
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        if (qGray(image.pixel(x, y)) < 60) continue;
+        from = std::min(from, x);
+        to = std::max(to, x);
+      }
+    }
+    return to - from;
+  };
+  const QString rest = QString::fromStdString((dir() / "rest.png").string());
+  const QString zoomed = QString::fromStdString((dir() / "zoomed.png").string());
+  std::string errors;
+  ASSERT_EQ(Run(ini, {"--no-splash", "--screenshot", rest, "--steps", "balls", QString::fromStdString(sd)}, &errors), 0)
+      << errors;
+  ASSERT_EQ(Run(ini, {"--no-splash", "--screenshot", zoomed, "--steps", "balls,zoom20", QString::fromStdString(sd)},
+                &errors),
+            0)
+      << errors;
+  // 1.02^20 = 1.49 times as large, less the balls' fixed size.
+  const QImage a(rest), b(zoomed);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  ASSERT_GT(drawn_width(a), 50);
+  EXPECT_GT(drawn_width(b), drawn_width(a) * 1.35);
+  EXPECT_LT(drawn_width(b), drawn_width(a) * 1.6);
+  EXPECT_EQ(Run(ini, {"--no-splash", "--screenshot", rest, "--steps", "spin3", QString::fromStdString(sd)}, &errors), 2);
 }
 
 }  // namespace
