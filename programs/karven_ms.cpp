@@ -25,6 +25,7 @@
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
+#include "kernel/foundation/temp_cleanup.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ const ProgramInfo kProgram{
 int main(int argc, char** argv) {
   // Before the toolkit: these answers need no display.
   if (const std::optional<int> code = AnswerProgramOptions(argc, argv, kProgram)) return *code;
+  // A signal that ends the program leaves no half-written file beside its target.
+  kernel::RemoveTemporariesOnSignals();
   QApplication app(argc, argv);
   StartGuiKit();
   QApplication::setOrganizationName("Quintor Group");

@@ -35,9 +35,12 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   ViewerOptions options = ParseViewerOptions(arguments);
+  QtUserMessages messages(nullptr, "rotasco");
+  // A settings file that cannot be read or saved is told in a box (with --screenshot nobody is there to close
+  // one: standard error, the kit's default).
+  if (options.screenshot.isEmpty()) SetIniReporter([&messages](const std::string& text) { messages.Message(text); });
   IniFile ini(IniFile::DefaultPath());
   ZUGRIFF driver;
-  QtUserMessages messages(nullptr, "rotasco");
   QtFilePicker picker(nullptr);
   ViewerMainWindow window(ini, driver, messages, picker, PlatformColorChooser(), ViewerProgramFolder());
   return RunViewer(window, ini, options);

@@ -377,9 +377,11 @@ void BriskoDialog::Save() {
   if (!path || path->empty()) return;
   // The default extension, for a name typed without one.
   if (std::filesystem::path(*path).extension().empty()) *path += ".txt";
-  std::string error;
-  if (!model_->Save(*path, &error) && services_.messages != nullptr)
-    services_.messages->Message("The list cannot be saved: " + error);
+  std::string error, notice;
+  const bool saved = model_->Save(*path, &error, &notice);
+  if (services_.messages == nullptr) return;
+  if (!saved) services_.messages->Message("The list cannot be saved: " + error);
+  if (!notice.empty()) services_.messages->Message(notice);
 }
 
 void BriskoDialog::Undo() {

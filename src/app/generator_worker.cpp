@@ -19,21 +19,29 @@ std::string CountText(int count) { return std::to_string(count); }
 
 std::string TimeText(double seconds) { return app_text::Fixed(seconds, 1) + " s"; }
 
-std::string EndMessage(int refused, int formulas) {
+std::string EndMessage(int refused, int formulas, const std::string& unlogged) {
   if (refused == 0) return kFinished;
-  return "Computation finished.\n" + std::to_string(refused) + " of " + std::to_string(formulas) +
-         " molecular formulae refused by KARVEN;\nsee " + ms_paths.error_log + " for details";
+  const std::string counted = "Computation finished.\n" + std::to_string(refused) + " of " +
+                              std::to_string(formulas) + " molecular formulae refused by KARVEN";
+  // The log is named only when it holds the reasons; otherwise they go into the message itself.
+  if (unlogged.empty()) return counted + ";\nsee " + ms_paths.error_log + " for details";
+  return counted + ":\n" + unlogged;
 }
 
 namespace {
 
 constexpr unsigned kInterimsPerStatistics = 32;
 
-void LogRefused(const std::string& formula, const std::string& reasons) {
+// The longest text of reasons a message carries itself when the log cannot take them.
+constexpr std::size_t kMaxUnlogged = 2000;
+
+// Logs the refusal; when the log cannot be written, the text goes to `unlogged` (bounded) instead.
+void LogRefused(const std::string& formula, const std::string& reasons, std::string* unlogged) {
   std::string text = "KARVEN refused the molecular formula " + formula;
   text += reasons.empty() ? std::string(" without a reason") : ":\n" + reasons;
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  ms_paths.LogError(KPOS, text);
+  if (ms_paths.LogError(KPOS, text) || unlogged->size() >= kMaxUnlogged) return;
+  *unlogged += (unlogged->empty() ? "" : "\n") + text.substr(0, kMaxUnlogged - unlogged->size());
 }
 
 }  // namespace
@@ -54,14 +62,14 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
     std::string why = "the text is no molecular formula over the element table";
     if (FormulaEditor(program_atoms).Parse(line, formula) != line.size() || !session.SetFormula(formula, &why)) {
       ++sum.refused;
-      LogRefused(line, why + "\n");
+      LogRefused(line, why + "\n", &sum.unlogged);
       continue;
     }
     if (settings.write_input) session.WriteInputFile();
     driver->interim = false;
     if (!driver->Init(session.input(), true, nullptr, settings.run_folder)) {
       ++sum.refused;
-      LogRefused(line, driver->InitErrors() + driver->InitWarnings());
+      LogRefused(line, driver->InitErrors() + driver->InitWarnings(), &sum.unlogged);
       continue;
     }
     int32_t count = -1;
@@ -95,7 +103,7 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
   report(sum.structures, sum.seconds);
   context.Text(kStatus, "Computation finished");
   if (totals != nullptr) *totals = sum;
-  return EndMessage(sum.refused, static_cast<int>(settings.formulas.size()));
+  return EndMessage(sum.refused, static_cast<int>(settings.formulas.size()), sum.unlogged);
 }
 
 }  // namespace generator_job

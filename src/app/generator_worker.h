@@ -42,6 +42,7 @@ struct Totals {
   int structures = 0;
   double seconds = 0.0;
   int refused = 0;
+  std::string unlogged;  // the reasons of refusals that the error log could not take
 };
 
 // Runs the job; the end message. `totals`, when given, receives the sums (for benchmarks and tests).
@@ -49,7 +50,7 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
                 Totals* totals = nullptr);
 
 // The end message of a run in which `refused` of `formulas` formulas were refused.
-std::string EndMessage(int refused, int formulas);
+std::string EndMessage(int refused, int formulas, const std::string& unlogged = {});
 
 // "%d" and "%.1f s".
 std::string CountText(int count);

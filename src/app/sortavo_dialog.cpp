@@ -200,10 +200,12 @@ void SortavoDialog::Save() {
   const std::optional<std::string> chosen =
       services_.files->Save("Save", settings_.tmp_dir + "Sortavo.txt", "Text File (*.txt)");
   if (!chosen) return;
-  std::string error;
+  std::string error, notice;
   const std::string path = WithTextExtension(*chosen);
-  if (!model_.Save(path, &error) && services_.messages != nullptr)
-    services_.messages->Message("Cannot write " + path + ": " + error);
+  const bool saved = model_.Save(path, &error, &notice);
+  if (services_.messages == nullptr) return;
+  if (!saved) services_.messages->Message("Cannot write " + path + ": " + error);
+  if (!notice.empty()) services_.messages->Message(notice);
 }
 
 void SortavoDialog::OpenVedra() {

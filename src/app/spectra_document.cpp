@@ -11,6 +11,7 @@
 #include "workbench/peak_list.h"
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/program_tables.h"
 #include "spectra/specin.h"
@@ -32,12 +33,6 @@ std::string LowerExtension(const std::string& path) {
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
-}
-
-// A folder opens as a stream on Linux but reads nothing; it must not empty the document.
-bool IsFolder(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(path, ignored);
 }
 
 }  // namespace
@@ -150,8 +145,8 @@ void SpectraDocument::New() {
 }
 
 bool SpectraDocument::Open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open() || IsFolder(path)) {
+  kernel::RegularFileIn in(path);
+  if (!in.is_open()) {
     Tell("Cannot open the spectra file " + path + ".");
     return false;
   }
@@ -178,7 +173,7 @@ bool SpectraDocument::Import(const std::string& path) {
     Tell("Cannot import " + FileName(path) + ": only JCAMP-DX files (*.jdx) and ASCII peak lists (*.txt) can be imported.");
     return false;
   }
-  if (!std::ifstream(path, std::ios::binary).is_open() || IsFolder(path)) {
+  if (!kernel::IsRegularFile(path)) {
     Tell("Cannot open the file " + path + ".");
     return false;
   }
@@ -213,7 +208,7 @@ void SpectraDocument::ReadJcamp(const std::string& path) {
 }
 
 void SpectraDocument::ReadPeakList(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path);
   in.imbue(std::locale::classic());
   bool odd = false;
   const std::vector<peak_list::Pair> pairs = peak_list::ReadPairs(in, &odd);
@@ -254,12 +249,13 @@ bool SpectraDocument::SaveAs(const std::string& path) {
   out.imbue(std::locale::classic());
   for (bool more = spectra_.first(); more && !spectra_.atEnd(); spectra_.next())
     out << static_cast<TranSpec&>(*spectra_.that());
-  std::string error;
-  if (!out || !ReplaceFile(path, out.str(), &error)) {
+  std::string error, notice;
+  if (!out || !ReplaceFile(path, out.str(), &error, &notice)) {
     Tell("Cannot save the spectra to " + path + ": " + (error.empty() ? std::string("cannot write") : error) +
          ". The file keeps its old contents.");
     return false;
   }
+  if (!notice.empty()) Tell(notice);
   path_ = path;
   title_ = FileName(path);
   return true;

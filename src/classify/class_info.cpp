@@ -9,6 +9,7 @@
 
 #include "classify/class_erg.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
 
@@ -301,7 +302,7 @@ void ReadClassInfoStream(std::istream& in, std::vector<ClassInfo>& list) {
 }
 
 bool ReadClassInfoFile(const std::string& path, std::vector<ClassInfo>& list) {
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path);
   if (!in) return false;
   ReadClassInfoStream(in, list);
   return true;

@@ -85,6 +85,8 @@ class Classif {
   bool Fail();
 };
 
+// Reads one classifier. In binary mode a record that cannot be read also fails the stream: the records
+// behind it cannot be found, so a loop over the file ends there.
 std::istream& operator>>(std::istream& in, Classif& c);
 
 // Binary field readers of ".mcb" files; true when the stream is still good afterwards.

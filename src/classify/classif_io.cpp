@@ -248,14 +248,18 @@ std::istream& operator>>(std::istream& in, Classif& c) {
       c.valid = false;
       return in;
     }
+    // A binary file has no marks to find the next record by: the first one that cannot be read ends the
+    // file (the stream fails), so garbage behind the last record is logged once, not once per byte.
     if (t != Classif::kLda && t != Classif::kRbf) {
       SORTAVO_ERROR("binay read error");
       c.valid = false;
+      in.setstate(std::ios::failbit);
       return in;
     }
     c.type = t;
     if (!c.ReadBinary(in)) {
       c.valid = false;
+      in.setstate(std::ios::failbit);
       return in;
     }
   } else {

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <set>
 
+#include "kernel/foundation/regular_file.h"
+
 namespace {
 
 struct PendingValue {
@@ -25,6 +27,7 @@ struct Registry {
   std::set<std::string> reported;
   std::function<void(const std::string&)> reporter;
   std::function<void(IniSaveStage)> probe;
+  int lock_wait_ms = kIniLockWaitMs;
   std::mutex save;  // one save at a time within the process; the lock file orders the processes
 };
 
@@ -33,10 +36,16 @@ Registry& Reg() {
   return *r;
 }
 
+void Report(const std::string& path, const std::string& message);
+
+// The file's text; empty for a missing file, and for one that is no regular file or larger than
+// kMaxIniBytes, which is reported (once) and read as empty: the defaults hold.
 std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll().toStdString();
+  std::string text, why;
+  if (kernel::ReadRegularFile(path, kMaxIniBytes, &text, &why)) return text;
+  if (QFileInfo::exists(QString::fromStdString(path)))
+    Report(path, "The settings file " + path + " cannot be read (" + why + "); the defaults are used.");
+  return {};
 }
 
 void ApplyPending(const std::string& path, IniDocument* doc) {
@@ -65,8 +74,16 @@ bool Save(const std::string& path, IniDocument* doc, std::string* error) {
     return false;
   }
   QLockFile lock(file + ".lock");
-  if (!lock.lock()) {
-    *error = "the lock file " + path + ".lock cannot be made";
+  int wait_ms = kIniLockWaitMs;
+  {
+    std::lock_guard guard(Reg().mutex);
+    wait_ms = Reg().lock_wait_ms;
+  }
+  // Bounded: another process may hold the lock for good, or something that is no lock file may stand there.
+  if (!lock.tryLock(wait_ms)) {
+    *error = lock.error() == QLockFile::LockFailedError
+                 ? "another program holds the lock " + path + ".lock"
+                 : "the lock file " + path + ".lock cannot be made";
     return false;
   }
   Probe(IniSaveStage::kLocked);
@@ -91,6 +108,19 @@ bool Save(const std::string& path, IniDocument* doc, std::string* error) {
   }
   Probe(IniSaveStage::kCommitted);
   return true;
+}
+
+// The message to the reporter, once per file and process.
+void Report(const std::string& path, const std::string& message) {
+  Registry& r = Reg();
+  std::function<void(const std::string&)> report;
+  {
+    std::lock_guard lock(r.mutex);
+    if (!r.reported.insert(path).second) return;
+    report = r.reporter;
+  }
+  if (!report) report = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  report(message);
 }
 
 std::string ExpandedPath(std::string path) {
@@ -153,23 +183,15 @@ bool IniFile::Write(std::string_view key, std::string_view raw_value) {
     std::lock_guard lock(r.save);
     ok = Save(path_, &saved, &error);
   }
-  std::function<void(const std::string&)> report;
-  {
+  if (ok) {
     std::lock_guard lock(r.mutex);
-    if (ok) {
-      r.pending.erase(path_);
-    } else if (r.reported.insert(path_).second) {
-      report = r.reporter;
-      if (!report) {
-        report = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
-      }
-    }
+    r.pending.erase(path_);
   }
   if (ok) {
     doc_ = std::move(saved);
   } else {
     doc_.Set(group_, key, value);
-    if (report) report("The settings cannot be saved in " + path_ + ": " + error);
+    Report(path_, "The settings cannot be saved in " + path_ + ": " + error);
   }
   return ok;
 }
@@ -177,6 +199,11 @@ bool IniFile::Write(std::string_view key, std::string_view raw_value) {
 void SetIniReporter(std::function<void(const std::string& message)> reporter) {
   std::lock_guard lock(Reg().mutex);
   Reg().reporter = std::move(reporter);
+}
+
+void SetIniLockWait(int milliseconds) {
+  std::lock_guard lock(Reg().mutex);
+  Reg().lock_wait_ms = milliseconds;
 }
 
 void SetIniSaveProbe(std::function<void(IniSaveStage)> probe) {

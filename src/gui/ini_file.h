@@ -1,8 +1,9 @@
 // The shared settings file "karven.ini" that the editor and the viewer read and write, one group each.
 //
-// An IniFile loads the file when it is made (a missing or unreadable file reads as empty) and answers reads
-// from that copy. Each Write takes the file's lock (a QLockFile beside it, "<file>.lock"; a lock left by a
-// process that died is taken over), reads the file again, changes the one key, saves the whole text through
+// An IniFile loads the file when it is made (a missing or unreadable file reads as empty; one that is no
+// regular file or larger than kMaxIniBytes is reported and reads as empty too) and answers reads from that
+// copy. Each Write takes the file's lock (a QLockFile beside it, "<file>.lock"; a lock left by a process that
+// died is taken over; one held longer than kIniLockWaitMs fails the save), reads the file again, changes the one key, saves the whole text through
 // a temporary file that replaces the old one only when it is complete, and releases the lock. So two programs
 // writing at once lose nothing, and a program killed while saving leaves the old file or the new one.
 //
@@ -11,6 +12,7 @@
 // process reads it, and the next write that succeeds saves it too.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@
 #include <vector>
 
 #include "gui/ini_document.h"
+
+// The largest settings file read; settings files are a few kilobytes.
+constexpr std::size_t kMaxIniBytes = 1 << 20;
+// How long a save waits for the lock of the file.
+constexpr int kIniLockWaitMs = 5000;
 
 class IniFile {
  public:
@@ -55,9 +62,12 @@ class IniFile {
   IniDocument doc_;
 };
 
-// Receives the message when a settings file cannot be saved; called at most once per file and process, on
-// the thread that wrote. The default prints the message to standard error. An empty function restores it.
+// Receives the message when a settings file cannot be read or saved; called at most once per file and
+// process, on the thread that read or wrote. The default prints the message to standard error. An empty function restores it.
 void SetIniReporter(std::function<void(const std::string& message)> reporter);
+
+// How long a save waits for the lock (kIniLockWaitMs at start), for tests.
+void SetIniLockWait(int milliseconds);
 
 // Points of a save at which a test can stop the writing process. The file is replaced at kCommitted.
 enum class IniSaveStage { kLocked, kReread, kHalfWritten, kWritten, kCommitted };

@@ -10,6 +10,7 @@
 #include "classify/class_info.h"
 #include "handover/formula_input.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/empform.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool VedraTransformer::InitSubstr(const std::vector<ClassInfo>& infos) {
           return false;
         }
         STRING_TG path((ms_paths.vedra_sub_dir + name + ".sub").c_str());
-        const bool opens = std::ifstream(path.Text(), std::ios::binary).is_open();
+        const bool opens = kernel::IsRegularFile(path.Text());
         if (!opens || !input.substr_files(KPOS, j, k).Init(path)) {
           ms_paths.LogError(KPOS, std::string("Missing Substructure:") + path.Text());
           ok = false;

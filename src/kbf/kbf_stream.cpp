@@ -24,17 +24,31 @@ bool PositionFits(int64_t pos, size_t n, int64_t size) {
 KbfStream::KbfStream(const std::string& path, int mode) : is_file_(true) {
   int flags = O_RDONLY;
   if (mode & kModeCreate) {
-    flags = O_RDWR | O_CREAT | O_TRUNC;
+    // A new file: whatever stands at the name (an older store, or a link planted there) is removed, and the
+    // file is made with O_EXCL and O_NOFOLLOW, so nothing is ever written through a link.
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) == 0) {
+      if (S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        state_ = kOpenFailed;
+        return;
+      }
+      ::unlink(path.c_str());
+    }
+    flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   } else if (mode & kModeReadWrite) {
     flags = O_RDWR;
   }
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a FIFO at the name would block the open; anything but a regular file is refused below.
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd_ < 0) {
     state_ = kOpenFailed;
     return;
   }
   can_write_ = (flags & O_RDWR) != 0;
   struct stat st {};
+  const int fl = ::fcntl(fd_, F_GETFL);
+  if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     close();
     state_ = kOpenFailed;

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "kernel/foundation/default_atoms_tab.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/chem_elem.h"
 #include "spectra/text_format.h"
 
@@ -109,17 +111,17 @@ bool atomtab::Parse(std::istream& in) {
 }
 
 bool atomtab::Load(const std::string& atomFile, const std::string& limitsFile) {
-  std::ifstream file(atomFile, std::ios::binary);
+  auto file = std::make_unique<kernel::RegularFileIn>(atomFile);
   std::istringstream builtin;
-  std::istream* in = &file;
-  if (!file) {
+  std::istream* in = file.get();
+  if (!*file) {
     WriteWarning("no atomfile found - creating default atomfile");
     // An installed bin folder is usually read-only: then the built-in table serves from memory.
     const bool writable = !ms_paths.bin_dir.empty() && ::access(ms_paths.bin_dir.c_str(), W_OK) == 0;
     if (writable) WriteDefaultAtomsTab();
-    file.clear();
-    file.open(atomFile, std::ios::binary);
-    if (!file) {
+    file = std::make_unique<kernel::RegularFileIn>(atomFile);
+    in = file.get();
+    if (!*file) {
       if (ms_paths.bin_dir.empty() || atomFile != ms_paths.bin_dir + "atoms2.tab") {
         spectra_text::ErrorLine("still no atomfile found");
         Clear();
@@ -151,7 +153,7 @@ bool atomtab::read_limits(const std::string& limitsFile) {
     lower[e] = 0;
     upper[e] = 255;
   }
-  std::ifstream in(limitsFile, std::ios::binary);
+  kernel::RegularFileIn in(limitsFile);
   if (!in) return false;
   spectra_text::ClassicLocale classic(in);
   std::string sym;

@@ -1,12 +1,17 @@
 #include "workbench/app_identity.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 std::string RootOfExecutable(std::string_view executable) {
   const std::size_t slash = executable.rfind('/');
@@ -74,4 +79,92 @@ std::string MakeRunFolder(const std::string& tmp_dir, const std::string& id, std
   if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
     return fail("Can't restrict " + folder + ": " + std::strerror(errno));
   return folder + "/";
+}
+
+namespace {
+
+constexpr int kInstanceSlots = 64;
+
+// A folder of this user that nobody else may enter.
+bool PrivateToUser(const std::string& folder) {
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string PrivateFolder(const std::string& tmp_dir, const std::string& id, std::string* error, std::string* note) {
+  if (note != nullptr) note->clear();
+  std::string refused;
+  const std::string shared = MakeRunFolder(tmp_dir, id, &refused);
+  if (!shared.empty() || id.empty() || id.find('/') != std::string::npos || id == "." || id == "..") {
+    if (shared.empty() && error != nullptr) *error = refused;
+    return shared;
+  }
+  std::string why_not = refused;
+  std::string folder;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    const std::string base = WithSlash(runtime);
+    std::string why;
+    if (PrivateToUser(base) && (::mkdir((base + "karven-ms").c_str(), 0700) == 0 || errno == EEXIST))
+      folder = MakeRunFolder(base + "karven-ms/", id, &why);
+    if (folder.empty()) why_not += "; " + base + " gives no private folder" + (why.empty() ? "" : ": " + why);
+  }
+  if (folder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = WithSlash(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "karven-ms-" + id + ".XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr)
+      folder = pattern + "/";  // mkdtemp makes a new folder of mode 0700
+    else
+      why_not += "; " + pattern + " cannot be made: " + std::strerror(errno);
+  }
+  if (folder.empty()) {
+    if (error != nullptr) *error = "No private folder: " + why_not;
+    return {};
+  }
+  if (note != nullptr) *note = refused + "; using the private folder " + folder + " instead";
+  return folder;
+}
+
+std::string InstanceFolder(const std::string& folder, std::string* error) {
+  // The slot of each folder this process took; its lock descriptor stays open until the process ends.
+  static std::mutex mutex;
+  static std::map<std::string, std::string> taken;
+  std::lock_guard lock(mutex);
+  const std::string base = WithSlash(folder);
+  if (const auto it = taken.find(base); it != taken.end()) return it->second;
+  std::string last = "every instance slot is taken";
+  for (int n = 0; n < kInstanceSlots; ++n) {
+    const std::string lock_path = base + ".instance" + std::to_string(n) + ".lock";
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      last = "Can't make " + lock_path + ": " + std::strerror(errno);
+      if (errno == ENOSPC || errno == EROFS || errno == EACCES) break;
+      continue;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    std::string run = base;
+    if (n > 0) {
+      std::string why;
+      run = MakeRunFolder(base, std::to_string(n), &why);
+      if (run.empty()) {
+        ::close(fd);
+        last = why;
+        continue;
+      }
+    }
+    taken[base] = run;  // fd stays open: the lock is held while the process runs
+    return run;
+  }
+  if (error != nullptr) *error = last;
+  return {};
 }

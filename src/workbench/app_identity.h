@@ -29,3 +29,18 @@ std::string ReadUserId();
 // then set to 0700). Empty, with the reason in `error`, when the identifier is empty or holds a '/', or the
 // path is a symbolic link, not a folder, belongs to another user or cannot be made.
 std::string MakeRunFolder(const std::string& tmp_dir, const std::string& id, std::string* error);
+
+// The user's private folder under a temporary folder that other users may share: MakeRunFolder's
+// "<tmp_dir><id>/", or, when that is refused (another user made it, or planted a link or a file there; the
+// identifier is a hash that two users may share), a private folder of the user's own instead:
+// "$XDG_RUNTIME_DIR/karven-ms/<id>/" when that variable names a folder of this user open to nobody else,
+// else a new folder "karven-ms-<id>.XXXXXX" made by mkdtemp in $TMPDIR (or /tmp). `note` then says why
+// and where (else it is emptied). Empty, with the reasons in `error`, when no folder can be had.
+std::string PrivateFolder(const std::string& tmp_dir, const std::string& id, std::string* error, std::string* note);
+
+// The process's own run folder in the user's private folder `folder` (with a trailing '/'): two instances of
+// a program of one user never share logs or run files. The process takes the first free instance slot: a
+// lock (flock) on "<folder>.instance<n>.lock" that it holds until it ends; slot 0 is `folder` itself, slot
+// n > 0 the folder "<folder><n>/", made when missing. The same process gets the same slot again. Empty,
+// with the reason in `error`, when no slot can be taken.
+std::string InstanceFolder(const std::string& folder, std::string* error);

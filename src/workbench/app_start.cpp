@@ -6,18 +6,28 @@
 #include "workbench/app_identity.h"
 #include "platform/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/program_tables.h"
 
 WorkbenchStart StartWorkbench(const std::string& root, const std::string& user_id, UserMessages* messages) {
   WorkbenchStart start;
-  if (!ms_paths.Init(root, user_id.c_str())) {
-    start.error = "Can't set up the installation folders under " + root;
+  std::string why;
+  if (!ms_paths.SetUpForRun(root, user_id.c_str(), &why)) {
+    start.error = "Can't set up the installation folders under " + root + ":\n" + why;
     return start;
   }
+  // Every file the workbench makes for itself (logs, the temporary KBF file, "karven.inp", the modules' run
+  // files, the default names of exports) lies in the process's own run folder, private to the user.
+  std::string note;
+  const std::string private_folder = PrivateFolder(ms_paths.tmp_dir, user_id, &start.error, &note);
+  if (private_folder.empty()) return start;
+  const std::string run_folder = InstanceFolder(private_folder, &start.error);
+  if (run_folder.empty()) return start;
+  ms_paths.UseRunFolder(run_folder, user_id.c_str(), note);
   ms_paths.continue_fl = true;
   program_restrictions.init();
   {
-    std::ifstream in(ms_paths.element_file, std::ios::binary);
+    kernel::RegularFileIn in(ms_paths.element_file);
     program_elements = ChElemSet();
     if (in.is_open()) in >> program_elements;
   }
@@ -25,9 +35,9 @@ WorkbenchStart StartWorkbench(const std::string& root, const std::string& user_i
     ms_paths.LogWarning(__FILE__, __LINE__, "Error reading " + ms_paths.element_file + "; using atoms2.tab instead");
     if (!program_atoms.read_default()) ms_paths.LogError(__FILE__, __LINE__, "Can't read the default atom table");
   }
-  start.run_folder = MakeRunFolder(ms_paths.tmp_dir, user_id, &start.error);
+  start.run_folder = run_folder;
   TellOfLogs(messages);
-  start.ok = !start.run_folder.empty();
+  start.ok = true;
   return start;
 }
 

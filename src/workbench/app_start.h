@@ -8,13 +8,15 @@ class UserMessages;
 
 struct WorkbenchStart {
   bool ok = false;
-  std::string run_folder;  // "<tmp><identifier>/", private to the user; each thread that runs a module installs
-                           // it with kernel::RunFolderScope
+  std::string run_folder;  // the process's own folder, private to the user ("<tmp><identifier>/" for the first
+                           // instance, see InstanceFolder); also the temporary folder of ms_paths. Each thread
+                           // that runs a module installs it with kernel::RunFolderScope
   std::string error;       // why the start failed
 };
 
-// Sets up the paths record for `root` and the identifier `user_id` (both logs deleted, FatalError returning),
-// the sum-formula restrictions, the element set from the element info file and the atom table from it (from
+// Sets up the paths record for `root` and the identifier `user_id` with the process's own run folder as its
+// temporary folder (PrivateFolder, InstanceFolder; its logs deleted, FatalError returning), the sum-formula
+// restrictions, the element set from the element info file and the atom table from it (from
 // "atoms2.tab" and "limits.tab" with a logged warning when the set is not valid), makes the run folder, and
 // tells `messages` when the warning or error log holds entries.
 WorkbenchStart StartWorkbench(const std::string& root, const std::string& user_id, UserMessages* messages);

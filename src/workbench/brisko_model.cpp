@@ -1,11 +1,13 @@
 #include "workbench/brisko_model.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <cstdio>
 #include <fstream>
 
 #include "workbench/file_replace.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "spectra/atomtab.h"
 #include "spectra/cluster.h"
 #include "spectra/sfrestrictions.h"
@@ -25,12 +27,15 @@ int Clamp(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
 
 }  // namespace
 
+// The first word of a learn file names it; a longer one is no learn file.
+constexpr int kMaxLearnWord = 256;
+
 BriskoModel::BriskoModel(atomtab& atoms) : atoms_(atoms) {}
 
 bool BriskoModel::LoadLearnFile(const std::string& path) {
-  std::ifstream in(path);
+  kernel::RegularFileIn in(path);
   std::string word;
-  if (!in || !(in >> word) || word.empty()) return false;
+  if (!in || !(in >> std::setw(kMaxLearnWord) >> word) || word.empty()) return false;
   in >> reliability_;
   return !in.bad();
 }
@@ -234,13 +239,13 @@ bool BriskoModel::Redo() {
   return true;
 }
 
-bool BriskoModel::Save(const std::string& path, std::string* error) const {
+bool BriskoModel::Save(const std::string& path, std::string* error, std::string* notice) const {
   std::ostringstream out;
   for (EmpForm f : engine_.suggested) {
     f.value = 100.0f - f.value;
     out << f;
   }
-  return ReplaceFile(path, out.str(), error);
+  return ReplaceFile(path, out.str(), error, notice);
 }
 
 std::vector<EmpForm> BriskoModel::GeneratorFormulas(const std::vector<std::size_t>& rows) const {

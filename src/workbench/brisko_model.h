@@ -114,7 +114,7 @@ class BriskoModel {
   bool RedoAvailable() const { return redo_; }
 
   // Every suggested formula, with 100 minus its value, through a temporary file; false with the reason.
-  bool Save(const std::string& path, std::string* error) const;
+  bool Save(const std::string& path, std::string* error, std::string* notice = nullptr) const;
   // The formulas for the generator: those of the rows given (in formula order), or all without any.
   std::vector<EmpForm> GeneratorFormulas(const std::vector<std::size_t>& rows) const;
 

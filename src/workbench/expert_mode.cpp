@@ -1,6 +1,7 @@
 #include "workbench/expert_mode.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <cstdio>
 #include <fstream>
 #include <list>
@@ -18,6 +19,7 @@
 #include "classify/spectral_features.h"
 #include "handover/vedra_transformer.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"
 #include "spectra/aes.h"
@@ -183,7 +185,7 @@ ExpertMode::Outcome ExpertMode::Run(const Settings& settings, const StructureRan
 bool ExpertMode::Classify(RunState& run) {
   const std::string& path = run.settings.classifierFile;
   const bool binary = path.find(".mcb") != std::string::npos;
-  std::ifstream in(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+  kernel::RegularFileIn in(path);
   SpecFeat features;
   if (!features.SetSpectrum(spectrumCopy_) || !features.IsValid()) {
     WriteSortavoError("ExpertModeDlg", 191, "error while allocating class SpecFeat");
@@ -214,9 +216,9 @@ bool ExpertMode::Classify(RunState& run) {
 }
 
 bool ExpertMode::LoadLearnFile(RunState& run) {
-  std::ifstream in(run.settings.learnFile);
+  kernel::RegularFileIn in(run.settings.learnFile);
   std::string word;
-  if (!in || !(in >> word) || word.empty() || !(in >> run.reliability)) {
+  if (!in || !(in >> std::setw(64) >> word) || word.empty() || !(in >> run.reliability)) {
     run.outcome.messages.push_back(".lrn file not found !");
     return false;
   }
@@ -301,8 +303,9 @@ bool ExpertMode::Generate(RunState& run) {
       run.input.filter_aromatic_doublettes = false;
     }
     if (s.writeInput) {
-      std::ofstream file(kernel::PathIn(s.tmpFolder, "karven.inp"), std::ios::binary | std::ios::trunc);
-      INPUTFILE40::SchreibeFile(file, run.input);
+      std::ostringstream text;
+      if (INPUTFILE40::SchreibeFile(text, run.input))
+        kernel::WriteFreshFile(kernel::PathIn(s.tmpFolder, "karven.inp"), text.str());
     }
     if (!job->Init(run.input, true, nullptr, folder)) continue;
     int64_t count = 0;

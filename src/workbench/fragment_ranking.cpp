@@ -8,6 +8,7 @@
 
 #include "workbench/structure_rating.h"
 #include "handover/substructure_ops.h"
+#include "kernel/foundation/regular_file.h"
 #include "molgraph/karven_err.h"
 #include "molgraph_convert/ms_molecule_convert.h"
 #include "spectra_graph/empform_convert.h"
@@ -22,10 +23,10 @@ bool OnlyBlanksFrom(const std::string& text, std::size_t from) {
 
 void ReadFile(const std::string& folder, const std::string& name, bool nameUnnamed, ReactionSet& set) {
   const std::string path = folder + name;
-  std::ifstream file(path, std::ios::binary);
+  kernel::RegularFileIn file(path);
   std::ostringstream whole;
   if (!file || !(whole << file.rdbuf())) {
-    if (file) return;  // an empty file holds no reactions
+    if (file.is_open()) return;  // an empty file holds no reactions
     set.warnings.push_back(path + ": cannot be read");
     return;
   }

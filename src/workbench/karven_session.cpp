@@ -14,6 +14,7 @@
 #include "kernel/foundation/dir_entry.h"
 #include "kernel/foundation/lists.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/empform.h"
@@ -327,11 +328,10 @@ bool KarvenSession::SetFormula(const EmpForm& formula, std::string* why) {
 }
 
 bool KarvenSession::WriteInputFile() {
-  std::ofstream file(ms_paths.tmp_dir + "karven.inp", std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file.is_open()) return false;
-  file << *input_;
-  file.close();
-  return input_->schreibe_ok && !file.fail();
+  std::ostringstream text;
+  text << *input_;
+  // Made new, never written through a link or into a file that stood at the name.
+  return input_->schreibe_ok && text && kernel::WriteFreshFile(ms_paths.tmp_dir + "karven.inp", text.str());
 }
 
 void KarvenSession::ClearResults() {

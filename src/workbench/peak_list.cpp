@@ -1,7 +1,9 @@
 #include "workbench/peak_list.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <iomanip>
 #include <string>
 
 namespace peak_list {
@@ -20,6 +22,17 @@ bool Number(const std::string& token, float* value) {
   return true;
 }
 
+// No number of a peak list is longer; a longer word (a file of NULs, a binary file) ends the list.
+constexpr std::size_t kMaxToken = 64;
+
+// The next word of at most kMaxToken characters; false at the end or when the word is longer.
+bool BoundedToken(std::istream& in, std::string& token) {
+  if (!(in >> std::setw(static_cast<int>(kMaxToken)) >> token)) return false;
+  if (token.size() < kMaxToken) return true;
+  const int next = in.peek();
+  return next == std::char_traits<char>::eof() || std::isspace(next) != 0;
+}
+
 }  // namespace
 
 std::vector<Pair> ReadPairs(std::istream& in, bool* odd) {
@@ -27,7 +40,7 @@ std::vector<Pair> ReadPairs(std::istream& in, bool* odd) {
   bool half = false;
   std::string token;
   float v = 0.0f;
-  while (in >> token) {
+  while (BoundedToken(in, token)) {
     if (!Number(token, &v)) break;
     if (!half) {
       if (!(v > -2147483648.0f && v < 2147483648.0f)) break;

@@ -12,6 +12,7 @@
 #include "kernel/foundation/find_file.h"
 #include "kernel/foundation/format_fraction.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-bool ReadableDataFile(const std::string& path) {
-  std::error_code ec;
-  return FileReadable(path) && std::filesystem::is_regular_file(path, ec);
-}
+bool ReadableDataFile(const std::string& path) { return kernel::IsRegularFile(path); }
 
 void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r) {
   auto it = list.begin();
@@ -58,11 +56,7 @@ void SortavoModel::Open() {
 bool SortavoModel::LoadClassifiers(const std::string& path) {
   Status("Loading classifiers");
   const bool binary = path.find(".mcb") != std::string::npos;
-  std::ifstream in;
-  if (ReadableDataFile(path))
-    in.open(path, binary ? std::ios::in | std::ios::binary : std::ios::in);
-  else
-    in.setstate(std::ios::failbit);
+  kernel::RegularFileIn in(path);
   Classif reader;
   reader.SetMode(binary ? Classif::kBinary : Classif::kText);
   features_->SetSpectrum(spectrum_);
@@ -151,8 +145,8 @@ std::string SortavoModel::SaveText() const {
   return out.str();
 }
 
-bool SortavoModel::Save(const std::string& path, std::string* error) const {
-  return ReplaceFile(path, SaveText(), error);
+bool SortavoModel::Save(const std::string& path, std::string* error, std::string* notice) const {
+  return ReplaceFile(path, SaveText(), error, notice);
 }
 
 void SortavoModel::Close() { settings_.sortavo_prec = static_cast<float>(precision); }

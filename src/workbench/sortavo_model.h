@@ -48,7 +48,7 @@ class SortavoModel {
   // The answers that reach the listing precision, in result order (not the order on screen), one line each;
   // written through a temporary file renamed at the end. False, with the reason in `error`, when the file
   // cannot be written.
-  bool Save(const std::string& path, std::string* error) const;
+  bool Save(const std::string& path, std::string* error, std::string* notice = nullptr) const;
   // The text Save writes.
   std::string SaveText() const;
   // Writes the listing precision back to the settings, as the dialog does when its window goes.

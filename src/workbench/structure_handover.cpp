@@ -29,12 +29,9 @@ std::string Skipped(int skipped, const char* what) {
 
 std::string StartFailed(const std::string& program) { return "Cannot start " + program; }
 
-// Why a file cannot be made at `path`, as the system says it.
-std::string CreateReason(const std::string& path) {
-  std::FILE* probe = std::fopen(path.c_str(), "ab");
-  if (probe == nullptr) return std::strerror(errno);
-  std::fclose(probe);
-  return "the file is not a usable KBF store";
+// Why the store could not be made, from the error its open left.
+std::string CreateReason(int error) {
+  return error != 0 ? std::strerror(error) : "the file is not a usable KBF store";
 }
 
 }  // namespace
@@ -48,11 +45,12 @@ std::string View(const std::vector<Item>& items, bool named, Launcher& launcher)
   int skipped = 0;
   {
     KBF store;
+    errno = 0;
     store.open(path, KBF::kRead | KBF::kReadWrite | KBF::kCreate | KBF::kNoPositions);
     if (store.fail() != 0) {
+      const int error = errno;
       store.close();
-      std::remove(path.c_str());
-      return std::string(kKbfNotWritten) + "\n" + path + "\n" + CreateReason(path);
+      return std::string(kKbfNotWritten) + "\n" + path + "\n" + CreateReason(error);
     }
     for (const Item& item : items) {
       Molecule record;
@@ -101,12 +99,15 @@ SdResult ExportSd(const std::vector<const MOLECULE*>& molecules, const std::stri
   }
   if (!file.Append(buffer, &result.error) || !file.Commit(&result.error)) return result;
   result.ok = true;
+  result.replaced_link = file.ReplacesLink();
   return result;
 }
 
 std::string ExportMessage(const SdResult& result, const std::string& path) {
   if (!result.ok) return "Cannot write " + path + ":\n" + result.error;
-  return Skipped(result.skipped, "written");
+  std::string message = Skipped(result.skipped, "written");
+  if (result.replaced_link) message += (message.empty() ? "" : "\n") + LinkReplacedNotice(path);
+  return message;
 }
 
 std::string StartEditor(Launcher& launcher) {

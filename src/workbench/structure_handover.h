@@ -35,11 +35,12 @@ struct SdResult {
   int written = 0;
   int skipped = 0;     // structures the SD writer refused
   std::string error;   // why the file could not be written
+  bool replaced_link = false;  // a symbolic link stood at the path; the file replaced the link itself
 };
 // Writes one SD record per structure (hydrogens implicit), in list order, into `path` through a temporary
 // file renamed at the end; an empty list gives an empty file.
 SdResult ExportSd(const std::vector<const MOLECULE*>& molecules, const std::string& path);
-// The message after an export: empty when all was written.
+// The message after an export: empty when all was written to a file of that name.
 std::string ExportMessage(const SdResult& result, const std::string& path);
 
 // Starts "<bin>/drafo" without arguments in the substructure folder; the message for a failed start, else

@@ -54,8 +54,10 @@ TEST_F(KarvenMsProgram, StartsWithTheFileOfTheCommandLineAndCleansUpAtExit) {
     out << static_cast<TranSpec&>(a) << static_cast<TranSpec&>(b);
   }
   const std::string id = ReadUserId();
-  fs::create_directories(root_ + "tmp");
-  std::ofstream(root_ + "tmp/" + id + ".kbf") << "left from an earlier run";
+  // The first instance's files lie in the user's private folder "tmp/<id>/".
+  const std::string own = root_ + "tmp/" + id + "/";
+  fs::create_directories(own);
+  std::ofstream(own + id + ".kbf") << "left from an earlier run";
   const QString shot = QString::fromStdString((dir() / "karven-ms.png").string());
 
   QProcess* p = Start(root_ + "bin/karven-ms", {"--screenshot", shot, QString::fromStdString((dir() / "two.tra").string())});
@@ -63,7 +65,7 @@ TEST_F(KarvenMsProgram, StartsWithTheFileOfTheCommandLineAndCleansUpAtExit) {
   const std::string err = p->readAllStandardError().toStdString();
   ASSERT_EQ(p->exitCode(), 0) << err;
   EXPECT_NE(out.find("two.tra - KARVEN-MS Spectra:2 Num:1 Ident:12"), std::string::npos) << out;
-  const std::string warning = "Warning Messages occured;\n see " + root_ + "tmp/" + id + ".wrn for details";
+  const std::string warning = "Warning Messages occured;\n see " + own + id + ".wrn for details";
   EXPECT_NE(err.find(warning), std::string::npos) << err;
   EXPECT_TRUE(fs::exists(root_ + "bin/atoms2.tab"));
 
@@ -71,7 +73,7 @@ TEST_F(KarvenMsProgram, StartsWithTheFileOfTheCommandLineAndCleansUpAtExit) {
   ASSERT_EQ(::lstat((root_ + "tmp/" + id).c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0700u);
-  EXPECT_FALSE(fs::exists(root_ + "tmp/" + id + ".kbf"));
+  EXPECT_FALSE(fs::exists(own + id + ".kbf"));
 
   QImage image(shot);
   ASSERT_FALSE(image.isNull());

@@ -42,7 +42,9 @@ TEST_F(AppStartTest, MissingElementFileFallsBackToTheAtomTableAndSaysSo) {
   EXPECT_NE(line.find("Error reading " + ms_paths.element_file + "; using atoms2.tab instead"), std::string::npos)
       << line;
 
-  EXPECT_EQ(start.run_folder, ms_paths.tmp_dir + "4ed5c939/");
+  // The process's own folder is the temporary folder of the paths record.
+  EXPECT_EQ(start.run_folder, root() + "tmp/4ed5c939/");
+  EXPECT_EQ(ms_paths.tmp_dir, start.run_folder);
   struct stat st {};
   ASSERT_EQ(::lstat(start.run_folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -47,35 +48,67 @@ std::string HomeFolder() {
   return {};
 }
 
-// Creates every missing folder of an absolute path with mode 0700.
-bool MakeFolders(const std::string& path) {
+// Creates every missing folder of an absolute path with mode 0700; the reason in `why` on failure.
+bool MakeFolders(const std::string& path, std::string* why) {
   for (std::size_t pos = 1; pos <= path.size(); ++pos) {
     if (pos < path.size() && path[pos] != '/') continue;
     const std::string prefix = path.substr(0, pos);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = prefix + " cannot be made (" + std::strerror(errno) + ")";
+      return false;
+    }
   }
-  return IsFolder(path);
+  if (IsFolder(path)) return true;
+  *why = path + " is no folder";
+  return false;
 }
 
-// The private per-user temporary folder, created when missing; empty when none can be had. It must be a
-// real folder (no symbolic link) owned by this user and open to nobody else.
-std::string UserTmpFolder() {
+// The private per-user temporary folder, created when missing; empty, with the reason in `why`, when none
+// can be had. It must be a real folder (no symbolic link) owned by this user and open to nobody else.
+std::string UserTmpFolder(std::string* why) {
   std::string base;
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg != nullptr && xdg[0] == '/') {
     base = xdg;
   } else {
     base = HomeFolder();
-    if (base.empty()) return {};
+    if (base.empty()) {
+      *why = "no private folder instead: neither XDG_CACHE_HOME nor HOME names a folder";
+      return {};
+    }
     base += "/.cache";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string folder = base + "/karven-ms/tmp";
-  if (!FitsSystem(folder) || !MakeFolders(folder)) return {};
+  if (!FitsSystem(folder)) {
+    *why = "the private folder " + folder + " has too long a path";
+    return {};
+  }
+  if (!MakeFolders(folder, why)) return {};
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    *why = "the private folder " + folder + " is a link, no folder or another user's";
+    return {};
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    *why = "the private folder " + folder + " cannot be closed to others (" + std::strerror(errno) + ")";
+    return {};
+  }
   return folder + "/";
+}
+
+// Whether a file can be made in `folder`: a new file of a fresh name is made and removed again, so nothing
+// of anybody else's is opened and nothing stays behind. The system's reason in `why` when not.
+bool CanCreateIn(const std::string& folder, std::string* why) {
+  std::string name = folder + ".probeXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(name.c_str());
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -167,34 +200,59 @@ bool MS_PATHS::BuildPaths(std::string_view root, const char* tmp, const char* jo
   return true;
 }
 
-bool MS_PATHS::ProvideTmp(const char* job) {
-  if (AppendWarning("")) return true;
-  ::mkdir(tmp_dir.c_str(), 0777);  // one level; the installation's mode decides who may share it
-  if (AppendWarning("")) return true;
+bool MS_PATHS::ProvideTmp(const char* job, bool probe_by_log, std::string* why) {
+  std::string reason = "cannot be written";
+  auto usable = [&]() { return probe_by_log ? AppendWarning("") : CanCreateIn(tmp_dir, &reason); };
+  if (usable()) return true;
+  if (::mkdir(tmp_dir.c_str(), 0777) != 0 && errno != EEXIST)  // one level; the installation's mode decides who may share it
+    reason = std::strerror(errno);
+  else if (usable())
+    return true;
 
   const std::string refused = tmp_dir;
-  const std::string user_tmp = UserTmpFolder();
+  std::string why_not;
+  const std::string user_tmp = UserTmpFolder(&why_not);
   if (!user_tmp.empty() && user_tmp.size() + kMaxJobLength + 8 < PATH_MAX) {
     tmp_dir = user_tmp;
     BuildJobPaths(job);
-    if (AppendWarning("")) {
+    if (usable()) {
       tmp_note_ = "cannot write into the temporary folder " + refused + "; using " + user_tmp + " instead";
-      AppendWarning(tmp_note_);
+      if (probe_by_log) AppendWarning(tmp_note_);
       return true;
     }
+    why_not = "the private folder " + user_tmp + " cannot be written either (" + reason + ")";
     tmp_dir = refused;
     BuildJobPaths(job);
   }
+  if (why != nullptr)
+    *why = "the temporary folder " + refused + " cannot be made or written (" + reason + "), and " + why_not;
   return false;
 }
 
 bool MS_PATHS::SetPaths(std::string_view root, const char* tmp, const char* job) {
-  return BuildPaths(root, tmp, job) && ProvideTmp(job);
+  return BuildPaths(root, tmp, job) && ProvideTmp(job, true, nullptr);
+}
+
+bool MS_PATHS::SetUpForRun(std::string_view root, const char* job, std::string* why) {
+  if (!BuildPaths(root, nullptr, job)) {
+    if (why != nullptr) *why = "the installation folder is missing, no folder or too long a path";
+    return false;
+  }
+  return ProvideTmp(job, false, why);
+}
+
+void MS_PATHS::UseRunFolder(const std::string& folder, const char* job, const std::string& note) {
+  tmp_dir = AsFolder(folder);
+  BuildJobPaths(job);
+  DeleteErrorLog();
+  DeleteWarningLog();
+  if (!tmp_note_.empty()) AppendWarning(tmp_note_);
+  if (!note.empty()) AppendWarning(note);
 }
 
 bool MS_PATHS::Init(std::string_view root, const char* job) {
   if (!BuildPaths(root, nullptr, job)) return false;
-  const bool ok = ProvideTmp(job);
+  const bool ok = ProvideTmp(job, true, nullptr);
   DeleteErrorLog();
   DeleteWarningLog();
   if (!tmp_note_.empty()) AppendWarning(tmp_note_);

@@ -75,6 +75,18 @@ class MS_PATHS {
   // makes a path too long for the system; false also when no temporary folder can be had.
   bool SetPaths(std::string_view root, const char* tmp, const char* job);
 
+  // The set-up of a program that keeps its files in a run folder of its own (see UseRunFolder): SetPaths
+  // for the root, without a temporary folder given, but the temporary folder (or the fallback) is tried by
+  // making and removing a file of a fresh name, so that no log is made there. False, with the reason in
+  // `why` (which folder could not be made or written, and why), when no temporary folder can be had.
+  bool SetUpForRun(std::string_view root, const char* job, std::string* why);
+
+  // Makes `folder`, the process's own private run folder, the temporary folder: both logs and the temporary
+  // KBF file are named in it (as SetPaths names them), the logs found there are deleted (they belong to
+  // this process alone), and the warning log receives the fallback notice of the set-up and `note` when
+  // they are not empty. The folder must exist.
+  void UseRunFolder(const std::string& folder, const char* job, const std::string& note);
+
   // "<message>(<file>, line:<line>)\n" appended to the error / warning log; false when it cannot be written.
   bool LogError(std::string_view file, int line, std::string_view message) const;
   bool LogWarning(std::string_view file, int line, std::string_view message) const;
@@ -92,7 +104,7 @@ class MS_PATHS {
 
  private:
   bool BuildPaths(std::string_view root, const char* tmp, const char* job);
-  bool ProvideTmp(const char* job);
+  bool ProvideTmp(const char* job, bool probe_by_log, std::string* why);
   void BuildJobPaths(const char* job);
   std::string tmp_note_;  // the fallback notice that Init writes again after deleting the logs
 };
