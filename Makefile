@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 REL_DIR  := build/release
+# make run, make test and make bench share the optimised tree: one configures and builds it at a time (the
+# others wait, at most an hour), so that two started together do not break each other's build.
+REL_LOCK = mkdir -p $(dir $(REL_DIR)) && flock -w 3600 $(REL_DIR).lock
 
 .PHONY: deps test test-quick run bench build-test build-release build-release-tools clean
 
@@ -19,8 +22,8 @@ build-test: deps
 
 # The optimised tree, configured as build-release does; only the programs the whole-run oracle tests call.
 build-release-tools: deps
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON >/dev/null
-	@cmake --build $(REL_DIR) -j $(JOBS) --target karven_tools
+	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
+	  -DKARVEN_WERROR=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS) --target karven_tools'
 
 # Every test: unit tests under ASan and UBSan, whole-run oracles on the optimised programs, end-to-end runs of the
 # sanitizer build and the fuzz corpora.
@@ -33,14 +36,13 @@ test-quick: build-test
 
 # Tests run in the test build only; the optimised build makes the programs, tools and benchmarks.
 build-release: deps
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON \
-	  -DKARVEN_BENCH=ON >/dev/null
-	@cmake --build $(REL_DIR) -j $(JOBS)
+	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
+	  -DKARVEN_WERROR=ON -DKARVEN_BENCH=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS)'
 
 # The main job needs only the runner, so that nothing else it does not use can keep it from running.
 run: deps
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF -DKARVEN_WERROR=ON >/dev/null
-	@cmake --build $(REL_DIR) -j $(JOBS) --target karven_run
+	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
+	  -DKARVEN_WERROR=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS) --target karven_run'
 	@bash scripts/run-main.sh $(REL_DIR)
 
 bench: build-release

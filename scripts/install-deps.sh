@@ -19,14 +19,29 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           python3-rdkit python3-numpy python3-scipy libeigen3-dev bc lld qt6-base-dev qt6-svg-dev
           fonts-dejavu-core clang libclang-rt-14-dev llvm desktop-file-utils shared-mime-info)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+find_missing() {
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+}
+find_missing
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+# Two builds started together (make run beside make test) install one after the other, and apt-get waits
+# for a package manager that runs already instead of failing at once; both waits are bounded.
+lock_wait=${KARVEN_APT_LOCK_WAIT:-900}
+exec 9>"${TMPDIR:-/tmp}/karven-install-deps.lock"
+if ! flock -w "$lock_wait" 9; then
+  echo "install-deps: another installation still runs after ${lock_wait} s; giving up" >&2
+  exit 1
+fi
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing missing packages: ${missing[*]}" >&2
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_wait=(-o "DPkg::Lock::Timeout=$lock_wait")
+$SUDO apt-get "${apt_wait[@]}" update -qq
+$SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -6,6 +6,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -25,6 +27,7 @@ struct Registry {
   std::mutex mutex;
   std::map<std::string, std::vector<PendingValue>> pending;
   std::set<std::string> reported;
+  std::set<std::string> lock_failed;  // files whose lock could not be had: later saves do not wait again
   std::function<void(const std::string&)> reporter;
   std::function<void(IniSaveStage)> probe;
   int lock_wait_ms = kIniLockWaitMs;
@@ -68,6 +71,14 @@ void Probe(IniSaveStage stage) {
 // Lock, read again, apply this process's unsaved values, save. Returns the text saved or an error.
 bool Save(const std::string& path, IniDocument* doc, std::string* error) {
   const QString file = QString::fromStdString(path);
+  // The save renames a new file over the one the path names (through a link, so that a link into the
+  // user's own files stays): never over a device, a FIFO or a folder, nor at the end of a dangling link.
+  struct stat named {};
+  struct stat here {};
+  if (::lstat(path.c_str(), &here) == 0 && (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))) {
+    *error = "it is no regular file";
+    return false;
+  }
   const QString folder = QFileInfo(file).absolutePath();
   if (!QDir().mkpath(folder)) {
     *error = "the folder " + folder.toStdString() + " cannot be made";
@@ -77,14 +88,23 @@ bool Save(const std::string& path, IniDocument* doc, std::string* error) {
   int wait_ms = kIniLockWaitMs;
   {
     std::lock_guard guard(Reg().mutex);
-    wait_ms = Reg().lock_wait_ms;
+    wait_ms = Reg().lock_failed.count(path) != 0 ? 0 : Reg().lock_wait_ms;
   }
   // Bounded: another process may hold the lock for good, or something that is no lock file may stand there.
+  // A program that saves several keys at its end waits once, not once per key.
   if (!lock.tryLock(wait_ms)) {
+    {
+      std::lock_guard guard(Reg().mutex);
+      Reg().lock_failed.insert(path);
+    }
     *error = lock.error() == QLockFile::LockFailedError
                  ? "another program holds the lock " + path + ".lock"
                  : "the lock file " + path + ".lock cannot be made";
     return false;
+  }
+  {
+    std::lock_guard guard(Reg().mutex);
+    Reg().lock_failed.erase(path);
   }
   Probe(IniSaveStage::kLocked);
   *doc = IniDocument::Parse(ReadAll(path));

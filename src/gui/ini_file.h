@@ -3,7 +3,8 @@
 // An IniFile loads the file when it is made (a missing or unreadable file reads as empty; one that is no
 // regular file or larger than kMaxIniBytes is reported and reads as empty too) and answers reads from that
 // copy. Each Write takes the file's lock (a QLockFile beside it, "<file>.lock"; a lock left by a process that
-// died is taken over; one held longer than kIniLockWaitMs fails the save), reads the file again, changes the one key, saves the whole text through
+// died is taken over; one held longer than kIniLockWaitMs fails the save, and the saves of that file after it
+// in the process try the lock once without waiting until one succeeds), reads the file again, changes the one key, saves the whole text through
 // a temporary file that replaces the old one only when it is complete, and releases the lock. So two programs
 // writing at once lose nothing, and a program killed while saving leaves the old file or the new one.
 //

@@ -135,10 +135,11 @@ std::string PrivateFolder(const std::string& tmp_dir, const std::string& id, std
 std::string InstanceFolder(const std::string& folder, std::string* error) {
   // The slot of each folder this process took; its lock descriptor stays open until the process ends.
   static std::mutex mutex;
-  static std::map<std::string, std::string> taken;
+  // The process's own: a child made by fork is another instance and takes a slot of its own.
+  static std::map<std::pair<pid_t, std::string>, std::string> taken;
   std::lock_guard lock(mutex);
   const std::string base = WithSlash(folder);
-  if (const auto it = taken.find(base); it != taken.end()) return it->second;
+  if (const auto it = taken.find({::getpid(), base}); it != taken.end()) return it->second;
   std::string last = "every instance slot is taken";
   for (int n = 0; n < kInstanceSlots; ++n) {
     const std::string lock_path = base + ".instance" + std::to_string(n) + ".lock";
@@ -162,7 +163,7 @@ std::string InstanceFolder(const std::string& folder, std::string* error) {
         continue;
       }
     }
-    taken[base] = run;  // fd stays open: the lock is held while the process runs
+    taken[{::getpid(), base}] = run;  // fd stays open: the lock is held while the process runs
     return run;
   }
   if (error != nullptr) *error = last;

@@ -1,7 +1,13 @@
 // The byte stream of KBF files and the type list of a block.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "kbf/kbf_stream.h"
 #include "kbf/kbf_type_list.h"
@@ -100,6 +106,44 @@ TEST(KbfStreamTest, FileStreamCreatesTheHeaderAndRefusesMissingFiles) {
   }
   KbfStream missing(path + ".none", 1);
   EXPECT_EQ(missing.state(), KbfStream::kOpenFailed);
+}
+
+// A new store never writes through what stands at its name, and no open blocks on a FIFO or reads a device.
+TEST(KbfStreamTest, CreatingReplacesLinksAndOpeningRefusesWhatIsNoFile) {
+  const std::string base = testing::TempDir() + "kbf_stream_hostile_" + std::to_string(::getpid());
+  const std::string victim = base + ".victim";
+  std::ofstream(victim) << "precious";
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& at, const std::string& victim);
+  };
+  const Case cases[] = {
+      {"a link to a file", [](const std::string& at, const std::string& v) { std::filesystem::create_symlink(v, at); }},
+      {"a hard link", [](const std::string& at, const std::string& v) { std::filesystem::create_hard_link(v, at); }},
+      {"a dangling link", [](const std::string& at, const std::string&) { std::filesystem::create_symlink(at + ".none", at); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = base + std::to_string(n++) + ".kbf";
+    c.plant(at, victim);
+    {
+      KbfStream s(at, 4 | 2 | 1);
+      ASSERT_EQ(s.state(), KbfStream::kGood);
+    }
+    EXPECT_EQ(ReadBytes(victim), Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(at));
+    EXPECT_EQ(ReadBytes(at), ParseHex("00 00 03 1D 00 00 00 00 00 00 00 00"));
+    std::filesystem::remove(at);
+  }
+  const std::string fifo = base + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& bad : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    SCOPED_TRACE(bad);
+    for (const int mode : {1, 2}) EXPECT_EQ(KbfStream(bad, mode).state(), KbfStream::kOpenFailed);
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(victim);
 }
 
 void SetEntries(KbfTypeList& list, const std::vector<KbfTypeEntry>& entries) {

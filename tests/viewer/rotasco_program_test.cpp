@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -82,6 +86,55 @@ TEST_F(RotascoProgram, ScreenshotShowsTheWindowAndTheSettingsAreWritten) {
 }  // namespace
 
 namespace {
+
+// A device or a FIFO as the settings file, or a folder left where its lock belongs: rotasco starts with the
+// defaults, ends, and says what happened to the settings.
+TEST_F(RotascoProgram, ABadSettingsFileNeitherCrashesNorHangsTheViewer) {
+  struct Case {
+    const char* what;
+    const char* said;
+    void (*plant)(const std::string& ini);
+  };
+  // The devices are nodes of their own in the test's folder (the same devices as /dev/zero and /dev/urandom),
+  // linked to as a user's settings file might be: a save that went wrong replaces those nodes only.
+  if (::geteuid() != 0) GTEST_SKIP() << "device nodes of the test's own need root";
+  const std::string zero = (dir() / "zero").string(), urandom = (dir() / "urandom").string();
+  {
+    ASSERT_EQ(::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    ASSERT_EQ(::mknod(urandom.c_str(), S_IFCHR | 0666, makedev(1, 9)), 0);
+  }
+  static std::string zero_link, urandom_link;
+  zero_link = zero;
+  urandom_link = urandom;
+  const Case cases[] = {
+      {"a link to a zero device", "cannot be read",
+       [](const std::string& ini) { std::filesystem::create_symlink(zero_link, ini); }},
+      {"a link to a random device", "cannot be read",
+       [](const std::string& ini) { std::filesystem::create_symlink(urandom_link, ini); }},
+      {"a FIFO", "cannot be read", [](const std::string& ini) { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
+      {"a stale lock folder", "cannot be saved",
+       [](const std::string& ini) {
+         std::ofstream(ini) << "[Rotasco]\nSize=640 400\n";
+         std::filesystem::create_directories(ini + ".lock/inside");
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string ini = (dir() / ("bad" + std::to_string(n++) + ".ini")).string();
+    c.plant(ini);
+    const QString shot = QString::fromStdString((dir() / "bad.png").string());
+    std::string errors;
+    EXPECT_EQ(Run(QString::fromStdString(ini), {"--no-splash", "--screenshot", shot}, &errors), 0) << errors;
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_FALSE(QImage(shot).isNull());
+  }
+  // Nothing was saved over what the names stood for.
+  struct stat st {};
+  for (const std::string& device : {zero, urandom})
+    EXPECT_TRUE(::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) << device;
+  EXPECT_TRUE(::lstat((dir() / "bad2.ini").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
 
 TEST_F(RotascoProgram, AnSdFileOfTheCommandLineIsDrawnInTheColoursOfItsAtoms) {
   const QString ini = QString::fromStdString((dir() / "karven.ini").string());
