@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -20,17 +22,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "app/app_identity.h"
-#include "app/app_start.h"
-#include "app/brisko_model.h"
-#include "app/file_replace.h"
-#include "app/formula_editor.h"
 #include "app/generator_worker.h"
-#include "app/karven_session.h"
-#include "app/peak_list.h"
-#include "app/sortavo_model.h"
 #include "app/spectra_document.h"
-#include "app/structure_handover.h"
 #include "classify/class_info.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
@@ -42,6 +35,15 @@
 #include "kernel/generator/gen_driver.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"
+#include "workbench/app_identity.h"
+#include "workbench/app_start.h"
+#include "workbench/brisko_model.h"
+#include "workbench/file_replace.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
+#include "workbench/peak_list.h"
+#include "workbench/sortavo_model.h"
+#include "workbench/structure_handover.h"
 
 namespace {
 
@@ -281,13 +283,13 @@ TEST_F(HostileTest, AnUnusableTmpIsNamedWithItsReason) {
   struct Case {
     const char* what;
     void (*plant)(const std::string& tmp);
-    const char* reason;
+    int reason;  // the system's text of this error, in the locale the test runs in
   };
   const Case cases[] = {
-      {"a file at tmp", [](const std::string& t) { std::ofstream(t.substr(0, t.size() - 1)) << "x"; }, "Not a directory"},
+      {"a file at tmp", [](const std::string& t) { std::ofstream(t.substr(0, t.size() - 1)) << "x"; }, ENOTDIR},
       {"a dangling link at tmp",
        [](const std::string& t) { fs::create_symlink("/nonexistent/karven-tmp", t.substr(0, t.size() - 1)); },
-       "No such file or directory"},
+       ENOENT},
   };
   const std::string blocked = (dir() / "cache-is-a-file").string();
   std::ofstream(blocked) << "x";
@@ -301,7 +303,7 @@ TEST_F(HostileTest, AnUnusableTmpIsNamedWithItsReason) {
     ASSERT_FALSE(start.ok);
     EXPECT_NE(start.error.find("Can't set up the installation folders under " + root()), std::string::npos);
     EXPECT_NE(start.error.find(tmp_), std::string::npos) << start.error;
-    EXPECT_NE(start.error.find(c.reason), std::string::npos) << start.error;
+    EXPECT_NE(start.error.find(std::strerror(c.reason)), std::string::npos) << start.error;
     EXPECT_NE(start.error.find(blocked), std::string::npos) << start.error;
   }
 }
