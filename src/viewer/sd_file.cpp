@@ -8,6 +8,7 @@
 
 #include "gui/user_messages.h"
 #include "kbf/kbf_molecule.h"
+#include "kernel/foundation/regular_file.h"
 #include "viewer/molfile_table.h"
 
 namespace {
@@ -152,7 +153,7 @@ bool ImportMolfileRecord(const MolfileRecord& record, Molecule& molecule, UserMe
 
 bool SdFile::OpenSdImport(const std::string& path) {
   open_ = false;
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path);  // a FIFO or a device is refused, never waited for or read without end
   if (!in) return false;
   open_ = ReadMolfileRecord(in, first_, messages_);
   return open_;

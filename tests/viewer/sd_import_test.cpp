@@ -2,7 +2,10 @@
 // tools/fixtures/gen_viewer_sd_import.py) must give the heavy atoms and the hydrogen counts that RDKit gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,6 +166,20 @@ TEST_F(SdFileTest, OpensTheFirstRecordOfAFile) {
   SdFile missing(messages);
   EXPECT_FALSE(missing.OpenSdImport((dir() / "none.sdf").string()));
   EXPECT_FALSE(missing.ReadSdImport(m));
+  EXPECT_TRUE(messages.entries.empty());
+}
+
+// A FIFO (nobody writes) or a device given as the SD file is refused at once instead of blocking the viewer.
+TEST_F(SdFileTest, FifosAndDevicesAreNoSdFiles) {
+  const std::string fifo = (dir() / "fifo.sdf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string random = (dir() / "random.sdf").string();
+  std::filesystem::create_symlink("/dev/urandom", random);
+  RecordingUserMessages messages;
+  for (const std::string& path : {fifo, random, std::string("/dev/zero")}) {
+    SdFile file(messages);
+    EXPECT_FALSE(file.OpenSdImport(path)) << path;
+  }
   EXPECT_TRUE(messages.entries.empty());
 }
 

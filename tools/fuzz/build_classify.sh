@@ -19,7 +19,8 @@ if [ "${1:-}" != fuzz ]; then
   mkdir -p "$out/obj_classify"
   rm -f "$out"/obj_classify/*.o
   printf '%s\n' "$root"/src/kernel/foundation/*.cpp "$root"/src/kernel/molecule/*.cpp \
-    "$root"/src/molgraph/*.cpp "$root"/src/spectra/*.cpp "$root"/src/classify/*.cpp |
+    "$root"/src/molgraph/*.cpp "$root"/src/spectra/*.cpp "$root"/src/optimize/*.cpp "$root"/src/composition/*.cpp \
+    "$root"/src/classify/*.cpp |
     xargs -P "${JOBS:-3}" -I{} sh -c 'o="$0/$(echo "${1#$2/src/}" | tr / _).o"; f="$1"; shift 2;
       clang++ "$@" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"' \
       "$out/obj_classify" {} "$root" "${flags[@]}"
