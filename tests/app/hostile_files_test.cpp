@@ -35,6 +35,7 @@
 #include "kernel/generator/gen_driver.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"
+#include "support/waiting_child.h"
 #include "workbench/app_identity.h"
 #include "workbench/app_start.h"
 #include "workbench/brisko_model.h"
@@ -351,33 +352,18 @@ TEST_F(HostileTest, ASignalDuringAnExportLeavesNoTemporaryFile) {
   for (const int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     const std::string target = (dir() / ("out" + std::to_string(sig) + ".sdf")).string();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
+    FileReplacement file;  // lives on in the child, where the export stops half-way
+    const waiting_child::Child child = waiting_child::Start([&] {
       kernel::RemoveTemporariesOnSignals();
-      FileReplacement file;
       std::string error;
-      const bool begun = file.Begin(target, &error) && file.Append(std::string(100000, 'x'), &error);
-      const char byte = begun ? 'b' : 'x';
-      if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(byte, 'b');
+      return file.Begin(target, &error) && file.Append(std::string(100000, 'x'), &error) ? 'b' : 'x';
+    });
+    ASSERT_EQ(child.answer, 'b');
     int temporaries = 0;
     for (const auto& e : fs::directory_iterator(dir()))
       if (e.path().filename().string().rfind(fs::path(target).filename().string() + ".tmp", 0) == 0) ++temporaries;
     EXPECT_EQ(temporaries, 1);
-    ASSERT_EQ(::kill(child, sig), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_TRUE(waiting_child::EndBy(child, sig));
     for (const auto& e : fs::directory_iterator(dir()))
       EXPECT_EQ(e.path().filename().string().find(fs::path(target).filename().string()), std::string::npos)
           << e.path();

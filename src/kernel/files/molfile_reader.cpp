@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kernel/files/molfile.h"
+#include "kernel/foundation/regular_file.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ bool MolfileReader::Read() {
 bool ReadMolfileStream(MOLECULE& mol, std::istream& in) { return MolfileReader(mol, in).Read(); }
 
 bool ReadMolfile(MOLECULE& mol, const char* path, int64_t offset) {
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path != nullptr ? path : "");
   if (!in || offset < 0) return false;
   in.seekg(offset);
   if (!in) return false;
@@ -421,7 +422,7 @@ bool ReadMolfile(MOLECULE& mol, const char* path, int64_t offset) {
 }
 
 bool IsV3000Molfile(const char* path, int64_t offset) {
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path != nullptr ? path : "");
   if (!in || offset < 0) return false;
   in.seekg(offset);
   std::string line;
@@ -439,7 +440,7 @@ bool IsV3000Molfile(const char* path, int64_t offset) {
 int IndexSDFile(const char* path, VEK_1D<int32_t>& positions) {
   positions.FREE();
   positions.x1_used = 0;
-  std::ifstream in(path, std::ios::binary);
+  kernel::RegularFileIn in(path != nullptr ? path : "");
   if (!in) return 0;
   std::streambuf* buf = in.rdbuf();
   positions.ReAlloc(KPOS, 1000);

@@ -105,6 +105,10 @@ RegularFileIn::RegularFileIn(const std::string& path) : std::istream(nullptr) {
 
 RegularFileIn::~RegularFileIn() { rdbuf(nullptr); }
 
+void RegularFileIn::close() {
+  if (buffer_ != nullptr && buffer_->close() == nullptr) setstate(std::ios::failbit);
+}
+
 int CreateFreshFile(const std::string& path, std::string* why, unsigned mode) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     Say(why, "no file name");

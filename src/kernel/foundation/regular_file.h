@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <ios>
 #include <istream>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -39,12 +39,14 @@ class RegularFileIn : public std::istream {
   RegularFileIn(const RegularFileIn&) = delete;
   RegularFileIn& operator=(const RegularFileIn&) = delete;
 
-  bool is_open() const { return buffer_ != nullptr; }
+  bool is_open() const { return buffer_ != nullptr && buffer_->is_open(); }
+  // Closes the file; reads fail afterwards, as on a closed std::ifstream.
+  void close();
   // Why the file was refused; empty when it is open.
   const std::string& why() const { return why_; }
 
  private:
-  std::unique_ptr<std::streambuf> buffer_;
+  std::unique_ptr<std::filebuf> buffer_;
   std::string why_;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/regular_file.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/input/inputfile_io.h"
 #include "kernel/input/inputfile_sections.h"
@@ -36,11 +37,8 @@ bool TestLoadSubstr(const STRING_TG& path, int8_t& kind, int32_t number, int32_t
 }
 
 bool FileOpensLoader(const STRING_TG& path, int8_t& /*kind*/, int32_t /*number*/, int32_t /*offset*/) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(path.Text(), ec)) {
-    std::ifstream file(path.Text(), std::ios::binary);
-    if (file.is_open()) return true;
-  }
+  // A regular file only: a FIFO would block the run, a folder or a device reads as nothing sensible.
+  if (kernel::IsRegularFile(path.Text())) return true;
   return Fail({"Couldn't open ", path, " !\n"});
 }
 

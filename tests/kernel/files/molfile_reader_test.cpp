@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
@@ -665,6 +667,20 @@ TEST_F(SDIndex, WriterOutputIndexesAndReadsBack) {
     MOLECULE back;
     ASSERT_TRUE(ReadMolfile(back, "gen.sdf", positions(KPOS, k)));
     ExpectSameRecord(mols[k - 1], back, true);
+  }
+}
+
+// A FIFO or a device named as a molfile or SD file is refused at once: no read blocks or runs without end.
+TEST_F(SDIndex, FifosAndDevicesAreNoMolfiles) {
+  const std::string fifo = (dir() / "fifo.sdf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    SCOPED_TRACE(path);
+    VEK_1D<int32_t> positions;
+    EXPECT_EQ(IndexSDFile(path.c_str(), positions), 0);
+    MOLECULE m;
+    EXPECT_FALSE(ReadMolfile(m, path.c_str(), 0));
+    EXPECT_FALSE(IsV3000Molfile(path.c_str(), 0));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "kernel/foundation/temp_cleanup.h"
 #include "support/temp_dir_test.h"
+#include "support/waiting_child.h"
 
 namespace {
 
@@ -115,36 +116,21 @@ TEST_F(RegularFileTest, FreshFilesNeverWriteThroughWhatStoodAtTheName) {
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
-// A child remembers a temporary file, tells the parent through a pipe, and waits for good; SIGTERM (or
+// A child remembers a temporary file, tells the parent, and waits for good; SIGTERM (or
 // SIGINT) then ends it the way the signal says, and the file is gone. A forgotten file stays.
 TEST_F(RegularFileTest, SignalsRemoveTheRememberedTemporaries) {
   for (const int sig : {SIGTERM, SIGINT}) {
     for (const bool forget : {false, true}) {
       SCOPED_TRACE(std::to_string(sig) + (forget ? " forgotten" : " remembered"));
       const std::string temp = Make("out.sdf.tmp" + std::to_string(sig) + (forget ? "f" : "r"), "half an export");
-      int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(ready[0]);
+      const waiting_child::Child child = waiting_child::Start([&] {
         kernel::RemoveTemporariesOnSignals();
         const int handle = kernel::RememberTemporary(temp);
         if (forget) kernel::ForgetTemporary(handle);
-        const char byte = handle >= 0 ? 'r' : 'x';
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
-        for (;;) ::pause();
-      }
-      ::close(ready[1]);
-      char byte = 0;
-      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-      ::close(ready[0]);
-      EXPECT_EQ(byte, 'r');
-      ASSERT_EQ(::kill(child, sig), 0);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFSIGNALED(status));
-      if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), sig);
+        return handle >= 0 ? 'r' : 'x';
+      });
+      ASSERT_EQ(child.answer, 'r');
+      EXPECT_TRUE(waiting_child::EndBy(child, sig));
       EXPECT_EQ(fs::exists(temp), forget);
     }
   }
