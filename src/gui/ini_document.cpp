@@ -64,7 +64,9 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
   while (!bytes.empty()) {
     const auto nl = bytes.find('\n');
     std::string_view line = bytes.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every carriage return at the end: a file edited on several systems may carry more than one, and a
+    // value never holds one (Write turns them into blanks), so a save keeps the text as it was read.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     doc.lines_.emplace_back(line);
     if (nl == std::string_view::npos) break;
     bytes.remove_prefix(nl + 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/ini_document.h"
 #include "gui/ini_file.h"
 
 namespace {
@@ -90,6 +91,18 @@ TEST_F(IniHostileTest, ASaveNeverReplacesWhatIsNoSettingsFile) {
   EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
   EXPECT_FALSE(fs::exists(Path("nowhere")));
   EXPECT_TRUE(fs::is_symlink(dangling));
+}
+
+// Carriage returns piled up at line ends (found by fuzzing) are read once: a save writes what was read, and
+// reading that again changes nothing more.
+TEST_F(IniHostileTest, StrayCarriageReturnsAtLineEndsAreReadOnce) {
+  for (const std::string text : {"[A]\nk=v\r\r\r\n", "[A]\r\r\nk=v\r\n", "[A]\nk=v\r\r\rx\r\r\n", "a\r\r\r\r\r\n[A]\nk=v"}) {
+    SCOPED_TRACE(text);
+    const std::string once = IniDocument::Parse(text).Serialize();
+    EXPECT_EQ(IniDocument::Parse(once).Serialize(), once);
+    EXPECT_EQ(once.find("\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(IniDocument::Parse("[A]\nk=v\r\r\r\n").Get("A", "k"), std::optional<std::string>("v"));
 }
 
 // A lock another program holds (here a second lock object, which the file cannot tell from another process)
