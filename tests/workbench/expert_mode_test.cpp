@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -183,6 +185,30 @@ TEST_F(ExpertModeTest, MissingLearnFileStopsWithItsMessages) {
   const ExpertMode::Outcome o = Run(e, ExpertMode::Settings::FromPaths());
   EXPECT_EQ(o.messages, (std::vector<std::string>{".lrn file not found !", "An error occured while initializing statistics"}));
   EXPECT_EQ(o.end, ExpertMode::End::kStopped);
+}
+
+// A FIFO or a device as classifier, class-information or learn file is refused at once: the run stops at the
+// learn file with its message instead of blocking its worker (and the window that waits for it) for good.
+TEST_F(ExpertModeTest, FifosAndDevicesAsDataFilesStopTheRunAtOnce) {
+  const std::string fifo = root() + "data.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string classifier, classinfo, learn;
+  };
+  const std::string zero = "/dev/zero", random = "/dev/urandom";
+  for (const Case& c : {Case{fifo, ms_paths.classinfo_file, fifo}, Case{ms_paths.classifier_file, fifo, zero},
+                        Case{zero, random, random}}) {
+    SCOPED_TRACE(c.classifier + " " + c.classinfo + " " + c.learn);
+    ms_paths.classifier_file = c.classifier;
+    ms_paths.classinfo_file = c.classinfo;
+    ms_paths.learn_file = c.learn;
+    ExpertMode e(program_atoms);
+    ASSERT_TRUE(e.SetSpectrum(spectrum));
+    const ExpertMode::Outcome o = Run(e, ExpertMode::Settings::FromPaths());
+    EXPECT_EQ(o.messages,
+              (std::vector<std::string>{".lrn file not found !", "An error occured while initializing statistics"}));
+    EXPECT_EQ(o.end, ExpertMode::End::kStopped);
+  }
 }
 
 }  // namespace
