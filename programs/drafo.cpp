@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   StderrUserMessages to_stderr;
   WindowUserMessages boxes("Drafo");
   UserMessages* messages = options.screenshot.isEmpty() ? static_cast<UserMessages*>(&boxes) : &to_stderr;
+  // A settings file that cannot be read or saved is told as the program's other messages are.
+  SetIniReporter([messages](const std::string& text) { messages->Message(text); });
   EditorIni ini(IniFile::DefaultPath());
   ZUGRIFF driver;
   QtUrlOpener urls;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -44,6 +49,35 @@ class DrafoProgram : public ::testing::Test {
 
   QTemporaryDir dir_;
 };
+
+// A device or a FIFO as the settings file: drafo starts with the defaults, ends, and says why. The device is a
+// node of the test's own (the same device as /dev/zero), so that nothing could ever be saved over /dev/zero.
+TEST_F(DrafoProgram, ABadSettingsFileNeitherCrashesNorHangsTheEditor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a device node of the test's own needs root";
+  const std::string ini = dir_.filePath("karven.ini").toStdString();
+  const std::string zero = dir_.filePath("zero").toStdString();
+  ASSERT_EQ(::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to a zero device");
+    std::filesystem::remove(ini);
+    if (fifo) ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    else std::filesystem::create_symlink(zero, ini);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KARVEN_INI", QString::fromStdString(ini));
+    env.insert("KARVEN_NO_SPLASH", "1");
+    process.setProcessEnvironment(env);
+    process.start(KARVEN_DRAFO, {"--screenshot", dir_.filePath("bad.png")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const std::string errors = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << errors;
+    EXPECT_NE(errors.find(ini + " cannot be read"), std::string::npos) << errors;
+  }
+  struct stat st {};
+  EXPECT_TRUE(::stat(zero.c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+}
 
 TEST_F(DrafoProgram, HelpAndVersionAnswerWithoutADisplay) {
   QProcess process;
