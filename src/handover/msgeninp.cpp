@@ -1,10 +1,12 @@
 #include "handover/msgeninp.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "handover/formula_input.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/regular_file.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/molecule/molecule.h"
@@ -92,14 +94,10 @@ bool msgeninp::start() {
   running = 0;
   input_path = (run_dir.empty() ? ms_paths.tmp_dir + "karven.inp" : kernel::PathIn(run_dir, "karven.inp")).c_str();
   {
-    std::ofstream file(input_path.Text(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open()) {
-      ms_paths.LogError(KPOS, std::string("cannot write ") + input_path.Text());
-      return false;
-    }
-    file << input;
-    file.close();
-    if (!input.schreibe_ok || file.fail()) {
+    std::ostringstream text;
+    text << input;
+    // Made new: never written through a link or into a file that stood at the name.
+    if (!input.schreibe_ok || !text || !kernel::WriteFreshFile(input_path.Text(), text.str())) {
       ms_paths.LogError(KPOS, std::string("cannot write ") + input_path.Text());
       return false;
     }
