@@ -1,6 +1,7 @@
 // expert_rank: Expert Mode on the lightest of the shared EI spectra, its ranked structures written out.
 //
-//   expert_rank [-n N] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-j FILE.jdx] [-i index.tsv] OUTDIR
+//   expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-g] [-u] [-j FILE.jdx] [-i index.tsv]
+//               OUTDIR
 //
 // For the N (20) spectra of the JCAMP-DX file whose index row has the smallest nominal masses, the Expert
 // Mode pipeline runs headless with the classifiers, class information, learn file and substructures of the
@@ -11,12 +12,22 @@
 // spectrum's ranked structures go, best first, to OUTDIR/<ident>.sdf; a line per spectrum says what the
 // run ended with and whether the true formula was suggested. tools/expert_rank_figures.py turns the files
 // into the rank of the true structure.
+//
+// -I takes the spectra of the idents given instead of the lightest. -g only generates: the run stops when
+// the ranking begins, and OUTDIR/<ident>.sdf holds the generated structures unranked. -u also writes the
+// generator input of the run (the substructure groups the classes switched on, the first suggested formula)
+// to OUTDIR/<ident>.inp, and the structures of the same input without its substructure list (at most S of
+// them as well) to OUTDIR/<ident>-unrestricted.sdf, so that a check can compare the two.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,21 +36,62 @@
 #include "ei_eval_support.h"
 #include "eval_paths.h"
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/run_folder.h"
+#include "kernel/generator/gen_driver.h"
+#include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
 #include "spectra/specin.h"
+
+namespace {
+
+// The structures of the generator input `inp` with its substructure list switched off, at most `cap` (0: all),
+// into `sd`; the count written, -1 when the input cannot be read or run.
+long Unrestricted(const std::string& inp, const std::string& sd, const std::string& folder, long cap) {
+  std::ifstream in(inp, std::ios::binary);
+  INPUTFILE40 input;
+  if (!in || !INPUTFILE40::LeseFile(in, input)) return -1;
+  input.with_substr_list = false;
+  auto job = std::make_unique<GEN_DRIVER>();
+  job->threads = 0;
+  if (!job->Init(input, true, nullptr, folder)) return -1;
+  std::vector<MOLECULE> made;
+  while (job->Next()) {
+    if (job->interim) continue;
+    made.push_back(job->core.molecule);
+    if (cap > 0 && static_cast<long>(made.size()) >= cap) {
+      job->Cancel();
+      break;
+    }
+  }
+  std::vector<const MOLECULE*> list;
+  for (const MOLECULE& m : made) list.push_back(&m);
+  if (!structure_handover::ExportSd(list, sd).ok) return -1;
+  return static_cast<long>(made.size());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int count = 20;
   long structures = 3000;
   int candidates = 3;
   float noPrecision = -1;
+  bool generateOnly = false, unrestricted = false;
+  std::vector<uint32_t> chosen;
   std::string root = (eval_paths::Checkout() / "data").string() + "/";
   std::string rxn = (eval_paths::Checkout() / "tests/app/data/rxn").string() + "/";
   std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
   std::string index = eval_paths::SharedSpectra("index.tsv");
-  for (int opt; (opt = getopt(argc, argv, "n:r:x:s:c:o:j:i:")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:I:r:x:s:c:o:j:i:gu")) != -1;) {
     switch (opt) {
       case 'n': count = std::atoi(optarg); break;
+      case 'I': {
+        std::istringstream list(optarg);
+        for (std::string item; std::getline(list, item, ',');) chosen.push_back(static_cast<uint32_t>(std::atol(item.c_str())));
+        break;
+      }
+      case 'g': generateOnly = true; break;
+      case 'u': unrestricted = true; break;
       case 'r': root = std::string(optarg) + "/"; break;
       case 'x': rxn = std::string(optarg) + "/"; break;
       case 's': structures = std::atol(optarg); break;
@@ -48,7 +100,8 @@ int main(int argc, char** argv) {
       case 'j': jdx = optarg; break;
       case 'i': index = optarg; break;
       default:
-        std::fprintf(stderr, "usage: expert_rank [-n N] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-j jdx] [-i index] OUTDIR\n");
+        std::fprintf(stderr, "usage: expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-g] [-u] [-j jdx] [-i index] "
+                     "OUTDIR\n");
         return 3;
     }
   }
@@ -66,9 +119,10 @@ int main(int argc, char** argv) {
     return 77;
   }
   std::vector<std::pair<uint32_t, uint32_t>> byMass;  // mass, ident
-  for (const auto& [ident, t] : truths) byMass.emplace_back(t.mass, ident);
+  for (const auto& [ident, t] : truths)
+    if (chosen.empty() || std::find(chosen.begin(), chosen.end(), ident) != chosen.end()) byMass.emplace_back(t.mass, ident);
   std::sort(byMass.begin(), byMass.end());
-  if (byMass.size() > static_cast<std::size_t>(count)) byMass.resize(static_cast<std::size_t>(count));
+  if (chosen.empty() && byMass.size() > static_cast<std::size_t>(count)) byMass.resize(static_cast<std::size_t>(count));
 
   ms_paths.classifier_file = root + "mcl/160-9609.mcb";
   ms_paths.classinfo_file = root + "mci/160-9809.mci";
@@ -80,6 +134,7 @@ int main(int argc, char** argv) {
   if (noPrecision >= 0) ms_paths.vedra_prec_no = noPrecision;
   ExpertMode::Settings settings = ExpertMode::Settings::FromPaths();
   settings.maxStructuresPerFormula = structures;
+  settings.writeInput = unrestricted;
 
   for (const auto& entry : byMass) {
     const auto mass = entry.first;
@@ -90,7 +145,11 @@ int main(int argc, char** argv) {
           s.to_transpec(ts);
           ExpertMode expert(program_atoms);
           if (!expert.SetSpectrum(ts)) return std::to_string(ident) + " " + t.formula + " invalid spectrum";
-          const ExpertMode::Outcome o = expert.Run(settings, {}, {});
+          // With -g the run is stopped as soon as the ranking reports its first structure.
+          std::atomic<int> stop{0};
+          const ExpertMode::Outcome o = expert.Run(settings, {&stop, nullptr}, [&](int field, const std::string& text) {
+            if (generateOnly && field == ExpertMode::kAnalyzed && !text.empty() && text != "0") stop = 1;
+          });
           bool suggested = false;
           std::string formulas;
           for (const EmpForm& f : expert.Formulas()) {
@@ -103,10 +162,20 @@ int main(int argc, char** argv) {
           std::vector<const MOLECULE*> list;
           for (const auto& [m, rating] : ranked) list.push_back(&m);
           structure_handover::ExportSd(list, out + std::to_string(ident) + ".sdf");
+          std::string twin;
+          if (unrestricted) {
+            const std::string inp = out + std::to_string(ident) + ".inp";
+            std::error_code ec;
+            std::filesystem::copy_file(kernel::PathIn(settings.tmpFolder, "karven.inp"), inp,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            const long n = ec ? -1 : Unrestricted(inp, out + std::to_string(ident) + "-unrestricted.sdf", settings.tmpFolder,
+                                                        structures);
+            twin = " unrestricted:" + std::to_string(n);
+          }
           return std::to_string(ident) + " " + t.formula + " " + std::to_string(mass) + " ended:" +
                  (o.messages.empty() ? std::string("-") : o.messages.back()) + " structures:" +
                  std::to_string(ranked.size()) + " true-formula-suggested:" + (suggested ? "yes" : "no") +
-                 " formulas:" + formulas;
+                 twin + " formulas:" + formulas;
         });
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classify/class_info.h"
+#include "classify/class_info_check.h"
 #include "classify/classif.h"
 #include "classify/spectral_features.h"
 #include "handover/handover_fixture.h"
@@ -121,13 +122,20 @@ TEST_F(DefaultDataTest, ClassInformationIsValidAndItsSubstructuresLoad) {
     const std::string name = c.names[0];
     SCOPED_TRACE(name);
     EXPECT_EQ(classifierNames.count(name), 1u);
-    // One substructure for a yes answer (at least once) and the same one for a no answer (never).
+    // One substructure for a yes answer (at least once) and the same one for a no answer: forbidden, a
+    // member that occurs 0 times in a group that must hold.
     ASSERT_EQ(c.sub1.names.size(), 1u);
     ASSERT_EQ(c.sub2.names.size(), 1u);
     ASSERT_EQ(c.sub1.names[0].size(), 1u);
     EXPECT_EQ(c.sub2.names[0], c.sub1.names[0]);
     EXPECT_TRUE(c.HasRequiredSubstructure());
+    EXPECT_EQ(c.sub1.group_min[0], 1u);
+    EXPECT_EQ(c.sub1.min[0][0], 1u);
+    EXPECT_EQ(c.sub2.group_min[0], 1u);
+    EXPECT_EQ(c.sub2.group_max[0], 1u);
+    EXPECT_EQ(c.sub2.min[0][0], 0u);
     EXPECT_EQ(c.sub2.max[0][0], 0u);
+    EXPECT_EQ(UnmeetableGroups(c), std::vector<std::string>{});
     subNames.insert(c.sub1.names[0][0]);
   }
   for (const std::string& s : subNames) {
@@ -164,7 +172,8 @@ TEST_F(DefaultDataTest, SubstructuresMarkWhatTheirSmartsMark) {
   const std::string sdf = std::string(KARVEN_TEST_DATA) + "/default_classes.sdf";
   VEK_1D<int32_t> positions;
   const int records = IndexSDFile(sdf.c_str(), positions);
-  ASSERT_EQ(records, 136);
+  // Both shared sets.
+  ASSERT_EQ(records, 273);
   std::vector<std::pair<int, MOLECULE>> molecules;
   std::ifstream titles(sdf, std::ios::binary);
   for (int i = 1; i <= records; ++i) {
@@ -199,6 +208,26 @@ TEST_F(DefaultDataTest, SubstructuresMarkWhatTheirSmartsMark) {
   // Every shipped substructure file is checked.
   for (const auto& e : fs::directory_iterator(kSubFolder))
     EXPECT_EQ(listed.count(e.path().stem().string()), 1u) << e.path();
+}
+
+// Every class-information file of the checkout, the shipped one and the test fixtures, holds only groups a
+// structure can meet as meant (the fuzz corpora keep broken files on purpose).
+TEST_F(DefaultDataTest, EveryClassInformationFileHoldsMeetableGroups) {
+  const fs::path checkout = fs::path(kData).parent_path();
+  std::vector<fs::path> files{kData + "/mci/160-9809.mci"};
+  for (const auto& e : fs::recursive_directory_iterator(checkout / "tests"))
+    if (e.path().extension() == ".mci" && e.path().parent_path().filename().string().rfind("fuzz", 0) != 0)
+      files.push_back(e.path());
+  std::sort(files.begin() + 1, files.end());
+  ASSERT_GE(files.size(), 4u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::vector<ClassInfo> records;
+    ASSERT_TRUE(ReadClassInfoFile(file.string(), records));
+    EXPECT_FALSE(records.empty());
+    for (const ClassInfo& c : records) EXPECT_EQ(UnmeetableGroups(c), std::vector<std::string>{});
+  }
+  EXPECT_EQ(ErrorLog(), "");
 }
 
 }  // namespace

@@ -11,11 +11,14 @@ Writes, under the output folder (default: data/ of the checkout):
 and, for the full set only, the structures and their RDKit matches that the tests compare the
 substructure files with (tests/handover/data/default_classes.sdf, default_classes_matches.txt).
 
-Inputs: the spectra and index of ../shared/data/ei-spectra, classes.tsv, features.txt and
-match_values.tsv of this folder, and the tools feature_dump and mcl_to_mcb of a build
+Inputs: the spectra and index of ../shared/data/ei-spectra and ../shared/data/ei-spectra-b, classes.tsv,
+features.txt and match_values.tsv of this folder, and the tools feature_dump and mcl_to_mcb of a build
 (--tools, default build/release/tools). The output is the same byte for byte on every run.
 
-  build.py [--shared DIR] [--out DIR] [--tools DIR] [--cc-by-only]
+  build.py [--shared DIR]... [--out DIR] [--tools DIR] [--cc-by-only] [--hold-out K] [--report FILE]
+
+--hold-out K builds the files without the spectra of fold K (0..9, the folds of precision.py), for the
+evaluation of data on spectra it was not built from (evaluate.py).
 """
 import argparse
 import csv
@@ -26,6 +29,7 @@ import sys
 import tempfile
 
 import numpy as np
+import precision
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 from rdkit.Chem.Draw import rdMolDraw2D
@@ -34,13 +38,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ELEMENTS = ["C", "H", "Br", "Cl", "F", "I", "N", "O", "P", "S", "Si"]
 INF = "inf"
-FEATURES_PER_CLASS = 3
+FEATURES_PER_CLASS = 8
 # A class needs this many members among the structures to get a classifier.
 MIN_MEMBERS = 8
-# Precision levels of the table rows, strictest first.
-LEVELS = [99.0, 95.0, 90.0, 80.0, 70.0, 60.0]
-# A table row needs at least this many answers behind it.
-MIN_SUPPORT = 3
 # The atom types a pattern atom of an element may take: (charge word, valence).
 ATOM_TYPES = {
     1: [("no", 1)], 6: [("no", 4)], 7: [("no", 3), ("+", 4), ("no", 5)], 8: [("no", 2), ("-", 1)],
@@ -67,9 +67,11 @@ def fmt(x):
 
 # ---------------------------------------------------------------- inputs
 
-def read_records(shared, cc_by_only):
-    with open(os.path.join(shared, "index.tsv"), newline="") as f:
-        rows = list(csv.DictReader(f, delimiter="\t"))
+def read_records(sets, cc_by_only):
+    rows = []
+    for shared in sets:
+        with open(os.path.join(shared, "index.tsv"), newline="") as f:
+            rows += list(csv.DictReader(f, delimiter="\t"))
     if cc_by_only:
         rows = [r for r in rows if r["license"] == "CC BY"]
     for r in rows:
@@ -109,15 +111,16 @@ def read_classes():
     return classes
 
 
-def read_features(tools, shared):
-    out = subprocess.run([os.path.join(tools, "feature_dump"), os.path.join(shared, "spectra.jdx"),
-                          os.path.join(HERE, "features.txt")], check=True, capture_output=True, text=True).stdout
-    lines = out.splitlines()
-    labels = lines[0].split("\t")[1:]
-    table = {}
-    for line in lines[1:]:
-        cells = line.split("\t")
-        table[int(cells[0])] = np.array([float(c) for c in cells[1:]])
+def read_features(tools, sets):
+    labels, table = None, {}
+    for shared in sets:
+        out = subprocess.run([os.path.join(tools, "feature_dump"), os.path.join(shared, "spectra.jdx"),
+                              os.path.join(HERE, "features.txt")], check=True, capture_output=True, text=True).stdout
+        lines = out.splitlines()
+        labels = lines[0].split("\t")[1:]
+        for line in lines[1:]:
+            cells = line.split("\t")
+            table[int(cells[0])] = np.array([float(c) for c in cells[1:]])
     return labels, table
 
 
@@ -236,43 +239,6 @@ def scaled(model, x):
     return (x[:, chosen] @ w - mid) / half
 
 
-def leave_one_out(x, y):
-    """Each spectrum's scaled value from a classifier chosen and trained without it."""
-    out = np.empty(len(y))
-    for i in range(len(y)):
-        keep = np.arange(len(y)) != i
-        out[i] = scaled(train(x[keep], y[keep]), x[i:i + 1])[0]
-    return out
-
-
-def table_rows(values, y, positive):
-    """Rows (precision, threshold) of a precision table from leave-one-out values: for each level the
-    loosest threshold at which the answers still reach it, strictest row first, thresholds moving
-    outward and precisions falling."""
-    sign = 1.0 if positive else -1.0
-    v = sign * values
-    prior = 100.0 * float((y if positive else ~y).mean())
-    rows = []
-    for level in LEVELS:
-        # A row no better than the share of its answer among all spectra says nothing.
-        if level <= prior:
-            continue
-        best = None
-        for t in sorted(set(v)):
-            answered = v >= t
-            n = int(answered.sum())
-            hits = int((answered & (y if positive else ~y)).sum())
-            if hits >= MIN_SUPPORT and 100.0 * hits / n >= level:
-                best = (100.0 * hits / n, t)
-                break
-        if best is None:
-            continue
-        if rows and best[1] >= rows[-1][1]:
-            continue
-        rows.append(best)
-    return [(p, sign * t) for p, t in rows]
-
-
 def classifier_text(number, cls, labels, model, yes, no):
     chosen, w, mid, half = model
     big = 1e6
@@ -280,12 +246,12 @@ def classifier_text(number, cls, labels, model, yes, no):
     # Thresholds on the scaled value, back on the scale of the weighted sum.
     # A side without a row that reaches its level gets one row of precision 0 that never answers.
     out.append("/M_LIM1 %d 4" % max(len(yes), 1))
-    for p, t in yes:
+    for p, t, _ in yes:
         out.append("%s 0 %s %s" % (fmt(p), fmt(t * half + mid), fmt(big)))
     if not yes:
         out.append("0 0 %s %s" % (fmt(big), fmt(big)))
     out.append("/M_LIM2 %d 4" % max(len(no), 1))
-    for p, t in no:
+    for p, t, _ in no:
         out.append("%s 0 %s %s" % (fmt(p), fmt(-big), fmt(t * half + mid)))
     if not no:
         out.append("0 0 %s %s" % (fmt(-big), fmt(-big)))
@@ -300,15 +266,17 @@ def classifier_text(number, cls, labels, model, yes, no):
 def build_classifiers(classes, records, labels, features):
     idents = [r["ident"] for r in records if r["ident"] in features]
     x = np.array([features[i] for i in idents])
+    folds = precision.fold_of(idents)
+    fold = np.array([folds[i] for i in idents])
     texts, report = [], []
     for k, cls in enumerate(classes, 1):
         y = np.array([i in cls["members"] for i in idents])
         if int(y.sum()) < MIN_MEMBERS:
             print("class %s: %d members, left out" % (cls["name"].strip(), int(y.sum())), file=sys.stderr)
             continue
-        loo = leave_one_out(x, y)
-        yes = table_rows(loo, y, True)
-        no = table_rows(loo, y, False)
+        outer, inner = precision.nested_values(x, y, fold, train, scaled)
+        yes, yes_measured = precision.table_rows(outer, inner, y, fold, True)
+        no, no_measured = precision.table_rows(outer, inner, y, fold, False)
         # A no answer takes the values up to its threshold first, so the tables must not overlap.
         prior = 100.0 * float(y.mean())
         while yes and no and no[-1][1] >= yes[-1][1]:
@@ -322,7 +290,7 @@ def build_classifiers(classes, records, labels, features):
         model = train(x, y)
         texts.append(classifier_text(k, cls, labels, model, yes, no))
         cls["classifier"] = True
-        report.append((cls, y, loo, yes, no, [labels[j] for j in model[0]]))
+        report.append((cls, y, yes, no, yes_measured, no_measured, [labels[j] for j in model[0]]))
     return "".join(texts), report
 
 
@@ -352,7 +320,9 @@ def class_info(cls, records):
     if least_dbe > 0:
         out += ["/C_DBE1 1 0", "%d %s" % (least_dbe, INF)]
     out += ["/C_SUB1 2 1", "1 %s 1 %s 1 %s" % (cls["sub"], INF, INF)]
-    out += ["/C_SUB2 2 1", "1 %s 0 0 0 0" % cls["sub"]]
+    # A no answer forbids the substructure: a group of one member that must hold, the member occurring
+    # 0 times.
+    out += ["/C_SUB2 2 1", "1 %s 1 1 0 0" % cls["sub"]]
     out.append("/C_END 0 0")
     return "\n".join(out) + "\n"
 
@@ -405,7 +375,7 @@ def picture(cls):
 
 # ---------------------------------------------------------------- notice
 
-def notice(records, classes, cc_by_only):
+def notice(records, classes, cc_by_only, hold_out=None):
     lines = [
         "Default classification data of KARVEN-MS",
         "",
@@ -413,7 +383,8 @@ def notice(records, classes, cc_by_only):
         "from the 70 eV EI mass spectra and structures of the MassBank records listed below. Each record is",
         "published under the licence given with it; the authors are named with each record.",
         "",
-        "Set: %s (%d records)." % ("CC BY records only" if cc_by_only else "all records", len(records)),
+        "Set: %s (%d records)." % ("CC BY records only" if cc_by_only else "all records", len(records))
+        if hold_out is None else "Set: the records outside fold %d (%d records)." % (hold_out, len(records)),
     ]
     if any(r["license"] == "CC BY-SA" for r in records):
         lines += [
@@ -434,27 +405,35 @@ def notice(records, classes, cc_by_only):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--shared", default=os.path.join(ROOT, "..", "shared", "data", "ei-spectra"))
+    shared = os.path.join(ROOT, "..", "shared", "data")
+    ap.add_argument("--shared", action="append",
+                    help="a folder of spectra.jdx and index.tsv; given again for each set (default: both shared sets)")
     ap.add_argument("--out", default=os.path.join(ROOT, "data"))
     ap.add_argument("--tools", default=os.path.join(ROOT, "build", "release", "tools"))
     ap.add_argument("--tests", default=os.path.join(ROOT, "tests", "handover", "data"),
                     help="folder of the structures and matches the tests read (full set only)")
     ap.add_argument("--cc-by-only", action="store_true")
-    ap.add_argument("--report", help="write the leave-one-out evaluation to this file")
+    ap.add_argument("--hold-out", type=int, choices=range(precision.FOLDS), metavar="K",
+                    help="leave the spectra of fold K out")
+    ap.add_argument("--report", help="write the cross-validated precision of each classifier to this file")
     args = ap.parse_args()
+    sets = args.shared or [os.path.join(shared, "ei-spectra"), os.path.join(shared, "ei-spectra-b")]
     RDLogger.DisableLog("rdApp.*")
     np.seterr(all="raise")
 
-    records = read_records(args.shared, args.cc_by_only)
+    records = read_records(sets, args.cc_by_only)
+    if args.hold_out is not None:
+        folds = precision.fold_of([r["ident"] for r in records])
+        records = [r for r in records if folds[r["ident"]] != args.hold_out]
     classes = read_classes()
     label(records, classes)
     for c in classes:
         write(os.path.join(args.out, "sub", "vedra", c["sub"] + ".sub"), sub_file(c))
-    if not args.cc_by_only:
+    if not args.cc_by_only and args.hold_out is None:
         write(os.path.join(args.tests, "default_classes.sdf"), structures_sdf(records))
         write(os.path.join(args.tests, "default_classes_matches.txt"), matches_file(classes, records))
 
-    labels, features = read_features(args.tools, args.shared)
+    labels, features = read_features(args.tools, sets)
     mcl, report = build_classifiers(classes, records, labels, features)
     mcl_path = os.path.join(args.out, "mcl", "160-9609.mcl")
     write(mcl_path, mcl)
@@ -467,25 +446,29 @@ def main():
     for c in classes:
         if c["picture"] != "-":
             write(os.path.join(args.out, "pic", c["picture"] + ".svg"), picture(c))
-    write(os.path.join(args.out, "NOTICE"), notice(records, classes, args.cc_by_only))
-
+    write(os.path.join(args.out, "NOTICE"), notice(records, classes, args.cc_by_only, args.hold_out))
     if args.report:
-        lines = ["class\tmembers\tfeatures\tyes@95 precision/recall\tyes@90\tno@95\tno@90"]
-        for cls, y, loo, yes, no, feats in report:
-            def pr(level, positive):
-                rows = [(p, t) for p, t in (yes if positive else no) if p >= level]
-                if not rows:
-                    return "-"
-                t = rows[-1][1]
-                answered = loo >= t if positive else loo <= t
-                truth = y if positive else ~y
-                hits = int((answered & truth).sum())
-                n = int(answered.sum())
-                return "%.0f%%/%.0f%%" % (100.0 * hits / max(n, 1), 100.0 * hits / max(int(truth.sum()), 1))
-            lines.append("%s\t%d\t%s\t%s\t%s\t%s\t%s" % (cls["name"].strip(), int(y.sum()), ",".join(feats),
-                                                         pr(95, True), pr(90, True), pr(95, False), pr(90, False)))
-        lines.append("learn file from %d true formulas" % n_true)
-        write(args.report, "\n".join(lines) + "\n")
+        write(args.report, report_text(report, n_true))
+
+
+def report_text(report, n_true):
+    """Per class and side, at 95 and 90 %: the precision the table claims and the right answers among
+    the answers of the nested cross-validation behind it."""
+    lines = ["class\tmembers\tfeatures\tyes@95 claimed (right/answers)\tyes@90\tno@95\tno@90"]
+    for cls, y, yes, no, yes_measured, no_measured, feats in report:
+        cells = []
+        for rows, measured in ((yes, yes_measured), (no, no_measured)):
+            for level in (95.0, 90.0):
+                # The loosest row that answers at this level, with the answers of its own measurement.
+                kept = [(p, row_level) for p, _, row_level in rows if p >= level]
+                if kept:
+                    hits, n = measured[kept[-1][1]]
+                    cells.append("%.1f (%d/%d)" % (kept[-1][0], hits, n))
+                else:
+                    cells.append("-")
+        lines.append("\t".join([cls["name"].strip(), str(int(y.sum())), ",".join(feats)] + cells))
+    lines.append("learn file from %d true formulas" % n_true)
+    return "\n".join(lines) + "\n"
 
 
 if __name__ == "__main__":

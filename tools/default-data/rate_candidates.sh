@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The slow part of the default data: the match values of the candidate formulas of the shared spectra,
+# The slow part of the default data: the match values of the candidate formulas of both sets of shared spectra,
 # written to match_values.tsv beside this script, which build.py reads for the learn file.
 #
 #   tools/default-data/rate_candidates.sh BUILD_TOOLS_DIR KEEP_DIR [SECONDS] [WORKERS]
@@ -14,19 +14,23 @@ keep=$2
 seconds=${3:-240}
 workers=${4:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-ei=$here/../../../shared/data/ei-spectra
+shared=$here/../../../shared/data
 mkdir -p "$keep"
 log=$(mktemp)
+# Both shared sets as one: the idents of the second start at 2001 and never clash with the first's.
+ei=$(mktemp -d)
+trap 'rm -rf "$ei" "$log"' EXIT
+cat "$shared/ei-spectra/spectra.jdx" "$shared/ei-spectra-b/spectra.jdx" > "$ei/spectra.jdx"
+{ cat "$shared/ei-spectra/index.tsv"; tail -n +2 "$shared/ei-spectra-b/index.tsv"; } > "$ei/index.tsv"
 prlimit --as=3000000000 "$tools/elem_comp_table" -P "$workers" -t "$seconds" -k "$keep" -v \
   -j "$ei/spectra.jdx" -i "$ei/index.tsv" | tee "$log"
 out=$here/match_values.tsv
 tmp=$(mktemp "$here/.match_values.XXXXXX")
 {
-  echo "# Match values of the candidate formulas of the shared EI spectra (elem_comp_table -k, match_table):"
+  echo "# Match values of the candidate formulas of both sets of shared EI spectra (elem_comp_table -k, match_table):"
   echo "# ident, formula, 1 for the true formula, match value as the learn file's limits are compared with it."
   echo "# Only spectra whose true formula is among their candidates are rated. Not rated within ${seconds} s"
   echo "# and 3 GB (left out):$(awk '$4 == "unfinished" {printf " %s", $1}' "$log")"
   "$tools/match_table" -j "$ei/spectra.jdx" -i "$ei/index.tsv" "$keep"
 } > "$tmp"
 mv "$tmp" "$out"
-rm -f "$log"
