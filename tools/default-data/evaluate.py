@@ -22,6 +22,7 @@ keeps the fold data, the runs' output and the tools' kept results, so that a sto
 """
 import argparse
 import collections
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -171,7 +172,7 @@ def classes_step(args, sets, idents, folds):
             for side in ("yes", "no"):
                 cells = []
                 for level in (95.0, 90.0):
-                    rows = shipped[cls["name"]][side] if cls["name"] in shipped else []
+                    rows = shipped[name][side] if name in shipped else []
                     kept = [p for p, _, _ in rows if p >= level]
                     cells.append("%.1f %%" % kept[-1] if kept else "-")
                     n, right, claimed = tally[(name, side, level, subset)]
@@ -183,7 +184,7 @@ def classes_step(args, sets, idents, folds):
 
 def run_tool(args, name, options, folder, root=None, log=None):
     cmd = [os.path.join(args.tools, name), "-v", "-P", str(args.jobs), "-t", str(args.seconds),
-           "-k", os.path.join(args.work, "keep"), "-j", os.path.join(folder, "spectra.jdx"),
+           "-k", os.path.join(args.work, "keep-" + name), "-j", os.path.join(folder, "spectra.jdx"),
            "-i", os.path.join(folder, "index.tsv")] + options
     if root:
         cmd += ["-r", root]
@@ -257,19 +258,28 @@ def ranking_step(args, idents, folds, tool, options, parse, title):
 
 # ---------------------------------------------------------------- expert_rank
 
+def expert_fold(args, k):
+    """expert_rank on the lightest spectra of fold k with the fold's data, unless its lines are kept."""
+    folder = os.path.join(args.work, "fold-%d" % k)
+    lines = os.path.join(folder, "expert_rank.txt")
+    if not os.path.exists(lines):
+        text = subprocess.run([os.path.join(args.tools, "expert_rank"), "-n", str(args.expert_spectra),
+                               "-r", os.path.join(folder, "data"), "-j", os.path.join(folder, "spectra.jdx"),
+                               "-i", os.path.join(folder, "index.tsv"), os.path.join(folder, "expert")],
+                              check=True, capture_output=True, text=True).stdout
+        build.write(lines, text)
+    return lines
+
+
 def expert_step(args, sets):
     index_all = os.path.join(args.work, "all", "index.tsv")
     rows = []
-    for k in range(precision.FOLDS):
+    # One fold a worker: each run is a single process on one spectrum after another.
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        files = list(pool.map(lambda k: expert_fold(args, k), range(precision.FOLDS)))
+    for k, lines in enumerate(files):
         folder = os.path.join(args.work, "fold-%d" % k)
         out = os.path.join(folder, "expert")
-        lines = os.path.join(folder, "expert_rank.txt")
-        if not os.path.exists(lines):
-            text = subprocess.run([os.path.join(args.tools, "expert_rank"), "-n", str(args.expert_spectra),
-                                   "-r", os.path.join(folder, "data"), "-j", os.path.join(folder, "spectra.jdx"),
-                                   "-i", os.path.join(folder, "index.tsv"), out],
-                                  check=True, capture_output=True, text=True).stdout
-            build.write(lines, text)
         figures = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "expert_rank_figures.py"), lines, out,
                                   index_all], check=True, capture_output=True, text=True).stdout
         for line in figures.splitlines()[1:]:
