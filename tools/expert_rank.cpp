@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   bool generateOnly = false, unrestricted = false;
   std::vector<uint32_t> chosen;
   std::string root = (eval_paths::Checkout() / "data").string() + "/";
-  std::string rxn = (eval_paths::Checkout() / "tests/app/data/rxn").string() + "/";
+  std::string rxn = (eval_paths::Checkout() / "tests/workbench/data/rxn").string() + "/";
   std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
   std::string index = eval_paths::SharedSpectra("index.tsv");
   for (int opt; (opt = getopt(argc, argv, "n:I:r:x:s:c:o:j:i:gu")) != -1;) {

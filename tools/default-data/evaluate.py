@@ -17,7 +17,8 @@ The figures are printed as tables, over all spectra and over the second set alon
 
   evaluate.py [--tools DIR] [--work DIR] [--jobs N] [--seconds S] [--expert-spectra N] [STEP...]
 
-STEP is one of classes, formula, elemcomp, expert (default: all). WORK (default /tmp/default-data-eval)
+STEP is one of classes, formula, elemcomp, expert, expert90 (Expert Mode at a Vedra no precision of 90;
+default: all). WORK (default /tmp/default-data-eval)
 keeps the fold data, the runs' output and the tools' kept results, so that a stopped evaluation resumes.
 """
 import argparse
@@ -258,28 +259,31 @@ def ranking_step(args, idents, folds, tool, options, parse, title):
 
 # ---------------------------------------------------------------- expert_rank
 
-def expert_fold(args, k):
-    """expert_rank on the lightest spectra of fold k with the fold's data, unless its lines are kept."""
+def expert_fold(args, k, no_precision):
+    """expert_rank on the lightest spectra of fold k with the fold's data and the Vedra no precision given
+    (None: the settings' start value), unless its lines are kept. Returns the lines' file and the folder of
+    the structures."""
     folder = os.path.join(args.work, "fold-%d" % k)
-    lines = os.path.join(folder, "expert_rank.txt")
+    tag = "" if no_precision is None else "-o%g" % no_precision
+    lines = os.path.join(folder, "expert_rank%s.txt" % tag)
+    out = os.path.join(folder, "expert" + tag)
     if not os.path.exists(lines):
         text = subprocess.run([os.path.join(args.tools, "expert_rank"), "-n", str(args.expert_spectra),
                                "-r", os.path.join(folder, "data"), "-j", os.path.join(folder, "spectra.jdx"),
-                               "-i", os.path.join(folder, "index.tsv"), os.path.join(folder, "expert")],
+                               "-i", os.path.join(folder, "index.tsv"), out]
+                              + ([] if no_precision is None else ["-o", "%g" % no_precision]),
                               check=True, capture_output=True, text=True).stdout
         build.write(lines, text)
-    return lines
+    return lines, out
 
 
-def expert_step(args, sets):
+def expert_step(args, sets, no_precision=None):
     index_all = os.path.join(args.work, "all", "index.tsv")
     rows = []
     # One fold a worker: each run is a single process on one spectrum after another.
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        files = list(pool.map(lambda k: expert_fold(args, k), range(precision.FOLDS)))
-    for k, lines in enumerate(files):
-        folder = os.path.join(args.work, "fold-%d" % k)
-        out = os.path.join(folder, "expert")
+        files = list(pool.map(lambda k: expert_fold(args, k, no_precision), range(precision.FOLDS)))
+    for lines, out in files:
         figures = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "expert_rank_figures.py"), lines, out,
                                   index_all], check=True, capture_output=True, text=True).stdout
         for line in figures.splitlines()[1:]:
@@ -294,8 +298,9 @@ def expert_step(args, sets):
             continue
         generated = [r for r in chosen if r[2] > 0]
         found = sorted(r[3] for r in chosen if r[3] is not None)
-        print("\n### Expert Mode with the fold's data, %s (the %d lightest spectra of each fold, %d in all)\n"
-              % (subset, args.expert_spectra, n))
+        print("\n### Expert Mode with the fold's data, Vedra no precision %s, %s (the %d lightest spectra of each "
+              "fold, %d in all)\n" % ("95 (start value)" if no_precision is None else "%g" % no_precision, subset,
+                                      args.expert_spectra, n))
         print("| spectra | true formula suggested | structures generated | true structure among them | "
               "rank 1 | top 10 | median rank |")
         print("|---|---|---|---|---|---|---|")
@@ -313,7 +318,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--seconds", type=int, default=150, help="time limit of one spectrum in the ranking tools")
     ap.add_argument("--expert-spectra", type=int, default=3, help="lightest spectra of each fold for expert_rank")
-    ap.add_argument("steps", nargs="*", default=["classes", "formula", "elemcomp", "expert"])
+    ap.add_argument("steps", nargs="*", default=["classes", "formula", "elemcomp", "expert", "expert90"])
     args = ap.parse_args()
     sets = args.shared or [os.path.join(shared, "ei-spectra"), os.path.join(shared, "ei-spectra-b")]
     from rdkit import RDLogger
@@ -330,6 +335,8 @@ def main():
                          "elem_comp_table -c 10 (position among the suggested)")
         elif step == "expert":
             expert_step(args, sets)
+        elif step == "expert90":
+            expert_step(args, sets, 90.0)
         else:
             sys.exit("unknown step " + step)
         sys.stdout.flush()

@@ -9,8 +9,9 @@ The spectra are split into folds by a fixed hash of their idents (`fold_of`). A 
 - the precision is measured by nested cross-validation: for each fold k the whole choice above is made on
   the other folds alone (their own out-of-fold values, from classifiers trained without fold k), the
   classifier trained on them answers the spectra of fold k at that threshold, and the answers of all folds
-  are pooled; the row's precision is the lower bound of their Wilson interval. A row whose bound does not
-  reach its level is left out.
+  are pooled; the row's precision is the lower bound of their Wilson interval, whatever level the threshold
+  was chosen for. A row that is no better than the share of its answer among the spectra, or than a looser
+  row, is left out.
 """
 import math
 
@@ -19,8 +20,12 @@ import numpy as np
 FOLDS = 10
 # Two-sided 95 % interval.
 Z = 1.959963984540054
-# Precision levels of the table rows, strictest first.
-LEVELS = [99.0, 95.0, 90.0, 80.0, 70.0, 60.0]
+# The precision levels a threshold is chosen for, strictest first. A row states what its threshold measured,
+# which is a little below the level it was chosen for as often as above: the levels between the round ones
+# give the rows that reach 95 and 90 on spectra not seen.
+LEVELS = [99.0, 98.0, 97.0, 96.0, 95.0, 93.5, 92.0, 90.0, 85.0, 80.0, 70.0, 60.0]
+# The least precision a row may state.
+LEAST = 60.0
 
 
 def wilson_lower(hits, n):
@@ -110,20 +115,21 @@ def table_rows(outer, inner, y, fold, positive, levels=LEVELS):
             answered = v_test >= t
             measured[level][0] += int((answered & truth_test).sum())
             measured[level][1] += int(answered.sum())
-    rows = []
+    candidates = []
     for level in levels:
         # A row no better than the share of its answer among all spectra says nothing.
         if level <= prior:
             continue
         t = choose_threshold(sign * outer, truth_all, level)
-        hits, n = measured[level]
-        precision = wilson_lower(hits, n)
-        if t is None or precision < level:
+        precision = wilson_lower(*measured[level])
+        if t is not None and precision >= LEAST and precision > prior:
+            candidates.append((precision, t, level))
+    # From the loosest threshold to the strictest, a row stays only when it is more precise than every
+    # looser one; the file lists them strictest first.
+    rows = []
+    for row in sorted(candidates, key=lambda r: (r[1], -r[0])):
+        if rows and (row[1] == rows[-1][1] or row[0] <= rows[-1][0]):
             continue
-        # A looser row at least as precise makes the stricter ones before it needless.
-        while rows and rows[-1][0] <= precision:
-            rows.pop()
-        if rows and t >= rows[-1][1]:
-            continue
-        rows.append((precision, t, level))
+        rows.append(row)
+    rows.reverse()
     return [(p, sign * t, level) for p, t, level in rows], measured
