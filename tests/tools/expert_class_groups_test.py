@@ -2,8 +2,9 @@
 """Expert Mode with the shipped classification data keeps exactly the structures its classes allow.
 
 For five light shared spectra with a molecular ion, expert_rank runs the Expert Mode pipeline with the data
-folder of the checkout (Vedra no precision 90, one suggested formula, every structure, no ranking) and
-writes the generator input of the run and the structures of the same input without its substructure list.
+folder of the checkout (one suggested formula, every structure, no ranking; the Vedra no precision at its
+start value, 95, for two of them and at 90 for three) and writes the generator input of the run and the
+structures of the same input without its substructure list.
 Each run must switch on at least one forbidden class ("no" group: one member 0..0 in a group 1..1), generate
 more than 0 structures, and generate exactly those structures of the unrestricted run that RDKit finds to
 hold every required substructure and none of the forbidden ones (the SMARTS of the classes' substructure
@@ -21,7 +22,8 @@ from pathlib import Path
 
 from rdkit import Chem, RDLogger
 
-IDENTS = [1003, 1098, 2081, 2102, 2115]
+# The spectra by the Vedra no precision they run at (None: the start value).
+RUNS = {None: [1003, 2081], 90: [2071, 2102, 2115]}
 INF = 10000000
 
 
@@ -100,14 +102,17 @@ def main():
         index.write_text("".join(rows[0] + rows[1][1:]))
         seen = {int(r.split("\t")[0]) for r in rows[0][1:] + rows[1][1:] if r.split("\t")[5] == "1"}
         out = tmp / "out"
-        done = subprocess.run([expert_rank, "-I", ",".join(map(str, IDENTS)), "-r", data, "-c", "1", "-s", "0",
-                               "-o", "90", "-g", "-u", "-j", str(jdx), "-i", str(index), str(out)],
-                              capture_output=True, text=True, timeout=1500)
-        if done.returncode != 0:
-            print("expert_rank failed:", done.returncode, done.stdout, done.stderr)
-            return 1
-        lines = {int(line.split()[0]): line for line in done.stdout.splitlines() if line.strip()}
-        for ident in IDENTS:
+        lines = {}
+        for no_precision, idents in RUNS.items():
+            done = subprocess.run([expert_rank, "-I", ",".join(map(str, idents)), "-r", data, "-c", "1", "-s", "0",
+                                   "-g", "-u", "-j", str(jdx), "-i", str(index), str(out)]
+                                  + ([] if no_precision is None else ["-o", str(no_precision)]),
+                                  capture_output=True, text=True, timeout=1500)
+            if done.returncode != 0:
+                print("expert_rank failed:", done.returncode, done.stdout, done.stderr)
+                return 1
+            lines.update({int(line.split()[0]): line for line in done.stdout.splitlines() if line.strip()})
+        for ident in sorted(lines.keys() | set(sum(RUNS.values(), []))):
             line = lines.get(ident, "")
             print(line)
             if ident not in seen:
