@@ -384,3 +384,18 @@ function(karven_profile_training runner)
     add_dependencies(${lib} ${runner}_profile)
   endforeach()
 endfunction()
+
+# karven_link_rdkit(<target> <component>...): RDKit (Debian's librdkit-dev, which ships no CMake package files) for
+# one target: its headers as system headers, so that they trip none of our warnings, and libRDKit<component>.so
+# for each component, both private to the target.
+set(KARVEN_RDKIT_INCLUDE_DIR /usr/include/rdkit CACHE PATH "RDKit's header folder")
+function(karven_link_rdkit target)
+  if(NOT EXISTS ${KARVEN_RDKIT_INCLUDE_DIR}/GraphMol/RWMol.h)
+    message(FATAL_ERROR "RDKit's headers are not in ${KARVEN_RDKIT_INCLUDE_DIR} (Debian: librdkit-dev)")
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${KARVEN_RDKIT_INCLUDE_DIR})
+  foreach(component ${ARGN})
+    find_library(KARVEN_RDKIT_${component} RDKit${component} REQUIRED)
+    target_link_libraries(${target} PRIVATE ${KARVEN_RDKIT_${component}})
+  endforeach()
+endfunction()

@@ -14,10 +14,12 @@ set -euo pipefail
 # clang, libclang-rt-14-dev: the compiler of the sanitizer tree and its ASan/UBSan run-time libraries (only
 #   recommended by clang, so not installed with it here); llvm: llvm-symbolizer, which gives the sanitizers' stack
 #   traces their file:line.
+# librdkit-dev: the molecule driver's 3D placement (distance geometry, MMFF94 and UFF) links RDKit's C++ libraries.
 # desktop-file-utils, shared-mime-info: the installation check validates the desktop entries and the MIME types.
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
           python3-rdkit python3-numpy python3-scipy libeigen3-dev bc lld qt6-base-dev qt6-svg-dev
-          fonts-dejavu-core clang libclang-rt-14-dev llvm desktop-file-utils shared-mime-info)
+          fonts-dejavu-core clang libclang-rt-14-dev llvm desktop-file-utils shared-mime-info
+          librdkit-dev)
 
 find_missing() {
   missing=()

@@ -6,8 +6,9 @@ makes a folder one library. A file may include from its own folder and from
 the folders of the libraries its library links, directly or through others;
 an include from any other folder of src/ runs up the graph (or sideways) and
 is reported, as is a library folder nested inside another library's folder, and so is a Qt include in a
-library outside the window folders (QT_FOLDERS). The plain-logic folders below the windows (WINDOWLESS) include
-no window folder and link no Qt, whatever their links say. Prints each offence as "file: include" and exits 1 when
+library outside the window folders (QT_FOLDERS), and an RDKit include outside the 3D placement's source files
+(RDKIT_FOLDERS; never in a header, so that no RDKit type reaches another library). The plain-logic folders below
+the windows (WINDOWLESS) include no window folder and link no Qt, whatever their links say. Prints each offence as "file: include" and exits 1 when
 there is one. Usage: check_layers.py [repository root]
 """
 import os
@@ -19,6 +20,11 @@ QT_FOLDERS = {"gui", "app", "editor", "viewer", "kbfview"}
 # Folders of plain logic under the windows: no include of a window folder, no Qt target among their links.
 WINDOWLESS = {"workbench", "platform"}
 QT_INCLUDE = re.compile(r"\s*#\s*include\s*<(Qt\w*/[^>]+|Q[A-Za-z]\w*)>")
+# The only folder of src/ whose sources may include RDKit; RDKit's headers sit in these top folders of its include
+# folder (/usr/include/rdkit), or are named through it.
+RDKIT_FOLDERS = {"moldriver3d"}
+RDKIT_INCLUDE = re.compile(r"\s*#\s*include\s*[<\"]((?:rdkit|GraphMol|RDGeneral|ForceField|DistGeom|Geometry|Numerics|"
+                           r"DataStructs|Query|RDBoost|ChemicalFeatures|Catalogs)/[^>\"]+)[>\"]")
 
 
 def libraries(cmake_text):
@@ -79,6 +85,11 @@ def offences(root):
                 continue
             with open(os.path.join(path, file), encoding="utf-8") as f:
                 for line in f:
+                    r = RDKIT_INCLUDE.match(line)
+                    if r and (folder.split("/")[0] not in RDKIT_FOLDERS or file.endswith(".h")):
+                        found.append(f"src/{folder}/{file}: <{r.group(1)}> (RDKit outside the sources of "
+                                     f"{', '.join(sorted(RDKIT_FOLDERS))})")
+                        continue
                     q = QT_INCLUDE.match(line)
                     if q and not qt_allowed:
                         found.append(f"src/{folder}/{file}: <{q.group(1)}> (Qt outside the window folders)")

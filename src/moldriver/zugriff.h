@@ -62,8 +62,9 @@ class ZUGRIFF {
   virtual int ADJUST(Molecule& molecule);
   // 3D placement by energy minimisation in place, the energy stored in the
   // molecule. `folder` holds the force-field tables and ends in a separator.
-  // Results: the k3D... values above. Not available in this build: 0, the
-  // molecule and the status word untouched.
+  // The status word is set to 0 first; kAbort3D ORed in during a monitor
+  // call stops the run. Results: the k3D... values above; with k3DFailed the
+  // molecule is as it was (kOutOfMemory set when memory ran out).
   virtual int DISPLAY3D(Molecule& molecule, const char* folder);
   // The stereoisomer engine working with this driver's status word and hooks;
   // `flag` 1 for the shown molecule, 0 for working copies.

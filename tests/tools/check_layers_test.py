@@ -70,6 +70,18 @@ CASES = [
     ("workbench links qt", {"CMakeLists.txt": CMAKE + "karven_library(wb workbench DEPS low Qt6::Core)\n",
                             "workbench/w.h": '#include "a/low/l.h"\n'}, 1,
      ["src/workbench: links Qt6::Core (a library without windows links no Qt)"]),
+    # RDKit only in the sources of the 3D placement's folder, never in a header, in any of its include forms.
+    ("rdkit in a library", {"a/low/l.cpp": "#include <GraphMol/RWMol.h>\n",
+                            "a/mid/m.cpp": '#include "ForceField/ForceField.h"\n#include <rdkit/RDGeneral/types.h>\n'}, 1,
+     ["src/a/low/l.cpp: <GraphMol/RWMol.h> (RDKit outside the sources of moldriver3d)",
+      "src/a/mid/m.cpp: <ForceField/ForceField.h> (RDKit outside the sources of moldriver3d)",
+      "src/a/mid/m.cpp: <rdkit/RDGeneral/types.h> (RDKit outside the sources of moldriver3d)"]),
+    ("rdkit in the placement", {"CMakeLists.txt": CMAKE + "karven_library(placement moldriver3d DEPS low)\n",
+                                "moldriver3d/p.cpp": "#include <GraphMol/RWMol.h>\n#include <DistGeom/BoundsMatrix.h>\n",
+                                "moldriver3d/p.h": "#include <vector>\n"}, 0, []),
+    ("rdkit in a header of the placement", {"CMakeLists.txt": CMAKE + "karven_library(placement moldriver3d DEPS low)\n",
+                                            "moldriver3d/p.h": "#include <GraphMol/ROMol.h>\n"}, 1,
+     ["src/moldriver3d/p.h: <GraphMol/ROMol.h> (RDKit outside the sources of moldriver3d)"]),
 ]
 
 failures = 0

@@ -1,0 +1,26 @@
+// RDKit as the independent judge of the 3D placement, behind plain types: the
+// only test source that includes RDKit's headers is rdkit_oracle.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kbf/kbf_molecule.h"
+
+namespace moldriver3d_test {
+
+// The KBF record of a SMILES: its heavy atoms in SMILES order with their
+// hydrogens (Kekulé bonds), one type per element and valence. false when RDKit
+// cannot read it.
+bool RecordFromSmiles(const std::string& smiles, Molecule& out);
+
+// RDKit's MMFF94 energy of the SMILES with explicit hydrogens, its points
+// taken from `xyz` in point order (heavy atoms, then each atom's hydrogens);
+// NaN when RDKit cannot read or type it.
+double MmffEnergy(const std::string& smiles, const std::vector<double>& xyz);
+
+// The heavy-atom RMSD, symmetry and alignment taken into account, between
+// `xyz` (point order) and RDKit's own MMFF94-minimised ETKDG conformer.
+double RmsdToRdkitConformer(const std::string& smiles, const std::vector<double>& xyz);
+
+}  // namespace moldriver3d_test
