@@ -7,9 +7,9 @@ namespace moldriver3d {
 
 namespace {
 
-double Dot(const std::vector<double>& a, const std::vector<double>& b) {
+double Dot(const double* a, const double* b, size_t n) {
   double sum = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  for (size_t i = 0; i < n; ++i) sum += a[i] * b[i];
   return sum;
 }
 
@@ -26,10 +26,21 @@ constexpr int kHalvings = 40;
 }  // namespace
 
 Minimiser::Minimiser(Objective& f, std::vector<double> x, double max_step)
-    : objective_(f), x_(std::move(x)), g_(x_.size(), 0.0), max_step_(max_step) {
+    : objective_(f),
+      n_(x.size()),
+      x_(std::move(x)),
+      g_(n_, 0.0),
+      d_(n_, 0.0),
+      trial_(n_, 0.0),
+      g_trial_(n_, 0.0),
+      alpha_(kMemory, 0.0),
+      max_step_(max_step),
+      s_(kMemory * n_, 0.0),
+      y_(kMemory * n_, 0.0),
+      rho_(kMemory, 0.0) {
   f_ = objective_.Energy(x_.data());
   objective_.Gradient(x_.data(), g_.data());
-  converged_ = x_.empty() || !std::isfinite(f_) || MaxAbs(g_) < kGradientTolerance;
+  converged_ = n_ == 0 || !std::isfinite(f_) || MaxAbs(g_) < kGradientTolerance;
 }
 
 bool Minimiser::Iterate(int iterations) {
@@ -40,80 +51,81 @@ bool Minimiser::Iterate(int iterations) {
   return !converged_;
 }
 
-// The two-loop recursion: d = -H g.
-void Minimiser::Direction(std::vector<double>& d) const {
-  d = g_;
-  std::vector<double> alpha(s_.size());
-  for (size_t k = s_.size(); k-- > 0;) {
-    alpha[k] = rho_[k] * Dot(s_[k], d);
-    for (size_t i = 0; i < d.size(); ++i) d[i] -= alpha[k] * y_[k][i];
+void Minimiser::Direction() {
+  double* d = d_.data();
+  std::copy(g_.begin(), g_.end(), d_.begin());
+  for (size_t k = pairs_; k-- > 0;) {
+    const double* s = S(k);
+    const double* y = Y(k);
+    alpha_[k] = Rho(k) * Dot(s, d, n_);
+    for (size_t i = 0; i < n_; ++i) d[i] -= alpha_[k] * y[i];
   }
-  if (!s_.empty()) {
-    const double gamma = Dot(s_.back(), y_.back()) / Dot(y_.back(), y_.back());
-    for (double& e : d) e *= gamma;
+  if (pairs_ > 0) {
+    const double* s = S(pairs_ - 1);
+    const double* y = Y(pairs_ - 1);
+    const double gamma = Dot(s, y, n_) / Dot(y, y, n_);
+    for (size_t i = 0; i < n_; ++i) d[i] *= gamma;
   }
-  for (size_t k = 0; k < s_.size(); ++k) {
-    const double beta = rho_[k] * Dot(y_[k], d);
-    for (size_t i = 0; i < d.size(); ++i) d[i] += (alpha[k] - beta) * s_[k][i];
+  for (size_t k = 0; k < pairs_; ++k) {
+    const double* s = S(k);
+    const double* y = Y(k);
+    const double beta = Rho(k) * Dot(y, d, n_);
+    for (size_t i = 0; i < n_; ++i) d[i] += (alpha_[k] - beta) * s[i];
   }
-  for (double& e : d) e = -e;
+  for (size_t i = 0; i < n_; ++i) d[i] = -d[i];
 }
 
 bool Minimiser::Step() {
-  std::vector<double> d;
-  Direction(d);
-  double slope = Dot(g_, d);
+  Direction();
+  double slope = Dot(g_.data(), d_.data(), n_);
   if (!(slope < 0.0)) {
     // Not a descent direction: forget the curvature and go down the gradient.
-    s_.clear();
-    y_.clear();
-    rho_.clear();
-    d = g_;
-    for (double& e : d) e = -e;
-    slope = Dot(g_, d);
+    Forget();
+    for (size_t i = 0; i < n_; ++i) d_[i] = -g_[i];
+    slope = Dot(g_.data(), d_.data(), n_);
   }
-  const double longest = MaxAbs(d);
+  const double longest = MaxAbs(d_);
   double alpha = longest > max_step_ ? max_step_ / longest : 1.0;
-  std::vector<double> trial(x_.size());
   double f_trial = 0.0;
   bool found = false;
   for (int h = 0; h < kHalvings; ++h, alpha *= 0.5) {
-    for (size_t i = 0; i < x_.size(); ++i) trial[i] = x_[i] + alpha * d[i];
-    f_trial = objective_.Energy(trial.data());
+    for (size_t i = 0; i < n_; ++i) trial_[i] = x_[i] + alpha * d_[i];
+    f_trial = objective_.Energy(trial_.data());
     if (std::isfinite(f_trial) && f_trial <= f_ + kArmijo * alpha * slope) {
       found = true;
       break;
     }
   }
   if (!found) {
-    if (s_.empty()) return false;  // even the gradient gives no lower energy
-    s_.clear();
-    y_.clear();
-    rho_.clear();
+    if (pairs_ == 0) return false;  // even the gradient gives no lower energy
+    Forget();
     return true;
   }
-  std::vector<double> g_trial(x_.size());
-  objective_.Gradient(trial.data(), g_trial.data());
-  std::vector<double> s(x_.size());
-  std::vector<double> y(x_.size());
-  for (size_t i = 0; i < x_.size(); ++i) {
-    s[i] = trial[i] - x_[i];
-    y[i] = g_trial[i] - g_[i];
+  objective_.Gradient(trial_.data(), g_trial_.data());
+  // The new pair goes into the next slot of the ring, over the oldest once it is full.
+  const size_t slot = (first_ + pairs_) % kMemory;
+  double* s = &s_[slot * n_];
+  double* y = &y_[slot * n_];
+  for (size_t i = 0; i < n_; ++i) {
+    s[i] = trial_[i] - x_[i];
+    y[i] = g_trial_[i] - g_[i];
   }
-  const double sy = Dot(s, y);
+  const double sy = Dot(s, y, n_);
   if (sy > 1e-12) {
-    s_.push_back(std::move(s));
-    y_.push_back(std::move(y));
-    rho_.push_back(1.0 / sy);
-    if (s_.size() > kMemory) {
-      s_.pop_front();
-      y_.pop_front();
-      rho_.pop_front();
+    if (pairs_ == kMemory) {
+      first_ = (first_ + 1) % kMemory;
+    } else {
+      ++pairs_;
     }
+    rho_[slot] = 1.0 / sy;
+  } else if (pairs_ == kMemory) {
+    // The oldest pair was overwritten by one too flat to keep.
+    first_ = (first_ + 1) % kMemory;
+    --pairs_;
   }
   const double previous = f_;
-  x_.swap(trial);
-  g_.swap(g_trial);
+  x_.swap(trial_);
+  g_.swap(g_trial_);
   f_ = f_trial;
   if (MaxAbs(g_) < kGradientTolerance) return false;
   // No measurable gain left in double precision.

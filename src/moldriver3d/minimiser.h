@@ -3,7 +3,7 @@
 // progress and stop between the chunks.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <vector>
 
 namespace moldriver3d {
@@ -33,18 +33,25 @@ class Minimiser {
 
  private:
   bool Step();
-  void Direction(std::vector<double>& d) const;
+  // d = -H g by the two-loop recursion over the stored pairs.
+  void Direction();
+  // Pair k of the memory, 0 the oldest.
+  double* S(size_t k) { return &s_[((first_ + k) % kMemory) * n_]; }
+  double* Y(size_t k) { return &y_[((first_ + k) % kMemory) * n_]; }
+  double& Rho(size_t k) { return rho_[(first_ + k) % kMemory]; }
+  void Forget() { pairs_ = first_ = 0; }
 
   Objective& objective_;
-  std::vector<double> x_;
-  std::vector<double> g_;
+  size_t n_;
+  std::vector<double> x_, g_, d_, trial_, g_trial_, alpha_;
   double f_ = 0.0;
   double max_step_;
   bool converged_ = false;
   int done_ = 0;
-  std::deque<std::vector<double>> s_;
-  std::deque<std::vector<double>> y_;
-  std::deque<double> rho_;
+  // The last kMemory steps s and gradient changes y, a ring of kMemory blocks of n.
+  std::vector<double> s_, y_, rho_;
+  size_t pairs_ = 0;
+  size_t first_ = 0;
 };
 
 }  // namespace moldriver3d

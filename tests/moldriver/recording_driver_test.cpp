@@ -147,8 +147,9 @@ TEST(Driver, PartsNotBuiltYetFailAndTouchNothing) {
   int monitor_calls = 0;
   driver.GetOM2() = [&](int, double, int, std::span<const double>) { ++monitor_calls; };
   Molecule m = Ethanol();
-  EXPECT_EQ(driver.DISPLAY3D(m, "/opt/karven/bin/"), ZUGRIFF::k3DFailed);
-  EXPECT_EQ(driver.GetFLAG().load(), 5);
+  // A 3D run without its tables: the code of the first, the status word cleared as at the start of every run.
+  EXPECT_EQ(driver.DISPLAY3D(m, "/nonexistent/karven/bin/"), ZUGRIFF::k3DNoBondTable);
+  EXPECT_EQ(driver.GetFLAG().load(), 0);
   EXPECT_EQ(monitor_calls, 0);
   EXPECT_FALSE(m.has3D());
   EXPECT_FLOAT_EQ(m.getEnergy(), -1.0f);

@@ -247,3 +247,31 @@ TEST_F(PlacementRun, UntypedAtomsTakeTheirBondLengthFromTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// MMFF94 has no parameters for boron; UFF has.
+TEST_F(PlacementRun, TheMessageNamesTheForceFieldUsed) {
+  struct FieldCase {
+    const char* name;
+    Molecule m;
+    const char* field;
+  };
+  FieldCase cases[] = {
+      {"propanol", Propanol(), "MMFF94"},
+      {"trimethylborane", Record({{"B", 3, 0}, {"C", 4, 3}, {"C", 4, 3}, {"C", 4, 3}}, {{0, 1}, {0, 2}, {0, 3}}), "UFF"},
+  };
+  for (FieldCase& c : cases) {
+    std::string said;
+    driver_.GetSay() = [&said](const char* text) {
+      said += text;
+      return 0;
+    };
+    ASSERT_EQ(Run(c.m), ZUGRIFF::k3DDone) << c.name;
+    EXPECT_NE(said.find(std::string("with ") + c.field + ":"), std::string::npos) << c.name << ": " << said;
+    const std::vector<double> xyz = Points3D(c.m);
+    EXPECT_NEAR(Distance(xyz, 0, 1), c.name[0] == 't' ? 1.58 : 1.53, 0.06) << c.name;
+  }
+}
+
+}  // namespace
