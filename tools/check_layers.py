@@ -8,8 +8,8 @@ an include from any other folder of src/ runs up the graph (or sideways) and
 is reported, as is a library folder nested inside another library's folder, and so is a Qt include in a
 library outside the window folders (QT_FOLDERS), and an RDKit include outside the 3D placement's source files
 (RDKIT_FOLDERS; never in a header, so that no RDKit type reaches another library). The plain-logic folders below
-the windows (WINDOWLESS) include no window folder and link no Qt, whatever their links say. Prints each offence as "file: include" and exits 1 when
-there is one. Usage: check_layers.py [repository root]
+the windows (WINDOWLESS) include no window folder and link no Qt, whatever their links say. Prints each offence as
+"file: include" and exits 1 when there is one. Usage: check_layers.py [repository root]
 """
 import os
 import re
