@@ -100,7 +100,8 @@ def main():
         for program in programs:
             if not os.access(os.path.join(prefix, "bin", program), os.X_OK):
                 failures.append("bin/%s is missing" % program)
-        for table in ("organic11.cei", "atoms2.tab"):
+        # The element data, and the force-field tables the 3D placement reads from the program folder.
+        for table in ("organic11.cei", "atoms2.tab", "bd.tab", "nb.tab", "an.tab", "to.tab"):
             if not os.path.isfile(os.path.join(prefix, "bin", table)):
                 failures.append("bin/%s is missing" % table)
         for entry in sorted(os.listdir(os.path.join(source, "data"))):
