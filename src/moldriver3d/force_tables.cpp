@@ -91,18 +91,16 @@ bool ReadRows(const std::string& path, const char* kind, size_t fields, std::vec
   return true;
 }
 
-std::string LineError(const std::string& path, size_t row) {
-  return path + ": bad number in row " + std::to_string(row + 1);
-}
-
-bool ReadBonds(const std::string& path, std::vector<BondRow>& out, std::string& error) {
+// The rows of one table, each parsed into a Row by `parse`; false with the reason.
+template <typename Row, typename Parse>
+bool ReadTable(const std::string& path, const char* kind, size_t fields, std::vector<Row>& out, std::string& error,
+               Parse parse) {
   std::vector<std::vector<std::string>> rows;
-  if (!ReadRows(path, "bd", 5, rows, error)) return false;
+  if (!ReadRows(path, kind, fields, rows, error)) return false;
   for (size_t i = 0; i < rows.size(); ++i) {
-    BondRow r{rows[i][0], rows[i][1]};
-    if (!ParseOrder(rows[i][2], r.order) || !ParseNumber(rows[i][3], r.length) || !ParseNumber(rows[i][4], r.force) ||
-        r.length <= 0.0 || r.force < 0.0) {
-      error = LineError(path, i);
+    Row r;
+    if (!parse(rows[i], r)) {
+      error = path + ": bad number in row " + std::to_string(i + 1);
       return false;
     }
     out.push_back(std::move(r));
@@ -110,48 +108,31 @@ bool ReadBonds(const std::string& path, std::vector<BondRow>& out, std::string& 
   return true;
 }
 
-bool ReadNonBonds(const std::string& path, std::vector<NonBondRow>& out, std::string& error) {
-  std::vector<std::vector<std::string>> rows;
-  if (!ReadRows(path, "nb", 3, rows, error)) return false;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    NonBondRow r{rows[i][0]};
-    if (!ParseNumber(rows[i][1], r.radius) || !ParseNumber(rows[i][2], r.depth) || r.radius <= 0.0 || r.depth < 0.0) {
-      error = LineError(path, i);
-      return false;
-    }
-    out.push_back(std::move(r));
-  }
-  return true;
+using Fields = std::vector<std::string>;
+
+bool ParseBond(const Fields& f, BondRow& r) {
+  r.a = f[0];
+  r.b = f[1];
+  return ParseOrder(f[2], r.order) && ParseNumber(f[3], r.length) && ParseNumber(f[4], r.force) && r.length > 0.0 &&
+         r.force >= 0.0;
 }
 
-bool ReadAngles(const std::string& path, std::vector<AngleRow>& out, std::string& error) {
-  std::vector<std::vector<std::string>> rows;
-  if (!ReadRows(path, "an", 4, rows, error)) return false;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    AngleRow r{rows[i][0], rows[i][1]};
-    if (!ParseNumber(rows[i][2], r.angle) || !ParseNumber(rows[i][3], r.force) || r.angle <= 0.0 || r.angle > 180.0 ||
-        r.force < 0.0) {
-      error = LineError(path, i);
-      return false;
-    }
-    out.push_back(std::move(r));
-  }
-  return true;
+bool ParseNonBond(const Fields& f, NonBondRow& r) {
+  r.atom = f[0];
+  return ParseNumber(f[1], r.radius) && ParseNumber(f[2], r.depth) && r.radius > 0.0 && r.depth >= 0.0;
 }
 
-bool ReadTorsions(const std::string& path, std::vector<TorsionRow>& out, std::string& error) {
-  std::vector<std::vector<std::string>> rows;
-  if (!ReadRows(path, "to", 6, rows, error)) return false;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    TorsionRow r{rows[i][0], rows[i][1]};
-    if (!ParseOrder(rows[i][2], r.order) || !ParseNumber(rows[i][3], r.v1) || !ParseNumber(rows[i][4], r.v2) ||
-        !ParseNumber(rows[i][5], r.v3)) {
-      error = LineError(path, i);
-      return false;
-    }
-    out.push_back(std::move(r));
-  }
-  return true;
+bool ParseAngle(const Fields& f, AngleRow& r) {
+  r.centre = f[0];
+  r.hybridisation = f[1];
+  return ParseNumber(f[2], r.angle) && ParseNumber(f[3], r.force) && r.angle > 0.0 && r.angle <= 180.0 &&
+         r.force >= 0.0;
+}
+
+bool ParseTorsion(const Fields& f, TorsionRow& r) {
+  r.j = f[0];
+  r.k = f[1];
+  return ParseOrder(f[2], r.order) && ParseNumber(f[3], r.v1) && ParseNumber(f[4], r.v2) && ParseNumber(f[5], r.v3);
 }
 
 }  // namespace
@@ -179,10 +160,10 @@ int ReadForceTables(const std::string& folder, ForceTables& tables, std::string&
   }
   if (!base.empty() && base.back() != '/') base += '/';
   tables = ForceTables();
-  if (!ReadBonds(base + "bd.tab", tables.bonds, error)) return kNoBondTable;
-  if (!ReadNonBonds(base + "nb.tab", tables.nonbonds, error)) return kNoNonBondTable;
-  if (!ReadAngles(base + "an.tab", tables.angles, error)) return kNoAngleTable;
-  if (!ReadTorsions(base + "to.tab", tables.torsions, error)) return kNoTorsionTable;
+  if (!ReadTable(base + "bd.tab", "bd", 5, tables.bonds, error, ParseBond)) return kNoBondTable;
+  if (!ReadTable(base + "nb.tab", "nb", 3, tables.nonbonds, error, ParseNonBond)) return kNoNonBondTable;
+  if (!ReadTable(base + "an.tab", "an", 4, tables.angles, error, ParseAngle)) return kNoAngleTable;
+  if (!ReadTable(base + "to.tab", "to", 6, tables.torsions, error, ParseTorsion)) return kNoTorsionTable;
   return 0;
 }
 
