@@ -55,6 +55,10 @@ constexpr int kMaxChunks = 200;
 constexpr int kSubstitute[] = {0, 1, 8, 7, 6, 15, 16};
 // A bond shorter than this in the record's own points sends the run to distance geometry.
 constexpr double kShortestStartBond = 0.3;
+// Own points whose median bond lies outside these lengths (Angstrom) are scaled to the usual one.
+constexpr double kUsualBondLow = 0.8;
+constexpr double kUsualBondHigh = 2.2;
+constexpr double kUsualBond = 1.3;
 
 struct Point {
   int element = 0;   // atomic number; of the substitute for the untyped points
@@ -202,9 +206,23 @@ int OwnConformer(const Molecule& m, const std::vector<int>& rd, RDKit::RWMol& mo
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return -1;
     conf->setAtomPos(static_cast<unsigned>(rd[p]), RDGeom::Point3D(q.x, q.y, q.z));
   }
+  std::vector<double> lengths;
   for (const RDKit::Bond* bond : mol.bonds()) {
-    const RDGeom::Point3D d = conf->getAtomPos(bond->getBeginAtomIdx()) - conf->getAtomPos(bond->getEndAtomIdx());
-    if (d.length() < kShortestStartBond) return -1;
+    lengths.push_back((conf->getAtomPos(bond->getBeginAtomIdx()) - conf->getAtomPos(bond->getEndAtomIdx())).length());
+  }
+  if (!lengths.empty()) {
+    // Points of another scale (a view's) are brought to bonds of about the usual length, their shape kept.
+    std::vector<double> sorted = lengths;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double scale = median < kUsualBondLow || median > kUsualBondHigh ? kUsualBond / median : 1.0;
+    if (!std::isfinite(scale)) return -1;
+    for (double length : lengths) {
+      if (length * scale < kShortestStartBond) return -1;
+    }
+    if (scale != 1.0) {
+      for (unsigned r = 0; r < conf->getNumAtoms(); ++r) conf->setAtomPos(r, conf->getAtomPos(r) * scale);
+    }
   }
   return static_cast<int>(mol.addConformer(conf.release(), true));
 }

@@ -202,6 +202,25 @@ TEST_F(PlacementRun, ARecordWithPointsStartsFromThem) {
   EXPECT_LE(calls, 5);
 }
 
+// Points of a view's scale (here 40 times too large, and moved) are taken at their shape: the run ends in the
+// minimum it started near.
+TEST_F(PlacementRun, OwnPointsOfAnotherScaleAreScaledToBondLengths) {
+  Molecule m = Propanol();
+  ASSERT_EQ(Run(m), ZUGRIFF::k3DDone);
+  const std::vector<double> first = Points3D(m);
+  const float energy = m.getEnergy();
+  for (int p = 0; p < static_cast<int>(first.size() / 3); ++p) {
+    AtomXYZ& q = p < static_cast<int>(m.atomC()) ? m.atom3D(p) : m.HFV3D(p - static_cast<int>(m.atomC()));
+    q.set(40.0f * q.x + 7.0f, 40.0f * q.y, 40.0f * q.z);
+  }
+  ASSERT_EQ(Run(m), ZUGRIFF::k3DDone);
+  const std::vector<double> second = Points3D(m);
+  EXPECT_NEAR(m.getEnergy(), energy, 0.05);
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) EXPECT_NEAR(Distance(second, a, b), Distance(first, a, b), 0.05) << a << "-" << b;
+  }
+}
+
 struct DummyCase {
   const char* name;
   Molecule m;
