@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -182,6 +183,13 @@ TEST_F(PlacementRun, ProgressGetsEveryPointAndItsLastCallIsWhatIsStored) {
   for (size_t c = 0; c < stored.size(); ++c) EXPECT_NEAR(stored[c], last[c], 1e-5) << c;
 }
 
+// Every 3D point of the record, heavy atoms and attached points alike.
+void MovePoints(Molecule& m, const std::function<void(AtomXYZ&)>& move) {
+  const int heavy = static_cast<int>(m.atomC());
+  const int points = heavy + static_cast<int>(m.hydrogenC() + m.freeValC());
+  for (int p = 0; p < points; ++p) move(p < heavy ? m.atom3D(p) : m.HFV3D(p - heavy));
+}
+
 // A minimised record started again from its own points barely moves and keeps its energy.
 TEST_F(PlacementRun, ARecordWithPointsStartsFromThem) {
   Molecule m = Propanol();
@@ -189,10 +197,7 @@ TEST_F(PlacementRun, ARecordWithPointsStartsFromThem) {
   const std::vector<double> first = Points3D(m);
   const float energy = m.getEnergy();
   // Moved as a whole: a fresh embedding would not come back to these points.
-  for (int p = 0; p < static_cast<int>(first.size() / 3); ++p) {
-    AtomXYZ& q = p < static_cast<int>(m.atomC()) ? m.atom3D(p) : m.HFV3D(p - static_cast<int>(m.atomC()));
-    q.x += 40.0f;
-  }
+  MovePoints(m, [](AtomXYZ& q) { q.x += 40.0f; });
   int calls = 0;
   driver_.GetOM2() = [&](int, double, int, std::span<const double>) { ++calls; };
   ASSERT_EQ(Run(m), ZUGRIFF::k3DDone);
@@ -209,10 +214,7 @@ TEST_F(PlacementRun, OwnPointsOfAnotherScaleAreScaledToBondLengths) {
   ASSERT_EQ(Run(m), ZUGRIFF::k3DDone);
   const std::vector<double> first = Points3D(m);
   const float energy = m.getEnergy();
-  for (int p = 0; p < static_cast<int>(first.size() / 3); ++p) {
-    AtomXYZ& q = p < static_cast<int>(m.atomC()) ? m.atom3D(p) : m.HFV3D(p - static_cast<int>(m.atomC()));
-    q.set(40.0f * q.x + 7.0f, 40.0f * q.y, 40.0f * q.z);
-  }
+  MovePoints(m, [](AtomXYZ& q) { q.set(40.0f * q.x + 7.0f, 40.0f * q.y, 40.0f * q.z); });
   ASSERT_EQ(Run(m), ZUGRIFF::k3DDone);
   const std::vector<double> second = Points3D(m);
   EXPECT_NEAR(m.getEnergy(), energy, 0.05);
