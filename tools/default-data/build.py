@@ -404,6 +404,9 @@ def notice(records, classes, cc_by_only, hold_out=None):
 # ---------------------------------------------------------------- main
 
 def main():
+    if sys.argv[1:2] == ["installation"]:
+        import installation  # the rest of the installation data: build.py installation --help
+        return installation.main(sys.argv[2:])
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     shared = os.path.join(ROOT, "..", "shared", "data")
     ap.add_argument("--shared", action="append",
@@ -446,7 +449,9 @@ def main():
     for c in classes:
         if c["picture"] != "-":
             write(os.path.join(args.out, "pic", c["picture"] + ".svg"), picture(c))
-    write(os.path.join(args.out, "NOTICE"), notice(records, classes, args.cc_by_only, args.hold_out))
+    from install_common import kept_section  # the installation subcommand's part of the notice stays
+    notice_path = os.path.join(args.out, "NOTICE")
+    write(notice_path, notice(records, classes, args.cc_by_only, args.hold_out) + kept_section(notice_path))
     if args.report:
         write(args.report, report_text(report, n_true))
 
@@ -472,4 +477,4 @@ def report_text(report, n_true):
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
