@@ -23,6 +23,7 @@
 
 #include "gui/file_picker.h"
 #include "gui/ini_file.h"
+#include "gui/launcher.h"
 #include "gui/mnemonics.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
@@ -558,6 +559,15 @@ void ViewerMainWindow::EditColors() {
 
 void ViewerMainWindow::NotAvailable() { messages_.Message("Not available yet"); }
 
+void ViewerMainWindow::OpenHelpPage(const std::string& page) {
+  std::filesystem::path bin(program_folder_);
+  if (!bin.has_filename()) bin = bin.parent_path();
+  const std::string path = (bin.parent_path() / "html" / page).string();
+  static QtUrlOpener desktop;
+  UrlOpener& urls = urls_ != nullptr ? *urls_ : desktop;
+  if (!urls.Open(path)) messages_.Message("Cannot open the help page " + path);
+}
+
 void ViewerMainWindow::RunCommand(int id) {
   switch (id) {
     case kOpenDisplay: OpenForDisplay(); break;
@@ -591,9 +601,9 @@ void ViewerMainWindow::RunCommand(int id) {
     case kRandomCoordinates:
     case kCalculateIsomers:
     case kHighlightCenters:
-    case kDescriptors:
-    case kHelpIndex:
-    case kHelpOnHelp: NotAvailable(); break;
+    case kDescriptors: NotAvailable(); break;
+    case kHelpIndex: OpenHelpPage("rotasco.html"); break;
+    case kHelpOnHelp: OpenHelpPage("help.html"); break;
     default: messages_.Beep(); break;
   }
 }

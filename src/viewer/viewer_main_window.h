@@ -22,6 +22,7 @@ class Molecule;
 class MoleculeView3D;
 class QAction;
 class QMenu;
+class UrlOpener;
 class UserMessages;
 class ZUGRIFF;
 
@@ -67,6 +68,8 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
 
   // Runs the menu command with this item id.
   void RunCommand(int id);
+  // What opens the help pages of the installation (the desktop's browser unless set; not owned).
+  void SetUrlOpener(UrlOpener* urls) { urls_ = urls; }
   // The menu item of an id (null for none).
   QAction* Action(int id) const;
   // True while the full menu bar is installed (a molecule is shown).
@@ -121,6 +124,8 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   int OptimizeMolecule(const std::string& path, Molecule& molecule, const std::string& output);
   void OpenForDisplay();
   void OpenForOptimization();
+  // Opens the page of the installation's html folder (the folder beside bin).
+  void OpenHelpPage(const std::string& page);
   void EditColors();
   void NotAvailable();
 
@@ -130,6 +135,7 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   FilePicker& picker_;
   ColorChooser chooser_;
   std::string program_folder_;
+  UrlOpener* urls_ = nullptr;
   std::string file_name_;
   MoleculeView3D* view_;
   std::map<int, HoldButton*> buttons_;

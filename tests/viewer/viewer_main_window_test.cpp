@@ -24,6 +24,7 @@
 
 #include "gui/file_picker.h"
 #include "gui/ini_file.h"
+#include "gui/launcher.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "moldriver/recording_driver.h"
@@ -363,13 +364,29 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
 
 TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
   window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
-  for (int id : {kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers, kHighlightCenters, kDescriptors,
-                 kHelpIndex, kHelpOnHelp}) {
+  for (int id : {kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers, kHighlightCenters, kDescriptors}) {
     messages.entries.clear();
     window->RunCommand(id);
     EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;
   }
   EXPECT_EQ(DriverRuns(), 0);
+}
+
+// Help > Index and Help > Help on Help open the pages of the html folder beside bin, from either menu bar;
+// a page that cannot be opened is told.
+TEST_F(ViewerWindow, HelpCommandsOpenTheInstallationsPages) {
+  RecordingUrlOpener urls;
+  window->SetUrlOpener(&urls);
+  window->RunCommand(kHelpIndex);
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  ASSERT_TRUE(window->MoleculeShown());
+  messages.entries.clear();
+  window->RunCommand(kHelpOnHelp);
+  EXPECT_EQ(urls.urls, (std::vector<std::string>{"/opt/rotasco/html/rotasco.html", "/opt/rotasco/html/help.html"}));
+  EXPECT_TRUE(Said().empty());
+  urls.result = false;
+  window->RunCommand(kHelpIndex);
+  EXPECT_EQ(Said(), std::vector<std::string>{"Cannot open the help page /opt/rotasco/html/rotasco.html"});
 }
 
 TEST_F(ViewerWindow, TheColourCommandSwitchesBetweenAtomColoursAndTheLineColour) {
