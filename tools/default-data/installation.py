@@ -75,6 +75,21 @@ def explicit_h(records):
     return mols
 
 
+def structures_sdf(records):
+    """The structures as build.structures_sdf writes them, with the charges also in "M  CHG" lines, which
+    readers that pass over the atom block's charge field take."""
+    blocks = build.structures_sdf(records).split("$$$$\n")
+    out = []
+    for r, block in zip(records, blocks):
+        heavy = Chem.RemoveHs(r["mol"], sanitize=False)
+        charged = [(a.GetIdx() + 1, a.GetFormalCharge()) for a in heavy.GetAtoms() if a.GetFormalCharge() != 0]
+        if charged:
+            line = "M  CHG%3d" % len(charged) + "".join(" %3d %3d" % c for c in charged)
+            block = block.replace("\nM  END\n", "\n" + line + "\nM  END\n", 1)
+        out.append(block)
+    return "$$$$\n".join(out + blocks[len(records):])
+
+
 def matches_file(records, mols):
     lines = ["# The structures of installation_structures.sdf in which RDKit finds each substructure of",
              "# data/sub/permbad and data/sub/fragments (Kekule form, explicit hydrogens); written by",
@@ -117,6 +132,6 @@ def main(argv):
     if not args.cc_by_only:
         for r in records:
             r["mol"] = mols[r["ident"]]
-        write(os.path.join(args.tests, "installation_structures.sdf"), build.structures_sdf(records))
+        write(os.path.join(args.tests, "installation_structures.sdf"), structures_sdf(records))
         write(os.path.join(args.tests, "installation_matches.txt"), matches_file(records, mols))
     return 0
