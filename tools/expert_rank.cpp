@@ -1,17 +1,19 @@
 // expert_rank: Expert Mode on the lightest of the shared EI spectra, its ranked structures written out.
 //
-//   expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-g] [-u] [-j FILE.jdx] [-i index.tsv]
-//               OUTDIR
+//   expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-f] [-m] [-g] [-u] [-j FILE.jdx]
+//               [-i index.tsv] OUTDIR
 //
 // For the N (20) spectra of the JCAMP-DX file whose index row has the smallest nominal masses, the Expert
 // Mode pipeline runs headless with the classifiers, class information, learn file and substructures of the
-// installation ROOT (default: the checkout's data/), the mechanisms of the reaction folder RXN (default: the
-// workbench tests' five simple rules) and the settings' start values, except that at most C (3) formulas
-// are suggested whatever their reliability, at most S (3000) structures are generated per formula, and
-// with -o the Vedra no precision is P (100 switches the forbidden classes off). Each
-// spectrum's ranked structures go, best first, to OUTDIR/<ident>.sdf; a line per spectrum says what the
-// run ended with and whether the true formula was suggested. tools/expert_rank_figures.py turns the files
-// into the rank of the true structure.
+// installation ROOT (default: the checkout's data/), the mechanisms of the reaction folder RXN (default:
+// ROOT's rxn/) and the settings' start values, except that at most C (3) formulas are suggested whatever
+// their reliability, at most S (3000) structures are generated per formula, and with -o the Vedra no
+// precision is P (100 switches the forbidden classes off). With -f the index's true formula is generated in
+// place of the element composition's suggestions, so that the restrictions and the ranking are judged on
+// their own; with -m only spectra whose molecular ion is seen (index column) are taken. Each spectrum's
+// ranked structures go, best first, to OUTDIR/<ident>.sdf and their ratings, one a line, to
+// OUTDIR/<ident>.ratings; a line per spectrum says what the run ended with and whether the true formula was
+// suggested. tools/expert_rank_figures.py turns the files into the place of the true structure.
 //
 // -I takes the spectra of the idents given instead of the lightest. -g only generates: the run stops when
 // the ranking begins, and OUTDIR/<ident>.sdf holds the generated structures unranked. -u also writes the
@@ -79,10 +81,11 @@ int main(int argc, char** argv) {
   bool generateOnly = false, unrestricted = false;
   std::vector<uint32_t> chosen;
   std::string root = (eval_paths::Checkout() / "data").string() + "/";
-  std::string rxn = (eval_paths::Checkout() / "tests/workbench/data/rxn").string() + "/";
+  std::string rxn;  // ROOT's rxn/ unless -x
+  bool trueFormula = false, ionSeenOnly = false;
   std::string jdx = eval_paths::SharedSpectra("spectra.jdx");
   std::string index = eval_paths::SharedSpectra("index.tsv");
-  for (int opt; (opt = getopt(argc, argv, "n:I:r:x:s:c:o:j:i:gu")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "n:I:r:x:s:c:o:j:i:gufm")) != -1;) {
     switch (opt) {
       case 'n': count = std::atoi(optarg); break;
       case 'I': {
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
         break;
       }
       case 'g': generateOnly = true; break;
+      case 'f': trueFormula = true; break;
+      case 'm': ionSeenOnly = true; break;
       case 'u': unrestricted = true; break;
       case 'r': root = std::string(optarg) + "/"; break;
       case 'x': rxn = std::string(optarg) + "/"; break;
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
       case 'j': jdx = optarg; break;
       case 'i': index = optarg; break;
       default:
-        std::fprintf(stderr, "usage: expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-g] [-u] [-j jdx] [-i index] "
+        std::fprintf(stderr, "usage: expert_rank [-n N] [-I IDENT,...] [-r ROOT] [-x RXN] [-s S] [-c C] [-o P] [-f] [-m] [-g] [-u] [-j jdx] "
+                     "[-i index] "
                      "OUTDIR\n");
         return 3;
     }
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "expert_rank: no output folder\n");
     return 3;
   }
+  if (rxn.empty()) rxn = root + "rxn/";
   const std::string out = std::string(argv[optind]) + "/";
   std::filesystem::create_directories(out);
   ei_eval::TempInstallation installation("expert_rank", "er", program_atoms);
@@ -120,7 +127,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<uint32_t, uint32_t>> byMass;  // mass, ident
   for (const auto& [ident, t] : truths)
-    if (chosen.empty() || std::find(chosen.begin(), chosen.end(), ident) != chosen.end()) byMass.emplace_back(t.mass, ident);
+    if ((chosen.empty() || std::find(chosen.begin(), chosen.end(), ident) != chosen.end()) && (!ionSeenOnly || t.ionSeen))
+      byMass.emplace_back(t.mass, ident);
   std::sort(byMass.begin(), byMass.end());
   if (chosen.empty() && byMass.size() > static_cast<std::size_t>(count)) byMass.resize(static_cast<std::size_t>(count));
 
@@ -147,7 +155,9 @@ int main(int argc, char** argv) {
           if (!expert.SetSpectrum(ts)) return std::to_string(ident) + " " + t.formula + " invalid spectrum";
           // With -g the run is stopped as soon as the ranking reports its first structure.
           std::atomic<int> stop{0};
-          const ExpertMode::Outcome o = expert.Run(settings, {&stop, nullptr}, [&](int field, const std::string& text) {
+          ExpertMode::Settings own = settings;
+          if (trueFormula) own.formulas = {truth};
+          const ExpertMode::Outcome o = expert.Run(own, {&stop, nullptr}, [&](int field, const std::string& text) {
             if (generateOnly && field == ExpertMode::kAnalyzed && !text.empty() && text != "0") stop = 1;
           });
           bool suggested = false;
@@ -160,7 +170,12 @@ int main(int argc, char** argv) {
           bool named = false;
           const auto ranked = expert.ViewStructures(named);
           std::vector<const MOLECULE*> list;
-          for (const auto& [m, rating] : ranked) list.push_back(&m);
+          std::FILE* ratings = std::fopen((out + std::to_string(ident) + ".ratings").c_str(), "w");
+          for (const auto& [m, rating] : ranked) {
+            list.push_back(&m);
+            if (ratings != nullptr) std::fprintf(ratings, "%.6f\n", static_cast<double>(rating));
+          }
+          if (ratings != nullptr) std::fclose(ratings);
           structure_handover::ExportSd(list, out + std::to_string(ident) + ".sdf");
           std::string twin;
           if (unrestricted) {

@@ -227,6 +227,14 @@ bool ExpertMode::LoadLearnFile(RunState& run) {
 
 bool ExpertMode::ProposeFormulas(RunState& run) {
   const Settings& s = run.settings;
+  if (!s.formulas.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      formulas_ = s.formulas;
+    }
+    run.Text(kCandidatesResult, Whole(static_cast<int64_t>(s.formulas.size())));
+    return true;
+  }
   ElemComp e;
   e.masses = run.masses;
   std::ostringstream scratch;

@@ -48,6 +48,9 @@ class ExpertMode {
     bool orderly = false, writeInput = false, noStore = false;
     // At most this many structures per formula (0: all); for tools that must end on large formulas.
     int64_t maxStructuresPerFormula = 0;
+    // When not empty, these formulas stand in place of the element composition's suggestions: the
+    // restrictions and the ranking can then be judged on their own (evaluation tools).
+    std::vector<EmpForm> formulas;
     // The settings and option flags of the paths record as they are now.
     static Settings FromPaths();
   };
