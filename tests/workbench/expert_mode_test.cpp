@@ -134,6 +134,29 @@ TEST_F(ExpertModeTest, GenerationReportsTheRunningCount) {
   EXPECT_GE(times, static_cast<int>(counts.size()));
 }
 
+// Formulas given in the settings stand in place of the element composition's: even where the element
+// intervals admit no candidate at all, the run generates exactly the generator's isomers of the given formula
+// (no class is forbidden).
+TEST_F(ExpertModeTest, GivenFormulasReplaceTheSuggestions) {
+  for (unsigned i = 1; i <= program_atoms.count; ++i) program_atoms.upper[i] = 0;
+  ExpertMode e(program_atoms);
+  ASSERT_TRUE(e.SetSpectrum(spectrum));
+  ExpertMode::Settings s = AllCandidates();
+  s.formulas = {EmpForm(program_atoms, "C4H8O1")};
+  const ExpertMode::Outcome o = Run(e, s);
+  ASSERT_EQ(o.messages, (std::vector<std::string>{"Computation finished successfully !"}));
+  ASSERT_EQ(e.Formulas().size(), 1u);
+  EXPECT_EQ(e.Formulas().front().ToString(), EmpForm(program_atoms, "C4H8O1").ToString());
+  EXPECT_EQ(texts.at(ExpertMode::kCandidatesResult), "1");
+  const std::vector<MOLECULE> results = e.Results();
+  EXPECT_EQ(results.size(), Isomers("C4H8O1").size());
+  for (const MOLECULE& m : results) {
+    EmpForm f(program_atoms);
+    ASSERT_TRUE(molecule_formula(m, f));
+    EXPECT_EQ(f.ToString(), EmpForm(program_atoms, "C4H8O1").ToString());
+  }
+}
+
 // "Disable Storing": nothing is kept, nothing analysed, View has nothing to show.
 TEST_F(ExpertModeTest, DisableStoringLeavesAnalyzedEmpty) {
   ms_paths.no_store_fl = true;
