@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fragment_ranking.h"
+#include "workbench/fragment_ranking.h"
 #include "kernel/files/molfile.h"
 #include "molgraph_convert/ms_molecule_convert.h"
 

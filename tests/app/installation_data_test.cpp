@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fragment_ranking.h"
+#include "workbench/fragment_ranking.h"
 #include "app/spectra_document.h"
 #include "app_fixture.h"
 #include "gui/user_messages.h"
