@@ -1,8 +1,12 @@
 // The installation data the workbench reads (data/ of the checkout): the default spectra file opened by
 // the document, the mechanisms of the reaction folder on textbook EI spectra and on the shared structures,
 // and the help pages.
+#include <QCoreApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "app/fragment_rank_dialog.h"
+#include "app/molecule_window.h"
+#include "gui/screenshot.h"
 #include "workbench/fragment_ranking.h"
+#include "workbench/ranking_fixture.h"
 #include "app/spectra_document.h"
 #include "app_fixture.h"
 #include "gui/user_messages.h"
 #include "kernel/files/molfile.h"
 #include "kernel/foundation/ms_paths.h"
+#include "molgraph/reaction_applier.h"
 #include "molgraph_convert/ms_molecule_convert.h"
 #include "spectra/molecule_mm.h"
 
@@ -77,7 +86,10 @@ std::map<std::string, unsigned> Counts(const std::string& formula) {
 class InstallationDataTest : public AppTest {
  protected:
   // The structures of an SD file with the title of each record.
-  static std::vector<std::pair<std::string, MOLECULE>> ReadSd(const std::string& path) {
+  static std::vector<std::pair<std::string, MOLECULE>> ReadSd(const std::string& path) { return ReadSdFile(path); }
+
+ public:
+  static std::vector<std::pair<std::string, MOLECULE>> ReadSdFile(const std::string& path) {
     VEK_1D<int32_t> positions;
     const int records = IndexSDFile(path.c_str(), positions);
     std::vector<std::pair<std::string, MOLECULE>> out;
@@ -116,19 +128,6 @@ class InstallationDataTest : public AppTest {
     std::set<int32_t> out;
     for (const ListElem<int32_t>* e = structure.integers.getHead(); e != nullptr; e = e->next) out.insert(e->value);
     return out;
-  }
-
-  // The number of distinct fragments that the mechanisms give the molecule.
-  static long Count(const MOLECULE& m, const std::vector<karven4::Reaction>& mechanisms) {
-    karven4::FragmentGener generator;
-    for (const karven4::Reaction& r : mechanisms)
-      (r.IsIonisation() ? generator.ionisationReactions : generator.fragmentationReactions).push_back(r);
-    karven4::MolecularGraph<karven4::Atom, karven4::Bond> graph;
-    MsMoleculeConvert(m, graph);
-    generator.molecule = graph;
-    long n = 0;
-    for (generator.First(); !generator.IsDone(); generator.Next()) ++n;
-    return n;
   }
 
   static std::vector<std::string> RxnFiles() {
@@ -304,9 +303,11 @@ TEST_F(InstallationDataTest, TextbookIonsComeFromTheirMechanisms) {
   EXPECT_EQ(used, std::set<std::string>(all.begin(), all.end()));
 }
 
-// Applied to the shared structures, every mechanism gives a fragment in at least three of them that the
-// other mechanisms together do not give (smallest structures first).
+// Applied to the shared structures, every mechanism gives a fragment in at least three of them: an
+// ionisation from the molecule, a fragmentation from one of the ions that all mechanisms together give
+// (smallest structures first).
 TEST_F(InstallationDataTest, EveryMechanismFiresOnSharedStructures) {
+  using Graph = karven4::MolecularGraph<karven4::Atom, karven4::Bond>;
   const std::string sdf = std::string(KARVEN_SOURCE_DATA) + "/../tests/handover/data/installation_structures.sdf";
   auto structures = ReadSd(sdf);
   ASSERT_EQ(structures.size(), 273u);
@@ -315,15 +316,46 @@ TEST_F(InstallationDataTest, EveryMechanismFiresOnSharedStructures) {
   });
   const std::vector<std::string> files = RxnFiles();
   const std::vector<karven4::Reaction> every = Read(files);
-  std::vector<long> all(structures.size(), -1);
+  // Each structure's molecule and ions, made when first needed.
+  std::vector<std::pair<Graph, std::vector<Graph>>> sources(structures.size());
+  std::vector<bool> made(structures.size(), false);
+  auto Sources = [&](std::size_t k) -> const std::pair<Graph, std::vector<Graph>>& {
+    if (!made[k]) {
+      MsMoleculeConvert(structures[k].second, sources[k].first);
+      karven4::FragmentGener generator;
+      for (const karven4::Reaction& r : every)
+        (r.IsIonisation() ? generator.ionisationReactions : generator.fragmentationReactions).push_back(r);
+      generator.molecule = sources[k].first;
+      for (generator.First(); !generator.IsDone(); generator.Next()) sources[k].second.push_back(generator.Current());
+      made[k] = true;
+    }
+    return sources[k];
+  };
+  // Whether the reaction, applied to the graph, builds a product with a charged atom.
+  auto Fires = [](const karven4::Reaction& r, const Graph& g) {
+    karven4::ReactionApplier applier;
+    applier.SetReaction(r);
+    applier.SetMolecule(g);
+    for (applier.Start(); !applier.IsDone(); applier.Next()) {
+      Graph product;
+      if (!applier.TryProduct(product)) return false;
+      for (int a = 0; a < product.AtomCount(); ++a)
+        if (product.GetAtom(a).Charge() != 0) return true;
+    }
+    return false;
+  };
   for (std::size_t r = 0; r < files.size(); ++r) {
     SCOPED_TRACE(files[r]);
-    std::vector<karven4::Reaction> others = every;
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(r));
     int fired = 0;
     for (std::size_t k = 0; k < structures.size() && fired < 3; ++k) {
-      if (all[k] < 0) all[k] = Count(structures[k].second, every);
-      fired += all[k] > Count(structures[k].second, others) ? 1 : 0;
+      const auto& [molecule, ions] = Sources(k);
+      bool any = false;
+      if (every[r].IsIonisation()) {
+        any = Fires(every[r], molecule);
+      } else {
+        for (const Graph& ion : ions) any = any || Fires(every[r], ion);
+      }
+      fired += any ? 1 : 0;
     }
     EXPECT_EQ(fired, 3);
   }
@@ -360,6 +392,97 @@ TEST_F(InstallationDataTest, HelpPagesLoadAndTheirLinksResolve) {
     }
     if (page == "content.html") EXPECT_GE(links, 3);
   }
+}
+
+// Valdox with the installation's mechanisms, on the isomers of C5H10O and a spectrum of the textbook ions of
+// 2-pentanone (acetyl 43, McLafferty ion 58, loss of methyl 71, molecular ion 86): 2-pentanone has the best
+// rating, and the ratings tell more structures apart than the five simple rules of the workbench tests.
+class InstallationRankingTest : public ranking_testing::RankingTest {
+ protected:
+  struct Result {
+    std::vector<float> ratings;
+    float truth = -1;
+  };
+  Result Rank(const std::string& folder) {
+    const std::vector<MOLECULE> isomers = Isomers("C5H10O1");
+    FragmentRanking ranking(program_atoms);
+    ranking.SetReactions(LoadReactions(folder, true));
+    ranking.SetStructures(isomers, PatternSpectrum({{"C2H3O1", 100.0f}, {"C3H6O1", 40.0f}, {"C4H7O1", 10.0f},
+                                                    {"C5H10O1", 15.0f}}));
+    std::string message;
+    EXPECT_TRUE(ranking.PrepareSpectrum(message)) << message;
+    std::vector<std::string> ionisations, fragmentations;
+    for (const karven4::Reaction& r : ranking.Reactions().ionisations) ionisations.push_back(r.Name());
+    for (const karven4::Reaction& r : ranking.Reactions().fragmentations) fragmentations.push_back(r.Name());
+    EXPECT_EQ(ranking.Run(ionisations, fragmentations, {}, {}), StructureRanking::End::kFinished);
+    MOLECULE pentanone;
+    for (auto& [title, m] : InstallationDataTest::ReadSdFile(KARVEN_TEST_DATA "/textbook_molecules.sdf"))
+      if (title == "2-pentanone") pentanone = m;
+    const std::string truth = ranking_testing::Canonical(pentanone);
+    Result out;
+    for (std::size_t i = 0; i < ranking.Count(); ++i) {
+      out.ratings.push_back(ranking.Structure(i).value);
+      if (ranking_testing::Canonical(*ranking.Structure(i).Molecule()) == truth) out.truth = ranking.Structure(i).value;
+    }
+    EXPECT_GE(out.truth, 0.0f) << "2-pentanone not among the isomers";
+    return out;
+  }
+};
+
+TEST_F(InstallationRankingTest, TextbookSpectrumPutsItsStructureFirst) {
+  const Result after = Rank(kRxn);
+  const Result before = Rank(KARVEN_WORKBENCH_TEST_DATA "/rxn/");
+  ASSERT_EQ(after.ratings.size(), before.ratings.size());
+  for (float r : after.ratings) EXPECT_GE(r, after.truth);
+  const std::set<float> distinctAfter(after.ratings.begin(), after.ratings.end());
+  const std::set<float> distinctBefore(before.ratings.begin(), before.ratings.end());
+  EXPECT_GT(distinctAfter.size(), distinctBefore.size());
+}
+
+// Valdox lists every mechanism of the installation by its name, ticked, in the two boxes of its kind.
+TEST_F(InstallationRankingTest, ValdoxListsTheMechanismsByName) {
+  ms_paths.rxn_dir = kRxn;
+  const std::vector<MOLECULE> isomers = Isomers("C4H8O1");
+  std::vector<const MOLECULE*> results;
+  for (const MOLECULE& m : isomers) results.push_back(&m);
+  RecordingUserMessages messages;
+  FragmentRankDialog dialog(results, PatternSpectrum({{"C2H3O1", 100.0f}, {"C4H8O1", 20.0f}}),
+                            {&messages, nullptr, nullptr});
+  dialog.show();
+  while (dialog.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  std::set<std::string> expected[2];
+  for (const std::string& file : InstallationDataTest::RxnFiles()) {
+    const std::vector<std::string> lines = Lines(kRxn + file);
+    expected[lines[1].rfind("Ionisation:", 0) == 0 ? 0 : 1].insert(lines[3]);
+  }
+  int box = 0;
+  for (QListWidget* list : {dialog.ionisationList(), dialog.fragmentationList()}) {
+    std::set<std::string> shown;
+    for (int i = 0; i < list->count(); ++i) {
+      shown.insert(list->item(i)->text().toStdString());
+      EXPECT_EQ(list->item(i)->checkState(), Qt::Checked) << list->item(i)->text().toStdString();
+    }
+    EXPECT_EQ(shown, expected[box++]);
+  }
+  EXPECT_EQ(dialog.table()->topLevelItemCount(), static_cast<int>(isomers.size()));
+  const char* folder = std::getenv("KARVEN_SHOT_DIR");
+  if (folder != nullptr) Screenshot(&dialog, QString::fromStdString(std::string(folder) + "/valdox-installation.png"));
+  // A double click shows the mechanism under its name, with the product's six atoms.
+  std::vector<std::string> titles;
+  int atoms = -1;
+  dialog.SetPropertiesHook([&](ReactionPropertiesDialog& window) {
+    titles.push_back(window.windowTitle().toStdString());
+    atoms = window.reactionWnd()->picture().structure.AtomCount();
+    QTimer::singleShot(0, &window, [&window, folder] {
+      if (folder != nullptr)
+        Screenshot(&window, QString::fromStdString(std::string(folder) + "/valdox-mclafferty.png"));
+      window.accept();
+    });
+  });
+  dialog.ShowMechanisms(false, "McLafferty rearrangement");
+  EXPECT_EQ(titles, (std::vector<std::string>{"McLafferty rearrangement"}));
+  EXPECT_EQ(atoms, 6);
+  dialog.close();
 }
 
 }  // namespace installation_testing

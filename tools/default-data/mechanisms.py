@@ -61,20 +61,20 @@ def mechanisms():
     # ---------------------------------------------------------------- ionisations
     for symbol, word in (("O", "oxygen"), ("N", "nitrogen"), ("S", "sulfur")):
         m.append(Mechanism(
-            "ionisation_%s_lone_pair.rxn" % word, "Ionisation at %s (lone pair)" % word,
+            "ionisation_%s_lone_pair.rxn" % word, "Ionisation at %s (n)" % symbol,
             "Ionisation: an electron leaves a lone pair of %s: %s -> %s+." % (word, symbol, symbol),
             [std(symbol)], [], [RADICAL_CATION], []))
     m.append(Mechanism(
-        "ionisation_halogen_lone_pair.rxn", "Ionisation at chlorine, bromine or iodine (lone pair)",
+        "ionisation_halogen_lone_pair.rxn", "Ionisation at Cl, Br, I (n)",
         "Ionisation: an electron leaves a lone pair of Cl, Br or I: X -> X+.",
         [("multi", HALOGENS, 0, False)], [], [RADICAL_CATION], []))
     m.append(Mechanism(
-        "ionisation_pi_bond.rxn", "Ionisation at a C=C double bond (pi electron)",
+        "ionisation_pi_bond.rxn", "Ionisation at C=C (pi)",
         "Ionisation: an electron leaves the pi bond of C=C: C=C -> C+ - C. (also aromatic rings, "
         "Kekule form)",
         [std("C"), std("C")], [(0, 1, "do")], [CATION, RADICAL], [(0, 1, "si")]))
     m.append(Mechanism(
-        "ionisation_sigma_bond.rxn", "Ionisation at a C-C single bond of an alkane (sigma electron)",
+        "ionisation_sigma_bond.rxn", "Ionisation at C-C (sigma)",
         "Ionisation: an electron leaves the sigma bond H-C-C-H, which breaks: C+ + C.",
         [std("C"), std("C"), std("H"), std("H")], [(0, 1, "si"), (0, 2, "si"), (1, 3, "si")],
         [CATION, RADICAL, N0, N0], [(0, 2, "si"), (1, 3, "si")]))
@@ -82,35 +82,35 @@ def mechanisms():
     # ---------------------------------------------------------------- alpha cleavages
     for symbol, word in (("O", "oxygen"), ("N", "nitrogen"), ("S", "sulfur")):
         m.append(Mechanism(
-            "alpha_cleavage_%s.rxn" % word, "Alpha cleavage next to %s" % word,
+            "alpha_cleavage_%s.rxn" % word, "Alpha cleavage at %s" % symbol,
             "Radical-site cleavage: %s+. - C - R -> %s+ = C + R. (ethers, alcohols, amines, thiols)" % (symbol, symbol),
             [std(symbol, 1, True), std("C"), heavy()], [(0, 1, "si"), (1, 2, "si")],
             [CATION, N0, RADICAL], [(0, 1, "do")]))
     m.append(Mechanism(
-        "alpha_cleavage_carbonyl.rxn", "Alpha cleavage at a carbonyl group",
+        "alpha_cleavage_carbonyl.rxn", "Alpha cleavage at C=O",
         "Radical-site cleavage: O+. = C - R -> O+ # C (acylium) + R. (ketones, aldehydes, acids, esters)",
         [std("O", 1, True), std("C"), heavy()], [(0, 1, "do"), (1, 2, "si")],
         [CATION, N0, RADICAL], [(0, 1, "tr")]))
 
     # ---------------------------------------------------------------- inductive cleavages
     m.append(Mechanism(
-        "inductive_cleavage_halogen.rxn", "Inductive cleavage at chlorine, bromine or iodine",
+        "inductive_cleavage_halogen.rxn", "Inductive cleavage at Cl, Br, I",
         "Charge-site cleavage: C - X+. -> C+ + X. (alkyl halides)",
         [std("C"), ("multi", HALOGENS, 1, True)], [(0, 1, "si")], [CATION, RADICAL], []))
     m.append(Mechanism(
-        "inductive_cleavage_oxygen.rxn", "Inductive cleavage at oxygen",
+        "inductive_cleavage_oxygen.rxn", "Inductive cleavage at O",
         "Charge-site cleavage: C - O+. -> C+ + O. (ethers, esters, alcohols)",
         [std("C"), std("O", 1, True)], [(0, 1, "si")], [CATION, RADICAL], []))
 
     # ---------------------------------------------------------------- allylic and benzylic cleavage
     m.append(Mechanism(
-        "allylic_benzylic_cleavage.rxn", "Allylic or benzylic cleavage of a bond to a heavy atom",
+        "allylic_benzylic_cleavage.rxn", "Allylic/benzylic cleavage",
         "Radical-site cleavage next to an ionised C=C: C+ - C. - C - R -> C+ - C = C + R. (allyl and "
         "benzyl ions)",
         [std("C", 1), std("C", 0, True), std("C"), heavy()], [(0, 1, "si"), (1, 2, "si"), (2, 3, "si")],
         [CATION, N0, N0, RADICAL], [(0, 1, "si"), (1, 2, "do")]))
     m.append(Mechanism(
-        "allylic_benzylic_hydrogen_loss.rxn", "Allylic or benzylic loss of a hydrogen atom",
+        "allylic_benzylic_hydrogen_loss.rxn", "Allylic/benzylic loss of H",
         "Radical-site cleavage next to an ionised C=C: C+ - C. - C - H -> C+ - C = C + H. (benzyl and "
         "tropylium ions, m/z 91 of toluene)",
         [std("C", 1), std("C", 0, True), std("C"), std("H")], [(0, 1, "si"), (1, 2, "si"), (2, 3, "si")],
@@ -118,7 +118,7 @@ def mechanisms():
 
     # ---------------------------------------------------------------- rearrangements
     m.append(Mechanism(
-        "mclafferty_rearrangement.rxn", "McLafferty rearrangement of a carbonyl compound",
+        "mclafferty_rearrangement.rxn", "McLafferty rearrangement",
         "gamma-H to the carbonyl oxygen, then beta cleavage: O+. = C - Ca - Cb - Cg - H -> H - O+ = C - Ca. "
         "+ Cb = Cg (ketones, aldehydes, acids, esters)",
         [std("O", 1, True), std("C"), std("C"), std("C"), std("C"), std("H")],
@@ -126,7 +126,7 @@ def mechanisms():
         [CATION, N0, RADICAL, N0, N0, N0],
         [(0, 1, "do"), (0, 5, "si"), (1, 2, "si"), (3, 4, "do")]))
     m.append(Mechanism(
-        "retro_diels_alder.rxn", "Retro-Diels-Alder reaction of a cyclohexene",
+        "retro_diels_alder.rxn", "Retro-Diels-Alder reaction",
         "The ionised ring C1-C2+-C3.-C4-C5-C6 gives the diene C1.-C2+-C3=C4 and the alkene C5=C6 "
         "(cyclohexene: m/z 54)",
         [std("C"), std("C", 1), std("C", 0, True), std("C"), std("C"), std("C")],
@@ -136,24 +136,24 @@ def mechanisms():
 
     # ---------------------------------------------------------------- losses of small molecules
     m.append(Mechanism(
-        "loss_of_water_alcohol.rxn", "Loss of water from an alcohol",
+        "loss_of_water_alcohol.rxn", "Loss of H2O (alcohols)",
         "H - O+. - C - C - H -> H2O + C+ - C. (alcohols: M-18)",
         [std("O", 1, True), std("H"), std("C"), std("C"), std("H")],
         [(0, 1, "si"), (0, 2, "si"), (2, 3, "si"), (3, 4, "si")],
         [N0, N0, CATION, RADICAL, N0], [(0, 1, "si"), (0, 4, "si"), (2, 3, "si")]))
     m.append(Mechanism(
-        "loss_of_co_phenol.rxn", "Loss of CO from a phenol",
+        "loss_of_co_phenol.rxn", "Loss of CO (phenols)",
         "H - O+. - C1(=C2)(-C3) -> C#O + H on C2, C2. ... C3+ (phenols: M-28)",
         [std("O", 1, True), std("H"), std("C"), std("C"), std("C")],
         [(0, 1, "si"), (0, 2, "si"), (2, 3, "do"), (2, 4, "si")],
         [N0, N0, N0, RADICAL, CATION], [(0, 2, "tr"), (1, 3, "si")]))
     m.append(Mechanism(
-        "loss_of_co_aroyl.rxn", "Loss of CO from an aroyl ion (aryl ketones)",
+        "loss_of_co_aroyl.rxn", "Loss of CO (aroyl ions)",
         "O+ # C - C(=C) -> C#O + C+ (benzoyl m/z 105 -> phenyl m/z 77)",
         [std("O", 1), std("C"), std("C"), std("C")], [(0, 1, "tr"), (1, 2, "si"), (2, 3, "do")],
         [N0, N0, CATION, N0], [(0, 1, "tr"), (2, 3, "do")]))
     m.append(Mechanism(
-        "loss_of_hcn_aromatic_amine.rxn", "Loss of HCN from an aromatic amine",
+        "loss_of_hcn_aromatic_amine.rxn", "Loss of HCN (anilines)",
         "H2N+. - C1(=C2)(-C3) -> H-C#N + H on C2, C2. ... C3+ (anilines: M-27)",
         [std("N", 1, True), std("H"), std("H"), std("C"), std("C"), std("C")],
         [(0, 1, "si"), (0, 2, "si"), (0, 3, "si"), (3, 4, "do"), (3, 5, "si")],
@@ -162,13 +162,13 @@ def mechanisms():
     # ---------------------------------------------------------------- onium reactions
     for symbol, word in (("O", "oxonium"), ("N", "iminium")):
         m.append(Mechanism(
-            "onium_alkene_loss_%s.rxn" % word, "Loss of an alkene from an %s ion (onium reaction)" % word,
+            "onium_alkene_loss_%s.rxn" % word, "Loss of alkene (%s ions)" % word,
             "H - C - C - %s+ = C -> C = C + H - %s+ = C (ethers, amines: CH2=OH+ m/z 31)" % (symbol, symbol),
             [std("H"), std("C"), std("C"), std(symbol, 1), std("C")],
             [(0, 1, "si"), (1, 2, "si"), (2, 3, "si"), (3, 4, "do")],
             [N0, N0, N0, CATION, N0], [(0, 3, "si"), (1, 2, "do"), (3, 4, "do")]))
     m.append(Mechanism(
-        "onium_alkene_loss_ester.rxn", "Loss of an alkene from an alkoxycarbonyl ion (esters)",
+        "onium_alkene_loss_ester.rxn", "Loss of alkene (ester ions)",
         "H - C - C - O - C # O+ -> C = C + H - O - C # O+ (ethyl esters: m/z 73 -> 45)",
         [std("H"), std("C"), std("C"), std("O"), std("C"), std("O", 1)],
         [(0, 1, "si"), (1, 2, "si"), (2, 3, "si"), (3, 4, "si"), (4, 5, "tr")],
