@@ -30,6 +30,8 @@
 #include "gui/user_messages.h"
 #include "kernel/files/molfile.h"
 #include "kernel/foundation/ms_paths.h"
+#include "molgraph/atom_type.h"
+#include "molgraph/drafo_substr.h"
 #include "molgraph/reaction_applier.h"
 #include "molgraph_convert/ms_molecule_convert.h"
 #include "spectra/molecule_mm.h"
@@ -344,16 +346,50 @@ TEST_F(InstallationDataTest, EveryMechanismFiresOnSharedStructures) {
     }
     return false;
   };
+  // The educt with neutral atoms and bonds of any order: a fragmentation can only fire on a structure that
+  // holds it, so the ions of the others are never made.
+  auto Relaxed = [](const karven4::Reaction& r) {
+    const karven4::DrafoSubstr& e = r.Educt();
+    karven4::DrafoSubstr out;
+    for (int i = 0; i < e.AtomCount(); ++i) {
+      const karven4::AtomType& t = e.GetAtom(i);
+      if (const auto* m = dynamic_cast<const karven4::AtomTypeMulti*>(&t)) {
+        karven4::AtomTypeMulti neutral;
+        for (const karven4::Atom& a : m->Members()) neutral.Append(karven4::Atom(a.Symbol(), 0, 0));
+        out.AddAtom(neutral);
+      } else if (const auto* c = dynamic_cast<const karven4::AtomTypeMs*>(&t)) {
+        out.AddAtom(karven4::AtomTypeMs(c->Class(), 0, 0));
+      } else {
+        out.AddAtom(karven4::AtomTypeStd(t.Symbol(), 0, 0));
+      }
+    }
+    for (int i = 0; i < e.AtomCount(); ++i)
+      for (int j : e.Neighbours(i))
+        if (j > i) out.AddBond(i, j, karven4::BondType(1 | 2 | 4));
+    return karven4::Reaction(out, out);
+  };
+  auto Embeds = [](const karven4::Reaction& r, const Graph& g) {
+    karven4::ReactionApplier applier;
+    applier.SetReaction(r);
+    applier.SetMolecule(g);
+    applier.Start();
+    return !applier.IsDone();
+  };
   for (std::size_t r = 0; r < files.size(); ++r) {
     SCOPED_TRACE(files[r]);
+    const karven4::Reaction relaxed = Relaxed(every[r]);
     int fired = 0;
     for (std::size_t k = 0; k < structures.size() && fired < 3; ++k) {
-      const auto& [molecule, ions] = Sources(k);
       bool any = false;
       if (every[r].IsIonisation()) {
+        Graph molecule;
+        MsMoleculeConvert(structures[k].second, molecule);
         any = Fires(every[r], molecule);
       } else {
-        for (const Graph& ion : ions) any = any || Fires(every[r], ion);
+        Graph molecule;
+        MsMoleculeConvert(structures[k].second, molecule);
+        if (!Embeds(relaxed, molecule)) continue;
+        for (const Graph& ion : Sources(k).second) any = any || Fires(every[r], ion);
       }
       fired += any ? 1 : 0;
     }
