@@ -285,6 +285,11 @@ TEST_F(InstallationDataTest, TextbookIonsComeFromTheirMechanisms) {
       {"1-butanethiol", 47, {"ionisation_sulfur_lone_pair.rxn", "alpha_cleavage_sulfur.rxn"}},
       {"1-butene", 41, {pi, "allylic_benzylic_cleavage.rxn"}},
       {"triethylamine", 58, {n, "alpha_cleavage_nitrogen.rxn", "onium_alkene_loss_iminium.rxn"}},
+      {"butanal", 71, {o, "alpha_cleavage_carbonyl_hydrogen.rxn"}},
+      {"butanal", 44, {o, "mclafferty_rearrangement.rxn"}},
+      {"diethyl ether", 73, {o, "alpha_cleavage_oxygen_hydrogen.rxn"}},
+      {"butylamine", 72, {n, "alpha_cleavage_nitrogen_hydrogen.rxn"}},
+      {"neopentane", 57, {"ionisation_sigma_bond_quaternary.rxn"}},
   };
   std::map<std::string, MOLECULE> molecules;
   for (auto& [title, m] : ReadSd(KARVEN_TEST_DATA "/textbook_molecules.sdf")) molecules[title] = m;

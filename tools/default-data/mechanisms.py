@@ -78,6 +78,12 @@ def mechanisms():
         "Ionisation: an electron leaves the sigma bond H-C-C-H, which breaks: C+ + C.",
         [std("C"), std("C"), std("H"), std("H")], [(0, 1, "si"), (0, 2, "si"), (1, 3, "si")],
         [CATION, RADICAL, N0, N0], [(0, 2, "si"), (1, 3, "si")]))
+    m.append(Mechanism(
+        "ionisation_sigma_bond_quaternary.rxn", "Ionisation at C-C of a quaternary C",
+        "Ionisation: an electron leaves a sigma bond of a carbon with four carbon neighbours, which breaks: "
+        "Cq+ + C. (tert-butyl ion m/z 57 of neopentane; branched alkanes)",
+        [std("C"), std("C"), std("C"), std("C"), std("C")], [(0, 1, "si"), (0, 2, "si"), (0, 3, "si"), (0, 4, "si")],
+        [CATION, RADICAL, N0, N0, N0], [(0, 2, "si"), (0, 3, "si"), (0, 4, "si")]))
 
     # ---------------------------------------------------------------- alpha cleavages
     for symbol, word in (("O", "oxygen"), ("N", "nitrogen"), ("S", "sulfur")):
@@ -86,6 +92,17 @@ def mechanisms():
             "Radical-site cleavage: %s+. - C - R -> %s+ = C + R. (ethers, alcohols, amines, thiols)" % (symbol, symbol),
             [std(symbol, 1, True), std("C"), heavy()], [(0, 1, "si"), (1, 2, "si")],
             [CATION, N0, RADICAL], [(0, 1, "do")]))
+    for symbol, word in (("O", "oxygen"), ("N", "nitrogen")):
+        m.append(Mechanism(
+            "alpha_cleavage_%s_hydrogen.rxn" % word, "Alpha cleavage at %s, loss of H" % symbol,
+            "Radical-site cleavage: %s+. - C - H -> %s+ = C + H. (M-1 of alcohols, ethers, amines)" % (symbol, symbol),
+            [std(symbol, 1, True), std("C"), std("H")], [(0, 1, "si"), (1, 2, "si")],
+            [CATION, N0, RADICAL], [(0, 1, "do")]))
+    m.append(Mechanism(
+        "alpha_cleavage_carbonyl_hydrogen.rxn", "Alpha cleavage at C=O, loss of H",
+        "Radical-site cleavage: O+. = C - H -> O+ # C + H. (M-1 of aldehydes)",
+        [std("O", 1, True), std("C"), std("H")], [(0, 1, "do"), (1, 2, "si")],
+        [CATION, N0, RADICAL], [(0, 1, "tr")]))
     m.append(Mechanism(
         "alpha_cleavage_carbonyl.rxn", "Alpha cleavage at C=O",
         "Radical-site cleavage: O+. = C - R -> O+ # C (acylium) + R. (ketones, aldehydes, acids, esters)",
