@@ -602,8 +602,8 @@ void ViewerMainWindow::RunCommand(int id) {
     case kCalculateIsomers:
     case kHighlightCenters:
     case kDescriptors: NotAvailable(); break;
-    case kHelpIndex: OpenHelpPage("rotasco.html"); break;
-    case kHelpOnHelp: OpenHelpPage("help.html"); break;
+    case kHelpIndex: OpenHelpPage("rotasco/index.html"); break;
+    case kHelpOnHelp: OpenHelpPage("rotasco/help_on_help.html"); break;
     default: messages_.Beep(); break;
   }
 }

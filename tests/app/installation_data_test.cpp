@@ -402,17 +402,19 @@ TEST_F(InstallationDataTest, EveryMechanismFiresOnSharedStructures) {
   }
 }
 
-// Every help page loads as a document and each of its local links names a file beside it.
+// Every help page loads as a document and each of its local links names a file (and an anchor) there.
 TEST_F(InstallationDataTest, HelpPagesLoadAndTheirLinksResolve) {
   const fs::path folder = kData + "/html";
   std::set<std::string> pages;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".html") pages.insert(e.path().filename().string());
-  for (const char* required : {"content.html", "drafo.html", "rotasco.html", "help.html"})
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().extension() == ".html") pages.insert(fs::relative(e.path(), folder).string());
+  for (const char* required : {"content.html", "drafo/index.html", "drafo/help_on_help.html", "rotasco/index.html",
+                               "rotasco/help_on_help.html"})
     EXPECT_EQ(pages.count(required), 1u) << required;
   static const std::regex link("href=\"([^\"]*)\"");
   for (const std::string& page : pages) {
     SCOPED_TRACE(page);
+    const fs::path here = (folder / page).parent_path();
     const std::string text = ReadAll((folder / page).string());
     QTextDocument doc;
     doc.setHtml(QString::fromStdString(text));
@@ -425,7 +427,7 @@ TEST_F(InstallationDataTest, HelpPagesLoadAndTheirLinksResolve) {
         continue;
       const std::string anchor = target.find('#') == std::string::npos ? "" : target.substr(target.find('#') + 1);
       target = target.substr(0, target.find('#'));
-      const fs::path file = target.empty() ? folder / page : folder / target;
+      const fs::path file = target.empty() ? folder / page : here / target;
       EXPECT_TRUE(fs::is_regular_file(file)) << target;
       if (!anchor.empty())
         EXPECT_NE(ReadAll(file.string()).find("id=\"" + anchor + "\""), std::string::npos) << anchor;

@@ -382,11 +382,12 @@ TEST_F(ViewerWindow, HelpCommandsOpenTheInstallationsPages) {
   ASSERT_TRUE(window->MoleculeShown());
   messages.entries.clear();
   window->RunCommand(kHelpOnHelp);
-  EXPECT_EQ(urls.urls, (std::vector<std::string>{"/opt/rotasco/html/rotasco.html", "/opt/rotasco/html/help.html"}));
+  EXPECT_EQ(urls.urls, (std::vector<std::string>{"/opt/rotasco/html/rotasco/index.html",
+                                                "/opt/rotasco/html/rotasco/help_on_help.html"}));
   EXPECT_TRUE(Said().empty());
   urls.result = false;
   window->RunCommand(kHelpIndex);
-  EXPECT_EQ(Said(), std::vector<std::string>{"Cannot open the help page /opt/rotasco/html/rotasco.html"});
+  EXPECT_EQ(Said(), std::vector<std::string>{"Cannot open the help page /opt/rotasco/html/rotasco/index.html"});
 }
 
 TEST_F(ViewerWindow, TheColourCommandSwitchesBetweenAtomColoursAndTheLineColour) {
