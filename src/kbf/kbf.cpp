@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 #include <ostream>
+#include <utility>
 
 #include "kbf/kbf_limits.h"
 
@@ -93,7 +94,24 @@ KBF& KBF::open(const std::string& path, int mode) {
     return *this;
   }
   fail_ = 0;
-  stream_.reset(new (std::nothrow) KbfStream(path, mode));
+  return attach(std::unique_ptr<KbfStream>(new (std::nothrow) KbfStream(path, mode)), path, mode);
+}
+
+KBF& KBF::openBuffer(const uint8_t* data, size_t size, int mode) {
+  if (stream_) {
+    error(1001);
+    return *this;
+  }
+  fail_ = 0;
+  if ((mode & (kReadWrite | kCreate)) != 0) {
+    error(1003);
+    return *this;
+  }
+  return attach(std::unique_ptr<KbfStream>(new (std::nothrow) KbfStream(data, size)), "(memory)", mode);
+}
+
+KBF& KBF::attach(std::unique_ptr<KbfStream> stream, const std::string& path, int mode) {
+  stream_ = std::move(stream);
   if (!stream_) {
     error(1002);
     return *this;

@@ -47,6 +47,10 @@ class KBF {
   // Success is fail() == 0. On an open store: error 1001, that file stays
   // open. Without kCreate the file must exist.
   KBF& open(const std::string& path, int mode);
+  // A list held in memory, for reading only (kRead with kNoPositions, k2D or k3D): a program that must not
+  // keep the file open reads it whole and closes it first. The bytes must stay as they are while the store
+  // is open. A mode with kReadWrite or kCreate fails the open (2), as do fewer than 3 bytes.
+  KBF& openBuffer(const uint8_t* data, size_t size, int mode);
   // Closes the file and resets every count and the fail state; nothing on a
   // closed store.
   KBF& close();
@@ -73,6 +77,8 @@ class KBF {
   void noLOG() { log_on_ = false; }
 
  private:
+  // The rest of an open once the stream is made.
+  KBF& attach(std::unique_ptr<KbfStream> stream, const std::string& path, int mode);
   bool readHeaderAndTable();
   bool loadBlock(int i);
   bool newBlock(const Molecule& m);
