@@ -2,80 +2,143 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "kbf/kbf_molecule.h"
 
 namespace {
 
-// The least and largest ratio of the two axes' scales taken from the bonds.
-constexpr double kLeastFactor = 0.01;
-constexpr double kLargestFactor = 100.0;
+// The factors searched: from a fiftieth to fifty, on a grid of their logarithm, then refined.
+constexpr double kLogRange = 3.912;  // ln 50
+constexpr int kGridSteps = 400;
+// Weight of the bond angles beside the bond lengths: enough to decide where the lengths do not (a zig-zag
+// chain has equal bonds under every factor), too little to bend a ring that the lengths decide.
+constexpr double kAngleWeight = 0.01;
 
-struct BondSpan {
-  double dx2, dy2;
+struct Span {
+  double dx, dy;
 };
 
-// x and y differences squared of the bonds that decide the factor.
-std::vector<BondSpan> Spans(const Molecule& m) {
-  std::vector<BondSpan> spans;
+struct Bonds {
+  std::vector<Span> spans;
+  // Pairs of bonds (indices into spans, each as seen from the shared atom) at atoms of two or three bonds.
+  std::vector<std::pair<int, int>> angles;
+  std::vector<bool> flipped_first, flipped_second;
+};
+
+Bonds Collect(const Molecule& m) {
+  Bonds b;
   const int atoms = static_cast<int>(m.atomC());
+  std::vector<std::vector<int>> at(static_cast<std::size_t>(atoms));
   for (int i = 0; i < atoms; ++i) {
     for (int j = i + 1; j < atoms; ++j) {
       if (m.Ctab(i, j).order == 0) continue;
-      const double dx = m.atom2D(j).x - m.atom2D(i).x, dy = m.atom2D(j).y - m.atom2D(i).y;
-      spans.push_back({dx * dx, dy * dy});
+      at[static_cast<std::size_t>(i)].push_back(static_cast<int>(b.spans.size()) + 1);
+      at[static_cast<std::size_t>(j)].push_back(-static_cast<int>(b.spans.size()) - 1);
+      b.spans.push_back({double(m.atom2D(j).x) - m.atom2D(i).x, double(m.atom2D(j).y) - m.atom2D(i).y});
     }
   }
-  if (!spans.empty()) return spans;
-  int k = 0;
-  for (int i = 0; i < atoms; ++i) {
-    for (int n = m.atom(i).h + m.atom(i).fv; n > 0; --n, ++k) {
-      const double dx = m.HFV2D(k).x - m.atom2D(i).x, dy = m.HFV2D(k).y - m.atom2D(i).y;
-      spans.push_back({dx * dx, dy * dy});
+  if (b.spans.empty()) {
+    int k = 0;
+    for (int i = 0; i < atoms; ++i) {
+      for (int n = m.atom(i).h + m.atom(i).fv; n > 0; --n, ++k) {
+        b.spans.push_back({double(m.HFV2D(k).x) - m.atom2D(i).x, double(m.HFV2D(k).y) - m.atom2D(i).y});
+      }
+    }
+    return b;
+  }
+  // A bond is kept once with the sign of its direction as seen from the atom: +(index + 1) going out.
+  for (const std::vector<int>& ends : at) {
+    if (ends.size() < 2 || ends.size() > 3) continue;
+    for (std::size_t p = 0; p < ends.size(); ++p) {
+      for (std::size_t q = p + 1; q < ends.size(); ++q) {
+        b.angles.push_back({std::abs(ends[p]) - 1, std::abs(ends[q]) - 1});
+        b.flipped_first.push_back(ends[p] < 0);
+        b.flipped_second.push_back(ends[q] < 0);
+      }
     }
   }
-  return spans;
+  return b;
 }
 
-// The t = f^2 that minimises var(a + t b) / mean(a + t b)^2 over the squared spans a = dx^2, b = dy^2: the
-// derivative vanishes where t (var(b) mean(a) - cov(a, b) mean(b)) = var(a) mean(b) - cov(a, b) mean(a).
-// 0 when no positive t is found.
-double SquaredFactor(const std::vector<BondSpan>& spans) {
-  const double n = static_cast<double>(spans.size());
-  double ma = 0, mb = 0;
-  for (const BondSpan& s : spans) {
-    ma += s.dx2;
-    mb += s.dy2;
+// How far the bonds are, with y scaled by f, from equal lengths and from the 120 degrees of a chain.
+double Cost(const Bonds& b, double f) {
+  double sum = 0, sum2 = 0;
+  for (const Span& s : b.spans) {
+    const double l = std::hypot(s.dx, f * s.dy);
+    sum += l;
+    sum2 += l * l;
   }
-  ma /= n;
-  mb /= n;
-  double vaa = 0, vbb = 0, vab = 0;
-  for (const BondSpan& s : spans) {
-    vaa += (s.dx2 - ma) * (s.dx2 - ma);
-    vbb += (s.dy2 - mb) * (s.dy2 - mb);
-    vab += (s.dx2 - ma) * (s.dy2 - mb);
+  const double n = static_cast<double>(b.spans.size());
+  const double mean = sum / n;
+  if (!(mean > 0)) return 0;
+  double cost = std::max(0.0, sum2 / n - mean * mean) / (mean * mean);
+  if (b.angles.empty()) return cost;
+  double bend = 0;
+  for (std::size_t k = 0; k < b.angles.size(); ++k) {
+    const Span& u = b.spans[static_cast<std::size_t>(b.angles[k].first)];
+    const Span& v = b.spans[static_cast<std::size_t>(b.angles[k].second)];
+    const double su = b.flipped_first[k] ? -1 : 1, sv = b.flipped_second[k] ? -1 : 1;
+    const double ux = su * u.dx, uy = su * f * u.dy, vx = sv * v.dx, vy = sv * f * v.dy;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu <= 0 || lv <= 0) continue;
+    const double c = (ux * vx + uy * vy) / (lu * lv) + 0.5;
+    bend += c * c;
   }
-  if (ma <= 0 || mb <= 0) return 0;
-  const double num = vaa * mb - vab * ma;
-  const double den = vbb * ma - vab * mb;
-  // Both vanish when every bond has the same x and y spans (a single bond, a square): then no stretch is
-  // seen, and the spans are made equal, as a regular drawing has them.
-  const double scale = ma * ma + mb * mb;
-  if (std::fabs(num) <= 1e-12 * scale * ma && std::fabs(den) <= 1e-12 * scale * mb) return 1;
-  if (den <= 0 || num <= 0) return 0;
-  return num / den;
+  return cost + kAngleWeight * bend / static_cast<double>(b.angles.size());
+}
+
+// The factor of least cost; among factors of equal cost the one nearest 1. 1 when no factor changes it.
+double BestFactor(const Bonds& b) {
+  auto cost = [&b](double u) { return Cost(b, std::exp(u)) + 1e-9 * u * u; };
+  double best_u = 0, best = cost(0);
+  double least = Cost(b, 1.0), most = least;
+  const double step = 2 * kLogRange / kGridSteps;
+  for (int k = 0; k <= kGridSteps; ++k) {
+    const double u = -kLogRange + k * step;
+    const double raw = Cost(b, std::exp(u));
+    least = std::min(least, raw);
+    most = std::max(most, raw);
+    const double c = raw + 1e-9 * u * u;
+    if (c < best) {
+      best = c;
+      best_u = u;
+    }
+  }
+  if (most - least < 1e-9) return 1.0;
+  // Golden-section search in the grid cells around the best point.
+  double lo = best_u - step, hi = best_u + step;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+  double c1 = cost(x1), c2 = cost(x2);
+  for (int i = 0; i < 60; ++i) {
+    if (c1 < c2) {
+      hi = x2;
+      x2 = x1;
+      c2 = c1;
+      x1 = hi - g * (hi - lo);
+      c1 = cost(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      c1 = c2;
+      x2 = lo + g * (hi - lo);
+      c2 = cost(x2);
+    }
+  }
+  return std::exp((lo + hi) / 2);
 }
 
 }  // namespace
 
 double RestoreAspect(Molecule& molecule) {
   if (!molecule.has2D() || molecule.atomC() == 0) return 1.0;
-  const std::vector<BondSpan> spans = Spans(molecule);
-  if (spans.empty()) return 1.0;
-  const double t = SquaredFactor(spans);
-  if (!(t > 0)) return 1.0;
-  const double f = std::clamp(std::sqrt(t), kLeastFactor, kLargestFactor);
+  const Bonds bonds = Collect(molecule);
+  if (bonds.spans.empty()) return 1.0;
+  const double f = BestFactor(bonds);
+  if (f == 1.0) return 1.0;
   const int atoms = static_cast<int>(molecule.atomC());
   const int points = atoms + static_cast<int>(molecule.hydrogenC() + molecule.freeValC());
   auto point = [&](int p) -> AtomXY& { return p < atoms ? molecule.atom2D(p) : molecule.HFV2D(p - atoms); };
