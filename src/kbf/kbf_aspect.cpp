@@ -13,8 +13,8 @@ namespace {
 // The factors searched: from a fiftieth to fifty, on a grid of their logarithm, then refined.
 constexpr double kLogRange = 3.912;  // ln 50
 constexpr int kGridSteps = 400;
-// Weight of the bond angles beside the bond lengths: enough to decide where the lengths do not (a zig-zag
-// chain has equal bonds under every factor), too little to bend a ring that the lengths decide.
+// Weight of the chain angles beside the bond lengths: enough to decide where the lengths do not (a zig-zag
+// chain has equal bonds under every factor), little against the lengths where they decide.
 constexpr double kAngleWeight = 0.01;
 
 struct Span {
@@ -23,20 +23,41 @@ struct Span {
 
 struct Bonds {
   std::vector<Span> spans;
-  // Pairs of bonds (indices into spans, each as seen from the shared atom) at atoms of two or three bonds.
+  // Pairs of chain bonds (indices into spans, each as seen from the shared atom) at atoms of two or three
+  // bonds.
   std::vector<std::pair<int, int>> angles;
   std::vector<bool> flipped_first, flipped_second;
 };
 
+// True when atoms a and b stay connected without the bond between them: the bond closes a ring.
+bool InRing(const std::vector<std::vector<int>>& neighbours, int a, int b) {
+  std::vector<char> seen(neighbours.size(), 0);
+  std::vector<int> stack = {a};
+  seen[static_cast<std::size_t>(a)] = 1;
+  while (!stack.empty()) {
+    const int v = stack.back();
+    stack.pop_back();
+    for (const int w : neighbours[static_cast<std::size_t>(v)]) {
+      if ((v == a && w == b) || seen[static_cast<std::size_t>(w)]) continue;
+      if (w == b) return true;
+      seen[static_cast<std::size_t>(w)] = 1;
+      stack.push_back(w);
+    }
+  }
+  return false;
+}
+
 Bonds Collect(const Molecule& m) {
   Bonds b;
   const int atoms = static_cast<int>(m.atomC());
-  std::vector<std::vector<int>> at(static_cast<std::size_t>(atoms));
+  std::vector<std::vector<int>> neighbours(static_cast<std::size_t>(atoms));
+  std::vector<std::pair<int, int>> ends;
   for (int i = 0; i < atoms; ++i) {
     for (int j = i + 1; j < atoms; ++j) {
       if (m.Ctab(i, j).order == 0) continue;
-      at[static_cast<std::size_t>(i)].push_back(static_cast<int>(b.spans.size()) + 1);
-      at[static_cast<std::size_t>(j)].push_back(-static_cast<int>(b.spans.size()) - 1);
+      neighbours[static_cast<std::size_t>(i)].push_back(j);
+      neighbours[static_cast<std::size_t>(j)].push_back(i);
+      ends.push_back({i, j});
       b.spans.push_back({double(m.atom2D(j).x) - m.atom2D(i).x, double(m.atom2D(j).y) - m.atom2D(i).y});
     }
   }
@@ -49,14 +70,24 @@ Bonds Collect(const Molecule& m) {
     }
     return b;
   }
-  // A bond is kept once with the sign of its direction as seen from the atom: +(index + 1) going out.
-  for (const std::vector<int>& ends : at) {
-    if (ends.size() < 2 || ends.size() > 3) continue;
-    for (std::size_t p = 0; p < ends.size(); ++p) {
-      for (std::size_t q = p + 1; q < ends.size(); ++q) {
-        b.angles.push_back({std::abs(ends[p]) - 1, std::abs(ends[q]) - 1});
-        b.flipped_first.push_back(ends[p] < 0);
-        b.flipped_second.push_back(ends[q] < 0);
+  // The chain bonds at each atom, +(index + 1) where the bond leaves the atom, -(index + 1) where it
+  // arrives. Ring bonds take no part: a ring's angles are its own (90 degrees in a square).
+  std::vector<std::vector<int>> chain(static_cast<std::size_t>(atoms));
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    const auto [i, j] = ends[k];
+    if (InRing(neighbours, i, j)) continue;
+    chain[static_cast<std::size_t>(i)].push_back(static_cast<int>(k) + 1);
+    chain[static_cast<std::size_t>(j)].push_back(-static_cast<int>(k) - 1);
+  }
+  for (int i = 0; i < atoms; ++i) {
+    const std::vector<int>& at = chain[static_cast<std::size_t>(i)];
+    const std::size_t degree = neighbours[static_cast<std::size_t>(i)].size();
+    if (degree < 2 || degree > 3) continue;
+    for (std::size_t p = 0; p < at.size(); ++p) {
+      for (std::size_t q = p + 1; q < at.size(); ++q) {
+        b.angles.push_back({std::abs(at[p]) - 1, std::abs(at[q]) - 1});
+        b.flipped_first.push_back(at[p] < 0);
+        b.flipped_second.push_back(at[q] < 0);
       }
     }
   }

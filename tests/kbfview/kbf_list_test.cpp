@@ -24,6 +24,7 @@ namespace {
 
 using kbfview::KbfList;
 using kbfview_testing::DrawnCell;
+using kbfview_testing::FileBytes;
 using kbfview_testing::ReadCell;
 
 constexpr double kUnitsPerPixel = 7.0;
@@ -43,11 +44,6 @@ std::vector<int> Degrees(const DrawnCell& cell) {
   }
   std::sort(degree.begin(), degree.end());
   return degree;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // True while some file descriptor of this process refers to the file.
@@ -138,7 +134,7 @@ TEST_F(KbfListTest, TheFileIsClosedAfterLoadingAndMayBeRewritten) {
 
 // Files that are no KBF list: a message with the store's reason, an empty list.
 TEST_F(KbfListTest, FilesThatAreNoListGiveAMessageAndAnEmptyList) {
-  const std::string good = Bytes(HandOver(Generate("C7H16")));
+  const std::string good = FileBytes(HandOver(Generate("C7H16")));
   ASSERT_GT(good.size(), 100u);
   const struct {
     const char* name;

@@ -8,6 +8,8 @@
 #include <QPointF>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +69,11 @@ struct DrawnCell {
   std::map<std::pair<int, int>, int> bonds;  // (i < j) -> lines drawn
   std::vector<std::string> texts;
 };
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline DrawnCell ReadCell(const RecordingCanvas& canvas) {
   DrawnCell cell;
