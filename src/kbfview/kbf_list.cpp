@@ -6,7 +6,9 @@
 #include <iterator>
 #include <limits>
 
+#include "kbf/big_endian.h"
 #include "kbf/kbf_aspect.h"
+#include "kbf/kbf_stream.h"
 #include "moldriver/zugriff.h"
 
 namespace kbfview {
@@ -120,6 +122,13 @@ bool KbfList::Load(const std::string& path, std::string* message) {
     if (in.bad()) return fail("The file cannot be read.");
   }
   if (bytes_.empty()) return fail("The file is empty.");
+  // A file too short for the store's header is still told apart by its first bytes.
+  if (bytes_.size() >= 4) {
+    const int32_t check = kbf_detail::GetInt32BE(bytes_.data());
+    if (check != KbfStream::kCheckNumber && check != KbfStream::kOldCheckNumber) {
+      return fail(StoreReason(KBF::kFailCheckNumber));
+    }
+  }
   plain_.openBuffer(bytes_.data(), bytes_.size(), KBF::kRead | KBF::kNoPositions);
   if (plain_.fail() != 0) return fail(StoreReason(plain_.fail()));
   points_.openBuffer(bytes_.data(), bytes_.size(), KBF::kRead | KBF::k2D);

@@ -145,6 +145,7 @@ TEST_F(KbfListTest, FilesThatAreNoListGiveAMessageAndAnEmptyList) {
       {"empty.kbf", "", "empty"},
       {"short.kbf", good.substr(0, good.size() / 2), "damaged"},
       {"header.kbf", good.substr(0, 10), "damaged"},
+      {"short text.kbf", "C7H16\n", "no KBF molecule list"},
   };
   moldriver::RecordingDriver driver;
   for (const auto& c : cases) {
