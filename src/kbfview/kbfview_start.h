@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "gui/user_messages.h"
+#include "platform/user_messages.h"
 
 namespace kbfview {
 

@@ -13,9 +13,9 @@
 
 #include "gui/file_picker.h"
 #include "gui/install_tree.h"
-#include "gui/launcher.h"
+#include "platform/launcher.h"
 #include "gui/structure_drawer.h"
-#include "gui/user_messages.h"
+#include "platform/user_messages.h"
 #include "kbf/kbf.h"
 
 namespace kbfview {

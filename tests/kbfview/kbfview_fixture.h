@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_fixture.h"
-#include "app/formula_editor.h"
-#include "app/karven_session.h"
-#include "app/structure_handover.h"
-#include "gui/launcher.h"
+#include "workbench/workbench_fixture.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
+#include "workbench/structure_handover.h"
+#include "platform/launcher.h"
 #include "gui/recording_canvas.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/generator/gen_driver.h"
@@ -29,10 +29,10 @@
 
 namespace kbfview_testing {
 
-class HandoverTest : public app_testing::AppTest {
+class HandoverTest : public workbench_testing::WorkbenchTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    WorkbenchTest::SetUp();
     std::filesystem::create_directories(root() + "run");
   }
 

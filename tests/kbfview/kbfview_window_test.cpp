@@ -21,10 +21,10 @@
 
 #include "gui/file_picker.h"
 #include "gui/install_tree.h"
-#include "gui/launcher.h"
+#include "platform/launcher.h"
 #include "gui/recording_canvas.h"
 #include "gui/structure_drawer.h"
-#include "gui/user_messages.h"
+#include "platform/user_messages.h"
 #include "kbf/kbf.h"
 #include "kbfview/cell_drawing.h"
 #include "kbfview/kbfview_window.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/formula_editor.h"
-#include "app/karven_session.h"
-#include "app/structure_handover.h"
-#include "gui/launcher.h"
+#include "workbench/formula_editor.h"
+#include "workbench/karven_session.h"
+#include "workbench/structure_handover.h"
+#include "platform/launcher.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/generator/gen_driver.h"
 #include "spectra/empform.h"
