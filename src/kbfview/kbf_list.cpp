@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -115,6 +116,8 @@ bool KbfList::Load(const std::string& path, std::string* message) {
     path_ = path;
     return false;
   };
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return fail("It is a folder, not a file.");
   {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(StoreReason(KBF::kFailOpen));

@@ -163,6 +163,8 @@ TEST_F(KbfListTest, FilesThatAreNoListGiveAMessageAndAnEmptyList) {
   std::string message;
   EXPECT_FALSE(list.Load((dir() / "missing.kbf").string(), &message));
   EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+  EXPECT_FALSE(list.Load(dir().string(), &message));
+  EXPECT_NE(message.find("a folder"), std::string::npos) << message;
   EXPECT_TRUE(driver.Calls().empty());
 }
 
