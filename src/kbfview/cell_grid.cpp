@@ -39,6 +39,7 @@ CellGrid::CellGrid(KbfList& list, QWidget* parent)
 
 void CellGrid::Reset() {
   selected_ = kNoCell;
+  if (on_selection) on_selection(kNoCell);
   UpdateScrollBar();
   verticalScrollBar()->setValue(0);
   viewport()->update();
@@ -106,9 +107,11 @@ void CellGrid::ScrollTo(int cell) {
 
 void CellGrid::Select(int cell) {
   if (cell < kNoCell || cell >= static_cast<int>(list_.Size())) return;
+  const bool changed = cell != selected_;
   selected_ = cell;
   ScrollTo(cell);
   viewport()->update();
+  if (changed && on_selection) on_selection(cell);
 }
 
 void CellGrid::PageDown() { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }
@@ -220,6 +223,10 @@ void CellGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp: to = std::max(0, at - rows_per_page * columns_); break;
     case Qt::Key_Home: to = 0; break;
     case Qt::Key_End: to = n - 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (selected_ != kNoCell && on_open_in_editor) on_open_in_editor(selected_);
+      return;
     case Qt::Key_Plus: ZoomIn(); return;
     case Qt::Key_Minus: ZoomOut(); return;
     default: QAbstractScrollArea::keyPressEvent(event); return;

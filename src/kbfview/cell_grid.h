@@ -1,6 +1,7 @@
 // The scrolling grid of structure drawings: square cells, 1 to 10 to a row, each with the structure, its
 // number, name and formula in the drawing's title band. Only the cells in view are laid out and drawn.
-// A click selects a cell; the arrow keys, Page Up/Down, Home and End move the selection; Ctrl+wheel zooms.
+// A click selects a cell; the arrow keys, Page Up/Down, Home and End move the selection; Enter or a double
+// click opens it in the editor; Ctrl+wheel and the keys + and - zoom.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -60,8 +61,10 @@ class CellGrid : public QAbstractScrollArea {
   // The cell's drawing as an SVG document of `side` units square; empty for a cell that does not exist.
   QByteArray CellSvg(int cell, int side);
 
-  // What the context menu's and a double click's commands do with a cell.
+  // What the context menu's commands, a double click and Enter do with a cell.
   std::function<void(int cell)> on_open_in_editor;
+  // Told the new selection (kNoCell for none).
+  std::function<void(int cell)> on_selection;
   std::function<void(int cell)> on_copy;
   // The context menu of a cell (owned by the caller), as a right click shows it.
   QMenu* MakeContextMenu(int cell, QWidget* parent);

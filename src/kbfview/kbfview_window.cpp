@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +34,11 @@ KbfViewWindow::KbfViewWindow(ZUGRIFF& driver, UserMessages& messages, Launcher& 
   setCentralWidget(&grid_);
   grid_.on_open_in_editor = [this](int cell) { OpenInEditor(cell); };
   grid_.on_copy = [this](int cell) { Copy(cell); };
+  grid_.on_selection = [this](int cell) { ShowSelection(cell); };
   BuildMenus();
   UpdateTitle();
-  resize(1000, 820);
+  statusBar();
+  resize(1000, 840);
 }
 
 void KbfViewWindow::BuildMenus() {
@@ -67,6 +70,18 @@ void KbfViewWindow::BuildMenus() {
 }
 
 std::string KbfViewWindow::TempDir() const { return TempFolder(root_); }
+
+void KbfViewWindow::ShowSelection(int cell) {
+  if (cell < 0 || static_cast<std::size_t>(cell) >= list_.Size()) {
+    statusBar()->clearMessage();
+    return;
+  }
+  QString text = QString("Structure %1 of %2").arg(cell + 1).arg(list_.Size());
+  if (const Molecule* m = list_.Cell(static_cast<std::size_t>(cell)); m != nullptr && m->molName()[0] != '\0') {
+    text += QString(": %1").arg(QString::fromLatin1(m->molName()));
+  }
+  statusBar()->showMessage(text);
+}
 
 void KbfViewWindow::UpdateTitle() {
   if (list_.Path().empty()) {

@@ -1,5 +1,5 @@
 // The main window of kbfview: the grid of a KBF list's structures, the File, Edit and View menus, the title
-// with the file name and the count, copying a cell to the clipboard and opening it in the 2D editor drafo.
+// with the file name and the count, the selected structure in the status bar, copying a cell to the clipboard and opening it in the 2D editor drafo.
 #pragma once
 
 #include <QMainWindow>
@@ -46,6 +46,8 @@ class KbfViewWindow : public QMainWindow {
 
  private:
   void UpdateTitle();
+  // "Structure n of N" and the name, in the status bar.
+  void ShowSelection(int cell);
   void BuildMenus();
 
   UserMessages& messages_;

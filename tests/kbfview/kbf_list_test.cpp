@@ -110,6 +110,25 @@ TEST_F(KbfListTest, TheNineHeptanesAreDrawnInFileOrderWithTheirSkeletons) {
   }
 }
 
+// A ranked hand-over names each structure by its match: the name stands in the cell's title band.
+TEST_F(KbfListTest, RankedListsShowTheMatchAsTheName) {
+  const std::vector<KarvenSession::Structure> structures = Generate("C5H12");
+  ASSERT_EQ(structures.size(), 3u);
+  const std::vector<structure_handover::Item> items = {
+      {structures[2].get(), 1.25f}, {structures[0].get(), 7.5f}, {structures[1].get(), 60.0f}};
+  ASSERT_EQ(structure_handover::View(items, true, launcher_), "");
+  moldriver::RecordingDriver driver;
+  KbfList list(driver);
+  ASSERT_TRUE(list.Load(ms_paths.tmp_kbf_file, nullptr));
+  ASSERT_EQ(list.Size(), 3u);
+  const char* names[] = {"98.750", "92.500", "40.000"};
+  for (int n = 0; n < 3; ++n) {
+    const DrawnCell cell = Draw(list, n);
+    const std::vector<std::string> title(cell.texts.end() - 6, cell.texts.end());
+    EXPECT_EQ(title, (std::vector<std::string>{"C", "5", "H", "12", names[n], std::to_string(n + 1)})) << n;
+  }
+}
+
 // The file is read whole and closed: the workbench may delete and rewrite it while the cells stay.
 TEST_F(KbfListTest, TheFileIsClosedAfterLoadingAndMayBeRewritten) {
   const std::string path = HandOver(Generate("C7H16"));

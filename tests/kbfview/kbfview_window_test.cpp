@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QWheelEvent>
 
@@ -305,6 +306,13 @@ TEST_F(KbfViewWindowTest, ZoomChangesTheCellsPerRowWithinOneToTen) {
   EXPECT_EQ(grid.Selected(), 6 + columns);
   key(Qt::Key_End);
   EXPECT_EQ(grid.Selected(), static_cast<int>(window->list().Size()) - 1);
+  EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+            "Structure " + std::to_string(window->list().Size()) + " of " + std::to_string(window->list().Size()));
+  // Enter opens the selected cell in drafo.
+  key(Qt::Key_Return);
+  ASSERT_EQ(editor_launcher_.calls.size(), 1u);
+  EXPECT_NE(editor_launcher_.calls[0].arguments.at(0).find("-" + std::to_string(window->list().Size()) + ".kbf"),
+            std::string::npos);
 }
 
 // Copy puts the cell as a picture and as SVG on the clipboard.
