@@ -57,6 +57,13 @@ CASES = [
     ("qt in window folders", {"CMakeLists.txt": CMAKE + "karven_library(gui gui DEPS low)\n"
                               "karven_library(viewer viewer/three_d DEPS gui)\n",
                               "gui/w.h": "#include <QWidget>\n", "viewer/three_d/v.h": "#include <QPainter>\n"}, 0, []),
+    # The list viewer draws with Qt beside the kit and reaches no other program's windows.
+    ("list viewer", {"CMakeLists.txt": CMAKE + "karven_library(gui gui DEPS low)\n"
+                     "karven_library(app app DEPS gui)\n"
+                     "karven_library(kbfview kbfview DEPS gui)\n",
+                     "gui/g.h": "", "app/dialog.h": "",
+                     "kbfview/k.cpp": '#include <QWidget>\n#include "gui/g.h"\n#include "app/dialog.h"\n'}, 1,
+     ["src/kbfview/k.cpp: app/dialog.h (kbfview does not link app)"]),
     # The workbench's logic stays free of windows even where its links would let it reach them.
     ("qt in the workbench", {"CMakeLists.txt": CMAKE + "karven_library(wb workbench DEPS low)\n",
                              "workbench/w.h": "#include <QObject>\n"}, 1,
