@@ -16,6 +16,7 @@
 #include "gui/structure_drawer.h"
 #include "kbf/kbf.h"
 #include "kbfview/cell_drawing.h"
+#include "kbfview/cell_grid.h"
 #include "kbfview/kbf_list.h"
 #include "kbfview_fixture.h"
 #include "moldriver/recording_driver.h"
@@ -97,6 +98,24 @@ TEST_F(KbfListTest, TheNineHeptanesAreDrawnInFileOrderWithTheirSkeletons) {
       {1, 1, 1, 1, 2, 2, 4}, {1, 1, 1, 1, 2, 2, 4}, {1, 1, 1, 1, 2, 3, 3}, {1, 1, 1, 1, 2, 3, 3},
       {1, 1, 1, 1, 1, 3, 4}};
   EXPECT_EQ(degrees, heptanes);
+  // With the viewer's own flags (no balls): the same skeletons as bare lines, no atom labels, the title.
+  for (int n = 0; n < 9; ++n) {
+    RecordingCanvas canvas;
+    kbfview::DrawCell(canvas, list, n, kbfview::CellGrid::kDefaultFlags, kUnitsPerPixel);
+    std::set<std::pair<double, double>> ends;
+    int lines = 0, ellipses = 0, texts = 0;
+    for (const RecordingCanvas::Op& op : canvas.ops) {
+      lines += op.kind == RecordingCanvas::Op::kLine;
+      ellipses += op.kind == RecordingCanvas::Op::kEllipse;
+      texts += op.kind == RecordingCanvas::Op::kText;
+      if (op.kind != RecordingCanvas::Op::kLine) continue;
+      for (const QPointF& p : op.points) ends.insert({p.x(), p.y()});
+    }
+    EXPECT_EQ(lines, 6) << n;
+    EXPECT_EQ(ends.size(), 7u) << n;
+    EXPECT_EQ(ellipses, 0) << n;
+    EXPECT_EQ(texts, 6) << n << ": the title band's texts only";
+  }
   // Every record was laid out once, and no atoms overlap in a cell.
   EXPECT_EQ(driver.Calls().size(), 9u);
   for (int n = 0; n < 9; ++n) {
@@ -108,6 +127,96 @@ TEST_F(KbfListTest, TheNineHeptanesAreDrawnInFileOrderWithTheirSkeletons) {
       }
     }
   }
+}
+
+// A record whose type index is out of range in an otherwise sound list: its cell says so, the others are
+// drawn; a list whose first record is bad is refused.
+TEST_F(KbfListTest, ADamagedRecordShowsAsAnUnreadableCell) {
+  const std::string path = HandOver(Generate("C7H16"));
+  std::string bytes = FileBytes(path);
+  auto be32 = [&bytes](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+           static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+           static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+           static_cast<std::size_t>(static_cast<uint8_t>(bytes[at + 3]));
+  };
+  // The file header (12 bytes), then the first block: its header size, molecule count and record size.
+  ASSERT_EQ(be32(0), 797u);
+  ASSERT_EQ(be32(4), 1u) << "one block";
+  const std::size_t header = be32(12), count = be32(16), record = be32(20);
+  ASSERT_EQ(count, 9u);
+  auto damaged = [&](std::size_t n) {
+    std::string copy = bytes;
+    copy[12 + header + n * record] = static_cast<char>(0xFF);  // the type index of atom 0
+    const std::string out = (dir() / ("damaged" + std::to_string(n) + ".kbf")).string();
+    std::ofstream(out, std::ios::binary) << copy;
+    return out;
+  };
+  moldriver::RecordingDriver driver;
+  KbfList list(driver);
+  ASSERT_TRUE(list.Load(damaged(4), nullptr));
+  ASSERT_EQ(list.Size(), 9u);
+  for (int n = 0; n < 9; ++n) {
+    const DrawnCell cell = Draw(list, n);
+    EXPECT_EQ(cell.atoms.size(), n == 4 ? 0u : 7u) << n;
+    const bool note = std::find(cell.texts.begin(), cell.texts.end(), "5: unreadable record") != cell.texts.end();
+    EXPECT_EQ(note, n == 4) << n;
+  }
+  std::string message;
+  EXPECT_FALSE(list.Load(damaged(0), &message));
+  EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+}
+
+// Double and triple bonds are drawn as two and three lines, 20 units apart; heteroatoms are labelled.
+TEST_F(KbfListTest, MultipleBondsAndHeteroatomsAreDrawnAsChemistsDrawThem) {
+  const std::string path = HandOver(Generate("C3H4O"));
+  moldriver::RecordingDriver driver;
+  KbfList list(driver);
+  ASSERT_TRUE(list.Load(path, nullptr));
+  ASSERT_GT(list.Size(), 10u);
+  KBF store;
+  store.open(path, KBF::kRead | KBF::kNoPositions);
+  int doubles = 0, triples = 0;
+  for (int n = 0; n < static_cast<int>(list.Size()); ++n) {
+    Molecule record;
+    store.getMolecule(static_cast<unsigned long>(n), record);
+    ASSERT_EQ(store.fail(), 0);
+    int orders = 0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) {
+        const int order = static_cast<int>(record.Ctab(i, j).order);
+        orders += order;
+        doubles += order == 2;
+        triples += order == 3;
+      }
+    }
+    RecordingCanvas canvas;
+    kbfview::DrawCell(canvas, list, n, kbfview::CellGrid::kDefaultFlags, kUnitsPerPixel);
+    int lines = 0;
+    std::vector<std::string> labels;
+    for (const RecordingCanvas::Op& op : canvas.ops) {
+      lines += op.kind == RecordingCanvas::Op::kLine;
+      if (op.kind == RecordingCanvas::Op::kText && op.points[0].y() < 700) labels.push_back(op.text.toStdString());
+    }
+    EXPECT_EQ(lines, orders) << n;
+    // The oxygen's label: "O", with "H" and no count behind it in an alcohol.
+    ASSERT_FALSE(labels.empty()) << n;
+    EXPECT_EQ(labels[0], "O") << n;
+    int oxygen = -1;
+    for (int i = 0; i < 4; ++i) {
+      if (std::string(record.TypeOfAtom(i).name()) == "O") oxygen = i;
+    }
+    ASSERT_GE(oxygen, 0) << n;
+    const bool hydroxyl = record.atom(oxygen).h == 1;
+    EXPECT_EQ(labels.size(), hydroxyl ? 2u : 1u) << n;
+    // Each bond's lines end within 20 units of its two atoms, as many as its order.
+    const DrawnCell balls = Draw(list, n);
+    for (const auto& [bond, count] : balls.bonds) {
+      EXPECT_EQ(count, static_cast<int>(record.Ctab(bond.first, bond.second).order)) << n;
+    }
+  }
+  EXPECT_GT(doubles, 5);
+  EXPECT_GT(triples, 0);
 }
 
 // A ranked hand-over names each structure by its match: the name stands in the cell's title band.
