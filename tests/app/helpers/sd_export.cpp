@@ -21,32 +21,19 @@
 #include "kernel/molecule/molecule.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"
+#include "workbench/helpers/fresh_generation.h"
 
 int main(int argc, char** argv) {
   if (argc != 6) {
     std::fprintf(stderr, "usage: %s ROOT FORMULA COUNT SD_FILE FORMULA_FILE\n", argv[0]);
     return 2;
   }
-  const std::string root = argv[1];
-  std::filesystem::create_directories(root + "/bin");
-  std::filesystem::create_directories(root + "/run");
-  if (!ms_paths.Init(root, "sd")) return 1;
-  ms_paths.continue_fl = true;
-  if (!program_atoms.read_default()) return 1;
-
   KarvenSession session;
-  EmpForm formula(program_atoms);
-  FormulaEditor(program_atoms).Parse(argv[2], formula);
   std::string why;
-  if (!session.SetFormula(formula, &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  if (!testing_support::GenerateInFreshInstallation(argv[1], "sd", argv[2], std::atoi(argv[3]), session, &why)) {
+    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  session.input().comp_max = std::atoi(argv[3]);
-  auto driver = std::make_unique<GEN_DRIVER>();
-  if (!driver->Init(session.input(), true, nullptr, root + "/run")) return 1;
-  while (driver->Next())
-    if (!driver->interim) session.AddResult(driver->core.molecule);
 
   const std::vector<KarvenSession::Structure> structures = session.Snapshot();
   std::vector<const MOLECULE*> list;

@@ -5,18 +5,13 @@
 //   karven_handover_list ROOT FORMULA
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "workbench/formula_editor.h"
 #include "workbench/karven_session.h"
 #include "workbench/structure_handover.h"
 #include "platform/launcher.h"
-#include "kernel/foundation/ms_paths.h"
-#include "kernel/generator/gen_driver.h"
-#include "spectra/empform.h"
-#include "spectra/program_tables.h"
+#include "workbench/helpers/fresh_generation.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -24,24 +19,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = std::filesystem::absolute(argv[1]).string() + "/";
-  std::filesystem::create_directories(root + "bin");
-  std::filesystem::create_directories(root + "run");
-  if (!ms_paths.Init(root, "list")) return 1;
-  ms_paths.continue_fl = true;
-  if (!program_atoms.read_default()) return 1;
-
   KarvenSession session;
-  EmpForm formula(program_atoms);
-  FormulaEditor(program_atoms).Parse(argv[2], formula);
   std::string why;
-  if (!session.SetFormula(formula, &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  if (!testing_support::GenerateInFreshInstallation(root, "list", argv[2], 0, session, &why)) {
+    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  auto driver = std::make_unique<GEN_DRIVER>();
-  if (!driver->Init(session.input(), true, nullptr, root + "run")) return 1;
-  while (driver->Next())
-    if (!driver->interim) session.AddResult(driver->core.molecule);
 
   const std::vector<KarvenSession::Structure> structures = session.Snapshot();
   std::vector<structure_handover::Item> items;
