@@ -13,7 +13,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/share/mime/packages/karven-ms.xml DESTINA
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/share/icons/ DESTINATION share/icons/hicolor/scalable/apps)
 install(CODE "
   get_filename_component(karven_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-  foreach(app karven-ms drafo rotasco)
+  foreach(app karven-ms drafo rotasco kbfview)
     file(READ \"${CMAKE_SOURCE_DIR}/data/share/applications/\${app}.desktop.in\" entry)
     string(REPLACE \"@BINDIR@\" \"\${karven_prefix}/bin\" entry \"\${entry}\")
     string(REPLACE \"@ICONDIR@\" \"\${karven_prefix}/share/icons/hicolor/scalable/apps\" entry \"\${entry}\")

@@ -44,9 +44,9 @@ KbfViewOptions ParseKbfViewOptions(QStringList arguments) {
 
 int RunKbfView(KbfViewWindow& window, const KbfViewOptions& options) {
   if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "kbfview: %s\nUsage: kbfview [--cell N] [--screenshot FILE] [FILE]\n",
+    std::fprintf(stderr, "kbfview: %s\nUsage: kbfview [--cell N] [--screenshot FILE] [KBF_FILE]\n",
                  options.error.toLocal8Bit().constData());
-    return 1;
+    return 2;
   }
   window.show();
   if (!options.file.isEmpty()) window.Open(QFileInfo(options.file).absoluteFilePath().toStdString());

@@ -33,7 +33,8 @@ class StderrUserMessages : public UserMessages {
 // Takes the options out of the arguments (without the program name).
 KbfViewOptions ParseKbfViewOptions(QStringList arguments);
 
-// Shows the window, opens the file of the options and runs the event loop; the exit code.
+// Shows the window, opens the file of the options and runs the event loop; the exit code (2 with the usage
+// for arguments it cannot take).
 int RunKbfView(KbfViewWindow& window, const KbfViewOptions& options);
 
 }  // namespace kbfview

@@ -111,7 +111,7 @@ def main():
             failures.append("tmp/ was not made")
 
         # Desktop entries.
-        for app in ("karven-ms", "drafo", "rotasco"):
+        for app in ("karven-ms", "drafo", "rotasco", "kbfview"):
             desktop = os.path.join(prefix, "share", "applications", app + ".desktop")
             if not os.path.isfile(desktop):
                 failures.append("%s.desktop is missing" % app)

@@ -98,8 +98,10 @@ TEST_F(KbfViewProgram, AFileThatIsNoListIsReportedAndTheWindowStillShows) {
   EXPECT_EQ(Run({"broken.kbf", "--screenshot", QString::fromStdString(shot)}, folder, &errors), 0) << errors;
   EXPECT_NE(errors.find("no KBF molecule list"), std::string::npos) << errors;
   EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());
-  EXPECT_EQ(Run({"--cell"}, folder, &errors), 1);
-  EXPECT_NE(errors.find("Usage: kbfview"), std::string::npos) << errors;
+  for (const QStringList& wrong : {QStringList{"--cell", "none"}, QStringList{"--zoom", "3"}, QStringList{"a.kbf", "b.kbf"}}) {
+    EXPECT_EQ(Run(wrong, folder, &errors), 2) << wrong.join(' ').toStdString();
+    EXPECT_NE(errors.find("Usage: kbfview"), std::string::npos) << errors;
+  }
 }
 
 }  // namespace
