@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "kbf/big_endian.h"
-#include "kbf/kbf_aspect.h"
+#include "kbf/bond_proportions.h"
 #include "kbf/kbf_stream.h"
 #include "moldriver/zugriff.h"
 
@@ -52,6 +52,21 @@ bool AllPointsEqual(Molecule& m) {
     if (PointOf(m, p).x != PointOf(m, 0).x || PointOf(m, p).y != PointOf(m, 0).y) return false;
   }
   return true;
+}
+
+// The editor's y rescale after loading, judged by the bonds between heavy atoms alone: the cells show
+// hydrogens and free valences as counts in the labels, and their points, placed wherever an atom has room,
+// would mislead it. Every point is rescaled alike.
+void RestoreSkeletonProportions(Molecule& m) {
+  const int atoms = static_cast<int>(m.atomC());
+  std::vector<Atom> counts(static_cast<std::size_t>(atoms));
+  for (int i = 0; i < atoms; ++i) {
+    counts[static_cast<std::size_t>(i)] = m.atom(i);
+    m.atom(i).h = 0;
+    m.atom(i).fv = 0;
+  }
+  RestoreBondProportions(m);
+  for (int i = 0; i < atoms; ++i) m.atom(i) = counts[static_cast<std::size_t>(i)];
 }
 
 }  // namespace
@@ -183,7 +198,7 @@ const Molecule* KbfList::Cell(std::size_t n) {
   Molecule& m = kept.molecule;
   if (!Record(n, m)) return nullptr;
   if (m.has2D()) {
-    RestoreAspect(m);
+    RestoreSkeletonProportions(m);
   } else if (driver_.DISPLAY(m) == 0) {
     return nullptr;
   }
