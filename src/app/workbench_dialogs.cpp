@@ -5,9 +5,12 @@
 
 #include "app/brisko_dialog.h"
 #include "app/edit_formula_dialog.h"
+#include "app/element_intervals_dialog.h"
 #include "app/expert_mode_dialog.h"
+#include "app/files_folders_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
+#include "workbench/generator_run_token.h"
 #include "workbench/structure_rating.h"
 #include "app/transpec_win.h"
 #include "app/vedra_dialog.h"
@@ -37,6 +40,19 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
     case ModuleDialog::kEditFormula:
       RunEditFormula();
       return;
+    case ModuleDialog::kElementIntervals: {
+      ElementIntervalsDialog::Services services{messages_, files_, PlatformColorChooser(), {}};
+      ElementIntervalsDialog elements(program_elements, program_atoms, program_restrictions, std::move(services),
+                                      GeneratorRunToken::Busy(), window_);
+      elements.exec();
+      return;
+    }
+    case ModuleDialog::kFilesFolders: {
+      FilesFoldersDialog folders(settings_, program_elements, program_atoms, program_restrictions, messages_, files_,
+                                 GeneratorRunToken::Busy(), window_);
+      folders.exec();
+      return;
+    }
     case ModuleDialog::kExpertMode: {
       if (spectrum == nullptr) return;
       ExpertModeDialog expert({messages_, files_, launcher_}, window_);

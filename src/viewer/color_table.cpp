@@ -1,7 +1,5 @@
 #include "viewer/color_table.h"
 
-#include <QColorDialog>
-
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -41,14 +39,6 @@ QColor ParseStoredColor(const std::string& value) {
 std::string StoredColorText(const QColor& color) {
   QRgba64 c = color.rgba64();
   return std::to_string(c.red()) + " " + std::to_string(c.green()) + " " + std::to_string(c.blue());
-}
-
-ColorChooser PlatformColorChooser() {
-  return [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
-    QColor chosen = QColorDialog::getColor(initial, parent);
-    if (!chosen.isValid()) return std::nullopt;
-    return chosen;
-  };
 }
 
 void ColorSelection::LoadColors(IniFile& ini) {

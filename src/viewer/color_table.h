@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/color_chooser.h"
+
 class IniFile;
 class QWidget;
 class UserMessages;
@@ -22,10 +24,6 @@ inline constexpr const char* kViewerColorsGroup = "RotascoColors";
 QColor ParseStoredColor(const std::string& value);
 std::string StoredColorText(const QColor& color);
 
-// Opens a colour chooser on a colour; the chosen colour, or nothing when the user cancels.
-using ColorChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
-// The chooser of the platform (QColorDialog).
-ColorChooser PlatformColorChooser();
 
 // What the colour selection dialog edits: twelve atom types with their colours, the background colour and
 // the type shown in the preview.
