@@ -33,6 +33,7 @@ QDoubleSpinBox* DecimalSpin(QWidget* parent, int decimals, double min, double ma
   edit->setRange(min, max);
   edit->setAlignment(Qt::AlignRight);
   edit->setKeyboardTracking(false);
+  edit->setMinimumWidth(120);
   return edit;
 }
 
@@ -40,6 +41,7 @@ QSpinBox* WholeSpin(QWidget* parent, int min, int max) {
   auto* edit = new QSpinBox(parent);
   edit->setRange(min, max);
   edit->setAlignment(Qt::AlignRight);
+  edit->setFixedWidth(80);
   return edit;
 }
 
@@ -100,6 +102,7 @@ QWidget* ElementPropertiesDialog::CommonPage() {
   auto* page = new QWidget(this);
   symbol_ = new QLineEdit(page);
   symbol_->setMaxLength(2);
+  symbol_->setFixedWidth(80);
   name_ = new QLineEdit(page);
   colour_ = new QLineEdit(page);
   colour_->setReadOnly(true);
@@ -116,13 +119,13 @@ QWidget* ElementPropertiesDialog::CommonPage() {
   const char* const labels[] = {"Symbol:", "Name:", "Color:", "Number:", "Group:", "Valency:"};
   for (int r = 0; r < 6; ++r) grid->addWidget(new QLabel(QString::fromLatin1(labels[r]), page), r, 0);
   grid->addWidget(symbol_, 0, 1);
-  grid->addWidget(name_, 1, 1, 1, 2);
-  grid->addWidget(colour_, 2, 1);
-  grid->addWidget(swatch_, 2, 2);
+  grid->addWidget(name_, 1, 1, 1, 3);
+  grid->addWidget(colour_, 2, 1, 1, 2);
+  grid->addWidget(swatch_, 2, 3);
   grid->addWidget(number_, 3, 1);
   grid->addWidget(group_, 4, 1);
   grid->addWidget(valency_, 5, 1);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
   grid->setRowStretch(6, 1);
   connect(symbol_, &QLineEdit::editingFinished, this, [this] { SymbolEdited(); });
   connect(name_, &QLineEdit::editingFinished, this, [this] { NameEdited(); });

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "gui/file_picker.h"
 
 namespace {
@@ -31,6 +33,10 @@ FilesFoldersDialog::FilesFoldersDialog(MS_PATHS& paths, ChElemSet& elements, ato
   buttons_.assign(rows.size(), nullptr);
 
   auto* all = new QVBoxLayout(this);
+  // The labels of both groups take one width, so that the paths line up.
+  int labelWidth = 0;
+  for (const FilesFoldersModel::Row& row : rows)
+    labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(row.label)));
   const auto group = [&](const char* title, const std::vector<int>& members) {
     auto* box = new QGroupBox(QString::fromLatin1(title), this);
     auto* grid = new QGridLayout(box);
@@ -55,6 +61,7 @@ FilesFoldersDialog::FilesFoldersDialog(MS_PATHS& paths, ChElemSet& elements, ato
       ++line;
     }
     grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(0, labelWidth + 8);
     all->addWidget(box);
   };
   group("Files", FilesFoldersModel::FileRows());
