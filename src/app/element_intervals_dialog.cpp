@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/apply_buttons.h"
 #include "app/element_properties_dialog.h"
 #include "gui/file_picker.h"
 
@@ -61,11 +62,6 @@ ElementIntervalsDialog::ElementIntervalsDialog(ChElemSet& elements, atomtab& ato
 
   auto* add = new QPushButton(QStringLiteral("Add..."), this);
   auto* save = new QPushButton(QStringLiteral("Save as..."), this);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-  auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  ok->setDefault(true);
 
   auto* right = new QVBoxLayout;
   right->addWidget(limits);
@@ -77,12 +73,9 @@ ElementIntervalsDialog::ElementIntervalsDialog(ChElemSet& elements, atomtab& ato
   auto* top = new QHBoxLayout;
   top->addWidget(list_, 1);
   top->addLayout(right, 0);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {ok, apply, reset, cancel}) buttons->addWidget(b);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top, 1);
-  all->addLayout(buttons);
+  all->addLayout(ApplyButtonRow(this, [this] { return Apply(); }, [this] { Reset(); }, false));
   resize(480, 360);
 
   FillRows();
@@ -96,12 +89,6 @@ ElementIntervalsDialog::ElementIntervalsDialog(ChElemSet& elements, atomtab& ato
   connect(max_, &QSpinBox::editingFinished, this, [this] { LimitsEdited(); });
   connect(add, &QPushButton::clicked, this, [this] { Add(); });
   connect(save, &QPushButton::clicked, this, [this] { SaveAs(); });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    if (Apply()) accept();
-  });
-  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ElementIntervalsDialog::FillRows() {

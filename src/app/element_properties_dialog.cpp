@@ -1,5 +1,7 @@
 #include "app/element_properties_dialog.h"
 
+#include "app/apply_buttons.h"
+
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -73,24 +75,10 @@ ElementPropertiesDialog::ElementPropertiesDialog(ElementPropertiesModel::Mode mo
   tabs_->addTab(IsotopePage(), QStringLiteral("Isotopes"));
   tabs_->addTab(StatePage(), QStringLiteral("States"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-  auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  ok->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {ok, apply, reset, cancel}) buttons->addWidget(b);
   auto* all = new QVBoxLayout(this);
   all->addWidget(tabs_, 1);
-  all->addLayout(buttons);
+  all->addLayout(ApplyButtonRow(this, [this] { return Apply(); }, [this] { Reset(); }, false));
 
-  connect(ok, &QPushButton::clicked, this, [this] {
-    if (Apply()) accept();
-  });
-  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) { PageChanged(page); });
 
   symbol_->setReadOnly(mode == ElementPropertiesModel::Mode::kEdit);

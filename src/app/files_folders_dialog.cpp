@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "app/apply_buttons.h"
 #include "gui/file_picker.h"
 
 namespace {
@@ -67,24 +68,8 @@ FilesFoldersDialog::FilesFoldersDialog(MS_PATHS& paths, ChElemSet& elements, ato
   group("Files", FilesFoldersModel::FileRows());
   group("Folders", FilesFoldersModel::FolderRows());
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-  auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  ok->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton* b : {ok, apply, reset, cancel}) buttons->addWidget(b);
   all->addStretch(1);
-  all->addLayout(buttons);
-
-  connect(ok, &QPushButton::clicked, this, [this] {
-    Apply();
-    accept();
-  });
-  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  all->addLayout(ApplyButtonRow(this, [this] { return Apply(); }, [this] { Reset(); }, true));
   ShowTexts();
 }
 
