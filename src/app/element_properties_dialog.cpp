@@ -192,10 +192,16 @@ void ElementPropertiesDialog::ChooseColour() {
   const QColor start(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
   const std::optional<QColor> chosen = chooser_ ? chooser_(start, this) : std::nullopt;
   const QColor c = chosen && chosen->isValid() ? *chosen : start;
-  colour_->setText(QText(ElementPropertiesModel::ColourText(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
-                                                        static_cast<unsigned>(c.blue()))));
+  const auto byte = [](int v) { return static_cast<unsigned>(v); };
+  colour_->setText(QText(ElementPropertiesModel::ColourText(byte(c.red()), byte(c.green()), byte(c.blue()))));
+  ShowSwatch();
+}
+
+void ElementPropertiesDialog::ShowSwatch() {
+  unsigned r = 0, g = 0, b = 0;
+  ElementPropertiesModel::ParseColour(colour_->text().toStdString(), &r, &g, &b);
   QPalette palette = swatch_->palette();
-  palette.setColor(QPalette::Window, c);
+  palette.setColor(QPalette::Window, QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
   swatch_->setPalette(palette);
 }
 
@@ -215,11 +221,7 @@ void ElementPropertiesDialog::ShowCommon() {
   symbol_->setText(QText(c.symbol));
   name_->setText(QText(c.name));
   colour_->setText(QText(c.colour));
-  unsigned r = 0, g = 0, b = 0;
-  ElementPropertiesModel::ParseColour(c.colour, &r, &g, &b);
-  QPalette palette = swatch_->palette();
-  palette.setColor(QPalette::Window, QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
-  swatch_->setPalette(palette);
+  ShowSwatch();
   number_->setValue(static_cast<int>(c.number));
   group_->setValue(static_cast<int>(c.group));
   valency_->setValue(static_cast<int>(c.valency));

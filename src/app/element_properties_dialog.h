@@ -60,6 +60,7 @@ class ElementPropertiesDialog : public QDialog {
   QWidget* StatePage();
   ElementPropertiesModel::Common ReadCommon() const;
   void ShowCommon();
+  void ShowSwatch();  // the colour of the colour edit's text
   void ShowIsotopes(int selected);
   void ShowStates(int selected);
   void IsotopeSelected();

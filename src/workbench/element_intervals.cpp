@@ -1,6 +1,7 @@
 #include "workbench/element_intervals.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "workbench/file_replace.h"
 
 namespace {
+namespace fs = std::filesystem;
 constexpr unsigned kElementOpenMax = 255;
 
 std::string WithCeiExtension(const std::string& path) {
@@ -122,6 +124,13 @@ std::string ElementIntervalsModel::SaveStart() {
 
 bool ElementIntervalsModel::SaveAs(std::string path) {
   path = WithCeiExtension(path);
+  // A file marked read-only is not replaced, even where the folder would let the rename through.
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    Say("Cannot save the elements to " + path + ": the file is read-only.");
+    return false;
+  }
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out << working_;

@@ -52,7 +52,7 @@ class ElementIntervalsModel {
   bool Add(const ChElemInfo& element);
 
   // Writes the working copy to `path` (".cei" added to a name without an extension) through a temporary
-  // file. False, with the message shown, when it cannot be written.
+  // file. False, with the message shown, when it cannot be written or the file is marked read-only.
   bool SaveAs(std::string path);
   // The path the save dialog proposes: the program's element info file.
   static std::string SaveStart();

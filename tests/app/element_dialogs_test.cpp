@@ -43,7 +43,8 @@ class ElementDialogsTest : public ElementDataTest {
     ASSERT_TRUE(startAtoms.atomsinit(program_elements, &program_restrictions));
   }
   static void Shot(QWidget* w, const std::string& name) {
-    if (const char* dir = std::getenv("KARVEN_SHOT_DIR")) Screenshot(w, QString::fromStdString(std::string(dir) + "/" + name));
+    if (const char* dir = std::getenv("KARVEN_SHOT_DIR"))
+      Screenshot(w, QString::fromStdString(std::string(dir) + "/" + name));
   }
   std::vector<std::string> Said() const {
     std::vector<std::string> out;

@@ -20,7 +20,9 @@ class ElementPropertiesTest : public ElementDataTest {
     for (const auto& e : messages.entries) out.push_back(e.text);
     return out;
   }
-  Model Edit(const char* symbol) { return Model(Model::Mode::kEdit, *program_elements.find(symbol), program_elements, &messages); }
+  Model Edit(const char* symbol) {
+    return Model(Model::Mode::kEdit, *program_elements.find(symbol), program_elements, &messages);
+  }
   Model New() { return Model(Model::Mode::kNew, ChElemInfo(), program_elements, &messages); }
   RecordingUserMessages messages;
 };
@@ -58,7 +60,8 @@ TEST_F(ElementPropertiesTest, LineTextsReadBackAsTheyWereWritten) {
   const struct {
     Model::State state;
     const char* line;
-  } states[] = {{{4, 0, 0, 0}, "V:4 L:0 R:0 C:+0"}, {{2, 0, 1, -1}, "V:2 L:0 R:1 C:-1"}, {{1, 3, 0, 1}, "V:1 L:3 R:0 C:+1"}};
+  } states[] = {
+      {{4, 0, 0, 0}, "V:4 L:0 R:0 C:+0"}, {{2, 0, 1, -1}, "V:2 L:0 R:1 C:-1"}, {{1, 3, 0, 1}, "V:1 L:3 R:0 C:+1"}};
   for (const auto& s : states) {
     EXPECT_EQ(Model::StateLine(s.state), s.line);
     const std::optional<Model::State> back = Model::ParseStateLine(s.line);
@@ -99,7 +102,8 @@ TEST_F(ElementPropertiesTest, AddingAnIsotopeReplacesTheLineOfItsMass) {
   EXPECT_EQ(carbon.AddIsotope(1000.0, 10.0), -1);
   EXPECT_EQ(carbon.AddIsotope(12.0, 0.0), -1);
   EXPECT_EQ(carbon.AddIsotope(12.0, 100.5), -1);
-  EXPECT_EQ(Said(), (std::vector<std::string>{"Invalid Weight !", "Invalid Weight !", "Invalid Abund !", "Invalid Abund !"}));
+  EXPECT_EQ(Said(),
+            (std::vector<std::string>{"Invalid Weight !", "Invalid Weight !", "Invalid Abund !", "Invalid Abund !"}));
   EXPECT_EQ(carbon.isotopeLines().size(), 3u);
   EXPECT_EQ(carbon.DeleteIsotope(2), 0);
   EXPECT_EQ(carbon.DeleteIsotope(0), 0);

@@ -195,6 +195,16 @@ TEST_F(ElementSetTest, SaveAsWritesTheWorkingCopy) {
   EXPECT_FALSE(m.SaveAs(bad));
   ASSERT_EQ(Said().size(), 1u);
   EXPECT_NE(Said()[0].find(bad), std::string::npos);
+
+  const std::string locked = Write("locked.cei", "old\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(m.SaveAs(locked));
+  ASSERT_EQ(Said().size(), 2u);
+  EXPECT_NE(Said()[1].find("read-only"), std::string::npos);
+  std::ifstream in(locked);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "old");
 }
 
 TEST_F(ElementSetTest, InvalidElementFileKeepsSetAndTable) {
