@@ -6,7 +6,7 @@ REL_DIR  := build/release
 # others wait, at most an hour), so that two started together do not break each other's build.
 REL_LOCK = mkdir -p $(dir $(REL_DIR)) && flock -w 3600 $(REL_DIR).lock
 
-.PHONY: deps test test-quick run bench build-test build-release build-release-tools clean
+.PHONY: deps test test-quick run run-generator bench build-test build-release build-release-tools clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,11 +39,18 @@ build-release: deps
 	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
 	  -DKARVEN_WERROR=ON -DKARVEN_BENCH=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS)'
 
-# The main job needs only the runner, so that nothing else it does not use can keep it from running.
+# The main job: the optimised programs in the staged installation tree, then one real spectrum through the whole
+# structure elucidation, and the workbench on it (scripts/run-main.sh).
 run: deps
 	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
-	  -DKARVEN_WERROR=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS) --target karven_run'
+	  -DKARVEN_WERROR=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS) --target karven_programs expert_run'
 	@bash scripts/run-main.sh $(REL_DIR)
+
+# The structure generator alone on the sample input.
+run-generator: deps
+	@$(REL_LOCK) sh -c 'cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVEN_TESTS=OFF \
+	  -DKARVEN_WERROR=ON >/dev/null && cmake --build $(REL_DIR) -j $(JOBS) --target karven_run'
+	@bash scripts/run-generator.sh $(REL_DIR)
 
 bench: build-release
 	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

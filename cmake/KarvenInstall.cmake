@@ -3,9 +3,12 @@
 # Exec lines name the installed programs), P/share/icons and the MIME types of ".tra" and ".kbf" in
 # P/share/mime/packages. P/tmp is made where the installing user may write; where it cannot be written
 # later, each user's programs fall back to a private folder of their own.
+# karven_programs builds them all into the staged tree <build>/root/.
+add_custom_target(karven_programs)
 foreach(program karven-ms drafo rotasco kbfview)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
+    add_dependencies(karven_programs ${program})
   endif()
 endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION . PATTERN "share" EXCLUDE)

@@ -31,14 +31,33 @@ namespace {
 
 const ProgramInfo kProgram{
     "karven-ms", "KARVEN-MS 0.8.04",
-    "Usage: karven-ms [--screenshot FILE] [SPECTRA_FILE]\n"
+    "Usage: karven-ms [--screenshot FILE] [--ident N] [SPECTRA_FILE]\n"
     "The workbench for the structure elucidation of organic compounds from their electron-impact mass spectra.\n"
     "SPECTRA_FILE is opened: a Transpec file (.tra), or a JCAMP-DX file (.jdx) or ASCII peak list (.txt),\n"
     "which is imported.\n"
     "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
+    "  --ident N          show the spectrum of ident number N of SPECTRA_FILE\n"
     "  --help             this text\n"
     "  --version          the program's name and version\n",
-    {{"--screenshot", 1}}};
+    {{"--screenshot", 1}, {"--ident", 1}}};
+
+// Takes "--ident N" (or "--ident=N") out of the arguments; 0 when it is not there.
+uint32_t TakeIdentOption(QStringList* arguments) {
+  uint32_t ident = 0;
+  for (int i = 0; i < arguments->size();) {
+    const QString& a = arguments->at(i);
+    if (a == "--ident" && i + 1 < arguments->size()) {
+      ident = arguments->at(i + 1).toUInt();
+      arguments->remove(i, 2);
+    } else if (a.startsWith("--ident=")) {
+      ident = a.mid(8).toUInt();
+      arguments->removeAt(i);
+    } else {
+      ++i;
+    }
+  }
+  return ident;
+}
 
 }  // namespace
 
@@ -54,6 +73,7 @@ int main(int argc, char** argv) {
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   const QString screenshot = TakeScreenshotOption(&arguments);
+  const uint32_t ident = TakeIdentOption(&arguments);
   arguments.removeAll(QStringLiteral("--"));
 
   StderrUserMessages to_stderr;
@@ -95,7 +115,9 @@ int main(int argc, char** argv) {
   boxes.SetParent(&window);
 
   int code = 0;
-  if (!arguments.isEmpty()) window.OpenFile(QString(arguments.first()).toStdString());
+  if (!arguments.isEmpty() && window.OpenFile(QString(arguments.first()).toStdString()) && ident != 0 &&
+      !window.ShowIdent(ident))
+    messages->Message("No spectrum " + std::to_string(ident) + " in " + arguments.first().toStdString());
   if (!screenshot.isEmpty()) {
     window.show();
     window.view()->Refresh();

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# The main job: one structure-generator run on the sample input, printing the
-# number of structures and the time. The run's files go to a fresh folder.
+# The main job: one real spectrum of the installation's spectra file through the whole structure elucidation
+# (classification, element composition and candidate formulas, generation under the restrictions found,
+# ranking by fragmentation), headless with tools/expert_run; then the workbench on the same spectrum: in a
+# window where a display exists, else offscreen with a picture of its main window.
+#   scripts/run-main.sh [BUILD [IDENT]]
 set -euo pipefail
-build_dir=${1:-build/release}
-root=$(cd "$(dirname "$0")/.." && pwd)
-input="$root/data/c10h16.inp"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-echo "Structure generator run on $(basename "$input"):"
-"$build_dir/tools/karven_run" -C "$work" "$input"
+build=$(cd "${1:-build/release}" && pwd)
+root="$build/root"
+spectra="$root/tra/default.tra"
+# A light spectrum of the shared set: the run ends in about a minute on two cores.
+ident=${2:-${KARVEN_RUN_IDENT:-@DEFAULT_IDENT@}}
+[ -f "$spectra" ] || { echo "run-main: no spectra file $spectra" >&2; exit 1; }
+out="$build/run-main"
+rm -rf "$out"
+mkdir -p "$out"
+echo "Expert Mode on spectrum $ident of $spectra:"
+start=$(date +%s)
+"$build/tools/expert_run" -o "$out" "$spectra" "$ident"
+echo "(the run took $(( $(date +%s) - start )) s)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting karven-ms on spectrum $ident ..."
+  "$root/bin/karven-ms" --ident "$ident" "$spectra"
+else
+  picture="$out/karven-ms.png"
+  QT_QPA_PLATFORM=offscreen "$root/bin/karven-ms" --ident "$ident" --screenshot "$picture" "$spectra" >/dev/null
+  echo "No display: the workbench's main window on spectrum $ident is in $picture"
+fi

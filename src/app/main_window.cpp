@@ -315,6 +315,17 @@ bool MainWindow::SaveAs() {
   return true;
 }
 
+bool MainWindow::ShowIdent(uint32_t ident) {
+  for (uint32_t i = 1; i <= document_->count(); ++i) {
+    if (document_->spectrum(i).ident != ident) continue;
+    commands_.CloseMatchvalue();
+    document_->SelectSpectrum(i);
+    AfterDocumentChange();
+    return true;
+  }
+  return false;
+}
+
 void MainWindow::AfterDocumentChange() {
   view_->InitialUpdate();
   view_->Refresh();

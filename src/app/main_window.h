@@ -44,6 +44,8 @@ class MainWindow : public QMainWindow {
   void Run(int id);
   // Opens a Transpec file, or imports a ".jdx" or ".txt" file; false when the document refused it.
   bool OpenFile(const std::string& path);
+  // Shows the document's spectrum of that ident number; false, with nothing changed, when it has none.
+  bool ShowIdent(uint32_t ident);
 
   // The file dialogs need the window as their parent, so they may come after it.
   void SetFilePicker(FilePicker* files) { services_.files = files; }

@@ -240,6 +240,14 @@ TEST_F(MainWindowTest, TheStatusBarShowsTheDocumentsProgress) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Importing", "Ready"}));
 }
 
+TEST_F(MainWindowTest, ShowIdentSelectsThatSpectrum) {
+  OpenThree();
+  EXPECT_TRUE(window_->ShowIdent(30));
+  EXPECT_EQ(window_->PaneTexts(), (std::vector<std::string>{"Spectra:3", "Num:3", "Ident:30"}));
+  EXPECT_FALSE(window_->ShowIdent(25));
+  EXPECT_EQ(window_->PaneTexts(), (std::vector<std::string>{"Spectra:3", "Num:3", "Ident:30"}));
+}
+
 TEST_F(MainWindowTest, FourRecentFilesLatestFirst) {
   for (int i = 1; i <= 5; ++i) {
     const std::string name = "f" + std::to_string(i) + ".tra";
