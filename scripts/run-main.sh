@@ -8,8 +8,8 @@ set -euo pipefail
 build=$(cd "${1:-build/release}" && pwd)
 root="$build/root"
 spectra="$root/tra/default.tra"
-# A light spectrum of the shared set: the run ends in about a minute on two cores.
-ident=${2:-${KARVEN_RUN_IDENT:-@DEFAULT_IDENT@}}
+# A light spectrum of the shared set (2,5-heptanedione, C7H12O2): the run ends within a minute on two cores.
+ident=${2:-${KARVEN_RUN_IDENT:-1003}}
 [ -f "$spectra" ] || { echo "run-main: no spectra file $spectra" >&2; exit 1; }
 out="$build/run-main"
 rm -rf "$out"

@@ -1,12 +1,13 @@
 // expert_run: the Expert Mode of the workbench on one spectrum, without windows, on an installation's data.
 //
-//   expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] SPECTRA_FILE [IDENT]
+//   expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] SPECTRA_FILE [IDENT]
 //
 // Takes the spectrum IDENT (default: the first) of the Transpec file SPECTRA_FILE and runs the whole
 // elucidation with the classifiers, class information, learn file, substructures and mechanisms of the
 // installation ROOT (default: the installation tree beside the tool, <build>/root/, else the checkout's
 // data/): classification, candidate formulas with their match values, generation under the restrictions
-// found (at most S structures a formula, default 100000), ranking by fragmentation. It prints what each step
+// found (for the C most reliable formulas, default 3, whatever their reliability, and at most S structures a formula, default 2000: the
+// tool is for a look at the whole road, not for a complete list), ranking by fragmentation. It prints what each step
 // found and the ten best structures with their match, and writes every ranked structure, best first, as an
 // SD file into OUTDIR (default: a fresh folder under the temporary folder, named on the output). Progress goes
 // to standard error. After SECONDS the run is stopped cleanly, said so, and the exit code is 1.
@@ -28,6 +29,7 @@
 
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
+#include "handover/substructure_ops.h"
 #include "platform/user_messages.h"
 #include "spectra/program_tables.h"
 #include "spectra/transpec.h"
@@ -71,7 +73,7 @@ const std::map<int, const char*>& FieldNames() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] SPECTRA_FILE [IDENT]\n");
+  std::fprintf(stderr, "usage: expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] SPECTRA_FILE [IDENT]\n");
   return 3;
 }
 
@@ -79,14 +81,16 @@ int Usage() {
 
 int main(int argc, char** argv) {
   double seconds = 0;
-  long perFormula = 100000;
+  long perFormula = 2000;
+  int candidates = 3;
   std::string root, outdir;
-  for (int opt; (opt = getopt(argc, argv, "t:r:o:s:h")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "t:r:o:s:c:h")) != -1;) {
     switch (opt) {
       case 't': seconds = std::strtod(optarg, nullptr); break;
       case 'r': root = std::string(optarg) + "/"; break;
       case 'o': outdir = optarg; break;
       case 's': perFormula = std::strtol(optarg, nullptr, 10); break;
+      case 'c': candidates = std::atoi(optarg); break;
       default: return Usage();
     }
   }
@@ -135,6 +139,9 @@ int main(int argc, char** argv) {
 
   ExpertMode::Settings settings = ExpertMode::Settings::FromPaths();
   settings.maxStructuresPerFormula = perFormula;
+  // The C most reliable formulas, whatever their reliability: a spectrum always shows the road to its end.
+  settings.briskoMaxCandidates = candidates;
+  settings.briskoMinPrecision = 0;
   std::atomic<int> abort{0}, fit{0};
   StructureRanking::Stop stop;
   stop.abort = &abort;
@@ -184,9 +191,11 @@ int main(int argc, char** argv) {
   const auto ranked = expert.ViewStructures(named);
   const auto list = expert.ViewList();
   std::printf("%s structures: %zu\n", named ? "ranked" : "generated", ranked.size());
-  for (std::size_t k = 0; k < list.size() && k < 10; ++k)
-    std::printf("  %2zu. %s%s\n", k + 1, list[k].first.name.Text(),
-                list[k].second.empty() ? "" : (" match " + list[k].second).c_str());
+  for (std::size_t k = 0; k < list.size() && k < 10; ++k) {
+    EmpForm formula(program_atoms);
+    const std::string text = molecule_formula(list[k].first, formula) ? formula.ToString() : std::string("?");
+    std::printf("  %2zu. %-14s%s\n", k + 1, text.c_str(), list[k].second.empty() ? "" : (" match " + list[k].second).c_str());
+  }
   if (!ranked.empty()) {
     if (outdir.empty()) {
       std::string tmpl = ms_paths.tmp_dir + "expert_run.XXXXXX";
