@@ -161,6 +161,10 @@ TEST_F(InstallationDataTest, DefaultSpectraFileOpensWithEveryStructure) {
     SCOPED_TRACE(t.ident);
     idents.insert(t.ident);
     ASSERT_GT(t.PeakCount(), 0);
+    // Intensities in percent of the base peak, as the spectrum window draws them.
+    float base = 0;
+    for (int k = 1; k <= t.PeakCount(); ++k) base = std::max(base, t.intensities(KPOS, k));
+    EXPECT_FLOAT_EQ(base, 100.0f);
     ASSERT_GT(t.formulaSymbols.x1_used, 0);
     EXPECT_GT(t.molWeight, 0u);
     EXPECT_GT(t.name.Length(), 0u);

@@ -53,10 +53,13 @@ def record(r):
             "".join(" %s%*d" % (s, 6 - len(s), n) for s, n in entries)]
     out += [header("/CONTAB", 2 * mol.GetNumAtoms(), mol.GetNumAtoms())] + contab_lines(mol)
     text = "\n".join(out) + "\n" + header("/PEAKS", len(peaks) // 5 + 1, len(peaks))
+    # Intensities in percent of the base peak, as the workbench draws and imports spectra (the shared files
+    # give them in parts of 999).
+    base = max(intensity for _, intensity in peaks)
     for k, (mass, intensity) in enumerate(peaks):
         if k % 5 == 0:
             text += "\n"
-        text += " %6.1f %6.2f" % (mass, intensity)
+        text += " %6.1f %6.2f" % (mass, 100.0 * intensity / base)
     return text + "\n" + header("/EOR", 0, 0) + "\n"
 
 
