@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class Molecule;
 class ZUGRIFF;
@@ -21,8 +23,17 @@ static_assert(sizeof(StereoDescriptor) == 8, "a descriptor entry is 8 bytes");
 
 class STEREOCLASS {
  public:
-  // What this build answers to every operation: the engine is not available.
+  // Answered by the operations whose step has not been taken yet (no init, no
+  // generate, no isomer coordinates).
   static constexpr int kNotAvailable = 20;
+  // More configurations than the engine enumerates (2^12): not enough memory.
+  static constexpr int kTooManyCenters = 1;
+  // Generation stopped through the status word.
+  static constexpr int kStopped = -7;
+  // The molecule's hydrogen and free-valence counts do not add up.
+  static constexpr int kBadMolecule = 3;
+  // An isomer index out of range.
+  static constexpr int kNoSuchIsomer = 21;
 
   // `flag`: 1 for the shown molecule, 0 for working copies.
   STEREOCLASS(uint8_t flag, ZUGRIFF& driver);
@@ -63,10 +74,18 @@ class STEREOCLASS {
   // no_of_centers entries.
   const StereoDescriptor* descriptors = nullptr;
 
+  // The parity (+1 or -1) of centre `k` (in the order of the descriptor table) in an isomer; 0 out of range.
+  int parity(int isomer, int k) const;
+
  protected:
   ZUGRIFF& driver() { return driver_; }
 
  private:
+  struct Isomers;
+
   uint8_t flag_;
   ZUGRIFF& driver_;
+  std::unique_ptr<Molecule> molecule_;
+  std::unique_ptr<Isomers> isomers_;
+  std::vector<StereoDescriptor> table_;
 };

@@ -157,8 +157,7 @@ TEST(Driver, PartsNotBuiltYetFailAndTouchNothing) {
   const auto stereo = driver.NewStereo(1);
   ASSERT_NE(stereo, nullptr);
   EXPECT_EQ(stereo->flag(), 1);
-  // Every operation reports an error; counts and coordinates are empty.
-  EXPECT_NE(stereo->init(m), 0);
+  // Every operation before its step reports an error; counts and coordinates are empty.
   EXPECT_NE(stereo->generate(), 0);
   EXPECT_NE(stereo->init_geometry(m), 0);
   EXPECT_NE(stereo->cip(0, 1), 0);
@@ -170,6 +169,8 @@ TEST(Driver, PartsNotBuiltYetFailAndTouchNothing) {
   EXPECT_EQ(stereo->state, 0);
   EXPECT_EQ(stereo->descriptors, nullptr);
   EXPECT_FALSE(m.has3D());
+  EXPECT_EQ(stereo->init(m), 0);
+  EXPECT_NE(stereo->create_coords(0, 1), 0);
 }
 
 TEST(Driver, EmptyHookSlotsAreNotCalled) {
