@@ -24,7 +24,7 @@ QT_INCLUDE = re.compile(r"\s*#\s*include\s*<(Qt\w*/[^>]+|Q[A-Za-z]\w*)>")
 # folder (/usr/include/rdkit), or are named through it.
 RDKIT_FOLDERS = {"moldriver3d"}
 RDKIT_INCLUDE = re.compile(r"\s*#\s*include\s*[<\"]((?:rdkit|GraphMol|RDGeneral|ForceField|DistGeom|Geometry|Numerics|"
-                           r"DataStructs|Query|RDBoost|ChemicalFeatures|Catalogs)/[^>\"]+)[>\"]")
+                           r"DataStructs|Query|RDBoost|ChemicalFeatures|Catalogs|CIPLabeler)/[^>\"]+)[>\"]")
 
 
 def libraries(cmake_text):

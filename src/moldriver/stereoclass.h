@@ -34,6 +34,8 @@ class STEREOCLASS {
   static constexpr int kBadMolecule = 3;
   // An isomer index out of range.
   static constexpr int kNoSuchIsomer = 21;
+  // No 3D coordinates could be built for the isomer.
+  static constexpr int kNoCoordinates = 22;
 
   // `flag`: 1 for the shown molecule, 0 for working copies.
   STEREOCLASS(uint8_t flag, ZUGRIFF& driver);
@@ -85,7 +87,15 @@ class STEREOCLASS {
 
   uint8_t flag_;
   ZUGRIFF& driver_;
+  bool HaveIsomer(int isomer) const;
+  double Coordinate(int point, int axis) const;
+
   std::unique_ptr<Molecule> molecule_;
+  std::unique_ptr<Molecule> geometry_;
   std::unique_ptr<Isomers> isomers_;
   std::vector<StereoDescriptor> table_;
+  // x, y, z of every point of the isomer last built.
+  std::vector<double> coords_;
+  int built_ = -1;
+  bool exact_ = false;
 };

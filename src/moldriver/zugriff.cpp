@@ -30,6 +30,7 @@ int ZUGRIFF::ADJUST(Molecule& molecule) {
 
 int ZUGRIFF::DISPLAY3D(Molecule& molecule, const char* folder) {
   // The hooks are looked up at each call, so that a slot set during the run takes effect.
+  folder_ = folder == nullptr ? std::string() : std::string(folder);
   moldriver3d::PlacementHooks hooks;
   hooks.status = &flag_;
   hooks.say = [this](const char* text) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 class Molecule;
 class STEREOCLASS;
@@ -78,6 +79,9 @@ class ZUGRIFF {
   Monitor3Hook& GetOM3() { return om3_; }
   Monitor4Hook& GetOM4() { return om4_; }
   StereoCountHook& GetSTM() { return stm_; }
+  // The folder of the force-field tables given to the last DISPLAY3D; the stereoisomer engine places its
+  // isomers with them (empty before the first run).
+  const std::string& TablesFolder() const { return folder_; }
 
  protected:
   // Calls the hook when one is installed.
@@ -87,6 +91,7 @@ class ZUGRIFF {
 
  private:
   std::atomic<int> flag_{0};
+  std::string folder_;
   SayHook say_;
   Monitor1Hook om1_;
   Monitor2Hook om2_;

@@ -11,6 +11,7 @@
 // indices the typing of the whole molecule shares.
 #include "moldriver3d/placement_3d.h"
 
+#include <CIPLabeler/CIPLabeler.h>
 #include <ForceField/ForceField.h>
 #include <ForceField/MMFF/AngleBend.h>
 #include <ForceField/MMFF/BondStretch.h>
@@ -397,9 +398,52 @@ void Say(const PlacementHooks& hooks, const std::string& text) {
   if (hooks.say) hooks.say(text.c_str());
 }
 
+// Chiral tags and double-bond stereo of an isomer on the molecule, `rd` mapping points to atoms.
+void ImposeStereo(RDKit::RWMol& mol, const std::vector<int>& rd, const std::vector<StereoElement>& elements,
+                  const std::vector<int8_t>& parities) {
+  std::vector<int> point_of(rd.size());
+  for (size_t p = 0; p < rd.size(); ++p) point_of[static_cast<size_t>(rd[p])] = static_cast<int>(p);
+  for (size_t e = 0; e < elements.size(); ++e) {
+    const StereoElement& el = elements[e];
+    const int parity = parities[e];
+    if (el.kind == StereoElement::kCentre) {
+      RDKit::Atom* atom = mol.getAtomWithIdx(static_cast<unsigned>(rd[static_cast<size_t>(el.atom)]));
+      // The rank of each neighbour (in the element's ascending points) in RDKit's order of the atom's bonds.
+      int ranks[4];
+      int k = 0;
+      for (const RDKit::Bond* bond : mol.atomBonds(atom)) {
+        const int p = point_of[bond->getOtherAtomIdx(atom->getIdx())];
+        ranks[k++] = static_cast<int>(std::find(el.ref, el.ref + 4, p) - el.ref);
+        if (k == 4) break;
+      }
+      int inversions = 0;
+      for (int x = 0; x < 4; ++x) {
+        for (int y = x + 1; y < 4; ++y) inversions += ranks[x] > ranks[y] ? 1 : 0;
+      }
+      const int in_bond_order = (inversions & 1) != 0 ? -parity : parity;
+      // RDKit's counter-clockwise has a negative volume in the order of the atom's bonds.
+      atom->setChiralTag(in_bond_order < 0 ? RDKit::Atom::CHI_TETRAHEDRAL_CCW : RDKit::Atom::CHI_TETRAHEDRAL_CW);
+      atom->setProp(RDKit::common_properties::_ChiralityPossible, 1);
+      continue;
+    }
+    RDKit::Bond* bond = mol.getBondBetweenAtoms(static_cast<unsigned>(rd[static_cast<size_t>(el.atom)]),
+                                                static_cast<unsigned>(rd[static_cast<size_t>(el.other)]));
+    if (bond == nullptr) continue;
+    bond->setStereoAtoms(static_cast<unsigned>(rd[static_cast<size_t>(el.ref[0])]),
+                         static_cast<unsigned>(rd[static_cast<size_t>(el.ref[1])]));
+    bond->setStereo(parity > 0 ? RDKit::Bond::STEREOCIS : RDKit::Bond::STEREOTRANS);
+  }
+}
+
 class Run {
  public:
   Run(Molecule& molecule, const PlacementHooks& hooks) : m_(molecule), hooks_(hooks) {}
+
+  // The isomer to place; distance geometry then always gives the start points.
+  void SetIsomer(const std::vector<StereoElement>* elements, const std::vector<int8_t>* parities) {
+    elements_ = elements;
+    parities_ = parities;
+  }
 
   int Place(const ForceTables& tables) {
     std::string error;
@@ -425,7 +469,12 @@ class Run {
 
     RDKit::RWMol mol;
     BuildMol(m_, points_, rd_, mol);
-    int conf = OwnConformer(m_, rd_, mol);
+    int conf = -1;
+    if (elements_ != nullptr) {
+      ImposeStereo(mol, rd_, *elements_, *parities_);
+    } else {
+      conf = OwnConformer(m_, rd_, mol);
+    }
     if (conf < 0) conf = Embed(mol);
     if (conf < 0) {
       Say(hooks_, "Distance geometry found no 3D start points for this molecule.");
@@ -542,6 +591,8 @@ class Run {
 
   Molecule& m_;
   const PlacementHooks& hooks_;
+  const std::vector<StereoElement>* elements_ = nullptr;
+  const std::vector<int8_t>* parities_ = nullptr;
   std::vector<Point> points_;
   std::vector<int> rd_;
   unsigned typed_ = 0;
@@ -551,19 +602,26 @@ class Run {
 
 }  // namespace
 
-int Place3D(Molecule& molecule, const char* folder, const PlacementHooks& hooks) {
+namespace {
+
+int PlaceWith(Molecule& molecule, const char* folder, bool tables_required, const PlacementHooks& hooks,
+              const std::vector<StereoElement>* elements, const std::vector<int8_t>* parities) {
   if (hooks.status != nullptr) hooks.status->store(0);
   ForceTables tables;
   std::string error;
-  const int missing = ReadForceTables(folder == nullptr ? std::string() : std::string(folder), tables, error);
-  if (missing != 0) {
-    Say(hooks, error);
-    return missing;
+  const std::string path = folder == nullptr ? std::string() : std::string(folder);
+  if (tables_required || !path.empty()) {
+    const int missing = ReadForceTables(path, tables, error);
+    if (missing != 0) {
+      Say(hooks, error);
+      return missing;
+    }
   }
   // RDKit's own warnings would go to the terminal; the run's messages go through the hook.
   RDLog::LogStateSetter quiet;
   try {
     Run run(molecule, hooks);
+    run.SetIsomer(elements, parities);
     return run.Place(tables);
   } catch (const std::bad_alloc&) {
     if (hooks.status != nullptr) hooks.status->fetch_or(kStatusOutOfMemory);
@@ -572,6 +630,50 @@ int Place3D(Molecule& molecule, const char* folder, const PlacementHooks& hooks)
     Say(hooks, std::string("The 3D placement failed: ") + e.what());
   }
   return kPlaceFailed;
+}
+
+}  // namespace
+
+bool LabelIsomer(const Molecule& molecule, const std::vector<StereoElement>& elements,
+                 const std::vector<int8_t>& parities, std::vector<std::string>& labels) {
+  labels.assign(elements.size(), std::string());
+  if (parities.size() != elements.size()) return false;
+  RDLog::LogStateSetter quiet;
+  try {
+    std::vector<Point> points;
+    std::string error;
+    if (!BuildPoints(molecule, points, error)) return false;
+    std::vector<int> rd(points.size());
+    for (size_t p = 0; p < points.size(); ++p) rd[p] = static_cast<int>(p);
+    RDKit::RWMol mol;
+    BuildMol(molecule, points, rd, mol);
+    ImposeStereo(mol, rd, elements, parities);
+    RDKit::CIPLabeler::assignCIPLabels(mol);
+    for (size_t e = 0; e < elements.size(); ++e) {
+      const StereoElement& el = elements[e];
+      std::string code;
+      if (el.kind == StereoElement::kCentre) {
+        mol.getAtomWithIdx(static_cast<unsigned>(el.atom))->getPropIfPresent(RDKit::common_properties::_CIPCode, code);
+      } else if (const RDKit::Bond* bond = mol.getBondBetweenAtoms(static_cast<unsigned>(el.atom),
+                                                                   static_cast<unsigned>(el.other))) {
+        bond->getPropIfPresent(RDKit::common_properties::_CIPCode, code);
+      }
+      labels[e] = code;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Place3D(Molecule& molecule, const char* folder, const PlacementHooks& hooks) {
+  return PlaceWith(molecule, folder, true, hooks, nullptr, nullptr);
+}
+
+int PlaceIsomer(Molecule& molecule, const char* folder, const PlacementHooks& hooks,
+                const std::vector<StereoElement>& elements, const std::vector<int8_t>& parities) {
+  if (parities.size() != elements.size()) return kPlaceFailed;
+  return PlaceWith(molecule, folder, false, hooks, &elements, &parities);
 }
 
 }  // namespace moldriver3d

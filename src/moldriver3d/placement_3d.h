@@ -5,8 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
+
+#include "moldriver3d/stereo_elements.h"
 
 class Molecule;
 
@@ -48,5 +53,16 @@ struct PlacementHooks {
 // below 0 says that the record holds no placement (the hooks get the true
 // value).
 int Place3D(Molecule& molecule, const char* folder, const PlacementHooks& hooks);
+
+// Places one stereoisomer as Place3D does, always from distance geometry, with the parity of every element
+// imposed on the start points. `folder` may be null or empty: atoms outside the force fields then get bond
+// lengths from covalent radii. Whether the parities survived is for IsomerShapeHolds to tell.
+int PlaceIsomer(Molecule& molecule, const char* folder, const PlacementHooks& hooks,
+                const std::vector<StereoElement>& elements, const std::vector<int8_t>& parities);
+
+// The CIP descriptors of an isomer ("R", "S", "r", "s", "E", "Z", or empty where the rules give none), one per
+// element, by RDKit's new labeller on the isomer's configuration. false when the record cannot be read.
+bool LabelIsomer(const Molecule& molecule, const std::vector<StereoElement>& elements,
+                 const std::vector<int8_t>& parities, std::vector<std::string>& labels);
 
 }  // namespace moldriver3d

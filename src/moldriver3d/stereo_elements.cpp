@@ -265,6 +265,50 @@ int Find(std::vector<int>& parent, int x) {
 
 }  // namespace
 
+namespace {
+
+struct Vec {
+  double x, y, z;
+};
+
+Vec PointOf(const Molecule& m, int p) {
+  const int heavy = static_cast<int>(m.atomC());
+  const AtomXYZ& q = p < heavy ? m.atom3D(p) : m.HFV3D(p - heavy);
+  return {q.x, q.y, q.z};
+}
+
+Vec Minus(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+int Sign(double v) { return v > 1e-6 ? 1 : v < -1e-6 ? -1 : 0; }
+
+}  // namespace
+
+int ParityIn3D(const Molecule& m, const StereoElement& e) {
+  if (!m.has3D()) return 0;
+  if (e.kind == StereoElement::kCentre) {
+    const Vec p0 = PointOf(m, e.ref[0]);
+    return Sign(Dot(Minus(PointOf(m, e.ref[1]), p0),
+                    Cross(Minus(PointOf(m, e.ref[2]), p0), Minus(PointOf(m, e.ref[3]), p0))));
+  }
+  // The dihedral ref0-atom-other-ref1: the two bond normals point the same way when cis.
+  const Vec a = PointOf(m, e.atom);
+  const Vec b = PointOf(m, e.other);
+  const Vec axis = Minus(b, a);
+  const Vec na = Cross(axis, Minus(PointOf(m, e.ref[0]), a));
+  const Vec nb = Cross(axis, Minus(PointOf(m, e.ref[1]), b));
+  return Sign(Dot(na, nb));
+}
+
+bool IsomerShapeHolds(const Molecule& m, const std::vector<StereoElement>& elements, const std::vector<int8_t>& parities) {
+  if (parities.size() != elements.size()) return false;
+  for (size_t e = 0; e < elements.size(); ++e) {
+    if (ParityIn3D(m, elements[e]) != parities[e]) return false;
+  }
+  return true;
+}
+
 std::vector<StereoElement> CandidateStereoElements(const Molecule& m) {
   const Points pts(m);
   return Candidates(m, pts);

@@ -44,6 +44,13 @@ struct StereoIsomers {
 // false to stop (kStereoStopped, `out` then holds the isomers found so far).
 int FindStereoIsomers(const Molecule& m, StereoIsomers& out, const std::function<bool(int isomers)>& found);
 
+// The parity an element has in the record's 3D points: the sign of a centre's signed volume, +1 for a
+// double bond whose reference neighbours lie cis (dihedral below 90 degrees), -1 trans; 0 without 3D points
+// or when flat.
+int ParityIn3D(const Molecule& m, const StereoElement& e);
+// Every element has its parity in the record's 3D points.
+bool IsomerShapeHolds(const Molecule& m, const std::vector<StereoElement>& elements, const std::vector<int8_t>& parities);
+
 // The candidate elements before the symmetry is looked at (for the refusal and for tests).
 std::vector<StereoElement> CandidateStereoElements(const Molecule& m);
 

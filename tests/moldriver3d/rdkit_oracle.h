@@ -23,4 +23,11 @@ double MmffEnergy(const std::string& smiles, const std::vector<double>& xyz);
 // `xyz` (point order) and RDKit's own MMFF94-minimised ETKDG conformer.
 double RmsdToRdkitConformer(const std::string& smiles, const std::vector<double>& xyz);
 
+// The CIP labels RDKit's new labeller finds in the record with its points `xyz` (point order), read by a fresh
+// RDKit molecule from a V2000 molfile written here: per point (heavy atoms first) its atom label ("R", "S",
+// "r", "s" or empty), and per pair of points of a double bond its label ("E" or "Z"), keyed a * 100000 + b
+// with a < b. false when RDKit cannot read the molfile.
+bool CipLabelsFromMolfile(const Molecule& m, const std::vector<double>& xyz, std::vector<std::string>& atoms,
+                          std::vector<std::pair<long, std::string>>& bonds);
+
 }  // namespace moldriver3d_test
