@@ -76,8 +76,7 @@ class RootData {
         if (r.Set(c, 50.0f)) results.push_back(r);
       }
     }
-    ClassErg::order = 1;
-    std::sort(results.begin(), results.end());
+    std::sort(results.begin(), results.end(), ClassErg::ByName);
     ClassElect select;
     select.Select(infos, results);
     if (answers != nullptr) {

@@ -61,8 +61,7 @@ bool VedraModel::ClassifySpectrum(const TranSpec& spectrum) {
 }
 
 void VedraModel::SetClassResults(const std::vector<ClassErg>& results) {
-  ClassErg::order = 1;
-  for (const ClassErg& r : results) InsertOrdered(results_, r);
+  for (const ClassErg& r : results) InsertOrdered(results_, r, ClassErg::ByName);
 }
 
 void VedraModel::Open() {

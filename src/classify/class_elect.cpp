@@ -43,13 +43,12 @@ void ClassElect::FillUp(std::vector<ClassInfo>& infos, const std::vector<ClassEr
   unsigned count = 0;
   for (const ClassInfo& c : infos) count += c.use_sub1 && !c.use_sub2 && c.HasRequiredSubstructure();
   if (count > static_cast<unsigned>(max_sub)) return;
-  ClassErg::order = 3;
   // Most precise yes answers first; equal precisions keep the order of the result list.
   std::vector<ClassErg> ranked;
   for (const ClassErg& r : results) {
     if (!r.IsYes(fill_threshold)) continue;
     auto it = ranked.begin();
-    while (it != ranked.end() && !(r <= *it)) ++it;
+    while (it != ranked.end() && !(r == *it || ClassErg::ByAnswerThenPrecision(r, *it))) ++it;
     ranked.insert(it, r);
   }
   for (const ClassErg& r : ranked) {

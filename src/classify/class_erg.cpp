@@ -9,8 +9,6 @@
 #include "classify/sortavo_log.h"
 #include "kernel/foundation/format_fraction.h"
 
-thread_local uint8_t ClassErg::order = 1;
-
 ClassErg& ClassErg::operator=(const ClassErg& o) {
   if (&o == this) return *this;
   if (!o.valid) {
@@ -89,27 +87,20 @@ std::string Upper(const std::string& s) {
 }
 }  // namespace
 
-bool ClassErg::operator<(const ClassErg& b) const {
-  switch (order) {
-    case 1:
-      return name < b.name;
-    case 2: {
-      const int ca = Category(*this), cb = Category(b);
-      if (ca != cb) return ca < cb;
-      const int t = Upper(text).compare(Upper(b.text));
-      if (t != 0) return t < 0;
-      return name < b.name;
-    }
-    case 3: {
-      const int ca = Category(*this), cb = Category(b);
-      if (ca != cb) return ca < cb;
-      return precision > b.precision;
-    }
-    default:
-      SORTAVO_ERROR("internal error: no order defined");
-      const_cast<ClassErg*>(this)->valid = false;
-      return false;
-  }
+bool ClassErg::ByName(const ClassErg& a, const ClassErg& b) { return a.name < b.name; }
+
+bool ClassErg::ByAnswerThenText(const ClassErg& a, const ClassErg& b) {
+  const int ca = Category(a), cb = Category(b);
+  if (ca != cb) return ca < cb;
+  const int t = Upper(a.text).compare(Upper(b.text));
+  if (t != 0) return t < 0;
+  return a.name < b.name;
+}
+
+bool ClassErg::ByAnswerThenPrecision(const ClassErg& a, const ClassErg& b) {
+  const int ca = Category(a), cb = Category(b);
+  if (ca != cb) return ca < cb;
+  return a.precision > b.precision;
 }
 
 std::ostream& operator<<(std::ostream& out, const ClassErg& r) {

@@ -9,9 +9,12 @@ class Classif;
 
 class ClassErg {
  public:
-  // Order of operator<: 1 by name, 2 by answer then text, 3 by answer then precision. Each thread keeps its
-  // own, so two workers that sort their result lists differently do not disturb each other.
-  static thread_local uint8_t order;
+  // The orders of result lists, each handed to the sort or sorted insert of its list: by name; by answer (yes,
+  // no, none) then text (letter case ignored) then name; by answer then precision, the highest first.
+  using Order = bool (*)(const ClassErg& a, const ClassErg& b);
+  static bool ByName(const ClassErg& a, const ClassErg& b);
+  static bool ByAnswerThenText(const ClassErg& a, const ClassErg& b);
+  static bool ByAnswerThenPrecision(const ClassErg& a, const ClassErg& b);
 
   ClassErg() = default;
   ClassErg(const ClassErg& o) { *this = o; }
@@ -29,8 +32,6 @@ class ClassErg {
 
   bool operator==(const ClassErg& o) const;
   bool operator!=(const ClassErg& o) const { return !(*this == o); }
-  bool operator<(const ClassErg& o) const;
-  bool operator<=(const ClassErg& o) const { return *this == o || *this < o; }
 
   bool valid = false;
   bool yes = false;

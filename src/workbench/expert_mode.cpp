@@ -202,11 +202,10 @@ bool ExpertMode::Classify(RunState& run) {
     in >> c;
     if (!in.fail() && !in.bad() && c.IsValid()) classifiers.push_front(c);
   }
-  ClassErg::order = 1;
   for (Classif& c : classifiers) {
     ClassErg r;
     if (r.Set(c, 50.0f)) {
-      run.results.insert(std::upper_bound(run.results.begin(), run.results.end(), r), r);
+      run.results.insert(std::upper_bound(run.results.begin(), run.results.end(), r, ClassErg::ByName), r);
     } else {
       WriteSortavoError("ExpertModeDlg", 217, "sortavo calculation error");
     }

@@ -30,9 +30,9 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 bool ReadableDataFile(const std::string& path) { return kernel::IsRegularFile(path); }
 
-void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r) {
+void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r, ClassErg::Order order) {
   auto it = list.begin();
-  while (it != list.end() && *it < r) ++it;
+  while (it != list.end() && order(*it, r)) ++it;
   list.insert(it, r);
 }
 
@@ -91,12 +91,11 @@ bool SortavoModel::LoadClassifiers(const std::string& path) {
 void SortavoModel::Enter() {
   rows_.clear();
   found = yes = no = 0;
-  ClassErg::order = 2;
   results_.clear();
   for (Classif& c : classifiers_) {
     ClassErg r;
     if (r.Set(c, kEvaluationPrecision))
-      InsertOrdered(results_, r);
+      InsertOrdered(results_, r, ClassErg::ByAnswerThenText);
     else
       WriteSortavoError(__FILE__, __LINE__, "sortavo calculation error");
   }

@@ -91,5 +91,5 @@ class SortavoModel {
 // would block or never end).
 bool ReadableDataFile(const std::string& path);
 
-// Inserts a copy of `r` before the first result that is not smaller in the thread's result order.
-void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r);
+// Inserts a copy of `r` before the first result that is not smaller in `order`.
+void InsertOrdered(std::vector<ClassErg>& list, const ClassErg& r, ClassErg::Order order);

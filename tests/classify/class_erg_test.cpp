@@ -25,40 +25,28 @@ ClassErg Result(const std::string& name, int answer, float precision, const std:
   return r;
 }
 
-class ClassErgTest : public testing_support::TempDirTest {
- protected:
-  void TearDown() override {
-    ClassErg::order = 1;
-    TempDirTest::TearDown();
-  }
-};
+class ClassErgTest : public testing_support::TempDirTest {};
 
 TEST_F(ClassErgTest, Orders) {
-  ClassErg::order = 1;
-  EXPECT_TRUE(Result("Z", 1, 90) < Result("a", 1, 90));
-  EXPECT_FALSE(Result("a", 1, 90) < Result("Z", 1, 90));
+  const auto by_name = ClassErg::ByName;
+  EXPECT_TRUE(by_name(Result("Z", 1, 90), Result("a", 1, 90)));
+  EXPECT_FALSE(by_name(Result("a", 1, 90), Result("Z", 1, 90)));
 
-  ClassErg::order = 2;
+  const auto by_text = ClassErg::ByAnswerThenText;
   const ClassErg yes = Result("c", 1, 60, "zzz"), no = Result("b", -1, 99, "aaa"), none = Result("a", 0, 0, "aaa");
-  EXPECT_TRUE(yes < no);
-  EXPECT_TRUE(no < none);
-  EXPECT_FALSE(none < yes);
+  EXPECT_TRUE(by_text(yes, no));
+  EXPECT_TRUE(by_text(no, none));
+  EXPECT_FALSE(by_text(none, yes));
   // Texts equal but for letter case: by name.
-  EXPECT_TRUE(Result("A", 1, 60, "Ketone") < Result("B", 1, 60, "KETONE"));
-  EXPECT_FALSE(Result("B", 1, 60, "ketone") < Result("A", 1, 60, "KETONE"));
-  EXPECT_TRUE(Result("B", 1, 60, "alpha") < Result("A", 1, 60, "Beta"));
+  EXPECT_TRUE(by_text(Result("A", 1, 60, "Ketone"), Result("B", 1, 60, "KETONE")));
+  EXPECT_FALSE(by_text(Result("B", 1, 60, "ketone"), Result("A", 1, 60, "KETONE")));
+  EXPECT_TRUE(by_text(Result("B", 1, 60, "alpha"), Result("A", 1, 60, "Beta")));
 
-  ClassErg::order = 3;
-  EXPECT_TRUE(Result("b", 1, 95, "x") < Result("a", 1, 90, "x"));
-  EXPECT_FALSE(Result("b", 1, 90) < Result("a", 1, 90));
-  EXPECT_FALSE(Result("a", 1, 90) < Result("b", 1, 90));
-  EXPECT_TRUE(Result("a", 1, 51) < Result("b", -1, 99));
-
-  ClassErg::order = 7;
-  ClassErg a = Result("a", 1, 90);
-  EXPECT_FALSE(a < Result("b", 1, 90));
-  EXPECT_FALSE(a.valid);
-  EXPECT_EQ(SortavoLines().back().rfind("internal error: no order defined (", 0), 0u);
+  const auto by_precision = ClassErg::ByAnswerThenPrecision;
+  EXPECT_TRUE(by_precision(Result("b", 1, 95, "x"), Result("a", 1, 90, "x")));
+  EXPECT_FALSE(by_precision(Result("b", 1, 90), Result("a", 1, 90)));
+  EXPECT_FALSE(by_precision(Result("a", 1, 90), Result("b", 1, 90)));
+  EXPECT_TRUE(by_precision(Result("a", 1, 51), Result("b", -1, 99)));
 }
 
 TEST_F(ClassErgTest, EqualityAndThresholds) {

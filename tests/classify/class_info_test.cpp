@@ -28,7 +28,6 @@ class ClassInfoTest : public testing_support::TempDirTest {
   }
   void TearDown() override {
     ms_paths = saved_;
-    ClassErg::order = 1;
     TempDirTest::TearDown();
   }
   static ClassInfo Read(const std::string& text) {
@@ -195,7 +194,6 @@ TEST_F(ClassInfoTest, FillUpTakesTheMostPreciseRecordsWithRequiredSubstructures)
   const std::vector<ClassErg> results = {Answer("P", 1, 99), Answer("Q", 1, 85), Answer("R", 1, 95),
                                          Answer("S", 1, 70)};
   ASSERT_TRUE(e.Select(infos, results));
-  EXPECT_EQ(ClassErg::order, 3);
   EXPECT_FALSE(infos[0].use_sub1);
   EXPECT_FALSE(infos[1].use_sub1);
   EXPECT_TRUE(infos[2].use_sub1 && infos[2].use_sum1);

@@ -35,7 +35,6 @@ class FuzzCorpusTest : public testing_support::TempDirTest {
   }
   void TearDown() override {
     ms_paths = saved_;
-    ClassErg::order = 1;
     TempDirTest::TearDown();
   }
   int Classifiers(const std::string& bytes, uint8_t mode) {
