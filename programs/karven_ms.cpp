@@ -1,7 +1,9 @@
 // karven-ms, the workbench: finds its installation above its bin folder, sets up the paths, logs, element
 // data and atom table, shows the main window with the file of the command line, and at the end tells of the
-// logs and removes its temporary files. "--screenshot FILE" saves a picture of the window and ends; its
-// messages then go to standard error instead of boxes, as nobody is there to close them.
+// logs and removes its temporary files. A fatal stop in a worker ends that worker alone (the kit's workers
+// unwind it); one on the GUI thread offers the spectra for saving before the program ends. "--screenshot
+// FILE" saves a picture of the window and ends; its messages then go to standard error instead of boxes, as
+// nobody is there to close them.
 #include <QApplication>
 #include <QSettings>
 #include <QStringList>
@@ -23,11 +25,18 @@
 #include "gui/program_options.h"
 #include "gui/screenshot.h"
 #include "gui/user_messages.h"
+#include "kernel/foundation/messages.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
 #include "kernel/foundation/temp_cleanup.h"
 
 namespace {
+
+MainWindow* g_window = nullptr;
+
+void OfferSaveBeforeTheEnd(const std::string& text) {
+  if (g_window != nullptr) g_window->OfferSaveBeforeFatalEnd(text);
+}
 
 const ProgramInfo kProgram{
     "karven-ms", "KARVEN-MS 0.8.04",
@@ -113,6 +122,8 @@ int main(int argc, char** argv) {
   dialogs.SetWindow(&window);
   dialogs.SetFilePicker(&files);
   boxes.SetParent(&window);
+  g_window = &window;
+  kernel::SetFatalStopHook(screenshot.isEmpty() ? OfferSaveBeforeTheEnd : nullptr);
 
   int code = 0;
   if (!arguments.isEmpty() && window.OpenFile(QString(arguments.first()).toStdString()) && ident != 0 &&
@@ -130,6 +141,8 @@ int main(int argc, char** argv) {
     window.show();
     code = QApplication::exec();
   }
+  kernel::SetFatalStopHook(nullptr);
+  g_window = nullptr;
   FinishWorkbench(messages);
   return code;
 }

@@ -287,6 +287,18 @@ bool MainWindow::RunFileCommand(int id) {
   }
 }
 
+bool MainWindow::OfferSaveBeforeFatalEnd(const std::string& text) {
+  const std::string told = "Internal error: " + text;
+  if (services_.messages == nullptr) return false;
+  if (document_->count() == 0) {
+    services_.messages->Message(told);
+    return false;
+  }
+  if (!services_.messages->Query(told + kFatalEndQuery)) return false;
+  if (!document_->path().empty()) return document_->Save();
+  return SaveAs();
+}
+
 bool MainWindow::OpenFile(const std::string& path) {
   const std::string suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
   if (suffix == "jdx" || suffix == "txt") return Import(path);

@@ -46,6 +46,11 @@ class MainWindow : public QMainWindow {
   bool OpenFile(const std::string& path);
   // Shows the document's spectrum of that ident number; false, with nothing changed, when it has none.
   bool ShowIdent(uint32_t ident);
+  // A fatal stop on the GUI thread ends the program after this: tells the stop's text and, when the document
+  // holds spectra, offers them for saving (to their file, or under a name asked for when untitled). True when
+  // they were saved.
+  bool OfferSaveBeforeFatalEnd(const std::string& text);
+  static constexpr const char* kFatalEndQuery = "\nKARVEN-MS has to end. Save the spectra first?";
 
   // The file dialogs need the window as their parent, so they may come after it.
   void SetFilePicker(FilePicker* files) { services_.files = files; }

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kernel/foundation/messages.h"
+
 bool WorkerContext::ShouldStop() const { return AbortRequested() || CloseRequested(); }
 bool WorkerContext::AbortRequested() const { return runner_->abort_.load() != 0; }
 bool WorkerContext::CloseRequested() const { return runner_->close_.load() != 0; }
@@ -66,7 +68,10 @@ bool WorkerRunner::Start(Job job) {
       const WorkerContext context(this, run);
       std::string message;
       try {
+        const kernel::FatalStopUnwinds unwinds;
         message = job(context);
+      } catch (const kernel::FatalStopError& e) {
+        message = std::string(kInternalError) + e.what();
       } catch (const std::exception& e) {
         message = e.what();
       } catch (...) {

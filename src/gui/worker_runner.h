@@ -7,7 +7,8 @@
 //
 // The window starts a job; the job polls the abort and close flags between steps and reports through its
 // WorkerContext: texts (a field number and its text), rows of a result list and, by returning, its end
-// message. Every report reaches the window's handlers as a queued call on the GUI thread, in the order the
+// message. A fatal stop in the job (a broken invariant of the code it runs) unwinds the job alone: it ends
+// with "Internal error: " and the stop's text, and the window lives on. Every report reaches the window's handlers as a queued call on the GUI thread, in the order the
 // job made them; the end message comes after every report of the job. Abort only sets the abort flag.
 // Close sets the close flag and waits until the job has returned; reports that had not yet arrived then are
 // dropped, so a window can close right after Close. The destructor closes.
@@ -47,12 +48,14 @@ class WorkerContext {
 
 class WorkerRunner {
  public:
+  static constexpr const char* kInternalError = "Internal error: ";
   struct Handlers {
     std::function<void(int field, const std::string& text)> text;
     std::function<void(const std::vector<std::string>& cells)> row;
     std::function<void(const std::string& message)> end;
   };
-  // The job's result is its end message. A job that throws ends with the exception's text.
+  // The job's result is its end message. A job that throws ends with the exception's text; a fatal stop
+  // ends it with kInternalError and the stop's text.
   using Job = std::function<std::string(const WorkerContext&)>;
 
   explicit WorkerRunner(Handlers handlers);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,61 @@ TEST_F(MainWindowTest, EveryCommandWithItsMenuTextAndPrompt) {
   EXPECT_EQ(window_->action(cmd::kImport)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
   EXPECT_FALSE(window_->action(cmd::kUndo)->isEnabled());
   EXPECT_FALSE(window_->action(cmd::kHighestK)->isEnabled());
+}
+
+// A fatal stop on the GUI thread: the window tells the internal error and, with spectra in the document, offers
+// them for saving, to their file or under a name asked for; an empty document is only told.
+TEST_F(MainWindowTest, FatalEndOffersTheSpectraForSaving) {
+  enum class Doc { kEmpty, kOpened, kImported };
+  struct Case {
+    const char* name;
+    Doc doc;
+    bool answer;                          // to the offer
+    std::optional<std::string> save_as;   // the file name Save As is given (imported document only)
+    bool saved;
+    const char* written;                  // the file that holds the spectra afterwards; "" for none
+  };
+  const Case cases[] = {
+      {"empty document", Doc::kEmpty, true, std::nullopt, false, ""},
+      {"declined", Doc::kOpened, false, std::nullopt, false, ""},
+      {"saved to its file", Doc::kOpened, true, std::nullopt, true, "three.tra"},
+      {"imported, saved as", Doc::kImported, true, std::string("rescued.tra"), true, "rescued.tra"},
+      {"imported, no name given", Doc::kImported, true, std::nullopt, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_->Run(cmd::kNew);
+    if (c.doc == Doc::kOpened) OpenThree();
+    if (c.doc == Doc::kImported) {
+      std::ofstream(Path("list.txt")) << "41 100 43 50 41 80 55 30 41 70 57 20";
+      ASSERT_TRUE(window_->OpenFile(Path("list.txt")));
+    }
+    // What the offer writes is new: the opened file is gone from the disk, the document keeps its path.
+    std::filesystem::remove(Path("three.tra"));
+    std::filesystem::remove(Path("rescued.tra"));
+    messages_.entries.clear();
+    messages_.answers = {c.answer};
+    files_.answers.clear();
+    if (c.doc == Doc::kImported)
+      files_.answers = {c.save_as ? std::optional<std::string>(Path(*c.save_as)) : std::nullopt};
+
+    EXPECT_EQ(window_->OfferSaveBeforeFatalEnd("broken invariant"), c.saved);
+    ASSERT_EQ(messages_.entries.size(), 1u);
+    const bool offered = c.doc != Doc::kEmpty;
+    EXPECT_EQ(messages_.entries[0].text,
+              std::string("Internal error: broken invariant") + (offered ? MainWindow::kFatalEndQuery : ""));
+    EXPECT_EQ(messages_.entries[0].kind,
+              offered ? RecordingUserMessages::Entry::kQuery : RecordingUserMessages::Entry::kMessage);
+    for (const char* file : {"three.tra", "rescued.tra"}) {
+      SCOPED_TRACE(file);
+      const bool expected = std::string(file) == c.written;
+      ASSERT_EQ(std::filesystem::exists(Path(file)), expected);
+      if (!expected) continue;
+      SpectraDocument reread;
+      ASSERT_TRUE(reread.Open(Path(file)));
+      EXPECT_EQ(reread.count(), 3u);
+    }
+  }
 }
 
 TEST_F(MainWindowTest, WindowSizeAndEmptyPanes) {

@@ -2,16 +2,24 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "kernel/foundation/stack_app.h"
+#include "support/temp_dir_test.h"
 
 namespace {
 
@@ -146,6 +154,70 @@ TEST(WorkerRunner, ReportsNotDeliveredBeforeCloseAreDropped) {
   QCoreApplication::processEvents();
   EXPECT_EQ(texts, 0);
   EXPECT_FALSE(ended);
+}
+
+// A kernel invariant broken by the job: an element asked of an empty stack.
+std::string ReadAnEmptyStack() {
+  STACK_APP<int> stack;
+  return std::to_string(stack.Get(1));
+}
+
+// A window whose button starts a job and whose label shows how it ended.
+class JobWindow : public QWidget {
+ public:
+  explicit JobWindow(std::function<std::string()> job)
+      : runner_({nullptr, nullptr, [this](const std::string& m) {
+                   label.setText(QString::fromStdString(m));
+                   ++ends;
+                   if (loop_ != nullptr) loop_->quit();
+                 }}) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(&button);
+    layout->addWidget(&label);
+    QObject::connect(&button, &QPushButton::clicked, this, [this, job] {
+      runner_.Start([job](const WorkerContext&) { return job(); });
+    });
+  }
+  // Clicks the button and returns once the job's end reached the label.
+  void ClickAndWait() {
+    QEventLoop loop;
+    loop_ = &loop;
+    const int before = ends;
+    button.click();
+    if (ends == before) loop.exec();
+    loop_ = nullptr;
+  }
+  QPushButton button{"Start"};
+  QLabel label;
+  int ends = 0;
+
+ private:
+  WorkerRunner runner_;
+  QEventLoop* loop_ = nullptr;
+};
+
+class WorkerRunnerFatalStop : public testing_support::TempDirTest {};
+
+// The broken invariant ends the job, not the program: the window shows the internal error with the stop's
+// text, the report is in the error file, and the window starts the next job. Outside a worker of the kit the
+// same fault still ends the process with code 2.
+TEST_F(WorkerRunnerFatalStop, EndsTheJobWithTheInternalErrorAndTheWindowAnswers) {
+  // First, while no window has loaded fonts whose caches the sanitizer would count as leaked at the exit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReadAnEmptyStack(), ::testing::ExitedWithCode(2), "");
+
+  bool fail = true;
+  JobWindow window([&fail] { return fail ? ReadAnEmptyStack() : std::string("Computation finished"); });
+  window.show();
+  WithinHangGuard([&] { window.ClickAndWait(); });
+  const std::string text = "STACK_APP::Get(pos) mit falschem\tArgument !";
+  EXPECT_EQ(window.label.text().toStdString(), std::string(WorkerRunner::kInternalError) + text);
+  EXPECT_EQ(ErrFile(), text + "\n");
+
+  fail = false;
+  WithinHangGuard([&] { window.ClickAndWait(); });
+  EXPECT_EQ(window.ends, 2);
+  EXPECT_EQ(window.label.text().toStdString(), "Computation finished");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ bool OpensForReading(const char* path) {
 
 [[noreturn, gnu::cold, gnu::noinline]] void UsageStop(const char* text) {
   AppendWarningFile(text);
-  std::exit(kernel::kFatalExitCode);
+  kernel::EndFatalStop(text);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <thread>
 
 #include "kernel/foundation/run_file.h"
 #include "kernel/foundation/run_folder.h"
@@ -15,6 +18,12 @@
 namespace {
 
 thread_local int quiet_scopes = 0;
+thread_local int unwinding_scopes = 0;
+
+// The hook of SetFatalStopHook and the thread that installed it.
+std::atomic<kernel::FatalStopHook> stop_hook{nullptr};
+std::thread::id stop_hook_thread;
+thread_local bool in_stop_hook = false;
 
 void AppendTo(const char* name, const char* text) {
   if (quiet_scopes > 0) return;
@@ -40,6 +49,27 @@ void AppendTo(const char* name, const char* text) {
 kernel::QuietReports::QuietReports() { ++quiet_scopes; }
 kernel::QuietReports::~QuietReports() { --quiet_scopes; }
 
+kernel::FatalStopUnwinds::FatalStopUnwinds() { ++unwinding_scopes; }
+kernel::FatalStopUnwinds::~FatalStopUnwinds() { --unwinding_scopes; }
+bool kernel::FatalStopUnwinds::Active() { return unwinding_scopes > 0; }
+
+void kernel::SetFatalStopHook(FatalStopHook hook) {
+  stop_hook_thread = std::this_thread::get_id();
+  stop_hook.store(hook);
+}
+
+void kernel::EndFatalStop(const char* text) {
+  std::string message = text != nullptr ? text : "";
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  if (unwinding_scopes > 0 && std::uncaught_exceptions() == 0) throw kernel::FatalStopError(message);
+  const kernel::FatalStopHook hook = stop_hook.load();
+  if (hook != nullptr && !in_stop_hook && std::this_thread::get_id() == stop_hook_thread) {
+    in_stop_hook = true;
+    hook(message);
+  }
+  std::exit(kernel::kFatalExitCode);
+}
+
 void AppendErrorFile(const char* text) { AppendTo("karven.err", text); }
 
 void AppendWarningFile(const char* text) { AppendTo("karven.wrn", text); }
@@ -54,12 +84,12 @@ void AppendLocation(const char* file, int line) {
 void FatalStop(const char* file, int line, const char* text) {
   AppendErrorFile(text);
   AppendLocation(file, line);
-  std::exit(kernel::kFatalExitCode);
+  kernel::EndFatalStop(text);
 }
 
 void FatalStop(const char* text) {
   AppendErrorFile(text);
-  std::exit(kernel::kFatalExitCode);
+  kernel::EndFatalStop(text);
 }
 
 void CoreDumpStop(const char* text) {

@@ -5,9 +5,16 @@
 // "karven.wrn" (warnings). Each
 // entry opens, appends and closes the file, so an entry is complete on disk
 // before a stop ends the process.
+//
+// A fatal stop (a broken invariant) ends the process with exit code 2, except
+// on a thread inside a FatalStopUnwinds scope, the worker of a program with
+// windows: there it throws FatalStopError once the error file holds the
+// entry, and the worker's entry catches it, so the window lives on.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 // The caller's source position, passed first to every checked operation.
@@ -47,6 +54,37 @@ class QuietReports {
   QuietReports(const QuietReports&) = delete;
   QuietReports& operator=(const QuietReports&) = delete;
 };
+
+// What a fatal stop throws inside a FatalStopUnwinds scope: the text it wrote
+// to the error file (without the source position and the line end).
+class FatalStopError : public std::runtime_error {
+ public:
+  explicit FatalStopError(const std::string& text) : std::runtime_error(text) {}
+};
+
+// While one lives, fatal stops on the calling thread throw FatalStopError
+// instead of ending the process. Scopes nest. A stop met while another
+// exception unwinds the thread still ends the process.
+class FatalStopUnwinds {
+ public:
+  FatalStopUnwinds();
+  ~FatalStopUnwinds();
+  FatalStopUnwinds(const FatalStopUnwinds&) = delete;
+  FatalStopUnwinds& operator=(const FatalStopUnwinds&) = delete;
+  // Whether fatal stops on the calling thread unwind.
+  static bool Active();
+};
+
+// Called with the stop's text by a fatal stop that ends the process on the
+// thread that installed it (the GUI thread of a program with windows), before
+// the process ends: it may offer the user's unsaved work for saving. The stop
+// runs it once; a stop inside it ends the process at once. Null removes it.
+using FatalStopHook = void (*)(const std::string& text);
+void SetFatalStopHook(FatalStopHook hook);
+
+// The end of a fatal stop whose report is written: throws FatalStopError in a
+// FatalStopUnwinds scope, else runs the hook and ends the process with code 2.
+[[noreturn]] void EndFatalStop(const char* text);
 
 }  // namespace kernel
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "support/temp_dir_test.h"
@@ -59,6 +61,79 @@ TEST_F(MessagesTest, StopInUnwritableDirectoryStillExits) {
   // root ignores the mode bits; only an unprivileged run can check that nothing was written
   if (::geteuid() != 0) {
     EXPECT_EQ(ErrFile(), "");
+  }
+}
+
+// Inside the scope of a worker of a program with windows, a fatal stop writes the same report and unwinds the
+// thread instead of ending the process; scopes nest, and each thread has its own.
+TEST_F(MessagesTest, FatalStopInAnUnwindingScopeThrowsAfterItsReport) {
+  struct Case {
+    int scopes;  // nested scopes around the stop
+    const char* text;
+    const char* what;  // the exception's text: the report without its line end
+  };
+  const Case cases[] = {{1, "X\n", "X"}, {2, "two\tparts\n", "two\tparts"}, {1, "no line end", "no line end"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir() / "karven.err");
+    std::optional<kernel::FatalStopUnwinds> outer, inner;
+    outer.emplace();
+    if (c.scopes > 1) inner.emplace();
+    EXPECT_TRUE(kernel::FatalStopUnwinds::Active());
+    try {
+      FatalStop("src/x.cpp", 42, c.text);
+      ADD_FAILURE() << "the stop returned";
+    } catch (const kernel::FatalStopError& e) {
+      EXPECT_STREQ(e.what(), c.what);
+    }
+    EXPECT_EQ(ErrFile(), std::string(c.text) + "FILE = x.cpp, LINE = 42\n");
+    inner.reset();
+    EXPECT_TRUE(kernel::FatalStopUnwinds::Active());
+    bool other_thread_unwinds = true;
+    std::thread([&] { other_thread_unwinds = kernel::FatalStopUnwinds::Active(); }).join();
+    EXPECT_FALSE(other_thread_unwinds);
+  }
+  EXPECT_FALSE(kernel::FatalStopUnwinds::Active());
+  EXPECT_EXIT(FatalStop("after\n"), ::testing::ExitedWithCode(2), "");
+}
+
+// A stop that ends the process runs the hook with its text first, on the thread that installed it only; a stop
+// inside the hook ends the process at once.
+void HookWritesItsText(const std::string& text) { std::ofstream("hook.txt", std::ios::app) << "hook:" << text << "\n"; }
+void HookThatStops(const std::string& text) {
+  HookWritesItsText(text);
+  FatalStop("inside the hook\n");
+}
+
+TEST_F(MessagesTest, FatalStopRunsTheHookOfItsThreadBeforeTheEnd) {
+  struct Case {
+    const char* name;
+    void (*stop)();
+    const char* hook_file;
+  };
+  const Case cases[] = {
+      {"this thread", [] {
+         kernel::SetFatalStopHook(HookWritesItsText);
+         FatalStop(KPOS, "broken\n");
+       }, "hook:broken\n"},
+      {"another thread", [] {
+         kernel::SetFatalStopHook(HookWritesItsText);
+         std::thread([] { FatalStop(KPOS, "elsewhere\n"); }).join();
+       }, ""},
+      {"stop in the hook", [] {
+         kernel::SetFatalStopHook(HookThatStops);
+         FatalStop("first\n");
+       }, "hook:first\n"},
+      {"hook removed", [] {
+         kernel::SetFatalStopHook(HookWritesItsText);
+         kernel::SetFatalStopHook(nullptr);
+         FatalStop("none\n");
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir() / "hook.txt");
+    EXPECT_EXIT(c.stop(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EQ(testing_support::ReadFileBytes(dir() / "hook.txt"), c.hook_file);
   }
 }
 
