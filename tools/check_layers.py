@@ -8,8 +8,10 @@ an include from any other folder of src/ runs up the graph (or sideways) and
 is reported, as is a library folder nested inside another library's folder, and so is a Qt include in a
 library outside the window folders (QT_FOLDERS), and an RDKit include outside the 3D placement's source files
 (RDKIT_FOLDERS; never in a header, so that no RDKit type reaches another library). The plain-logic folders below
-the windows (WINDOWLESS) include no window folder and link no Qt, whatever their links say. Prints each offence as
-"file: include" and exits 1 when there is one. Usage: check_layers.py [repository root]
+the windows (WINDOWLESS) include no window folder and link no Qt, whatever their links say. In the folders of
+BACK_INCLUDE_FREE no file includes a header of its own folder that includes the file's own header back (directly
+or through others): a unit that needs what stands above it gets it through an interface of its own. Prints each
+offence as "file: include" and exits 1 when there is one. Usage: check_layers.py [repository root]
 """
 import os
 import re
@@ -19,6 +21,8 @@ import sys
 QT_FOLDERS = {"gui", "app", "editor", "viewer", "kbfview"}
 # Folders of plain logic under the windows: no include of a window folder, no Qt target among their links.
 WINDOWLESS = {"workbench", "platform"}
+# Folders whose units include nothing that includes them back.
+BACK_INCLUDE_FREE = {"kernel/generator"}
 QT_INCLUDE = re.compile(r"\s*#\s*include\s*<(Qt\w*/[^>]+|Q[A-Za-z]\w*)>")
 # The only folder of src/ whose sources may include RDKit; RDKit's headers sit in these top folders of its include
 # folder (/usr/include/rdkit), or are named through it.
@@ -56,6 +60,40 @@ def closure(libs):
 
     for name in libs:
         visit(name, set())
+    return out
+
+
+def quoted_includes(path):
+    with open(path, encoding="utf-8") as f:
+        return [m.group(1) for m in (re.match(r'\s*#\s*include\s+"([^"]+)"', line) for line in f) if m]
+
+
+def back_includes(src, folder):
+    """Offences of a folder of BACK_INCLUDE_FREE: a file including a header of the folder that reaches back to
+    the file's own header."""
+    reach = {}
+
+    def headers_reached(header):
+        if header in reach:
+            return reach[header]
+        reach[header] = set()
+        path = os.path.join(src, header)
+        found = set()
+        if os.path.isfile(path):
+            for inc in quoted_includes(path):
+                found |= {inc} | headers_reached(inc)
+        reach[header] = found
+        return found
+
+    out = []
+    path = os.path.join(src, folder)
+    for file in sorted(os.listdir(path)):
+        if not file.endswith((".h", ".cpp")):
+            continue
+        own = folder + "/" + os.path.splitext(file)[0] + ".h"
+        for inc in quoted_includes(os.path.join(path, file)):
+            if inc != own and os.path.dirname(inc) == folder and own in headers_reached(inc):
+                out.append(f"src/{folder}/{file}: {inc} (includes {own} back)")
     return out
 
 
@@ -107,6 +145,8 @@ def offences(root):
                         continue
                     if owner not in reach[name]:
                         found.append(f"src/{folder}/{file}: {m.group(1)} ({name} does not link {owner})")
+    for folder in sorted(BACK_INCLUDE_FREE & set(by_folder)):
+        found += back_includes(src, folder)
     return found
 
 

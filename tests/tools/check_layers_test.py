@@ -74,6 +74,19 @@ CASES = [
                                      "gui/g.h": "", "app/dialog.h": "", "workbench/w.cpp": '#include "app/dialog.h"\n'}, 1,
      ["src/workbench: links app (a library without windows links no Qt)",
       "src/workbench/w.cpp: app/dialog.h (a library without windows includes none)"]),
+    # A unit of the generator includes nothing that includes its own header back, however far round.
+    ("generator includes back", {"CMakeLists.txt": CMAKE + "karven_library(gen kernel/generator DEPS low)\n",
+                                 "kernel/generator/driver.h": '#include "kernel/generator/middle.h"\n',
+                                 "kernel/generator/middle.h": '#include "kernel/generator/workers.h"\n',
+                                 "kernel/generator/workers.h": "",
+                                 "kernel/generator/workers.cpp": '#include "kernel/generator/workers.h"\n'
+                                                                 '#include "kernel/generator/driver.h"\n',
+                                 "kernel/generator/driver.cpp": '#include "kernel/generator/driver.h"\n'
+                                                                '#include "kernel/generator/workers.h"\n'}, 1,
+     ["src/kernel/generator/workers.cpp: kernel/generator/driver.h (includes kernel/generator/workers.h back)"]),
+    # Elsewhere, and in the generator without the loop, the same shape is no concern.
+    ("back include elsewhere", {"a/mid/x.h": '#include "a/mid/y.h"\n', "a/mid/y.h": "",
+                                "a/mid/y.cpp": '#include "a/mid/x.h"\n'}, 0, []),
     ("workbench links qt", {"CMakeLists.txt": CMAKE + "karven_library(wb workbench DEPS low Qt6::Core)\n",
                             "workbench/w.h": '#include "a/low/l.h"\n'}, 1,
      ["src/workbench: links Qt6::Core (a library without windows links no Qt)"]),

@@ -51,6 +51,32 @@ void DropReportHead(const std::string& path, std::uintmax_t keep_from) {
   out << tail;
 }
 
+// A worker's driver as the workers see it: a driver of the run's own class.
+class WorkerDriver final : public PASS_WORKER_DRIVER {
+ public:
+  bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink,
+                  bool skipRepeatedPlacements, int failWalkAt, const std::atomic<int>* stop) override {
+    driver_.skip_repeated_placements = skipRepeatedPlacements;
+    driver_.fail_walk_at = failWalkAt;
+    const bool ready = driver_.InitWorker(input, outputAll, runDir, sink);
+    driver_.stop_request = stop;
+    return ready;
+  }
+  Step Next() override {
+    const bool more = driver_.Next();
+    if (!driver_.ok) return Step::kFail;
+    if (!more) return Step::kEnd;
+    return driver_.interim ? Step::kInterim : Step::kStructure;
+  }
+  void SplitShare() override { driver_.SplitShare(); }
+  bool StartPart(const PASS_SINK::Part& part) override { return driver_.StartPart(part); }
+
+ private:
+  GEN_DRIVER driver_;
+};
+
+std::unique_ptr<PASS_WORKER_DRIVER> MakeWorkerDriver() { return std::make_unique<WorkerDriver>(); }
+
 }  // namespace
 
 bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPath, std::string_view runDir) {
@@ -113,8 +139,8 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     // nothing of them but their number.
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
     workers_->LayOut(!count_alone && WritesOutput(), save_max);
-    if (!workers_->Start(input, outputAll, skip_repeated_placements, run_dir_, wanted, buffer_bytes, count_alone,
-                         split_shares_eagerly, fail_walk_at))
+    if (!workers_->Start(MakeWorkerDriver, input, outputAll, skip_repeated_placements, run_dir_, wanted,
+                         buffer_bytes, count_alone, split_shares_eagerly, fail_walk_at))
       workers_.reset();
   }
   parallel_run_ = workers_ != nullptr;

@@ -56,7 +56,8 @@
 
 class INPUTFILE40;
 
-class GEN_DRIVER {
+// The run settings (ISOPOINTS, the method, COMP_MAX, SAVE_MAX) come from the record through MOL_READ.
+class GEN_DRIVER : public GEN_RUN_SETTINGS {
  public:
   GEN_DRIVER() = default;
   GEN_DRIVER(const GEN_DRIVER&) = delete;
@@ -204,15 +205,11 @@ class GEN_DRIVER {
   bool new_dup_store = true;
   MOL_READ mol_read;
   BRUTTO_WEICH brutto;
-  VEK_1D<int16_t> isopoints_in;  // ISOPOINTS of the input
   VEK_1D<int16_t> isopoints;     // check positions of the current pass
-  uint8_t gen_method = 1;        // 1 orderly generation, 2 canonical labelling
   int32_t accepted = 0;
-  int32_t comp_max = 0;
   int32_t saved = 0;
   // Of them, those a worker laid out (the run's driver only wrote them).
   int32_t saved_laid_out = 0;
-  int32_t save_max = 0;
   bool first_member = true;
   bool first_variant = true;
   bool first_assign = true;

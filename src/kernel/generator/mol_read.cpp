@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/foundation/messages.h"
-#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/restr_manager.h"
 #include "kernel/input/brutto_transfer.h"
 #include "kernel/input/brutto_weich.h"
 #include "kernel/input/inputfile40.h"
@@ -21,7 +21,7 @@ bool Fits16(int32_t v) {
 
 }  // namespace
 
-void MOL_READ::Init(BRUTTO_WEICH& formulaIn, RESTR_MANAGER& restrictionsIn, GEN_DRIVER& driverIn) {
+void MOL_READ::Init(BRUTTO_WEICH& formulaIn, RESTR_MANAGER& restrictionsIn, GEN_RUN_SETTINGS& driverIn) {
   formula = &formulaIn;
   restrictions = &restrictionsIn;
   driver = &driverIn;
@@ -48,7 +48,7 @@ void MOL_READ::ClearSwitches() {
 }
 
 void MOL_READ::TransferInput(const INPUTFILE40& in) {
-  GEN_DRIVER& d = *driver;
+  GEN_RUN_SETTINGS& d = *driver;
   RESTR_MANAGER& r = *restrictions;
 
   // The run settings.

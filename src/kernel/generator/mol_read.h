@@ -13,19 +13,30 @@
 // "./karven.wrn" and clear `ok`, so the run does not start.
 #pragma once
 
+#include <cstdint>
+
+#include "kernel/foundation/vek_1d.h"
+
 class BRUTTO_WEICH;
-class GEN_DRIVER;
 class INPUTFILE40;
 class RESTR_MANAGER;
+
+// The run settings of a record, as the run's driver holds them.
+struct GEN_RUN_SETTINGS {
+  VEK_1D<int16_t> isopoints_in;  // ISOPOINTS of the input
+  uint8_t gen_method = 1;        // 1 orderly generation, 2 canonical labelling
+  int32_t comp_max = 0;
+  int32_t save_max = 0;
+};
 
 class MOL_READ {
  public:
   bool ok = true;  // cleared by a refused item; the transfer never sets it back
   BRUTTO_WEICH* formula = nullptr;
   RESTR_MANAGER* restrictions = nullptr;
-  GEN_DRIVER* driver = nullptr;
+  GEN_RUN_SETTINGS* driver = nullptr;  // the run's driver
 
-  void Init(BRUTTO_WEICH& formulaIn, RESTR_MANAGER& restrictionsIn, GEN_DRIVER& driverIn);
+  void Init(BRUTTO_WEICH& formulaIn, RESTR_MANAGER& restrictionsIn, GEN_RUN_SETTINGS& driverIn);
   // ClearSwitches, then TransferInput; the caller tests ok afterwards.
   void Read(const INPUTFILE40& input);
   void ClearSwitches();

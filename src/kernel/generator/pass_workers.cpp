@@ -18,7 +18,6 @@
 #include "kernel/foundation/messages.h"
 #include "kernel/foundation/one_based.h"
 #include "kernel/foundation/run_folder.h"
-#include "kernel/generator/gen_driver.h"
 
 namespace {
 
@@ -575,12 +574,8 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   try {
     // Built here, on the worker's own thread and in its memory, beside the
     // other workers' drivers rather than one after another before them.
-    w.driver = std::make_unique<GEN_DRIVER>();
-    GEN_DRIVER& d = *w.driver;
-    d.skip_repeated_placements = skipRepeatedPlacements;
-    d.fail_walk_at = failWalkAt;
-    ready = d.InitWorker(*input, outputAll, run_dir_, &sink);
-    d.stop_request = &stop_;
+    w.driver = make_driver_();
+    ready = w.driver->InitWorker(*input, outputAll, run_dir_, &sink, skipRepeatedPlacements, failWalkAt, &stop_);
   } catch (const std::bad_alloc&) {
     ready = false;
   }
@@ -600,20 +595,20 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   }
   // The input record belongs to the caller, who goes on once every worker is
   // ready: from here on only the worker's own driver is read.
-  GEN_DRIVER& d = *w.driver;
+  PASS_WORKER_DRIVER& d = *w.driver;
   bool busy = true;
   try {
     for (;;) {
       bool failed = false;
       while (!stop_.load(std::memory_order_relaxed)) {
-        const bool more = d.Next();
-        if (!d.ok) {
+        const PASS_WORKER_DRIVER::Step step = d.Next();
+        if (step == PASS_WORKER_DRIVER::Step::kFail) {
           sink.FailFormula();
           failed = true;
           break;
         }
-        if (!more) break;
-        if (d.interim) {
+        if (step == PASS_WORKER_DRIVER::Step::kEnd) break;
+        if (step == PASS_WORKER_DRIVER::Step::kInterim) {
           sink.Interim();
           if (sink.PartWanted()) d.SplitShare();
         }
@@ -653,10 +648,11 @@ void PASS_WORKERS::WaitUntilIdle() {
   });
 }
 
-bool PASS_WORKERS::Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
-                         const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly,
-                         bool eagerParts, int failWalkAt) {
+bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input, bool outputAll,
+                         bool skipRepeatedPlacements, const std::string& runDir, int threads,
+                         std::size_t memoryBytes, bool countOnly, bool eagerParts, int failWalkAt) {
   Stop();
+  make_driver_ = makeDriver;
   start_s_ = SteadySeconds();
   times_ = WORKERS_TIMES{};
   run_dir_ = runDir;

@@ -64,7 +64,6 @@
 #include "kernel/generator/gen_core.h"
 #include "kernel/molecule/molecule.h"
 
-class GEN_DRIVER;
 class INPUTFILE40;
 
 // The cores this process may run on (its affinity mask), at least 1.
@@ -248,6 +247,28 @@ class PASS_SINK {
   BSTbase stream_;
 };
 
+// The driver a worker computes its units with, as the workers see it. The run's driver makes them (Start
+// takes its maker) and implements them with a driver of its own class, so that the workers need nothing of
+// that class.
+class PASS_WORKER_DRIVER {
+ public:
+  virtual ~PASS_WORKER_DRIVER() = default;
+  // Sets the driver up as a worker of a run whose own driver accepted `input` (no report, no file of the
+  // run folder touched): its formulas come from `sink`, and its accepted structures go there. `stop` is
+  // the workers' stop request, which the driver reads in its long steps.
+  virtual bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink,
+                          bool skipRepeatedPlacements, int failWalkAt, const std::atomic<int>* stop) = 0;
+  enum class Step : uint8_t { kStructure, kInterim, kEnd, kFail };
+  // The driver's next step: an accepted structure (handed to the sink), an interim point, the end of its
+  // walk, or a failure.
+  virtual Step Next() = 0;
+  // At an interim point of a share, asked for work by another worker: offers part of what is left.
+  virtual void SplitShare() = 0;
+  // Once its walk is over: searches `part` of a share another worker split off.
+  virtual bool StartPart(const PASS_SINK::Part& part) = 0;
+};
+using PASS_WORKER_MAKER = std::unique_ptr<PASS_WORKER_DRIVER> (*)();
+
 class PASS_WORKERS {
  public:
   // Bytes of blocks a run keeps in memory before it spills, by default.
@@ -271,9 +292,10 @@ class PASS_WORKERS {
   // splitting).
   // With `failWalkAt` > 0 every worker's walk fails at that unit of the run
   // unless it computes it (tests of a failure outside a worker's own units).
-  bool Start(const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements, const std::string& runDir,
-             int threads, std::size_t memoryBytes, bool countOnly = false, bool eagerParts = false,
-             int failWalkAt = 0);
+  // `makeDriver` makes each worker's driver.
+  bool Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
+             const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly = false,
+             bool eagerParts = false, int failWalkAt = 0);
   // The CPU time of every unit goes to the workers' times (set before
   // Start): two system calls per unit, which short units feel.
   void TimeUnits(bool on) { time_units_ = on; }
@@ -333,7 +355,7 @@ class PASS_WORKERS {
   using Block = PASS_BLOCK;
   using Channel = PASS_CHANNEL;
   struct Worker {
-    std::unique_ptr<GEN_DRIVER> driver;
+    std::unique_ptr<PASS_WORKER_DRIVER> driver;
     std::unique_ptr<PASS_SINK> sink;
     std::thread thread;
   };
@@ -352,6 +374,7 @@ class PASS_WORKERS {
   bool ReadStructure(MOLECULE& mol);
 
   std::string run_dir_;
+  PASS_WORKER_MAKER make_driver_ = nullptr;
   std::vector<Worker> workers_;
   // Raised by Stop; the workers' drivers read it as their stop request, so
   // that their long steps end early too.
