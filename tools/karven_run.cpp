@@ -62,6 +62,7 @@
 #include "kernel/foundation/run_folder.h"
 #include "kernel/input/default_record.h"
 #include "kernel/generator/gen_driver.h"
+#include "kernel/generator/generator_run.h"
 #include "kernel/generator/sd_output.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/substructure/substr_test_loader.h"
@@ -374,17 +375,19 @@ int Main(int argc, char** argv) {
 
   // A signal that came while the input was read ends the run before it starts.
   if (Signalled()) return Interrupted(0);
-  auto driver = std::make_unique<GEN_DRIVER>();
-  driver->skip_repeated_placements = !every_placement;
-  driver->stop_request = &g_signal;
-  driver->threads = threads > 0 ? static_cast<int>(threads) : UsableCores();
+  GeneratorRun run;
+  GeneratorRunOptions options;
+  options.every_placement = every_placement;
+  options.stop_request = &g_signal;
+  options.threads = threads > 0 ? static_cast<int>(threads) : UsableCores();
   // Only the count and "karven.out" are shown: no structure is read here.
-  driver->count_only = true;
+  options.count_only = true;
   // The time line of -v tells the CPU time of the units too.
-  driver->time_worker_units = verbose;
-  if (!driver->Init(*record, true, nullptr, g_run_dir)) {
-    Show(driver->InitErrors());
-    if (driver->RunFolderFailed()) {
+  options.time_worker_units = verbose;
+  options.run_dir = g_run_dir;
+  if (!run.Start(*record, options)) {
+    Show(run.StartErrors());
+    if (run.RunFolderFailed()) {
       std::fputs("karven_run: the run failed\n", stderr);
       return 1;
     }
@@ -411,14 +414,17 @@ int Main(int argc, char** argv) {
     shown_seconds = seconds;
     line_open = terminal;
   };
+  // The driver's state behind the run's interim points and figures.
+  const GEN_DRIVER* driver = &run.Driver();
   for (;;) {
     if (Signalled()) {
-      unwritten = driver->Cancel();
+      unwritten = run.Cancel();
       interrupted = true;
       break;
     }
-    if (!driver->Next()) break;
-    if (!driver->interim || quiet) continue;
+    const GeneratorRun::Event event = run.Next();
+    if (event != GeneratorRun::Event::kStructure && event != GeneratorRun::Event::kInterim) break;
+    if (event != GeneratorRun::Event::kInterim || quiet) continue;
     if (driver->paused_for_reader) {
       if (!paused_shown) {
         std::fprintf(stderr,
@@ -443,16 +449,16 @@ int Main(int argc, char** argv) {
       }
       continue;
     }
-    driver->Statistics(&count, &seconds);
+    run.Statistics(&count, &seconds);
     if (count != shown_count || seconds != shown_seconds) show_count();
   }
   if (!quiet && (shown_count >= 0 || waiting_shown)) {
     // A short run shows only its first interim count; the last report is the final one.
-    driver->Statistics(&count, &seconds);
+    run.Statistics(&count, &seconds);
     if (count != shown_count || seconds != shown_seconds || waiting_shown) show_count();
     if (line_open) std::fputc('\n', stderr);
   }
-  std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(driver->accepted), driver->Seconds());
+  std::printf("structures: %d\nseconds: %.3f\n", static_cast<int>(run.Accepted()), run.Seconds());
   if (driver->ok && driver->stopped_at_comp_max) std::printf("stopped at COMP_MAX\n");
   if (verbose) {
     // The time line first: the counts after it are those of any thread count.
@@ -467,7 +473,7 @@ int Main(int argc, char** argv) {
     ShowRunReports();
     return Interrupted(unwritten);
   }
-  if (!driver->ok) {
+  if (run.Next() == GeneratorRun::Event::kFailed) {
     ShowRunReports();
     std::fputs("karven_run: the run failed\n", stderr);
     return 1;

@@ -8,7 +8,7 @@
 #include "workbench/karven_session.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
-#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/generator_run.h"
 #include "spectra/empform.h"
 #include "gui/worker_runner.h"
 #include "spectra/program_tables.h"
@@ -50,8 +50,10 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
   const kernel::RunFolderScope folder(settings.run_folder);
   Totals sum;
   session.ClearResults();
-  auto driver = std::make_unique<GEN_DRIVER>();
-  driver->threads = settings.threads;
+  GeneratorRun run;
+  GeneratorRunOptions options;
+  options.threads = settings.threads;
+  options.run_dir = settings.run_folder;
   auto report = [&context, &settings](int count, double seconds) {
     context.Text(kMoleculeCount, CountText(count));
     context.Text(kTime, TimeText(seconds));
@@ -66,39 +68,40 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
       continue;
     }
     if (settings.write_input) session.WriteInputFile();
-    driver->interim = false;
-    if (!driver->Init(session.input(), true, nullptr, settings.run_folder)) {
+    if (!run.Start(session.input(), options)) {
       ++sum.refused;
-      LogRefused(line, driver->InitErrors() + driver->InitWarnings(), &sum.unlogged);
+      LogRefused(line, run.StartErrors() + run.StartWarnings(), &sum.unlogged);
       continue;
     }
     int32_t count = -1;
     float seconds = -1.0f;
     unsigned interims = 0;
-    while (driver->Next()) {
+    for (GeneratorRun::Event event = run.Next(); event == GeneratorRun::Event::kStructure ||
+                                                 event == GeneratorRun::Event::kInterim;
+         event = run.Next()) {
       if (context.CloseRequested()) return {};
       if (context.AbortRequested()) {
-        driver->Cancel();
-        report(sum.structures + driver->accepted, sum.seconds + driver->Seconds());
+        run.Cancel();
+        report(sum.structures + run.Accepted(), sum.seconds + run.Seconds());
         context.Text(kStatus, "Computation aborted");
-        sum.structures += driver->accepted;
+        sum.structures += run.Accepted();
         if (totals != nullptr) *totals = sum;
         return kAborted;
       }
-      if (driver->interim) {
+      if (event == GeneratorRun::Event::kInterim) {
         // Interim points come every tenth bond; the statistics read a clock, so only every so many ask
         // them (the first of a formula always does, and they refresh at most every 0.2 s anyway).
         if (interims++ % kInterimsPerStatistics != 0) continue;
         const int32_t last_count = count;
         const float last_seconds = seconds;
-        driver->Statistics(&count, &seconds);
+        run.Statistics(&count, &seconds);
         if (count != last_count || seconds != last_seconds) report(sum.structures + count, sum.seconds + seconds);
       } else if (settings.store) {
-        session.AddResult(driver->core.molecule);
+        session.AddResult(run.Structure());
       }
     }
-    sum.structures += driver->accepted;
-    sum.seconds += driver->Seconds();
+    sum.structures += run.Accepted();
+    sum.seconds += run.Seconds();
   }
   report(sum.structures, sum.seconds);
   context.Text(kStatus, "Computation finished");

@@ -8,12 +8,12 @@
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/regular_file.h"
 #include "kernel/foundation/run_folder.h"
-#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/generator_run.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/atomtab.h"
 #include "spectra/empform.h"
 
-msgeninp::msgeninp() : job(std::make_unique<GEN_DRIVER>()) {}
+msgeninp::msgeninp() : job(std::make_unique<GeneratorRun>()) {}
 
 msgeninp::~msgeninp() = default;
 
@@ -102,21 +102,22 @@ bool msgeninp::start() {
       return false;
     }
   }
-  job->interim = false;
-  if (!job->Init(input, true, nullptr, run_dir.empty() ? "." : run_dir)) return false;
+  GeneratorRunOptions options;
+  options.run_dir = run_dir.empty() ? "." : run_dir;
+  if (!job->Start(input, options)) return false;
   running = 1;
   return true;
 }
 
 bool msgeninp::next_molecule(MOLECULE& molecule) {
   if (running == 0) return false;
-  bool more = job->Next();
-  while (more && job->interim) more = job->Next();
-  if (!more) {
+  GeneratorRun::Event event = job->Next();
+  while (event == GeneratorRun::Event::kInterim) event = job->Next();
+  if (event != GeneratorRun::Event::kStructure) {
     running = 0;
     return false;
   }
-  molecule = job->core.molecule;
+  molecule = job->Structure();
   running = 1;
   return true;
 }

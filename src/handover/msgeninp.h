@@ -16,7 +16,7 @@
 #include "kernel/input/inputfile40.h"
 
 class EmpForm;
-class GEN_DRIVER;
+class GeneratorRun;
 class MOLECULE;
 class atomtab;
 
@@ -57,8 +57,8 @@ class msgeninp {
   std::string run_dir;
 
   INPUTFILE40 input;
-  // The generator run; it is far too large for the stack of a worker thread.
-  std::unique_ptr<GEN_DRIVER> job;
+  // The generator run.
+  std::unique_ptr<GeneratorRun> job;
   STRING_TG input_path;
   uint8_t running = 0;
 

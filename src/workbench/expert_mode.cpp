@@ -21,7 +21,7 @@
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/regular_file.h"
 #include "kernel/foundation/run_folder.h"
-#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/generator_run.h"
 #include "spectra/aes.h"
 #include "spectra/reliability_table.h"
 
@@ -291,8 +291,10 @@ bool ExpertMode::Generate(RunState& run) {
   // One structure generation at a time in the program.
   GeneratorRunToken token;
   if (!token.Held()) return run.Stop(GeneratorRunToken::kRunRefused);
-  auto job = std::make_unique<GEN_DRIVER>();
-  job->threads = 0;  // the cores the process may use; the structures come in the order of one thread
+  GeneratorRun job;
+  GeneratorRunOptions options;
+  options.threads = 0;  // the cores the process may use; the structures come in the order of one thread
+  options.run_dir = folder;
   int64_t total = 0;
   double seconds = 0;
   std::vector<EmpForm> formulas;
@@ -314,34 +316,36 @@ bool ExpertMode::Generate(RunState& run) {
       if (INPUTFILE40::SchreibeFile(text, run.input))
         kernel::WriteFreshFile(kernel::PathIn(s.tmpFolder, "karven.inp"), text.str());
     }
-    if (!job->Init(run.input, true, nullptr, folder)) continue;
+    if (!job.Start(run.input, options)) continue;
     int64_t count = 0;
-    while (job->Next()) {
+    for (GeneratorRun::Event event = job.Next(); event == GeneratorRun::Event::kStructure ||
+                                                 event == GeneratorRun::Event::kInterim;
+         event = job.Next()) {
       if (run.stop.Aborted()) {
         run.Text(kMolecules, Whole(total + count));
-        run.Text(kTime, FormatValue("%.1f s", seconds + job->Seconds()));
-        job->Cancel();
+        run.Text(kTime, FormatValue("%.1f s", seconds + job.Seconds()));
+        job.Cancel();
         return run.Aborted();
       }
-      if (job->interim) {
+      if (event == GeneratorRun::Event::kInterim) {
         // The window shows the run going on: the structures so far and the time.
         run.Text(kMolecules, Whole(total + count));
-        run.Text(kTime, FormatValue("%.1f s", seconds + job->Seconds()));
+        run.Text(kTime, FormatValue("%.1f s", seconds + job.Seconds()));
         continue;
       }
       ++count;
       if (!s.noStore) {
-        run.made.push_front(job->core.molecule);
+        run.made.push_front(job.Structure());
         std::lock_guard lock(mutex_);
-        results_.push_front(job->core.molecule);
+        results_.push_front(job.Structure());
       }
       if (s.maxStructuresPerFormula > 0 && count >= s.maxStructuresPerFormula) {
-        job->Cancel();
+        job.Cancel();
         break;
       }
     }
     total += count;
-    seconds += job->Seconds();
+    seconds += job.Seconds();
     run.Text(kMolecules, Whole(total));
     run.Text(kTime, FormatValue("%.1f s", seconds));
   }
