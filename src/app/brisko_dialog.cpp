@@ -354,16 +354,10 @@ std::vector<std::size_t> BriskoDialog::SelectedRows() const {
 
 void BriskoDialog::Generator() {
   if (runner_.Busy()) return;
-  if (model_->Suggested().empty()) {
-    if (services_.messages != nullptr) services_.messages->Message(BriskoModel::kNoFormula);
-    return;
-  }
   VedraTransformer transformer;
-  transformer.no_write = true;
-  std::ostringstream text;
-  if (!transformer.Transform(model_->Suggested().front(), model_->Classes(), text)) {
-    if (services_.messages != nullptr)
-      services_.messages->Message("KARVEN Input Error !\n See " + ms_paths.error_log + " for details");
+  const std::string message = model_->GeneratorInput(transformer);
+  if (!message.empty()) {
+    if (services_.messages != nullptr) services_.messages->Message(message);
     return;
   }
   const std::vector<EmpForm> formulas = model_->GeneratorFormulas(SelectedRows());

@@ -178,12 +178,9 @@ void VedraModel::ReadSelection() {
 
 void VedraModel::Generate() {
   if (!generator_enabled) return;
-  std::ostringstream text;
   VedraTransformer transformer;
-  transformer.no_write = true;
   ReadSelection();
-  transformer.Transform(current_, classes_, text);
-  if (transformer.ok) {
+  if (transformer.TransformForGenerator(current_, classes_)) {
     if (dialogs_ != nullptr) dialogs_->RunGenerator(transformer.input, {current_}, spectrum_);
     return;
   }

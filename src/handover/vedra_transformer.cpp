@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "classify/class_info.h"
@@ -57,6 +58,12 @@ bool SizeRow(T& table, int32_t row, int32_t n) {
 VedraTransformer::VedraTransformer() {
   input.absolute_paths = true;
   input.filter_aromatic_doublettes = true;
+}
+
+bool VedraTransformer::TransformForGenerator(const EmpForm& formula, const std::vector<ClassInfo>& infos) {
+  no_write = true;
+  std::ostringstream unused;
+  return Transform(formula, infos, unused);
 }
 
 bool VedraTransformer::Transform(const EmpForm& formula, const std::vector<ClassInfo>& infos, std::ostream& out) {

@@ -28,6 +28,9 @@ class VedraTransformer {
   // generator input text. Returns ok; a failed step has logged its message and leaves the record partly
   // filled.
   bool Transform(const EmpForm& formula, const std::vector<ClassInfo>& infos, std::ostream& out);
+  // The record alone, for a generator dialog that takes it (no_write set, no text made): Transform's
+  // result.
+  bool TransformForGenerator(const EmpForm& formula, const std::vector<ClassInfo>& infos);
 
   // The substructure groups: SUB1 of every record that uses SUB1 only, SUB2 of every record that uses
   // SUB2 only, in list order. Each substructure is the file "<name>.sub" in the substructure folder; a

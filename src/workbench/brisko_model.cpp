@@ -248,6 +248,13 @@ bool BriskoModel::Save(const std::string& path, std::string* error, std::string*
   return ReplaceFile(path, out.str(), error, notice);
 }
 
+std::string BriskoModel::GeneratorInput(VedraTransformer& transformer) const {
+  if (Suggested().empty()) return kNoFormula;
+  if (!transformer.TransformForGenerator(Suggested().front(), Classes()))
+    return "KARVEN Input Error !\n See " + ms_paths.error_log + " for details";
+  return {};
+}
+
 std::vector<EmpForm> BriskoModel::GeneratorFormulas(const std::vector<std::size_t>& rows) const {
   if (rows.empty()) return engine_.suggested;
   std::vector<EmpForm> out;

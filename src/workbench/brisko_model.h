@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "classify/class_info.h"
+#include "handover/vedra_transformer.h"
 #include "classify/elem_comp.h"
 #include "spectra/aes.h"
 #include "spectra/empform.h"
@@ -117,6 +118,10 @@ class BriskoModel {
   bool Save(const std::string& path, std::string* error, std::string* notice = nullptr) const;
   // The formulas for the generator: those of the rows given (in formula order), or all without any.
   std::vector<EmpForm> GeneratorFormulas(const std::vector<std::size_t>& rows) const;
+  // The generator's record for the first suggested formula with the class information, into `transformer`:
+  // empty when it is made, else the message to show (kNoFormula without a suggestion, an input error when the
+  // transformation refuses them).
+  std::string GeneratorInput(VedraTransformer& transformer) const;
 
   // Writes the limits and the statistic precision back to the paths record (when the window goes).
   void StoreSettings() const;

@@ -148,6 +148,15 @@ TEST_F(BriskoTest, BenzeneIsSuggestedFirst) {
   const std::vector<EmpForm> chosen = model.GeneratorFormulas({2, 0});
   ASSERT_EQ(chosen.size(), 2u);
   EXPECT_TRUE(chosen[0] <= chosen[1]);
+
+  // The generator's record is that of the first suggestion, benzene: six carbons and six hydrogens.
+  VedraTransformer transformer;
+  EXPECT_EQ(model.GeneratorInput(transformer), "");
+  EXPECT_TRUE(transformer.ok);
+  std::ostringstream record;
+  record << transformer.input;
+  EXPECT_NE(record.str().find("\n          C  6  6\n"), std::string::npos) << record.str();
+  EXPECT_NE(record.str().find("\n          H  6  6\n"), std::string::npos) << record.str();
 }
 
 // A stop raised while the run rates ends it at once: the candidate whose fit saw it keeps no rating.
@@ -167,6 +176,9 @@ TEST_F(BriskoTest, StopDuringRatingKeepsNothingOfTheStoppedCandidate) {
   EXPECT_EQ(model.RatedCount(), 2u);
   EXPECT_TRUE(model.Suggested().empty());
   EXPECT_EQ(model.RowCount(), 0u);
+  // Nothing suggested: no record for the generator.
+  VedraTransformer transformer;
+  EXPECT_EQ(model.GeneratorInput(transformer), BriskoModel::kNoFormula);
 }
 
 // With TMS and loss of methyl set in the element limits (and its rules on), every candidate holds the group: Undo takes
