@@ -5,11 +5,11 @@
 // several dialogs share. Start-up calls `Init` once and sets `continue_fl` right after it; every other
 // module only reads the record.
 //
-// The program logs are not the kernel's "./karven.err" / "./karven.wrn": they lie in `tmp_dir` and are
-// written by the spectra modules, the dialogs, the optimiser and the list templates. Each entry opens the
-// log for appending (never through a symbolic link), writes one text in one call and closes it again, so
-// entries of different threads do not interleave. Before `Init` the log paths are empty and log calls
-// write nothing.
+// The program logs are not the kernel's "karven.err" / "karven.wrn" of the run folder: they lie in
+// `tmp_dir` and are written by the spectra modules, the dialogs, the optimiser and the list templates.
+// Each entry opens the log for appending (never through a symbolic link), writes one text in one call
+// and closes it again, so entries of different threads do not interleave. Before `Init` the log paths are
+// empty and log calls write nothing.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // capacity and a sticky ok flag.
 //
 // Allocation failures never stop the program: they are written to
-// ./karven.err and clear `ok`. While `ok` is clear, assignments leave the text
+// "karven.err" of the run folder and clear `ok`. While `ok` is clear, assignments leave the text
 // empty and appends leave it unchanged, so a caller that ignores the flag sees
 // empty or stale text rather than garbage. Only the token reader
 // operator>> sets `ok` again.

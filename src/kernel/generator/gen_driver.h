@@ -161,13 +161,13 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   // at most every 0.2 s; between refreshes both are left untouched.
   void Statistics(int32_t* count, float* seconds);
 
-  // Writes the buffer and reports the interrupted run in "./karven.wrn".
+  // Writes the buffer and reports the interrupted run in "karven.wrn" of the run folder.
   void AbortRun();
 
   // Ends the run at the caller's request (an abort, a signal) as a failure:
   // writes what the reader lets it write at once, reports the interruption
   // and how many records counted as saved were not written in
-  // "./karven.wrn", and returns that number. Next returns false afterwards.
+  // "karven.wrn" of the run folder, and returns that number. Next returns false afterwards.
   int32_t Cancel();
 
   // Seconds since Init (up to the end of the run once it is over).

@@ -10,7 +10,7 @@
 //
 // ATOM_ANZ and EDGE_ANZ bounds that do not fit the formula's 16-bit counts,
 // and a listed substructure file that cannot be loaded, are named in
-// "./karven.wrn" and clear `ok`, so the run does not start.
+// "karven.wrn" of the run folder and clear `ok`, so the run does not start.
 #pragma once
 
 #include <cstdint>

@@ -42,7 +42,7 @@ class BRUTTO_WEICH {
   ~BRUTTO_WEICH() = default;  // members go in reverse order of declaration
 
   // Checks the formula; the first failing check appends its message to
-  // "./karven.wrn" and clears `ok`.
+  // "karven.wrn" of the run folder and clears `ok`.
   void TesteInput();
 
   // Queries of the restriction modules; they judge by the maximum counts only.

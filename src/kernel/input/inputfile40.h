@@ -191,7 +191,7 @@ std::ostream& operator<<(std::ostream& out, INPUTFILE40& r);
 
 // The section readers, in file order. Each reads its section from the stream
 // into the record; false after appending exactly one message to
-// "./karven.wrn" (an atom type that fails to read has written its own).
+// "karven.wrn" of the run folder (an atom type that fails to read has written its own).
 // They read numbers with the stream's own number format: LeseFile puts the C
 // format on the stream for them, a caller of a single reader does the same.
 bool Lese_ISOPOINTS(std::istream& in, INPUTFILE40& r);

@@ -61,7 +61,7 @@ struct Piece {
   bool is_number = false;
 };
 
-// Appends the concatenated pieces to "./karven.wrn" and returns false, so a
+// Appends the concatenated pieces to "karven.wrn" of the run folder and returns false, so a
 // reader can `return Fail({...});`.
 [[gnu::cold, gnu::noinline]] bool Fail(std::initializer_list<Piece> pieces);
 

@@ -19,7 +19,7 @@ void WriteRings(LineWriter& w, const INPUTFILE40& r);
 void WriteSubformula(LineWriter& w, const INPUTFILE40& r);
 // Builds the path form of every listed substructure file that the writer will
 // write (absolute or relative, as `absolute_paths` says). False, with a
-// message in "./karven.err", when one of them holds '"': the quoted path
+// message in "karven.err" of the run folder, when one of them holds '"': the quoted path
 // could not be read back.
 bool PrepareSubstrPaths(INPUTFILE40& r);
 // SUBSTR_LIST, with the path forms PrepareSubstrPaths built.

@@ -23,7 +23,7 @@ inline constexpr int8_t kSubstrKindAny = 5;  // try 4, then 1, then 3
 // object and drops it again. `kind` comes in as one of the kinds above and,
 // for kSubstrKindAny, goes out as the kind found; `offset` -1 lets the loader
 // locate the structure itself. True when the structure loaded; on failure the
-// loader has appended its own message to "./karven.wrn".
+// loader has appended its own message to "karven.wrn" of the run folder.
 using SubstrTestLoader = std::function<bool(const STRING_TG& path, int8_t& kind, int32_t number, int32_t offset)>;
 
 // Installs the loader the reader calls and returns the previous one; an empty
@@ -36,7 +36,7 @@ bool TestLoadSubstr(const STRING_TG& path, int8_t& kind, int32_t number, int32_t
 
 // The default while no loader is installed: a file that opens for reading is
 // accepted (kind unchanged); any other path gets the loader's own message,
-// "Couldn't open " path " !\n" in "./karven.wrn", and false. It proves less
+// "Couldn't open " path " !\n" in "karven.wrn" of the run folder, and false. It proves less
 // than the real loader (the content is not parsed) and never more.
 bool FileOpensLoader(const STRING_TG& path, int8_t& kind, int32_t number, int32_t offset);
 

@@ -60,7 +60,7 @@ class ATOMTYP_H : public ATOMTYP {
 // flag, radical, count, valency). A two-character name is stored as upper
 // then lower case ("CL" -> "Cl"). Integers are whole decimal tokens that must
 // fit their field. The first bad or missing word appends one message to
-// ./karven.wrn and gives false; fields stored before it stay stored. The
+// "karven.wrn" of the run folder and gives false; fields stored before it stay stored. The
 // hydrogen count of an ATOMTYP_H is not touched.
 bool ReadAT(ATOMTYP& t, std::istream& in);
 

@@ -20,7 +20,7 @@ class RESTR_MODULE {
   virtual ~RESTR_MODULE() = default;
 
   virtual void SetRefs(ACTUAL_FILL* partial, BRUTTO_WEICH* formula, Z_BESCHR* atoms) = 0;
-  // Input check of the run; false with the module's message in "./karven.wrn".
+  // Input check of the run; false with the module's message in "karven.wrn" of the run folder.
   virtual bool TesteInput() = 0;
   // Per pass, before the set-up: false rejects the pass.
   virtual bool TestFormula() = 0;

@@ -38,6 +38,6 @@ class SUBF_INP {
   bool operator==(SUBF_INP& other);
 
   // Moves the first hydrogen entry into h_anz, then refuses repeated entries
-  // and a list without a heteroatom (one warning in ./karven.wrn).
+  // and a list without a heteroatom (one warning in "karven.wrn" of the run folder).
   bool TesteInput();
 };

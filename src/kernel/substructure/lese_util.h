@@ -3,7 +3,7 @@
 //
 // Integers are whole decimal tokens ("010" is 10, "0x1" and "12a" fail); a
 // token at the very end of the input counts. Every reader reports its own
-// failure with one warning in ./karven.wrn and returns false.
+// failure with one warning in "karven.wrn" of the run folder and returns false.
 #pragma once
 
 #include <cstdint>

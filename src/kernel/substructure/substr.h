@@ -38,7 +38,7 @@ class SUBSTR : public SUBSTR_INP {
   SUBSTR& operator=(const SUBSTR& other);
 
   // Checks the member against the run's formula and the consistency of its
-  // conditions; false after one warning in ./karven.wrn.
+  // conditions; false after one warning in "karven.wrn" of the run folder.
   bool TesteInput(bool full_test);
 
   bool AtomMayBeHeavy(int i) const;

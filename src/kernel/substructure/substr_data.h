@@ -86,6 +86,6 @@ class SUBSTR_DATA {
   void BuildNeighbours();
 
   // Consistency of the base part; rebuilds `neighbours` first. False after one
-  // warning in ./karven.wrn at the first fault.
+  // warning in "karven.wrn" of the run folder at the first fault.
   bool TesteInput();
 };

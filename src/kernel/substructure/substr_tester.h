@@ -61,7 +61,7 @@ class SUBSTR_TESTER : public virtual SUBSTR_DATA, public MOL_ACCESS_GEN {
   // Whether the substructure can occur with `formula`: the input check of the
   // base part and, with `full_test`, its atoms against the formula's counts.
   // With `min_count` at most 0 a missing atom only clears `possible`. False
-  // after one warning in ./karven.wrn.
+  // after one warning in "karven.wrn" of the run folder.
   bool TestFormula(const BRUTTO_WEICH* formula, int min_count, bool full_test);
 
   // Verdict on `e` (one image per pattern atom: -1 not placed, 0 a hydrogen,
