@@ -39,7 +39,8 @@
 #include "eval_paths.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/run_folder.h"
-#include "kernel/generator/gen_driver.h"
+#include "kernel/generator/generator_run.h"
+#include "kernel/molecule/molecule.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
 #include "spectra/specin.h"
@@ -53,15 +54,18 @@ long Unrestricted(const std::string& inp, const std::string& sd, const std::stri
   INPUTFILE40 input;
   if (!in || !INPUTFILE40::LeseFile(in, input)) return -1;
   input.with_substr_list = false;
-  auto job = std::make_unique<GEN_DRIVER>();
-  job->threads = 0;
-  if (!job->Init(input, true, nullptr, folder)) return -1;
+  GeneratorRun job;
+  GeneratorRunOptions options;
+  options.threads = 0;
+  options.run_dir = folder;
+  if (!job.Start(input, options)) return -1;
   std::vector<MOLECULE> made;
-  while (job->Next()) {
-    if (job->interim) continue;
-    made.push_back(job->core.molecule);
+  for (GeneratorRun::Event event = job.Next();
+       event == GeneratorRun::Event::kStructure || event == GeneratorRun::Event::kInterim; event = job.Next()) {
+    if (event == GeneratorRun::Event::kInterim) continue;
+    made.push_back(job.Structure());
     if (cap > 0 && static_cast<long>(made.size()) >= cap) {
-      job->Cancel();
+      job.Cancel();
       break;
     }
   }
