@@ -31,9 +31,11 @@ class ProjectIconProvider : public QFileIconProvider {
 };
 
 // `icons` outlives the dialog (the dialog's model keeps using it until it is destroyed).
-std::optional<std::string> Run(QFileDialog& dialog, ProjectIconProvider& icons) {
+std::optional<std::string> Run(QFileDialog& dialog, ProjectIconProvider& icons, std::string& filter) {
   dialog.setIconProvider(&icons);
+  filter.clear();
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  filter = dialog.selectedNameFilter().toStdString();
   return Chosen(dialog.selectedFiles().front());
 }
 
@@ -73,7 +75,7 @@ std::optional<std::string> QtFilePicker::Open(const std::string& title, const st
   QFileDialog dialog(parent_, Q(title), Q(ExistingStartFolder(start_folder)), Q(filter));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  return Run(dialog, icons);
+  return Run(dialog, icons, last_filter_);
 }
 
 std::optional<std::string> QtFilePicker::Save(const std::string& title, const std::string& start,
@@ -89,7 +91,7 @@ std::optional<std::string> QtFilePicker::Save(const std::string& title, const st
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!name.empty()) dialog.selectFile(Q(name.string()));
-  return Run(dialog, icons);
+  return Run(dialog, icons, last_filter_);
 }
 
 std::optional<std::string> QtFilePicker::Folder(const std::string& title, const std::string& start_folder) {
@@ -97,12 +99,17 @@ std::optional<std::string> QtFilePicker::Folder(const std::string& title, const 
   QFileDialog dialog(parent_, Q(title), Q(ExistingStartFolder(start_folder)));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  return Run(dialog, icons);
+  return Run(dialog, icons, last_filter_);
 }
 
 std::optional<std::string> RecordingFilePicker::Answer(Request request) {
   requests.push_back(std::move(request));
+  last_filter_.clear();
   if (answers.empty()) return std::nullopt;
+  if (!filters.empty()) {
+    last_filter_ = filters.front();
+    filters.pop_front();
+  }
   std::optional<std::string> answer = answers.front();
   answers.pop_front();
   return answer;

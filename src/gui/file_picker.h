@@ -18,6 +18,12 @@ class FilePicker {
   virtual std::optional<std::string> Save(const std::string& title, const std::string& start,
                                           const std::string& filter) = 0;
   virtual std::optional<std::string> Folder(const std::string& title, const std::string& start_folder) = 0;
+  // The filter the user had chosen when the last Open or Save ended with a file; empty when the dialog gives
+  // none (the filter it started with, the first of the list).
+  const std::string& LastFilter() const { return last_filter_; }
+
+ protected:
+  std::string last_filter_;
 };
 
 // The name the picker's type column gives a file of the programs' own kinds ("Substructure File" for
@@ -43,7 +49,8 @@ class QtFilePicker : public FilePicker {
 };
 
 // Records each request ("open", "save" or "folder" with its start) and answers from `answers` in order
-// (cancel once they are used up).
+// (cancel once they are used up); each answer takes the next of `filters` as the chosen filter (none, the
+// first of the list, once they are used up).
 class RecordingFilePicker : public FilePicker {
  public:
   struct Request {
@@ -57,6 +64,7 @@ class RecordingFilePicker : public FilePicker {
 
   std::vector<Request> requests;
   std::deque<std::optional<std::string>> answers;
+  std::deque<std::string> filters;
 
  private:
   std::optional<std::string> Answer(Request request);

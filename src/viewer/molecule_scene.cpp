@@ -226,6 +226,8 @@ int MoleculeScene::TakeCoordinates(Molecule& molecule) {
   return 0;
 }
 
+void MoleculeScene::SetEnergy(float energy) { molecule_.setEnergy(energy); }
+
 void MoleculeScene::WriteCoordinates(Molecule& molecule) const {
   const double units = scale_ * zoom_;
   const double k = units == 0 ? 1.0 : 1.0 / units;

@@ -84,6 +84,8 @@ class MoleculeScene {
   // Every 3D point of `molecule` (same points as this scene's) becomes the scene's own and is shown centred
   // and scaled; with the isomer geometry in use the engine takes it first. 0 or the engine's code.
   int TakeCoordinates(Molecule& molecule);
+  // The stored energy of the shown molecule.
+  void SetEnergy(float energy);
   // The scene's points in angstrom as shown: turned and moved with the view, the zoom divided out, centred
   // where the view's centre is. `molecule` must have this scene's points.
   void WriteCoordinates(Molecule& molecule) const;

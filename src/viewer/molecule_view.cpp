@@ -14,6 +14,7 @@
 #include "gui/painter_canvas.h"
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
+#include "moldriver/stereoclass.h"
 #include "viewer/export_options_dialog.h"
 #include "viewer/molecule_writers.h"
 #include "viewer/superposition.h"
@@ -180,6 +181,17 @@ bool MoleculeView3D::CopyMolecule(Molecule& molecule) const {
   if (molecule.init3D() == 0) return false;
   scene_->WriteCoordinates(molecule);
   return true;
+}
+
+int MoleculeView3D::TransferIsomerEnergy(Molecule& molecule) {
+  if (scene_ == nullptr) return 0;
+  scene_->SetEnergy(molecule.getEnergy());
+  const bool isomer = scene_->IsomerGeometryInUse();
+  const int code = scene_->TakeCoordinates(molecule);
+  if (isomer && code != 0) return Told(code);
+  if (isomer && scene_->stereo()->construct_ok() == 0) Told(-6);
+  update();
+  return code;
 }
 
 void MoleculeView3D::ShowEnergy() {

@@ -68,6 +68,9 @@ class MoleculeView3D : public QWidget {
   // The shown molecule with its points as they are shown, in angstrom (see MoleculeScene::WriteCoordinates).
   // False when no molecule is shown.
   bool CopyMolecule(Molecule& molecule) const;
+  // The energy and the 3D points of a placed copy of the shown molecule become the shown molecule's (the
+  // isomer's while its geometry is in use); 0 or the code that was told.
+  int TransferIsomerEnergy(Molecule& molecule);
   // "Energy: ..." with the stored energy of the shown molecule.
   void ShowEnergy();
 

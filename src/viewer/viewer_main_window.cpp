@@ -1,6 +1,7 @@
 #include "viewer/viewer_main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -15,11 +16,13 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <optional>
 #include <tuple>
+
+#include <unistd.h>
 
 #include "gui/file_picker.h"
 #include "gui/ini_file.h"
@@ -32,6 +35,7 @@
 #include "viewer/graphics_options_dialog.h"
 #include "viewer/hold_button.h"
 #include "viewer/molecule_view.h"
+#include "viewer/optimization_dialog.h"
 #include "viewer/sd_file.h"
 #include "viewer/viewer_messages.h"
 
@@ -96,6 +100,17 @@ std::string TitleFor(const std::string& path) {
 
 // The formula of a molecule as the progress of a run names it: each type from the last to the first with its
 // atom count.
+constexpr const char* kKbfFilter = "Karven Binary Files (*.kbf)";
+constexpr const char* kSdFilter = "MDL MolFile (*.sdf)";
+constexpr const char* kPdbFilter = "Brookhaven Protein Database (*.pdb)";
+constexpr const char* kVantixFilter = "Vantix Format (*.vx3)";
+const std::string kDisplayFilters = std::string(kKbfFilter) + ";;" + kSdFilter + ";;All files (*.*)";
+const std::string kOptimizationFilters = std::string(kKbfFilter) +
+                                         ";;Karven generator output (*.gou);;Karven expander output (*.eou);;" +
+                                         kSdFilter + ";;All files (*.*)";
+const std::string kSaveFilters =
+    std::string(kKbfFilter) + ";;" + kPdbFilter + ";;" + kVantixFilter + ";;" + kSdFilter;
+
 std::string FormulaText(const Molecule& molecule) {
   std::string text;
   for (int t = static_cast<int>(molecule.typeC()) - 1; t >= 0; --t) {
@@ -105,6 +120,17 @@ std::string FormulaText(const Molecule& molecule) {
 }
 
 }  // namespace
+
+std::string PlacementFileFor(const std::string& sd_path) {
+  const std::filesystem::path source(sd_path);
+  const std::string stem = source.stem().string();
+  size_t end = 0;
+  for (int characters = 0; end < stem.size() && characters < 6; ++characters) {
+    ++end;
+    while (end < stem.size() && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) ++end;
+  }
+  return (source.parent_path() / (stem.substr(0, end) + "_1.kbf")).string();
+}
 
 ViewerMainWindow::ViewerMainWindow(IniFile& ini, ZUGRIFF& driver, UserMessages& messages, FilePicker& picker,
                                    ColorChooser chooser, std::string program_folder)
@@ -311,22 +337,19 @@ void ViewerMainWindow::RunGraphicsOptions() {
 }
 
 int ViewerMainWindow::SaveAs() {
-  if (view_->IsEmpty() || view_->HasSecondMolecule()) {
+  if (view_->IsEmpty()) {
     messages_.Beep();
     return 1;
   }
-  std::optional<std::string> path = picker_.Save(
-      "Save as", file_name_,
-      "Karven Binary Files (*.kbf);;Brookhaven Protein Database (*.pdb);;Vantix Format (*.vx3);;MDL MolFile (*.sdf)");
-  if (!path || path->empty()) return 1;
-  std::string extension = std::filesystem::path(*path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".pdb") {
+  std::optional<std::string> path = picker_.Save("Save as", file_name_, kSaveFilters);
+  if (!path || path->empty() || std::filesystem::path(*path).filename().empty()) return 1;
+  const std::string filter = picker_.LastFilter();
+  if (filter == kPdbFilter) {
     view_->WritePdbFile(*path);
-  } else if (extension == ".vx3") {
-    view_->WriteVantixFile(*path);
-  } else if (extension == ".sdf" || extension == ".sd" || extension == ".mol") {
+  } else if (filter == kSdFilter) {
     view_->WriteMolfile3D(*path);
+  } else if (filter == kVantixFilter) {
+    view_->WriteVantixFile(*path);
   } else if (view_->SaveMoleculeKbf(*path) == 0) {
     const std::string name = std::filesystem::path(*path).filename().string();
     setWindowTitle(QString::fromStdString("Rotasco 3.1 - [" + name + "]"));
@@ -383,6 +406,10 @@ void ViewerMainWindow::ShowMoleculeControls() {
 }
 
 int ViewerMainWindow::DisplayFile(const std::string& path, int kind) {
+  if (running_) {
+    messages_.Beep();
+    return 1;
+  }
   file_name_ = path;
   UseMenuBar(false);
   SetTitle(path);
@@ -402,31 +429,63 @@ int ViewerMainWindow::DisplayFile(const std::string& path, int kind) {
 }
 
 int ViewerMainWindow::RunPlacement(Molecule& molecule) {
-  // The run shows the coordinates as they improve; names and balls are off meanwhile.
+  // The run shows the coordinates as they improve; names, balls, centres and descriptors are off meanwhile.
   const ViewerDisplayFlags saved = displayFlags();
+  const bool saved_centers = view_->options().showCenters;
+  const bool saved_descriptors = view_->options().showDescriptors;
   displayFlags().showAtomNames = false;
   displayFlags().showBalls = false;
-  statusBar()->showMessage(QString::fromStdString(FormulaText(molecule) + " - Optimization"));
-  driver_.GetOM2() = [this](int, double, int, std::span<const double> xyz) {
+  view_->options().showCenters = false;
+  view_->options().showDescriptors = false;
+  OptimizationDialog dialog(this, driver_, FormulaText(molecule) + " - Optimization");
+  progress_ = &dialog;
+  progress_calls_ = 0;
+  driver_.GetOM2() = [this](int step, double energy, int coordinate, std::span<const double> xyz) {
+    if (progress_ == nullptr) return;
+    progress_->ShowProgress(step, energy, coordinate);
     if (view_->scene() != nullptr) {
       view_->scene()->SetCoordinates(xyz);
       view_->repaint();
     }
+    Q_EMIT optimizationProgress(++progress_calls_);
+    // The window stays answerable while the driver works: the Abort button among the events.
+    for (int round = 0; round < 100; ++round) QCoreApplication::processEvents();
   };
   running_ = true;
-  setEnabled(false);
+  dialog.show();
+  // The menus and the view wait; the progress window, a child, stays usable.
+  SetWorking(true);
   driver_.GetFLAG() = 0;
   std::string folder = program_folder_;
   if (folder.empty() || folder.back() != '/') folder += '/';
   int result = driver_.DISPLAY3D(molecule, folder.c_str());
   if (result == ZUGRIFF::k3DFailed) result = (driver_.GetFLAG() & ZUGRIFF::kOutOfMemory) != 0 ? 15 : 12;
-  setEnabled(true);
-  running_ = false;
+  SetWorking(false);
   driver_.GetOM2() = nullptr;
+  progress_ = nullptr;
+  dialog.hide();
+  running_ = false;
   displayFlags() = saved;
-  statusBar()->clearMessage();
-  if (result != ZUGRIFF::k3DDone) messages_.Message(DriverMessageText(result));
+  view_->options().showCenters = saved_centers;
+  view_->options().showDescriptors = saved_descriptors;
+  view_->update();
+  if (result != ZUGRIFF::k3DDone && !close_requested_) messages_.Message(DriverMessageText(result));
   return result;
+}
+
+void ViewerMainWindow::SetWorking(bool working) {
+  menuBar()->setEnabled(!working);
+  centralWidget()->setEnabled(!working);
+}
+
+void ViewerMainWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    close_requested_ = true;
+    driver_.GetFLAG() |= ZUGRIFF::kAbort3D;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 int ViewerMainWindow::OptimizeKbfFile(const std::string& path) {
@@ -438,14 +497,14 @@ int ViewerMainWindow::OptimizeKbfFile(const std::string& path) {
     messages_.Message("File " + path + " cannot be opened");
     return 1;
   }
-  const unsigned long count = kbf.molC();
   kbf.getMolecule(0, molecule);
   kbf.close();
   if (kbf.fail() != 0) {
     messages_.Message("File " + path + " cannot be read");
     return 1;
   }
-  return OptimizeMolecule(path, molecule, count == 1 ? path : std::string());
+  return OptimizeMolecule(path, molecule,
+                          [&](const Molecule& placed) { return StorePlacement(placed, path, path, path); });
 }
 
 int ViewerMainWindow::OptimizeSdFile(const std::string& path) {
@@ -460,13 +519,71 @@ int ViewerMainWindow::OptimizeSdFile(const std::string& path) {
     messages_.Message("File " + path + " cannot be read");
     return 1;
   }
-  // The placement goes beside the SD file: the first six characters of its name and "_1.kbf".
-  std::filesystem::path source(path);
-  const std::string stem = source.stem().string().substr(0, 6);
-  return OptimizeMolecule(path, molecule, (source.parent_path() / (stem + "_1.kbf")).string());
+  const std::string output = PlacementFileFor(path);
+  return OptimizeMolecule(path, molecule,
+                          [&](const Molecule& placed) { return StorePlacement(placed, output, "", output); });
 }
 
-int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecule, const std::string& output) {
+bool ViewerMainWindow::StorePlacement(const Molecule& placed, const std::string& output, const std::string& copies,
+                                      const std::string& told) {
+  const std::string named = told.empty() ? std::string() : " " + told;
+  std::error_code error;
+  // A list the user may not change stays as it is, though its folder would let a new file take its place.
+  const auto status = std::filesystem::status(output, error);
+  if (!error && std::filesystem::exists(status) &&
+      (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    messages_.Message("File" + named + " cannot be opened!");
+    return false;
+  }
+  std::string temporary = output + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    messages_.Message("File" + named + " cannot be opened!");
+    return false;
+  }
+  ::close(fd);
+  KBF out;
+  out.open(temporary, KBF::kCreate | KBF::k3D);
+  if (out.fail() != 0) {
+    std::filesystem::remove(temporary, error);
+    messages_.Message("File" + named + " cannot be opened!");
+    return false;
+  }
+  out.addMolecule(placed);
+  bool read_ok = true;
+  if (!copies.empty()) {
+    // The other molecules of the list follow as they were, marked as not placed.
+    KBF in;
+    in.open(copies, KBF::kRead);
+    const unsigned long count = in.fail() == 0 ? in.molC() : 0;
+    for (unsigned long n = 1; n < count && out.fail() == 0; ++n) {
+      Molecule other;
+      in.getMolecule(n, other);
+      if (in.fail() != 0) break;
+      other.setEnergy(-1.0f);
+      out.addMolecule(other);
+    }
+    read_ok = in.fail() == 0;
+    in.close();
+  }
+  out.close();
+  if (out.fail() == 0 && read_ok) std::filesystem::rename(temporary, output, error);
+  if (out.fail() != 0 || !read_ok || error) {
+    std::filesystem::remove(temporary, error);
+    messages_.Message("File" + named + " cannot be written");
+    return false;
+  }
+  return true;
+}
+
+void ViewerMainWindow::ShowPlacedMolecule(Molecule& molecule) {
+  view_->TransferIsomerEnergy(molecule);
+  view_->ShowEnergy();
+  EnableViewButtons(true);
+}
+
+int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecule,
+                                       const std::function<bool(const Molecule&)>& store) {
   file_name_ = path;
   UseMenuBar(false);
   SetTitle(path);
@@ -481,48 +598,45 @@ int ViewerMainWindow::OptimizeMolecule(const std::string& path, Molecule& molecu
   scene->LoadAtomColors(ini_);
   scene->SetLineColor(QColor(0, 255, 0));
   view_->SetScene(std::move(scene));
+  EnableViewButtons(false);
   const int result = RunPlacement(molecule);
-  if (result != ZUGRIFF::k3DDone && result != ZUGRIFF::k3DAbortedPartial) return 1;
-  if (!output.empty()) {
-    // Written through a temporary file, so that a failed write leaves the old file as it was.
-    const std::string temporary = output + ".tmp";
-    KBF kbf;
-    kbf.open(temporary, KBF::kCreate | KBF::k3D);
-    if (kbf.fail() != 0) {
-      messages_.Message("File " + output + " cannot be opened!");
-      return 1;
-    }
-    kbf.addMolecule(molecule);
-    kbf.close();
-    std::error_code error;
-    if (kbf.fail() == 0) std::filesystem::rename(temporary, output, error);
-    if (kbf.fail() != 0 || error) {
-      std::filesystem::remove(temporary, error);
-      messages_.Message("File cannot be written");
-      return 1;
-    }
+  const bool stored = (result == ZUGRIFF::k3DDone || result == ZUGRIFF::k3DAbortedPartial) && store(molecule);
+  if (stored) {
+    ShowPlacedMolecule(molecule);
+    ShowMoleculeControls();
   }
-  auto placed = std::make_unique<MoleculeScene>(driver_, 1);
-  if (placed->Load(molecule) != 0) return 1;
-  placed->LoadAtomColors(ini_);
-  placed->SetLineColor(QColor(0, 255, 0));
-  view_->SetScene(std::move(placed));
-  char energy[64];
-  std::snprintf(energy, sizeof energy, "Energy: %8.3f", static_cast<double>(molecule.getEnergy()));
-  messages_.Message(energy);
-  ShowMoleculeControls();
+  if (close_requested_) close();
+  return stored ? 0 : 1;
+}
+
+int ViewerMainWindow::Reoptimize(int flag) {
+  if (running_) return 0;
+  Molecule molecule;
+  if (!view_->CopyMolecule(molecule)) {
+    messages_.Beep();
+    return 0;
+  }
+  // Flag 0 starts from new coordinates of the driver's own; flag 1 goes on from the shown ones.
+  if (flag == 0) molecule.clear3D();
+  EnableViewButtons(false);
+  const int result = RunPlacement(molecule);
+  if (result == ZUGRIFF::k3DDone || result == ZUGRIFF::k3DAbortedPartial) {
+    view_->TransferIsomerEnergy(molecule);
+    view_->ShowEnergy();
+  }
+  EnableViewButtons(true);
+  if (close_requested_) close();
   return 0;
 }
 
 void ViewerMainWindow::OpenForDisplay() {
-  std::optional<std::string> path =
-      picker_.Open("Open for display", "", "Karven Binary Files (*.kbf);;MDL MolFile (*.sdf);;All files (*.*)");
+  std::optional<std::string> path = picker_.Open("Open for display", "", kDisplayFilters);
   if (!path) return;
   if (!std::filesystem::exists(*path)) {
     messages_.Message("File doesn't exist");
     return;
   }
-  if (IsSdFileName(*path)) {
+  if (picker_.LastFilter() == kSdFilter) {
     DisplayFile(*path, 2);
   } else if (ReadStoredEnergy(*path) < 0.0f) {
     OptimizeKbfFile(*path);
@@ -532,16 +646,13 @@ void ViewerMainWindow::OpenForDisplay() {
 }
 
 void ViewerMainWindow::OpenForOptimization() {
-  std::optional<std::string> path = picker_.Open(
-      "Open for optimization", "",
-      "Karven Binary Files (*.kbf);;Karven generator output (*.gou);;Karven expander output (*.eou);;"
-      "MDL MolFile (*.sdf);;All files (*.*)");
+  std::optional<std::string> path = picker_.Open("Open for optimization", "", kOptimizationFilters);
   if (!path) return;
   if (!std::filesystem::exists(*path)) {
     messages_.Message("File doesn't exist");
     return;
   }
-  if (IsSdFileName(*path)) {
+  if (picker_.LastFilter() == kSdFilter) {
     OptimizeSdFile(*path);
   } else {
     OptimizeKbfFile(*path);
@@ -569,6 +680,8 @@ void ViewerMainWindow::OpenHelpPage(const std::string& page) {
 }
 
 void ViewerMainWindow::RunCommand(int id) {
+  // Nothing starts while a placement runs: the events it lets through may hold commands.
+  if (running_) return;
   switch (id) {
     case kOpenDisplay: OpenForDisplay(); break;
     case kOpenOptimization: OpenForOptimization(); break;
@@ -594,11 +707,17 @@ void ViewerMainWindow::RunCommand(int id) {
       GrabMeasure(4, "Grabbing the torsion angle between four atoms. Click on the four atoms in the "
                      "appropriate order to select them.");
       break;
-    case kSaveAs: SaveAs(); break;
+    case kSaveAs:
+      if (view_->HasSecondMolecule()) {
+        messages_.Beep();
+      } else {
+        SaveAs();
+      }
+      break;
     case kLoadSecond: ToggleSecondMolecule(); break;
     case kFitSecond: FitSecond(); break;
-    case kCurrentCoordinates:
-    case kRandomCoordinates:
+    case kCurrentCoordinates: Reoptimize(1); break;
+    case kRandomCoordinates: Reoptimize(0); break;
     case kCalculateIsomers:
     case kHighlightCenters:
     case kDescriptors: NotAvailable(); break;

@@ -1,11 +1,13 @@
 // The viewer's main window: the 3D view with the buttons that turn, move and zoom it while they are held
 // down, the two menu bars (the start bar with File and Help before a molecule is shown, the full bar while
-// one is), the file commands, the display, colour and options commands and the measures. Commands of the
-// viewer that are still to come answer "Not available yet".
+// one is), the file commands, the 3D placement runs with their progress window, the display, colour and
+// options commands and the measures. Commands of the viewer that are still to come answer "Not available
+// yet".
 #pragma once
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 
 class FilePicker;
 class HoldButton;
+class OptimizationDialog;
 class QGroupBox;
 class IniFile;
 class Molecule;
@@ -49,6 +52,10 @@ inline constexpr int kAll[] = {kRotateXUp, kRotateXDown, kRotateYLeft, kRotateYR
                                kMoveUp, kMoveRight, kMoveDown, kMoveLeft, kZoom, kShrink};
 }  // namespace viewer_button
 
+// The KBF list that takes the placement of an SD file: beside it, the first six characters of its base name
+// (whole characters of a UTF-8 name) followed by "_1.kbf".
+std::string PlacementFileFor(const std::string& sd_path);
+
 class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   Q_OBJECT
 
@@ -65,6 +72,11 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   // shows it. 0 on success, 1 on failure (told to the user).
   int OptimizeKbfFile(const std::string& path) override;
   int OptimizeSdFile(const std::string& path);
+  // Places the shown molecule again: flag 1 from the shown coordinates, 0 from new start coordinates of the
+  // driver. Nothing is written to a file. 0.
+  int Reoptimize(int flag);
+  // The progress window of the run in progress, null while none is.
+  OptimizationDialog* progressDialog() const { return progress_; }
 
   // Runs the menu command with this item id.
   void RunCommand(int id);
@@ -94,18 +106,26 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   // The group of the stereoisomer counter, hidden while no isomers are shown.
   QGroupBox* isomerGroup() const { return isomer_group_; }
 
+ Q_SIGNALS:
+  // The progress window showed the `calls`-th report of the run in progress.
+  void optimizationProgress(int calls);
+
  public Q_SLOTS:
   // One step of a held button: turn, or move and zoom, by the current axis and direction.
   void OnRotateTimer();
   void OnMoveTimer();
   void ClearStatusText();
 
+ protected:
+  // While a run is in progress the window asks the driver to stop and closes when the driver has returned.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QWidget* BuildButtonPanel();
   HoldButton* AddButton(int id, int axis, int direction, bool rotate);
   void GrabMeasure(int count, const char* instruction);
-  // File > Save as: the shown molecule as shown, in the format of the chosen file's extension (".pdb",
-  // ".vx3", ".sdf"; a KBF list otherwise). 0, or 1 when nothing was saved.
+  // File > Save as: the shown molecule as shown, in the format of the chosen filter (a KBF list unless PDB,
+  // Vantix or SD is chosen). 0, or 1 when nothing was saved.
   int SaveAs();
   // File > Load Second / Remove Second and Fit second.
   void ToggleSecondMolecule();
@@ -119,9 +139,18 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   // Runs the driver's 3D placement on the molecule while the view shows the coordinates as they improve;
   // the driver's result (a failure told to the user).
   int RunPlacement(Molecule& molecule);
-  // Shows the molecule of `path` while it is placed, then with its placement; `output` (may be empty)
-  // receives the placed molecule as a KBF list. 0, or 1 when it failed.
-  int OptimizeMolecule(const std::string& path, Molecule& molecule, const std::string& output);
+  // Shows the molecule of `path` while it is placed, then with its placement after `store` (which tells its
+  // own failures) kept it. 0, or 1 when it failed.
+  int OptimizeMolecule(const std::string& path, Molecule& molecule,
+                       const std::function<bool(const Molecule&)>& store);
+  // The placed molecule into a KBF list at `output` through a temporary file beside it; `copies` (may be
+  // empty) names a list whose molecules after the first follow it with the energy -1. The messages name
+  // `told` when it is not empty. False when nothing was changed (told to the user).
+  bool StorePlacement(const Molecule& placed, const std::string& output, const std::string& copies,
+                      const std::string& told);
+  void ShowPlacedMolecule(Molecule& molecule);
+  // Menus and view disabled while a run works.
+  void SetWorking(bool working);
   void OpenForDisplay();
   void OpenForOptimization();
   // Opens the page of the installation's html folder (the folder beside bin).
@@ -148,4 +177,7 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   std::vector<QMenu*> start_menus_;
   bool molecule_shown_ = false;
   bool running_ = false;
+  bool close_requested_ = false;
+  OptimizationDialog* progress_ = nullptr;
+  int progress_calls_ = 0;
 };

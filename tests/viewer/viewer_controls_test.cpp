@@ -482,7 +482,7 @@ TEST_F(SecondMolecule, TheFitLaysATurnedCopyOnTheShownMoleculeAndTellsItsRms) {
   EXPECT_EQ(Said(), std::vector<std::string>{"This file doesn't exist"});
 }
 
-TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenNameWithTheExportScale) {
+TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenFilterWithTheExportScale) {
   Show(nitrobenzene);
   // Turned a quarter about z: the files hold the points as shown.
   ASSERT_EQ(window->view()->SetStep(90), 90);
@@ -499,6 +499,7 @@ TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenNameWithTheExportScale) {
       dialog->accept();
     });
     picker.answers.push_back(Path("out.pdb"));
+    picker.filters.push_back("Brookhaven Protein Database (*.pdb)");
     window->RunCommand(kSaveAs);
     EXPECT_TRUE(answer.answered());
   }
@@ -511,9 +512,18 @@ TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenNameWithTheExportScale) {
       d->reject();
     });
     picker.answers.push_back(Path("out.vx3"));
+    picker.filters.push_back("Vantix Format (*.vx3)");
     window->RunCommand(kSaveAs);
   }
   EXPECT_EQ(ReadFile(Path("out.vx3")), VantixText(shown, 2.5f, messages));
+  {
+    // The filter chooses the format, whatever the name ends with.
+    testing_support::ModalAnswer answer([](QDialog* d) { d->accept(); });
+    picker.answers.push_back(Path("shown.vx3"));
+    picker.filters.push_back("Brookhaven Protein Database (*.pdb)");
+    window->RunCommand(kSaveAs);
+  }
+  EXPECT_EQ(ReadFile(Path("shown.vx3")), PdbText(shown, 2.5f));
   const std::string title = window->windowTitle().toStdString();
   picker.answers.push_back(Path("copy.kbf"));
   window->RunCommand(kSaveAs);
@@ -524,6 +534,7 @@ TEST_F(SecondMolecule, SaveAsWritesTheFormatOfTheChosenNameWithTheExportScale) {
     // A folder stands where the file would go: the write fails and says so.
     std::filesystem::create_directories(Path("blocked.sdf.tmp"));
     picker.answers.push_back(Path("blocked.sdf"));
+    picker.filters.push_back("MDL MolFile (*.sdf)");
     messages.entries.clear();
     window->RunCommand(kSaveAs);
   }

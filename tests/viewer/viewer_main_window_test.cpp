@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -33,6 +34,8 @@
 #include "support/temp_dir_test.h"
 #include "viewer/color_selection_dialog.h"
 #include "viewer/molecule_view.h"
+#include "viewer/optimization_dialog.h"
+#include "viewer/hold_button.h"
 #include "viewer/viewer_messages.h"
 #include "viewer/viewer_start.h"
 #include "viewer_test_files.h"
@@ -76,13 +79,14 @@ class ViewerWindow : public testing_support::TempDirTest {
     return xyz;
   }
 
-  // Open for optimization on the file, with one successful run of the driver scripted.
-  void OpenForOptimization(const std::string& path, float energy) {
+  // Open for optimization on the file chosen with the filter, with one successful run of the driver scripted.
+  void OpenForOptimization(const std::string& path, float energy, const std::string& filter = "") {
     moldriver::Run3DScript run;
     run.xyz = Placement();
     run.energy = energy;
     driver.Script3D(run);
     picker.answers.push_back(path);
+    picker.filters.push_back(filter);
     window->RunCommand(kOpenOptimization);
   }
 
@@ -290,17 +294,268 @@ TEST_F(ViewerWindow, AFailedPlacementIsExplainedAndNothingIsStored) {
 }
 
 TEST_F(ViewerWindow, APlacedListOfSeveralMoleculesIsLeftWhole) {
-  const std::string path = viewer_test::WriteKbf(Path("output.gou"), nitrobenzene, -1.0f, 3);
+  const std::string path = viewer_test::WriteKbf(Path("output.gou"), nitrobenzene, 5.0f, 3);
   OpenForOptimization(path, 4.0f);
   EXPECT_TRUE(window->MoleculeShown());
   KBF kbf;
-  kbf.open(path, KBF::kRead | KBF::kNoPositions);
-  EXPECT_EQ(kbf.molC(), 3u);
+  kbf.open(path, KBF::kRead);
+  ASSERT_EQ(kbf.molC(), 3u);
+  std::vector<float> energies;
+  for (unsigned long n = 0; n < 3; ++n) {
+    Molecule m;
+    kbf.getMolecule(n, m);
+    ASSERT_EQ(kbf.fail(), 0);
+    EXPECT_EQ(m.atomC(), 9u);
+    energies.push_back(m.getEnergy());
+  }
+  EXPECT_EQ(energies, (std::vector<float>{4.0f, -1.0f, -1.0f}));
+  std::error_code error;
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir(), error)) {
+    left += entry.path().filename().string().rfind("output.gou.", 0) == 0;
+  }
+  EXPECT_EQ(left, 0) << "no temporary file is left behind";
+}
+
+TEST_F(ViewerWindow, AListThatMayNotBeChangedStaysByteForByte) {
+  const std::string path = viewer_test::WriteKbf(Path("fixed.kbf"), nitrobenzene, -1.0f, 2);
+  const std::string before = viewer_test::ReadBytes(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  OpenForOptimization(path, 4.0f);
+  EXPECT_EQ(Said(), std::vector<std::string>{"File " + path + " cannot be opened!"});
+  EXPECT_EQ(viewer_test::ReadBytes(path), before);
+  EXPECT_FALSE(window->MoleculeShown()) << "nothing was stored";
+}
+
+TEST_F(ViewerWindow, TheFilterChoosesHowAFileIsOpened) {
+  // An SD record chosen with the KBF filter is taken as a list, which it is not.
+  const std::string sd = viewer_test::WriteText(Path("nitrobenzene.sdf"), viewer_test::FixtureRecord("nitrobenzene"));
+  picker.answers = {sd};
+  window->RunCommand(kOpenOptimization);
+  EXPECT_EQ(DriverRuns(), 0);
+  EXPECT_EQ(Said(), std::vector<std::string>{"File " + sd + " cannot be opened"});
+  // A list named like an SD file, chosen with "All files", is placed as the list it is.
+  const std::string list = viewer_test::WriteKbf(Path("list.sdf"), nitrobenzene, -1.0f);
+  messages.entries.clear();
+  OpenForOptimization(list, 3.0f, "All files (*.*)");
+  EXPECT_EQ(DriverRuns(), 1);
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(list), 3.0f);
+  // Open for display: the SD filter shows the record with its own points, no run.
+  picker.answers = {sd};
+  picker.filters = {"MDL MolFile (*.sdf)"};
+  window->RunCommand(kOpenDisplay);
+  EXPECT_EQ(DriverRuns(), 1);
+  ASSERT_TRUE(window->MoleculeShown());
+  EXPECT_FLOAT_EQ(window->view()->scene()->molecule().atom3D(0).z, nitrobenzene.atom3D(0).z);
+}
+
+TEST_F(ViewerWindow, AnSdFileGivesAListOfItsFirstSixCharacters) {
+  for (auto [sd, kbf] : {std::pair{"ab.sdf", "ab_1.kbf"}, std::pair{"benzaldehyde.sdf", "benzal_1.kbf"},
+                         std::pair{"a.b.c.sdf", "a.b.c_1.kbf"}, std::pair{"\xc3\xa4thers-x.sdf", "\xc3\xa4thers_1.kbf"}}) {
+    EXPECT_EQ(PlacementFileFor("/data/" + std::string(sd)), "/data/" + std::string(kbf)) << sd;
+  }
+  // An existing list of that name is replaced.
+  const std::string path = viewer_test::WriteText(Path("ab.sdf"), viewer_test::FixtureRecord("nitrobenzene"));
+  viewer_test::WriteText(Path("ab_1.kbf"), "old\n");
+  OpenForOptimization(path, 2.5f, "MDL MolFile (*.sdf)");
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(Path("ab_1.kbf")), 2.5f);
+}
+
+// The message of a driver result, spelled out here.
+std::string DriverLines(std::initializer_list<const char*> lines) {
+  std::string text = "\n\n" + std::string(80, '+') + "\nRuntime messages of the driver:\n\n";
+  for (const char* line : lines) text += line;
+  return text;
+}
+
+TEST_F(ViewerWindow, EveryDriverResultShowsItsLines) {
+  const std::string internal = DriverLines({"There was an internal error during 3D-formatation.\n",
+                                            "The formatation was therefore aborted and the result.\n",
+                                            "is incomplete.\n"});
+  const std::string aborted = DriverLines({"The 3D-calculation of the driver was aborted.\n",
+                                           "The molecule in question is only partially optimized.\n"});
+  const struct {
+    int result;
+    bool out_of_memory;
+    std::string said;
+    bool stored;
+  } cases[] = {
+      {ZUGRIFF::k3DDone, false, "", true},
+      {ZUGRIFF::k3DAbortedPartial, false, aborted, true},
+      {ZUGRIFF::k3DAborted, false, aborted, false},
+      {7, false, DriverLines({"The connection table file bd.tab for 3D-optimization is\n", "missing or cannot be opened.\n"}),
+       false},
+      {8, false,
+       DriverLines({"The non-connection table file nb.tab for 3D-optimization is\n", "missing or cannot be opened.\n"}),
+       false},
+      {9, false, DriverLines({"The angle table file an.tab for 3D-optimization is\n", "missing or cannot be opened.\n"}),
+       false},
+      {10, false, DriverLines({"The torsion table file to.tab for 3D-optimization is\n", "missing or cannot be opened.\n"}),
+       false},
+      {ZUGRIFF::k3DFailed, true,
+       DriverLines({"There is not enough memory for this example.\n", "The 3D-calculation was aborted.\n",
+                    "The molecule in question is only partially optimized.\n"}),
+       false},
+      {ZUGRIFF::k3DFailed, false, internal, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+    window->displayFlags().showAtomNames = true;
+    window->displayFlags().showBalls = true;
+    window->view()->options().showCenters = true;
+    std::vector<bool> during;
+    auto watch = QObject::connect(window.get(), &ViewerMainWindow::optimizationProgress, [&] {
+      during.push_back(window->displayFlags().showAtomNames || window->displayFlags().showBalls ||
+                       window->view()->options().showCenters);
+      during.push_back(window->Button(viewer_button::kZoom)->isEnabled());
+    });
+    moldriver::Run3DScript run;
+    run.result = c.result;
+    run.out_of_memory = c.out_of_memory;
+    run.energies = {9.0};
+    run.xyz = Placement();
+    run.energy = 6.0f;
+    driver.Script3D(run);
+    messages.entries.clear();
+    picker.answers.push_back(path);
+    window->RunCommand(kOpenOptimization);
+    QObject::disconnect(watch);
+    const std::string label = std::to_string(c.result) + (c.out_of_memory ? " out of memory" : "");
+    if (c.stored) {
+      ASSERT_FALSE(messages.entries.empty()) << label;
+      EXPECT_EQ(messages.entries.back().text, "Energy:    6.000") << label;
+      if (!c.said.empty()) EXPECT_EQ(messages.entries.front().text, c.said) << label;
+    } else {
+      EXPECT_EQ(Said(), std::vector<std::string>{c.said}) << label;
+    }
+    EXPECT_FLOAT_EQ(ReadStoredEnergy(path), c.stored ? 6.0f : -1.0f) << label;
+    EXPECT_EQ(window->MoleculeShown(), c.stored) << label;
+    EXPECT_EQ(during, (std::vector<bool>{false, false})) << label << ": names, balls, centres and buttons off";
+    EXPECT_TRUE(window->displayFlags().showAtomNames && window->displayFlags().showBalls) << label;
+    EXPECT_TRUE(window->view()->options().showCenters) << label;
+    EXPECT_EQ(window->progressDialog(), nullptr);
+    EXPECT_TRUE(window->menuBar()->isEnabled() && window->view()->isEnabled()) << label;
+  }
+}
+
+TEST_F(ViewerWindow, TheProgressWindowShowsEachStepAndItsAbortStopsTheRun) {
+  const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  moldriver::Run3DScript run;
+  run.energies = {40.0, 20.25, 12.5, 11.0, 10.0};
+  run.xyz = Placement();
+  run.energy = 12.5f;
+  driver.Script3D(run);
+  std::vector<std::string> shown;
+  std::string title;
+  bool main_disabled = true;
+  QObject::connect(window.get(), &ViewerMainWindow::optimizationProgress, [&](int calls) {
+    OptimizationDialog* dialog = window->progressDialog();
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle().toStdString();
+    main_disabled = main_disabled && !window->menuBar()->isEnabled() && !window->view()->isEnabled() &&
+                    dialog->isVisible() && dialog->isEnabled();
+    shown.push_back((dialog->stepText() + " " + dialog->energyText() + " " + dialog->coordinateText()).toStdString());
+    if (calls == 3) dialog->abortButton()->click();
+  });
+  picker.answers.push_back(path);
+  window->RunCommand(kOpenOptimization);
+  EXPECT_EQ(driver.MonitorCalls(), 3) << "the driver stopped at the report after the click";
+  // Step and coordinate 1-based (the script moves coordinate i at step i), the energy with two decimals.
+  EXPECT_EQ(shown, (std::vector<std::string>{"1 40.00 1", "2 20.25 2", "3 12.50 3"}));
+  EXPECT_TRUE(main_disabled);
+  // Each atom type from the last to the first, with its count: nitrobenzene's two oxygens are of two types.
+  EXPECT_EQ(title, "O1O1N1C6H5 - Optimization");
+  ASSERT_EQ(messages.entries.size(), 2u);
+  EXPECT_NE(messages.entries[0].text.find("The 3D-calculation of the driver was aborted.\n"), std::string::npos);
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(path), 12.5f) << "the partial result is stored";
+  EXPECT_TRUE(window->MoleculeShown());
+}
+
+TEST_F(ViewerWindow, NothingElseStartsWhileARunIsOn) {
+  const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  const std::string other = viewer_test::WriteKbf(Path("other.kbf"), nitrobenzene, -1.0f);
+  const std::string placed = viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f);
+  moldriver::Run3DScript run;
+  run.energies = {5.0};
+  run.xyz = Placement();
+  driver.Script3D(run);
+  driver.Script3D(run);
+  std::vector<int> answers;
+  QObject::connect(window.get(), &ViewerMainWindow::optimizationProgress, [&] {
+    picker.answers.push_back(other);
+    window->RunCommand(kOpenOptimization);
+    window->RunCommand(kOpenDisplay);
+    window->RunCommand(kRandomCoordinates);
+    answers.push_back(window->OptimizeKbfFile(other));
+    answers.push_back(window->OptimizeSdFile(other));
+    answers.push_back(window->Reoptimize(1));
+    answers.push_back(window->DisplayFile(placed, 1));
+  });
+  picker.answers.push_back(path);
+  window->RunCommand(kOpenOptimization);
+  EXPECT_EQ(DriverRuns(), 1);
+  EXPECT_EQ(picker.requests.size(), 1u) << "no file dialog during the run";
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(other), -1.0f);
+  EXPECT_EQ(window->windowTitle(), "Rotasco+ 3.5 - [unplaced.kbf]");
+}
+
+TEST_F(ViewerWindow, ClosingDuringARunWaitsForTheDriver) {
+  window->show();
+  const std::string path = viewer_test::WriteKbf(Path("unplaced.kbf"), nitrobenzene, -1.0f);
+  moldriver::Run3DScript run;
+  run.energies = {5.0, 4.0, 3.0};
+  run.xyz = Placement();
+  run.energy = 3.0f;
+  driver.Script3D(run);
+  bool open_after_close = false;
+  QObject::connect(window.get(), &ViewerMainWindow::optimizationProgress, [&](int calls) {
+    if (calls != 1) return;
+    window->close();
+    open_after_close = window->isVisible() && (driver.GetFLAG() & ZUGRIFF::kAbort3D) != 0;
+  });
+  picker.answers.push_back(path);
+  window->RunCommand(kOpenOptimization);
+  EXPECT_TRUE(open_after_close) << "the window stays until the driver returns";
+  EXPECT_EQ(driver.MonitorCalls(), 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(path), 3.0f) << "the partial result is kept";
+}
+
+TEST_F(ViewerWindow, ReoptimisationStartsFromTheShownOrFromNewCoordinates) {
+  ASSERT_EQ(window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1), 0);
+  moldriver::Run3DScript run;
+  run.xyz = Placement();
+  run.energy = 1.5f;
+  driver.Script3D(run);
+  window->RunCommand(kCurrentCoordinates);
+  ASSERT_EQ(DriverRuns(), 1);
+  const Molecule sent = Placements()[0].molecule;
+  ASSERT_TRUE(sent.has3D());
+  const double d01 = std::hypot(nitrobenzene.atom3D(0).x - nitrobenzene.atom3D(1).x,
+                                nitrobenzene.atom3D(0).y - nitrobenzene.atom3D(1).y,
+                                nitrobenzene.atom3D(0).z - nitrobenzene.atom3D(1).z);
+  EXPECT_NEAR(std::hypot(sent.atom3D(0).x - sent.atom3D(1).x, sent.atom3D(0).y - sent.atom3D(1).y,
+                         sent.atom3D(0).z - sent.atom3D(1).z),
+              d01, 1e-3)
+      << "the shown coordinates, in angstrom";
+  EXPECT_FLOAT_EQ(window->view()->scene()->molecule().getEnergy(), 1.5f);
+  EXPECT_EQ(Said(), std::vector<std::string>{"Energy:    1.500"});
+  EXPECT_TRUE(window->Button(viewer_button::kZoom)->isEnabled());
+  // From new coordinates: the driver gets none; a failed run leaves the buttons usable.
+  messages.entries.clear();
+  window->RunCommand(kRandomCoordinates);
+  ASSERT_EQ(DriverRuns(), 2);
+  EXPECT_FALSE(Placements()[1].molecule.has3D());
+  EXPECT_EQ(Said(), std::vector<std::string>{DriverMessageText(12)});
+  EXPECT_TRUE(window->Button(viewer_button::kZoom)->isEnabled());
+  EXPECT_TRUE(window->MoleculeShown());
+  EXPECT_FLOAT_EQ(ReadStoredEnergy(Path("placed.kbf")), 2.0f) << "nothing is written";
 }
 
 TEST_F(ViewerWindow, AnSdFileIsPlacedIntoAListBesideIt) {
   const std::string path = viewer_test::WriteText(Path("nitrobenzene.sdf"), viewer_test::FixtureRecord("nitrobenzene"));
-  OpenForOptimization(path, 9.5f);
+  OpenForOptimization(path, 9.5f, "MDL MolFile (*.sdf)");
   ASSERT_EQ(DriverRuns(), 1);
   EXPECT_FLOAT_EQ(ReadStoredEnergy(Path("nitrob_1.kbf")), 9.5f);
   EXPECT_TRUE(window->MoleculeShown());
@@ -364,7 +619,7 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
 
 TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
   window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
-  for (int id : {kCurrentCoordinates, kRandomCoordinates, kCalculateIsomers, kHighlightCenters, kDescriptors}) {
+  for (int id : {kCalculateIsomers, kHighlightCenters, kDescriptors}) {
     messages.entries.clear();
     window->RunCommand(id);
     EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;

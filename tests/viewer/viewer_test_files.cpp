@@ -25,6 +25,13 @@ std::string FixtureRecord(const std::string& name) {
   return {};
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
 std::string Record(const std::vector<std::tuple<const char*, double, double, double>>& atoms,
                    const std::vector<std::pair<int, int>>& bonds) {
   std::ostringstream out;

@@ -18,6 +18,8 @@ std::string Record(const std::vector<std::tuple<const char*, double, double, dou
                    const std::vector<std::pair<int, int>>& bonds);
 // Writes the text to the file; the path back.
 std::string WriteText(const std::string& path, const std::string& text);
+// The file's bytes (empty when it cannot be read).
+std::string ReadBytes(const std::string& path);
 // The record imported into a molecule with 3D points; an empty molecule when the import fails.
 Molecule ImportRecord(const std::string& record);
 // Writes a KBF list of the molecule `copies` times with the stored energy; the path back.
