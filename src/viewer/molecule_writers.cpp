@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Upper(std::string text) {
+std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -61,14 +61,14 @@ int VantixOrderNumber(const std::string& type_name) {
   static const std::map<std::string, int> numbers = {{"C", 6},   {"O", 8},  {"N", 7},  {"F", 9},
                                                       {"CL", 17}, {"BR", 35}, {"I", 53}, {"B", 5},
                                                       {"P", 15},  {"S", 16}, {"SI", 14}, {"NA", 11}};
-  auto it = numbers.find(Upper(type_name));
+  auto it = numbers.find(UpperCase(type_name));
   return it == numbers.end() ? 0 : it->second;
 }
 
 std::string PdbText(const Molecule& m, float scale) {
   std::string text;
   const int atoms = static_cast<int>(m.atomC());
-  for (int i = 0; i < atoms; ++i) text += PdbAtom(i + 1, Upper(m.TypeOfAtom(i).name()), m.atom3D(i), scale, true);
+  for (int i = 0; i < atoms; ++i) text += PdbAtom(i + 1, UpperCase(m.TypeOfAtom(i).name()), m.atom3D(i), scale, true);
   const std::vector<AttachedPoint> attached = AttachedPoints(m);
   // The hydrogens, then the free valences, each in point order and numbered by their point.
   for (bool free_valence : {false, true}) {

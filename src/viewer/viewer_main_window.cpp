@@ -31,6 +31,7 @@
 #include "gui/user_messages.h"
 #include "kbf/kbf.h"
 #include "moldriver/zugriff.h"
+#include "viewer/about_dialog.h"
 #include "viewer/color_selection_dialog.h"
 #include "viewer/graphics_options_dialog.h"
 #include "viewer/hold_button.h"
@@ -141,7 +142,7 @@ ViewerMainWindow::ViewerMainWindow(IniFile& ini, ZUGRIFF& driver, UserMessages& 
       chooser_(std::move(chooser)),
       program_folder_(std::move(program_folder)),
       view_(new MoleculeView3D(messages, this, this)) {
-  setWindowTitle("Rotasco+ 3.5");
+  setWindowTitle("RotAsco+ 3.5");
   auto* centre = new QWidget;
   auto* layout = new QHBoxLayout(centre);
   layout->setContentsMargins(6, 6, 6, 6);
@@ -692,9 +693,11 @@ void ViewerMainWindow::RunCommand(int id) {
       break;
     case kColorOptions: EditColors(); break;
     case kCopyBitmap: QApplication::clipboard()->setPixmap(view_->grab()); break;
-    case kAbout:
-      QMessageBox::about(this, "About rotasco", "rotasco\n3D molecule viewer of KARVEN-MS");
+    case kAbout: {
+      AboutDialog about(this);
+      about.exec();
       break;
+    }
     case kOptions: RunGraphicsOptions(); break;
     case kDistance:
       GrabMeasure(2, "Grabbing the distance between two atoms. Click on atoms to select them.");

@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QStatusBar>
 #include <QUrl>
@@ -33,6 +35,7 @@
 #include "support/gui_harness.h"
 #include "support/temp_dir_test.h"
 #include "viewer/color_selection_dialog.h"
+#include "viewer/about_dialog.h"
 #include "viewer/molecule_view.h"
 #include "viewer/optimization_dialog.h"
 #include "viewer/hold_button.h"
@@ -643,6 +646,106 @@ TEST_F(ViewerWindow, HelpCommandsOpenTheInstallationsPages) {
   urls.result = false;
   window->RunCommand(kHelpIndex);
   EXPECT_EQ(Said(), std::vector<std::string>{"Cannot open the help page /opt/rotasco/html/rotasco/index.html"});
+}
+
+// Every item of the full menu bar in menu order: id (0 for a popup), text and help text.
+struct MenuRow {
+  int id;
+  const char* text;
+  const char* help;
+};
+const MenuRow kFullBar[] = {
+    {0, "&File", "Several functions concerning the current molecule"},
+    {kOpenDisplay, "&Open for display...", "Open a molecule file with stored coordinates and display it"},
+    {kOpenOptimization, "O&pen for optimization...", "Open a molecule file, compute its spatial placement and display it"},
+    {kLoadSecond, "&Load Second...", "Load a second molecule and display both"},
+    {kFitSecond, "&Fit second", "Compute best fit of second molecule with current molecule"},
+    {kSaveAs, "&Save as...", "Save this molecule with current coordinates to a file in various formats"},
+    {0, "O&ptimize", "Recalculate the coordinates of the current isomer"},
+    {kCurrentCoordinates, "&Current coordinates", "Take current coordinates and minimize the energy further"},
+    {kRandomCoordinates, "&Random coordinates", "Compute a new 3D placement, starting with random coordinates"},
+    {kExit, "&Exit", "Exit ROTASCO"},
+    {0, "&Graphics", "Changes the display style, examines the placement"},
+    {kCopyBitmap, "&Copy as Bitmap", "Copy the current picture as bitmap to the clipboard"},
+    {kOptions, "&Options...", "Change various options like display style, speed or projection"},
+    {kColor, "&Color", "Toggle colored display"},
+    {kColorOptions, "Co&loroptions...", "Change the colors of atom types and background"},
+    {0, "&Grab measures", "Measure the current molecule"},
+    {kDistance, "&Distance", "Get distance (click on two atoms)"},
+    {kAngle, "&Angle", "Get angle (click on three atoms)"},
+    {kTorsion, "&Torsion angle", "Get torsion angle (Click on four atoms)"},
+    {0, "&Stereoisomerism", "Calculates and displays configurational isomers"},
+    {kCalculateIsomers, "Calculate &isomers", "Calculate all configurational isomers to the current molecule"},
+    {kHighlightCenters, "Highlight &centers", "Toggle the marking of all stereocenters with red balls"},
+    {kDescriptors, "&Descriptors", "Toggle the display of R/S or cis/trans descriptors"},
+    {0, "&Help", "Provides help information"},
+    {kHelpIndex, "&Index", "Display the overview over the available help information"},
+    {kHelpOnHelp, "&Help on Help", "Show advice how to use help information"},
+    {kAbout, "&About...", "Display version information about ROTASCO"},
+};
+
+// The items of a menu and its submenus in order, the popups before their items.
+void Walk(QMenu* menu, std::vector<QAction*>& out) {
+  out.push_back(menu->menuAction());
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    if (a->menu() != nullptr) {
+      Walk(a->menu(), out);
+    } else {
+      out.push_back(a);
+    }
+  }
+}
+
+TEST_F(ViewerWindow, EveryMenuItemHasItsIdTextAndHelp) {
+  EXPECT_EQ(window->windowTitle(), "RotAsco+ 3.5") << "the start title";
+  window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
+  std::vector<QAction*> items;
+  for (QAction* popup : window->menuBar()->actions()) Walk(popup->menu(), items);
+  ASSERT_EQ(items.size(), std::size(kFullBar));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuRow& row = kFullBar[i];
+    EXPECT_EQ(items[i]->text().toStdString(), row.text) << i;
+    EXPECT_EQ(items[i]->statusTip().toStdString(), row.help) << row.text;
+    if (row.id != 0) EXPECT_EQ(window->Action(row.id), items[i]) << row.text;
+  }
+  // The start bar: File with 201, 250 and 204, Help with its three, the same items.
+  window->DisplayFile(Path("missing.kbf"), 1);
+  std::vector<QAction*> start_items;
+  for (QAction* popup : window->menuBar()->actions()) Walk(popup->menu(), start_items);
+  std::vector<std::string> texts;
+  for (QAction* a : start_items) texts.push_back(a->text().toStdString() + " | " + a->statusTip().toStdString());
+  std::vector<std::string> expected;
+  for (int at : {0, 1, 2, 9, 23, 24, 25, 26}) {
+    expected.push_back(std::string(kFullBar[at].text) + " | " + kFullBar[at].help);
+  }
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(start_items[1], window->Action(kOpenDisplay));
+}
+
+TEST_F(ViewerWindow, AboutShowsTheVersionCentredOnTheScreen) {
+  window->move(0, 0);
+  window->show();
+  std::string title, version;
+  bool picture = false;
+  QPoint centre_offset(99, 99);
+  testing_support::ModalAnswer answer([&](QDialog* d) {
+    auto* about = qobject_cast<AboutDialog*>(d);
+    ASSERT_NE(about, nullptr);
+    title = about->windowTitle().toStdString();
+    version = about->versionLabel()->text().toStdString();
+    picture = !about->pictureLabel()->pixmap().isNull();
+    const QRect screen = about->screen()->geometry();
+    centre_offset = about->frameGeometry().center() - screen.center();
+    about->okButton()->click();
+  });
+  window->RunCommand(kAbout);
+  ASSERT_TRUE(answer.answered());
+  EXPECT_EQ(title, "About ROTASCO");
+  EXPECT_EQ(version, "Professional version 3.5 for Linux");
+  EXPECT_TRUE(picture);
+  EXPECT_LE(std::abs(centre_offset.x()), 1);
+  EXPECT_LE(std::abs(centre_offset.y()), 1);
 }
 
 TEST_F(ViewerWindow, TheColourCommandSwitchesBetweenAtomColoursAndTheLineColour) {
