@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/stream_line.h"
 #include "kernel/input/inputfile_io.h"
 #include "kernel/input/inputfile_sections.h"
 
@@ -93,8 +94,13 @@ bool INPUTFILE40::LeseFile(std::istream& in, INPUTFILE40& r) {
       Lese_SUBFORMEL_TYPES, Lese_SPRUNE_AUT_ORDER, Lese_AROM,             Lese_SUBSTR_LIST,
   };
   const kernel::input::ClassicNumbers classic(in);
+  const std::streampos start = in.tellg();
   for (Reader read : kReaders) {
-    if (!read(in, r)) return false;
+    if (read(in, r)) continue;
+    // The reader's message names the item; the line it stands in follows.
+    const std::string note = kernel::LineNote(kernel::StreamLine(in, start));
+    if (!note.empty()) AppendWarningFile(note.c_str());
+    return false;
   }
 
   // Single-member groups that must be present are fixed into the structure

@@ -8,6 +8,7 @@
 #include "kbf/kbf.h"
 #include "kbf/kbf_molecule.h"
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/stream_line.h"
 #include "kernel/convert/kbf_convert.h"
 #include "kernel/files/molfile.h"
 #include "kernel/substructure/lese_util.h"
@@ -42,9 +43,15 @@ bool FromSubstructureFile(SUBSTR_INP& target, const std::string& path, int n) {
   std::ifstream in(path);
   if (!in.is_open()) return false;
   target.source_folder = FolderOf(path).c_str();
+  const std::streampos start = in.tellg();
   for (int k = 1; k <= n; ++k) {
     in >> target;
-    if (!target.read_ok) return false;
+    if (!target.read_ok) {
+      // The reader's message names the item; the line and the file follow.
+      const std::string note = kernel::LineNote(kernel::StreamLine(in, start), path);
+      if (!note.empty()) AppendWarningFile(note.c_str());
+      return false;
+    }
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // helpers that put it into an input record or compare records.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,12 @@ void FillInput(const FormulaSpec& spec, INPUTFILE40& r);
 std::string WriteToString(INPUTFILE40& r);
 // Reads `text` into `r`; the reader's result.
 bool ReadFromString(const std::string& text, INPUTFILE40& r);
+
+// "in line N\n" for the line of text that holds offset `at`.
+inline std::string LineOf(const std::string& text, std::size_t at) {
+  return "in line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+         "\n";
+}
 
 // Every item the file carries is equal (gtest expectations, with the item's
 // name in the failure message).

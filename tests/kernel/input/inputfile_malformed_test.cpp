@@ -1,7 +1,8 @@
 // Damaged input files: every reader stops at the first bad word with exactly
-// its own message in "./karven.wrn".
+// its own message in "./karven.wrn", followed by the line of that word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,17 +103,21 @@ class InputDamage : public testing_support::TempDirTest, public ::testing::WithP
 TEST_P(InputDamage, ReaderStopsWithTheItemsMessage) {
   const Damage& d = GetParam();
   std::string text;
+  // The damage's last word is where the reader stops: the message names its line.
+  long line = 1;
   if (!d.find.empty()) {
     text = Golden();
     const std::size_t at = text.find(d.find);
     ASSERT_NE(at, std::string::npos) << d.find;
     ASSERT_EQ(text.find(d.find, at + 1), std::string::npos) << "not unique: " << d.find;
     text.replace(at, d.find.size(), d.replace);
+    const std::size_t last = at + d.replace.find_last_not_of(" \t\r\n");
+    line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(last), '\n'));
   }
   INPUTFILE40 r;
   EXPECT_FALSE(ReadFromString(text, r));
   EXPECT_FALSE(r.lese_ok);
-  EXPECT_EQ(WrnFile(), d.warning);
+  EXPECT_EQ(WrnFile(), d.warning + "in line " + std::to_string(line) + "\n");
   EXPECT_EQ(ErrFile(), "");
 }
 

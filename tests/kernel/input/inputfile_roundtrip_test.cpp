@@ -106,7 +106,7 @@ TEST_F(InputRoundTrip, ConstructionGivesTheDefaultsOfInit) {
   EXPECT_TRUE(fresh.schreibe_ok);
   INPUTFILE40 back;
   EXPECT_FALSE(ReadFromString(text, back));
-  EXPECT_EQ(WrnFile(), "Couldn't read the number of atomnames !\n");
+  EXPECT_EQ(WrnFile(), "Couldn't read the number of atomnames !\n" + input_testing::LineOf(text, text.find("ATOMNAMES")));
 }
 
 TEST_F(InputRoundTrip, GoldenFileWithEverySwitchOnReadsAndWritesBackByteIdentical) {

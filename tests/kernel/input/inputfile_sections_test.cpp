@@ -74,7 +74,8 @@ TEST_F(InputSections, AFileThatStopsInASectionKeepsWhatWasReadBefore) {
   const std::string cut = golden.substr(0, golden.find("2\t1\t-1 0 1"));
   INPUTFILE40 r;
   EXPECT_FALSE(ReadFromString(cut, r));
-  EXPECT_EQ(WrnFile(), "Couldn't read hybrid(2,1) !\n");
+  // The text ends in the section: the message names the line of its last word.
+  EXPECT_EQ(WrnFile(), "Couldn't read hybrid(2,1) !\n" + input_testing::LineOf(cut, cut.find_last_not_of(" \t\r\n")));
   EXPECT_TRUE(r.with_hybrid);
   EXPECT_EQ(r.comp_max, 5000);
   EXPECT_EQ(r.atomnamen.x1_used, 3);
@@ -225,8 +226,9 @@ TEST_F(InputSections, EveryListedFileIsTestLoadedThroughTheInstalledLoader) {
   kernel::input::SetSubstrTestLoader(std::move(previous));
 
   EXPECT_FALSE(read);
-  // The loader's own message and no second one.
-  EXPECT_EQ(WrnFile(), "loader: b.sdf holds no structure\n");
+  // The loader's own message and no second one, then the line that names the file.
+  const std::string golden = SectionGolden();
+  EXPECT_EQ(WrnFile(), "loader: b.sdf holds no structure\n" + input_testing::LineOf(golden, golden.find("\"b.sdf\"")));
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].path, "sub dir/ring a.mol");
   EXPECT_EQ(calls[1].path, "b.sdf");

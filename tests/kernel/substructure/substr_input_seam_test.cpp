@@ -2,6 +2,7 @@
 // listed file must load as a substructure, a molfile or SD file, or a KBF list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,7 +63,8 @@ TEST_F(SubstrInputSeamTest, ListedFilesMustLoad) {
       {"three.sdf", true,
        "Lese_SUBSTR_INP_BASE(methane):\nCouldn't read the keyword 'ATOMANZ'\t!\n"},  // the substructure attempt came
                                                                                      // first
-      {"notes.txt", false, "Lese_SUBSTR_INP_BASE(ATOMS):\nCouldn't read the keyword 'ATOMANZ'\t!\n"},
+      {"notes.txt", false,
+       "Lese_SUBSTR_INP_BASE(ATOMS):\nCouldn't read the keyword 'ATOMANZ'\t!\nin line 1 of notes.txt\n"},
       {"gone.sub", false, "Couldn't open gone.sub !\n"},
   };
   for (const Case& c : cases) {
@@ -75,7 +77,12 @@ TEST_F(SubstrInputSeamTest, ListedFilesMustLoad) {
       EXPECT_STREQ(record.substr_files(KPOS, 1, 1).path.Text(), c.file);
       EXPECT_EQ(WrnFile().rfind(c.warning, 0), 0u) << WrnFile();
     } else {
-      EXPECT_EQ(WrnFile(), c.warning);
+      // The loader's message, then the line of the input file that names the file.
+      const std::string text = InputNaming(c.file);
+      const std::size_t named = text.find(std::string("\"") + c.file + "\"");
+      const std::string line =
+          "in line " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(named), '\n'));
+      EXPECT_EQ(WrnFile(), c.warning + line + "\n");
     }
   }
 }

@@ -2,6 +2,7 @@
 // a KBF list; the molecule as a pattern with explicit hydrogens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,30 @@ TEST_F(SubstrLoadTest, SubstructureFileStructureNumber) {
   int8_t kind = kSubstrFileSubstr;
   EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("two.sub"), kind, 3, -1));
   EXPECT_EQ(kind, kSubstrFileAny);
+}
+
+TEST_F(SubstrLoadTest, DamagedRecordIsNamedWithItsLineAndFile) {
+  // The second record's bond table holds a 5 (bonds go up to 4) in its second adjacency row.
+  const std::string first = substr_test::ThreeAtoms("KARVEN_SUBSTR_FILE 401\nfirst") + substr_test::NoConditions();
+  std::string second = substr_test::ThreeAtoms("KARVEN_SUBSTR_FILE 401\nsecond") + substr_test::NoConditions();
+  const std::size_t row = second.find("ADJLIST\n1 2\n1 1\n") + std::string("ADJLIST\n1 2\n").size();
+  second.replace(row, 3, "5 1");
+  const std::string text = first + second;
+  {
+    std::ofstream out("damaged.sub", std::ios::binary);
+    out << text;
+  }
+  const std::string prefix = text.substr(0, first.size() + row);
+  const long line = 1 + static_cast<long>(std::count(prefix.begin(), prefix.end(), '\n'));
+  SUBSTR_INP s;
+  int8_t kind = kSubstrFileSubstr;
+  EXPECT_FALSE(Lese_SUBSTR(s, STRING_TG("damaged.sub"), kind, 2, -1));
+  const std::string warnings = WrnFile();
+  EXPECT_NE(warnings.find("Lese_SUBSTR_INP_BASE(second)"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("adj.X3Used(1,3)"), std::string::npos) << warnings;
+  const std::string note = "in line " + std::to_string(line) + " of damaged.sub\n";
+  ASSERT_GE(warnings.size(), note.size());
+  EXPECT_EQ(warnings.substr(warnings.size() - note.size()), note) << warnings;
 }
 
 TEST_F(SubstrLoadTest, MoleculeWithChargesRadicalsAnd2DCoordinates) {
