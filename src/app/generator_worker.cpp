@@ -41,7 +41,10 @@ void LogRefused(const std::string& formula, const std::string& reasons, std::str
   text += reasons.empty() ? std::string(" without a reason") : ":\n" + reasons;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   if (ms_paths.LogError(KPOS, text) || unlogged->size() >= kMaxUnlogged) return;
-  *unlogged += (unlogged->empty() ? "" : "\n") + text.substr(0, kMaxUnlogged - unlogged->size());
+  // Appended piece by piece: GCC 12 takes the copy of a temporary's sum for an overflow.
+  const std::size_t room = kMaxUnlogged - unlogged->size();
+  if (!unlogged->empty()) unlogged->push_back('\n');
+  unlogged->append(text, 0, room);
 }
 
 }  // namespace

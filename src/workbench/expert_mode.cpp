@@ -18,6 +18,7 @@
 #include "classify/sortavo_log.h"
 #include "classify/spectral_features.h"
 #include "handover/vedra_transformer.h"
+#include "kernel/foundation/binary_stream.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/regular_file.h"
 #include "kernel/foundation/run_folder.h"
@@ -52,7 +53,8 @@ struct ExpertMode::RunState {
   std::vector<uint32_t> masses;
   std::unique_ptr<VedraTransformer> transformer;
   INPUTFILE40 input;
-  std::list<MOLECULE> made;  // newest first
+  BSTbase stream;  // the run's thread's, for the records
+  StructureRecords::Entry entry;
 
   void Text(int field, const std::string& text) const {
     if (texts) texts(field, text);
@@ -130,11 +132,11 @@ std::vector<uint32_t> ExpertMode::CandidateMasses(uint32_t base, float massPreci
 
 ExpertMode::Outcome ExpertMode::Run(const Settings& settings, const StructureRanking::Stop& stop,
                                     const TextSink& texts) {
-  RunState run{settings, stop, texts, {}, {}, {}, {}, {}, {}, {}, {}};
+  RunState run{settings, stop, texts, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& [field, text] : ParameterTexts(settings)) run.Text(field, text);
   {
     std::lock_guard lock(mutex_);
-    results_.clear();
+    results_.Clear();
     ranked_.clear();
     formulas_.clear();
     rankedDone_ = false;
@@ -335,9 +337,9 @@ bool ExpertMode::Generate(RunState& run) {
       }
       ++count;
       if (!s.noStore) {
-        run.made.push_front(job.Structure());
+        StructureRecords::Encode(job.Structure(), run.stream, run.entry);
         std::lock_guard lock(mutex_);
-        results_.push_front(job.Structure());
+        results_.Append(run.entry);
       }
       if (s.maxStructuresPerFormula > 0 && count >= s.maxStructuresPerFormula) {
         job.Cancel();
@@ -362,9 +364,21 @@ bool ExpertMode::RankStructures(RunState& run) {
   generator.fragmentationReactions = reactions.fragmentations;
   int analyzed = 0;
   float best = 100.0f;
-  for (const MOLECULE& m : run.made) {
+  // The structures of this run, newest first; only this thread adds to the list.
+  std::size_t made = 0;
+  {
+    std::lock_guard lock(mutex_);
+    made = results_.Size();
+  }
+  for (std::size_t i = made; i-- > 0;) {
+    StructureRecords::Structure m;
+    {
+      std::lock_guard lock(mutex_);
+      m = results_.At(i);
+    }
+    if (!m) continue;
     auto structure = std::make_unique<MOLECULE_MM>();
-    structure->SetMolecule(m);
+    structure->SetMolecule(*m);
     if (CollectFragments(generator, *structure, atoms_, true, run.stop) != FragmentsEnd::kDone) {
       run.Text(kAnalyzed, Whole(analyzed));
       run.Text(kBestMatch, MatchText(best));
@@ -378,11 +392,12 @@ bool ExpertMode::RankStructures(RunState& run) {
     }
     best = std::min(best, structure->value);
     {
+      // The rating is kept with the structure's place in the result list; the fragments go.
       std::lock_guard lock(mutex_);
       // Before the first entry rated equal or worse.
       const auto at = std::lower_bound(ranked_.begin(), ranked_.end(), structure->value,
-                                       [](const std::unique_ptr<MOLECULE_MM>& e, float v) { return e->value < v; });
-      ranked_.insert(at, std::move(structure));
+                                       [](const RankedEntry& e, float v) { return e.value < v; });
+      ranked_.insert(at, RankedEntry{structure->value, i});
     }
     ++analyzed;
     run.Text(kAnalyzed, Whole(analyzed));
@@ -393,7 +408,16 @@ bool ExpertMode::RankStructures(RunState& run) {
 
 std::vector<MOLECULE> ExpertMode::Results() const {
   std::lock_guard lock(mutex_);
-  return {results_.begin(), results_.end()};
+  std::vector<MOLECULE> out;
+  out.reserve(results_.Size());
+  for (std::size_t i = results_.Size(); i-- > 0;)
+    if (const StructureRecords::Structure m = results_.At(i)) out.push_back(*m);
+  return out;
+}
+
+std::size_t ExpertMode::ResultBytes() const {
+  std::lock_guard lock(mutex_);
+  return results_.Bytes() + ranked_.capacity() * sizeof(RankedEntry);
 }
 
 bool ExpertMode::Ranked() const {
@@ -406,10 +430,11 @@ std::vector<std::pair<MOLECULE, float>> ExpertMode::ViewStructures(bool& named) 
   std::vector<std::pair<MOLECULE, float>> out;
   named = rankedDone_;
   if (rankedDone_) {
-    for (const auto& s : ranked_)
-      if (s->HasMolecule()) out.emplace_back(*s->Molecule(), s->value);
+    for (const RankedEntry& r : ranked_)
+      if (const StructureRecords::Structure m = results_.At(r.result)) out.emplace_back(*m, r.value);
   } else {
-    for (const MOLECULE& m : results_) out.emplace_back(m, 0.0f);
+    for (std::size_t i = results_.Size(); i-- > 0;)
+      if (const StructureRecords::Structure m = results_.At(i)) out.emplace_back(*m, 0.0f);
   }
   return out;
 }
@@ -424,7 +449,7 @@ std::vector<std::pair<MOLECULE, std::string>> ExpertMode::ViewList() const {
 std::vector<float> ExpertMode::RankedRatings() const {
   std::lock_guard lock(mutex_);
   std::vector<float> out;
-  for (const auto& s : ranked_) out.push_back(s->value);
+  for (const RankedEntry& r : ranked_) out.push_back(r.value);
   return out;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "workbench/structure_ranking.h"
+#include "workbench/structure_records.h"
 #include "kernel/input/inputfile40.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/empform.h"
@@ -84,6 +84,8 @@ class ExpertMode {
 
   // Copies for the windows, safe while a run goes on.
   std::vector<MOLECULE> Results() const;
+  // The bytes the result lists hold in memory: generated and ranked structures.
+  std::size_t ResultBytes() const;
   bool Ranked() const;
   // What View hands over: after a complete run the ranked structures (best first) named by their match,
   // otherwise the generated structures (newest first) without names.
@@ -106,8 +108,13 @@ class ExpertMode {
   TranSpec spectrumCopy_;
   spectrum spectrum_;
   mutable std::mutex mutex_;  // guards what the windows read while a run goes on
-  std::deque<MOLECULE> results_;  // newest first
-  std::vector<std::unique_ptr<MOLECULE_MM>> ranked_;  // by rating, ascending
+  // A rated structure: its rating and its place in results_.
+  struct RankedEntry {
+    float value;
+    std::size_t result;
+  };
+  StructureRecords results_;  // oldest first
+  std::vector<RankedEntry> ranked_;  // by rating, ascending
   std::vector<EmpForm> formulas_;
   bool rankedDone_ = false;
 };

@@ -9,7 +9,6 @@
 #include "workbench/formula_editor.h"
 #include "handover/formula_input.h"
 #include "handover/substructure_ops.h"
-#include "kernel/files/molecule_record.h"
 #include "kernel/foundation/binary_stream.h"
 #include "kernel/foundation/dir_entry.h"
 #include "kernel/foundation/lists.h"
@@ -336,51 +335,29 @@ bool KarvenSession::WriteInputFile() {
 
 void KarvenSession::ClearResults() {
   std::lock_guard lock(results_mutex_);
-  records_.clear();
-  ends_.clear();
-  held_.clear();
+  results_.Clear();
 }
 
 void KarvenSession::AddResult(const MOLECULE& structure) {
-  Structure held;
-  if (WriteMoleculeRecord(structure, record_, *stream_) != 0) held = std::make_shared<const MOLECULE>(structure);
+  StructureRecords::Encode(structure, *stream_, entry_);
   std::lock_guard lock(results_mutex_);
-  if (held) {
-    held_.emplace(ends_.size(), std::move(held));
-  } else {
-    records_.insert(records_.end(), record_.begin(), record_.end());
-  }
-  ends_.push_back(records_.size());
+  results_.Append(entry_);
 }
 
 std::vector<KarvenSession::Structure> KarvenSession::Snapshot() const {
-  std::vector<uint8_t> records;
-  std::vector<std::size_t> ends;
-  std::map<std::size_t, Structure> held;
+  StructureRecords results;
   {
     std::lock_guard lock(results_mutex_);
-    records = records_;
-    ends = ends_;
-    held = held_;
+    results = results_;
   }
   std::vector<Structure> out;
-  out.reserve(ends.size());
-  BSTbase stream;
-  for (std::size_t i = ends.size(); i-- > 0;) {
-    if (auto h = held.find(i); h != held.end()) {
-      out.push_back(h->second);
-      continue;
-    }
-    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-    auto m = std::make_shared<MOLECULE>();
-    stream.OpenString(records.data() + begin, static_cast<int32_t>(ends[i] - begin), BSTbase::kModeRead);
-    ReadMolecule(stream, *m);
-    if (stream.error == 0) out.push_back(std::move(m));
-  }
+  out.reserve(results.Size());
+  for (std::size_t i = results.Size(); i-- > 0;)
+    if (Structure m = results.At(i)) out.push_back(std::move(m));
   return out;
 }
 
 std::size_t KarvenSession::ResultCount() const {
   std::lock_guard lock(results_mutex_);
-  return ends_.size();
+  return results_.Size();
 }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "workbench/structure_records.h"
+
 class BSTbase;
 class EmpForm;
 class INPUTFILE40;
@@ -38,7 +40,7 @@ class KarvenSession {
     std::string message;
     bool changed = false;
   };
-  using Structure = std::shared_ptr<const MOLECULE>;
+  using Structure = StructureRecords::Structure;
 
   static constexpr const char* kNoSelection = "No item selected";
   static constexpr const char* kNoSubstructure = "No valid substructure file !";
@@ -115,11 +117,9 @@ class KarvenSession {
   std::vector<std::string> badlist_;
 
   // The adding thread's own record and stream.
-  std::vector<uint8_t> record_;
+  StructureRecords::Entry entry_;
   std::unique_ptr<BSTbase> stream_;
 
   mutable std::mutex results_mutex_;
-  std::vector<uint8_t> records_;       // the records, oldest first
-  std::vector<std::size_t> ends_;      // where record i ends in records_
-  std::map<std::size_t, Structure> held_;  // structures without a record, by their index
+  StructureRecords results_;  // oldest first
 };

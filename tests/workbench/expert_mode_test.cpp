@@ -104,6 +104,13 @@ TEST_F(ExpertModeTest, FullRunRanksTheGeneratedStructures) {
   const auto view = e.ViewList();
   ASSERT_EQ(view.size(), results.size());
   for (std::size_t k = 0; k < view.size(); ++k) EXPECT_EQ(view[k].second, MatchText(ratings[k]));
+  // The lists hold records, not molecules: well under 200 bytes a structure for both of them together.
+  EXPECT_LT(e.ResultBytes(), 200 * results.size()) << e.ResultBytes() / results.size() << " bytes a structure";
+  // The ranked structures are the generated ones.
+  for (const auto& entry : view) {
+    const MOLECULE& m = entry.first;
+    EXPECT_TRUE(std::any_of(results.begin(), results.end(), [&m](const MOLECULE& r) { return r == m; }));
+  }
   // Every structure has one of the suggested formulas.
   for (const auto& [m, name] : view) {
     EmpForm f(program_atoms);
