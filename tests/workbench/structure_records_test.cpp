@@ -27,7 +27,7 @@ MOLECULE ButylAcrylate() {
   return m;
 }
 
-MOLECULE CyclohexaneCarboxylicAcid() {
+MOLECULE MethylCyclopentanecarboxylate() {
   MOLECULE m;
   Build(m, "methyl cyclopentanecarboxylate",
         {{"C", 1}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 2}, {"C", 0}, {"O", 0}, {"O", 0}, {"C", 3}},
@@ -36,7 +36,7 @@ MOLECULE CyclohexaneCarboxylicAcid() {
 }
 
 TEST(StructureRecords, StructuresComeBackEqualInTheirOrder) {
-  const std::vector<MOLECULE> in = {Dione(), ButylAcrylate(), CyclohexaneCarboxylicAcid()};
+  const std::vector<MOLECULE> in = {Dione(), ButylAcrylate(), MethylCyclopentanecarboxylate()};
   StructureRecords list;
   EXPECT_TRUE(list.Empty());
   for (int round = 0; round < 2; ++round)
@@ -52,7 +52,7 @@ TEST(StructureRecords, StructuresComeBackEqualInTheirOrder) {
   StructureRecords copy = list;
   list.Clear();
   EXPECT_TRUE(list.Empty());
-  EXPECT_EQ(list.Bytes(), list.Bytes());
+  EXPECT_EQ(list.At(0), nullptr);
   ASSERT_EQ(copy.Size(), 6u);
   EXPECT_TRUE(*copy.At(4) == in[1]);
 }
