@@ -10,6 +10,7 @@
 #include "app/files_folders_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/sortavo_dialog.h"
+#include "app/tessel_dialog.h"
 #include "workbench/generator_run_token.h"
 #include "workbench/structure_rating.h"
 #include "app/transpec_win.h"
@@ -37,6 +38,12 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
     case ModuleDialog::kBrisko:
       if (spectrum != nullptr) RunBrisko({}, *spectrum);
       return;
+    case ModuleDialog::kTessel: {
+      TesselDialog tessel(program_atoms, window_);
+      if (spectrum != nullptr) tessel.SetSpectrum(*spectrum);
+      tessel.exec();
+      return;
+    }
     case ModuleDialog::kEditFormula:
       RunEditFormula();
       return;
