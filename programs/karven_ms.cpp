@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   QtFilePicker files(&window);
   window.SetFilePicker(&files);
   dialogs.SetWindow(&window);
+  dialogs.SetRepaint([&window] { window.view()->Refresh(); });
   dialogs.SetFilePicker(&files);
   boxes.SetParent(&window);
   g_window = &window;

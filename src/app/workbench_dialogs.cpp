@@ -9,6 +9,7 @@
 #include "app/expert_mode_dialog.h"
 #include "app/files_folders_dialog.h"
 #include "app/karven_dialog.h"
+#include "app/matchvalue_dialog.h"
 #include "app/sortavo_dialog.h"
 #include "app/tessel_dialog.h"
 #include "workbench/generator_run_token.h"
@@ -73,9 +74,17 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
   }
 }
 
-bool WorkbenchDialogs::OpenMatchvalue(TranSpecWin* current) { return pending_.OpenMatchvalue(current); }
+WorkbenchDialogs::~WorkbenchDialogs() { CloseMatchvalue(); }
 
-void WorkbenchDialogs::CloseMatchvalue() { pending_.CloseMatchvalue(); }
+bool WorkbenchDialogs::OpenMatchvalue(TranSpecWin* current) {
+  if (current == nullptr) return false;
+  CloseMatchvalue();
+  matchvalue_ = new MatchvalueDialog(*current, messages_, repaint_, window_);
+  matchvalue_->show();
+  return true;
+}
+
+void WorkbenchDialogs::CloseMatchvalue() { delete matchvalue_.data(); }
 
 void WorkbenchDialogs::RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas,
                                     const TranSpec& spectrum) {

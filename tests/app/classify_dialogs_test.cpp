@@ -25,6 +25,7 @@
 #include "workbench/menu_commands.h"
 #include "app/sortavo_dialog.h"
 #include "app/spectra_document.h"
+#include "app/tessel_dialog.h"
 #include "app/vedra_dialog.h"
 #include "app/workbench_dialogs.h"
 #include "classify_fixture.h"
@@ -311,10 +312,21 @@ TEST_F(ClassifyDialogsTest, TheWorkbenchCommandOpensSortavoOnTheCurrentSpectrum)
   });
   window.Run(cmd::kVedra);
   EXPECT_TRUE(seen);
-  // The modules still to come answer as before.
+  // Tessel opens over the window on the spectrum's formula (none here) and says nothing.
+  seen = false;
+  const std::size_t said = messages_.entries.size();
+  ModalAnswer tessel([&](QDialog* dialog) {
+    auto* d = dynamic_cast<TesselDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->parentWidget(), &window);
+    EXPECT_TRUE(d->pattern().text().empty());
+    EXPECT_TRUE(d->pattern().items().empty());
+    d->accept();
+  });
   window.Run(cmd::kTessel);
-  ASSERT_FALSE(messages_.entries.empty());
-  EXPECT_EQ(messages_.entries.back().text, "Not available yet");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(messages_.entries.size(), said);
 }
 
 TEST_F(ClassifyDialogsTest, VedrasKarvenOpensTheGeneratorWithTheRestrictions) {
