@@ -11,6 +11,7 @@
 #include "app/karven_dialog.h"
 #include "app/matchvalue_dialog.h"
 #include "app/sortavo_dialog.h"
+#include "app/sumora_dialog.h"
 #include "app/tessel_dialog.h"
 #include "workbench/generator_run_token.h"
 #include "workbench/structure_rating.h"
@@ -39,6 +40,12 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
     case ModuleDialog::kBrisko:
       if (spectrum != nullptr) RunBrisko({}, *spectrum);
       return;
+    case ModuleDialog::kSumora: {
+      if (spectrum == nullptr) return;
+      SumoraDialog sumora(*spectrum, {messages_, files_, this}, window_);
+      sumora.exec();
+      return;
+    }
     case ModuleDialog::kTessel: {
       TesselDialog tessel(program_atoms, window_);
       if (spectrum != nullptr) tessel.SetSpectrum(*spectrum);
