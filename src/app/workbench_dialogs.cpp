@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "app/aes_dialog.h"
 #include "app/brisko_dialog.h"
 #include "app/edit_formula_dialog.h"
 #include "app/element_intervals_dialog.h"
@@ -44,6 +45,12 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       if (spectrum == nullptr) return;
       SumoraDialog sumora(*spectrum, {messages_, files_, this}, window_);
       sumora.exec();
+      return;
+    }
+    case ModuleDialog::kAesMs: {
+      if (spectrum == nullptr) return;
+      AesDialog dialog(*spectrum, {messages_, files_, this}, window_);
+      dialog.exec();
       return;
     }
     case ModuleDialog::kTessel: {
