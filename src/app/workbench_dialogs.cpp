@@ -11,6 +11,7 @@
 #include "app/files_folders_dialog.h"
 #include "app/karven_dialog.h"
 #include "app/matchvalue_dialog.h"
+#include "app/ms_belk_dialog.h"
 #include "app/sortavo_dialog.h"
 #include "app/sumora_dialog.h"
 #include "app/tessel_dialog.h"
@@ -51,6 +52,12 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       if (spectrum == nullptr) return;
       AesDialog dialog(*spectrum, {messages_, files_, this}, window_);
       dialog.exec();
+      return;
+    }
+    case ModuleDialog::kMsBelk: {
+      if (spectrum == nullptr) return;
+      MsBelkDialog belk(*spectrum, messages_, window_);
+      if (belk.Start()) belk.exec();
       return;
     }
     case ModuleDialog::kTessel: {

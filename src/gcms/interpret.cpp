@@ -59,7 +59,7 @@ void ms_int::Interpret(result& r, std::ostream& report, int a) {
 
   if (r.Get(0) == 1.0f && (ri <= 0.0f || cp == 0)) {
     Progress() << "Summenformel:" << formula << std::endl;
-    Proposal(std::to_string(end) + "alkan", report, formula);
+    Proposal(std::to_string(end) + "alkan", report, formula, runDir_);
     return;
   }
   Progress() << "Crosspoint" << cp << a << std::endl;
@@ -67,11 +67,11 @@ void ms_int::Interpret(result& r, std::ostream& report, int a) {
   const bool branched = r.Get(1) >= 0.5f && ri > 0.0f;
   if (branched && cp == 1) {
     report << "1--Methyl--Verzweigung mit " << a - 1 << " Hauptkettenkohlenstoffatome." << std::endl;
-    Proposal(OneMethylName(r), report, formula);
+    Proposal(OneMethylName(r), report, formula, runDir_);
   }
   if (branched && cp == 2) {
     report << "2--Methyl--Verzweigung mit " << a - 2 << " Hauptkettenkohlenstoffatome." << std::endl;
-    Proposal(TwoMethylName(r), report, formula);
+    Proposal(TwoMethylName(r), report, formula, runDir_);
     report << "Anwendung der 2mal Methyl. " << std::endl;
   }
 }

@@ -5,8 +5,10 @@
 // CkH2k ion and 14k - 1 the CkH2k-1 ion.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gcms/fuzzy.h"
@@ -73,6 +75,11 @@ class ms_int : public ms {
 
   // Where the interpretation's lines for the standard output go; none (discarded) by default.
   void SetProgress(std::ostream* progress) { progress_ = progress; }
+  // The folder the proposals of Interpret run in (empty: the working folder).
+  void SetRunDir(std::string dir) { runDir_ = std::move(dir); }
+  // A stop request another thread may set: a proposal's generation ends at the next isomer.
+  void SetStop(const std::atomic<int>* stop) { stop_ = stop; }
+  bool StopSeen() const { return stop_ != nullptr && stop_->load() != 0; }
 
   // A feature at row k; 0 outside the computed rows.
   static float At(const std::vector<float>& feature, int k) {
@@ -88,6 +95,8 @@ class ms_int : public ms {
  private:
   std::ostream& Progress() const;
   std::ostream* progress_ = nullptr;
+  std::string runDir_;
+  const std::atomic<int>* stop_ = nullptr;
 };
 
 // The feature table: a header of the rows 1..rows - 1, then one line per feature; leaves the stream in

@@ -104,7 +104,7 @@ int ms_int::Proposal(const std::string& name, std::ostream& report, const std::s
   MOLECULE molecule;
   Molecule record;
   int generated = 0;
-  while (gen.next_molecule(molecule)) {
+  while (!StopSeen() && gen.next_molecule(molecule)) {
     ++generated;
     progress << generated << " Isomers generated\r" << std::flush;
     if (Konvert_MOLECULE_to_Molecule(molecule, record)) store.addMolecule(record);
