@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,15 +15,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 
+#include "app/candidate_table.h"
 #include "app/dialog_factory.h"
 #include "gui/canvas.h"
-#include "gui/file_picker.h"
 #include "gui/logical_mapping.h"
 #include "gui/painter_canvas.h"
 #include "gui/user_messages.h"
-#include "kernel/foundation/ms_paths.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
 
@@ -100,14 +97,7 @@ AesDialog::AesDialog(const TranSpec& spectrum, Services services, QWidget* paren
   precision_grid->addWidget(new QLabel(QStringLiteral("Cand:"), precision_box), 1, 2, Qt::AlignTop);
   precision_grid->addWidget(cand_, 1, 3, Qt::AlignTop);
 
-  table_ = new QTreeWidget(this);
-  table_->setColumnCount(4);
-  table_->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Candidate"), QStringLiteral("Mass"),
-                           QStringLiteral("Deviation")});
-  table_->setRootIsDecorated(false);
-  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  table_->header()->setStretchLastSection(false);
-  table_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table_ = MakeCandidateTable(this);
 
   auto* enter = new QPushButton(QStringLiteral("Enter"), this);
   auto* save = new QPushButton(QStringLiteral("Save..."), this);
@@ -152,29 +142,9 @@ void AesDialog::Enter() {
   FillRows();
 }
 
-void AesDialog::FillRows() {
-  table_->clear();
-  const std::vector<EmpForm>& list = model_.Candidates();
-  for (std::size_t r = 0; r < list.size(); ++r) {
-    const std::vector<std::string> cells = AesModel::Row(r, list[r]);
-    auto* item = new QTreeWidgetItem(table_);
-    for (int c = 0; c < 4; ++c) {
-      item->setText(c, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
-      if (c != 1) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-  }
-  for (int c : {0, 2, 3}) table_->resizeColumnToContents(c);
-}
+void AesDialog::FillRows() { FillCandidateTable(table_, model_.Candidates()); }
 
-void AesDialog::Save() {
-  if (services_.picker == nullptr || model_.Candidates().empty()) return;
-  std::optional<std::string> path = services_.picker->Save("Save", ms_paths.tmp_dir + "aes.txt", "Text File (*.txt)");
-  if (!path || path->empty()) return;
-  if (std::filesystem::path(*path).extension().empty()) *path += ".txt";
-  std::string error;
-  if (!model_.Save(*path, &error) && services_.messages != nullptr)
-    services_.messages->Message("The list cannot be saved: " + error);
-}
+void AesDialog::Save() { SaveCandidates(services_.picker, services_.messages, "aes", model_.Candidates()); }
 
 void AesDialog::Generator() {
   if (model_.Candidates().empty()) {

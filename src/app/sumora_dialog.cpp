@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,13 +18,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
 #include <vector>
 
+#include "app/candidate_table.h"
 #include "app/dialog_factory.h"
-#include "gui/file_picker.h"
 #include "gui/user_messages.h"
-#include "kernel/foundation/ms_paths.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
 
@@ -39,17 +36,6 @@ QDoubleSpinBox* MassEdit(QWidget* parent, int decimals) {
   edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
   return edit;
 }
-
-// Rows sort by the numbers of their number columns.
-class ResultItem : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int c = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
-    if (c == 1) return text(c) < other.text(c);
-    return text(c).toDouble() < other.text(c).toDouble();
-  }
-};
 
 QFont Fixed(int points) {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -163,16 +149,7 @@ SumoraDialog::SumoraDialog(const TranSpec& spectrum, Services services, QWidget*
   bounds_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   bounds_->setText(QString::fromStdString(model_.BoundsText()));
 
-  table_ = new QTreeWidget(this);
-  table_->setColumnCount(4);
-  table_->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Candidate"), QStringLiteral("Mass"),
-                           QStringLiteral("Deviation")});
-  table_->setRootIsDecorated(false);
-  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  table_->setSortingEnabled(true);
-  table_->sortByColumn(0, Qt::AscendingOrder);
-  table_->header()->setStretchLastSection(false);
-  table_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table_ = MakeCandidateTable(this);
 
   start_ = new QPushButton(QStringLiteral("Start"), this);
   abort_ = new QPushButton(QStringLiteral("Abort"), this);
@@ -368,32 +345,10 @@ void SumoraDialog::Ended(const std::string& message) {
   if (services_.messages != nullptr) services_.messages->Message(message);
 }
 
-void SumoraDialog::FillRows() {
-  table_->setSortingEnabled(false);
-  table_->clear();
-  const std::vector<EmpForm> results = model_.Results();
-  for (std::size_t r = 0; r < results.size(); ++r) {
-    const std::vector<std::string> cells = SumoraModel::Row(r, results[r]);
-    auto* item = new ResultItem(table_);
-    for (int c = 0; c < 4; ++c) {
-      item->setText(c, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
-      if (c != 1) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    item->setData(0, Qt::UserRole, static_cast<qulonglong>(r));
-  }
-  table_->setSortingEnabled(true);
-  table_->sortByColumn(0, Qt::AscendingOrder);
-  for (int c : {0, 2, 3}) table_->resizeColumnToContents(c);
-}
+void SumoraDialog::FillRows() { FillCandidateTable(table_, model_.Results()); }
 
 void SumoraDialog::Save() {
-  if (runner_.Busy() || services_.picker == nullptr) return;
-  std::optional<std::string> path = services_.picker->Save("Save", ms_paths.tmp_dir + "Sumora.txt", "Text File (*.txt)");
-  if (!path || path->empty()) return;
-  if (std::filesystem::path(*path).extension().empty()) *path += ".txt";
-  std::string error;
-  if (!model_.Save(*path, &error) && services_.messages != nullptr)
-    services_.messages->Message("The list cannot be saved: " + error);
+  if (!runner_.Busy()) SaveCandidates(services_.picker, services_.messages, "Sumora", model_.Results());
 }
 
 void SumoraDialog::Generator() {
@@ -403,13 +358,8 @@ void SumoraDialog::Generator() {
     if (services_.messages != nullptr) services_.messages->Message(kNoFormula);
     return;
   }
-  std::vector<EmpForm> chosen;
-  for (int k = 0; k < table_->topLevelItemCount(); ++k)
-    if (table_->topLevelItem(k)->isSelected())
-      chosen.push_back(all[table_->topLevelItem(k)->data(0, Qt::UserRole).toULongLong()]);
-  std::sort(chosen.begin(), chosen.end(), [](const EmpForm& a, const EmpForm& b) { return a < b; });
   INPUTFILE40 input;
-  if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(input, chosen.empty() ? all : chosen, spectrum_);
+  if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(input, ChosenCandidates(table_, all), spectrum_);
 }
 
 void SumoraDialog::closeEvent(QCloseEvent* event) {

@@ -6,7 +6,7 @@
 #include "spectra/atomtab.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/transpec.h"
-#include "workbench/file_replace.h"
+#include "workbench/formula_rows.h"
 
 namespace {
 std::string RatioLine(const char* symbol, double ratio, double error) {
@@ -66,18 +66,7 @@ void AesModel::Enter() {
   for (aes_->candidates.first(); !aes_->candidates.atEnd();) candidates_.push_back(*aes_->candidates.next());
 }
 
-std::vector<std::string> AesModel::Row(std::size_t index, EmpForm formula) {
-  if (formula.mass == 0) formula.CalcMass();
-  char value[64];
-  std::snprintf(value, sizeof value, "%.5f", static_cast<double>(formula.value));
-  return {std::to_string(index + 1), formula.ToString(), std::to_string(formula.mass), value};
-}
-
-bool AesModel::Save(const std::string& path, std::string* error) const {
-  std::ostringstream text;
-  for (const EmpForm& f : candidates_) text << f;
-  return ReplaceFile(path, text.str(), error);
-}
+bool AesModel::Save(const std::string& path, std::string* error) const { return SaveFormulas(candidates_, path, error); }
 
 void AesModel::ElementColor(const std::string& symbol, int& red, int& green, int& blue) {
   struct Entry {

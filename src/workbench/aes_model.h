@@ -45,7 +45,6 @@ class AesModel {
   // Rates the formulas of the window; the candidates in list order.
   void Enter();
   const std::vector<EmpForm>& Candidates() const { return candidates_; }
-  static std::vector<std::string> Row(std::size_t index, EmpForm formula);
   bool Save(const std::string& path, std::string* error) const;
 
   // The pie of the ratios: carbon (ratio 1) and every AES element, each sector's angle its share of the

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "composition/nlpql.h"
 #include "spectra/atomtab.h"
 #include "spectra/formgen.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/transpec.h"
-#include "workbench/file_replace.h"
+#include "workbench/formula_rows.h"
 
 SumoraModel::SumoraModel(atomtab& table) : table_(table) {}
 
@@ -215,15 +214,4 @@ std::vector<EmpForm> SumoraModel::Results() const {
   return out;
 }
 
-std::vector<std::string> SumoraModel::Row(std::size_t index, EmpForm formula) {
-  if (formula.mass == 0) formula.CalcMass();
-  char value[64];
-  std::snprintf(value, sizeof value, "%.5f", static_cast<double>(formula.value));
-  return {std::to_string(index + 1), formula.ToString(), std::to_string(formula.mass), value};
-}
-
-bool SumoraModel::Save(const std::string& path, std::string* error) const {
-  std::ostringstream text;
-  for (const EmpForm& f : Results()) text << f;
-  return ReplaceFile(path, text.str(), error);
-}
+bool SumoraModel::Save(const std::string& path, std::string* error) const { return SaveFormulas(Results(), path, error); }

@@ -91,8 +91,6 @@ class SumoraModel {
   const Counts& counts() const { return counts_; }
   // The kept formulas, the best first.
   std::vector<EmpForm> Results() const;
-  // The row texts of a result: number, formula, nominal mass, value.
-  static std::vector<std::string> Row(std::size_t index, EmpForm formula);
   // Writes every kept formula, one a line, through a temporary file; false with the reason.
   bool Save(const std::string& path, std::string* error) const;
 

@@ -10,6 +10,7 @@
 
 #include "app/spectra_document.h"
 #include "app_fixture.h"
+#include "shared_spectrum.h"
 #include "support/shared_data.h"
 
 namespace app_testing {
@@ -34,15 +35,7 @@ class ClassifyTest : public AppTest {
   }
 
   // 2,5-heptanedione from the shared EI spectra; nullopt when they are not beside the checkout.
-  static std::optional<TranSpecWin> SharedSpectrum(uint32_t ident) {
-    const std::string jdx = std::string(KARVEN_SHARED_DATA) + "/ei-spectra/spectra.jdx";
-    if (!std::filesystem::exists(jdx)) return std::nullopt;
-    SpectraDocument doc;
-    if (!doc.Import(jdx)) return std::nullopt;
-    for (uint32_t i = 1; i <= doc.count(); ++i)
-      if (doc.spectrum(i).ident == ident) return doc.spectrum(i);
-    return std::nullopt;
-  }
+  static std::optional<TranSpecWin> SharedSpectrum(uint32_t ident) { return SharedEiSpectrum(ident); }
 };
 
 }  // namespace app_testing

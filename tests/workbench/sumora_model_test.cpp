@@ -1,5 +1,7 @@
 #include "workbench/sumora_model.h"
 
+#include "workbench/formula_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -120,7 +122,7 @@ TEST_F(SumoraModelTest, TheExactWindowAroundTwentySixHoldsAcetyleneAlone) {
   EXPECT_EQ(r[0].ToString(), "C2H2");
   // The built-in table's masses carry four decimals.
   EXPECT_NEAR(r[0].value, 26.05 - 26.01565, 2e-4);
-  const std::vector<std::string> row = SumoraModel::Row(0, r[0]);
+  const std::vector<std::string> row = FormulaRow(0, r[0]);
   ASSERT_EQ(row.size(), 4u);
   EXPECT_EQ(row[0] + " " + row[1] + " " + row[2], "1 C2H2 26");
   EXPECT_EQ(row[3].substr(0, 5), "0.034");
