@@ -82,6 +82,8 @@ class ZUGRIFF {
   // The folder of the force-field tables given to the last DISPLAY3D; the stereoisomer engine places its
   // isomers with them (empty before the first run).
   const std::string& TablesFolder() const { return folder_; }
+  // The folder of the tables for isomers built before any 3D run.
+  void SetTablesFolder(std::string folder) { folder_ = std::move(folder); }
 
  protected:
   // Calls the hook when one is installed.

@@ -194,6 +194,56 @@ int MoleculeView3D::TransferIsomerEnergy(Molecule& molecule) {
   return code;
 }
 
+int MoleculeView3D::InitStereoIsomers() {
+  if (scene_ == nullptr || scene_->stereo() == nullptr) return Told(STEREOCLASS::kNotAvailable);
+  Molecule molecule = scene_->molecule();
+  return Told(scene_->stereo()->init(molecule));
+}
+
+int MoleculeView3D::GenerateStereoIsomers() {
+  if (scene_ == nullptr || scene_->stereo() == nullptr) return Told(STEREOCLASS::kNotAvailable);
+  STEREOCLASS& stereo = *scene_->stereo();
+  int code = stereo.generate();
+  if (code == 0 && stereo.no_of_isomers() == 1) code = -5;
+  return Told(code);
+}
+
+int MoleculeView3D::BuildIsomerCoordinates() {
+  if (scene_ == nullptr || scene_->stereo() == nullptr) return Told(STEREOCLASS::kNotAvailable);
+  STEREOCLASS& stereo = *scene_->stereo();
+  Molecule molecule = scene_->molecule();
+  int code = stereo.init_geometry(molecule);
+  if (code == 0) code = stereo.cip(0, 1);
+  if (code == 0) code = stereo.create_coords(0, 1);
+  if (code != 0) return Told(code);
+  options_.showCenters = true;
+  stereo.isomerMode = 1;
+  scene_->ShowIsomerCoordinates();
+  if (stereo.construct_ok() == 0) Told(-6);
+  update();
+  return 0;
+}
+
+int MoleculeView3D::SelectStereoIsomer(int isomer) {
+  if (scene_ == nullptr || scene_->stereo() == nullptr) return Told(STEREOCLASS::kNotAvailable);
+  STEREOCLASS& stereo = *scene_->stereo();
+  int code = stereo.create_coords(isomer, 0);
+  if (code != 0) return Told(code);
+  scene_->ShowIsomerCoordinates();
+  code = stereo.cip(isomer, 0);
+  update();
+  return Told(code);
+}
+
+int MoleculeView3D::IsomerCount() const {
+  return scene_ == nullptr || scene_->stereo() == nullptr ? 0 : scene_->stereo()->no_of_isomers();
+}
+
+void MoleculeView3D::SetIsomerFlag(bool& flag, bool on) {
+  if (scene_ != nullptr && scene_->IsomerGeometryInUse()) flag = on;
+  update();
+}
+
 void MoleculeView3D::ShowEnergy() {
   if (scene_ == nullptr) return;
   char text[64];

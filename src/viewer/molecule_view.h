@@ -71,6 +71,21 @@ class MoleculeView3D : public QWidget {
   // The energy and the 3D points of a placed copy of the shown molecule become the shown molecule's (the
   // isomer's while its geometry is in use); 0 or the code that was told.
   int TransferIsomerEnergy(Molecule& molecule);
+  // The stereoisomers of the shown molecule (each 0 or the code that was told): the engine takes the
+  // molecule; generation (one isomer only is -5); the first isomer's coordinates and descriptors, marks on
+  // (an inexact construction is told as -6 and gives 0); isomer i.
+  int InitStereoIsomers();
+  int GenerateStereoIsomers();
+  int BuildIsomerCoordinates();
+  int SelectStereoIsomer(int isomer);
+  // The number of isomers generated (0 before).
+  int IsomerCount() const;
+  // The stereocentre marks and the descriptors, switched only while an isomer is shown; a repaint always.
+  void CentersOn() { SetIsomerFlag(options_.showCenters, true); }
+  void CentersOff() { SetIsomerFlag(options_.showCenters, false); }
+  void DescriptorsOn() { SetIsomerFlag(options_.showDescriptors, true); }
+  void DescriptorsOff() { SetIsomerFlag(options_.showDescriptors, false); }
+
   // "Energy: ..." with the stored energy of the shown molecule.
   void ShowEnergy();
 
@@ -109,6 +124,7 @@ class MoleculeView3D : public QWidget {
   std::string MeasureText() const;
   // The shown molecule from its start again: the isomer's points while its geometry is in use.
   void ResetShownScene();
+  void SetIsomerFlag(bool& flag, bool on);
   // Tells a non-zero code; the code back.
   int Told(int code);
   // Writes a copy of the shown molecule as shown, after asking for the export scale when `scaled`; 0 without

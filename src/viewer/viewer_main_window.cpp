@@ -38,6 +38,8 @@
 #include "viewer/molecule_view.h"
 #include "viewer/optimization_dialog.h"
 #include "viewer/sd_file.h"
+#include "viewer/spin_field.h"
+#include "viewer/stereo_progress_dialog.h"
 #include "viewer/viewer_messages.h"
 
 namespace {
@@ -281,7 +283,9 @@ QWidget* ViewerMainWindow::BuildButtonPanel() {
     size_row->addWidget(button);
   }
   isomer_group_ = new QGroupBox("Stereoisomers");
-  (new QHBoxLayout(isomer_group_))->addWidget(new QSpinBox);
+  isomer_field_ = new SpinField({[this] { NextIsomer(); }, [this] { PreviousIsomer(); }, [this] { FirstIsomer(); },
+                                 [this] { LastIsomer(); }});
+  (new QHBoxLayout(isomer_group_))->addWidget(isomer_field_);
   isomer_group_->hide();
 
   auto* panel = new QWidget;
@@ -482,7 +486,7 @@ void ViewerMainWindow::SetWorking(bool working) {
 void ViewerMainWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     close_requested_ = true;
-    driver_.GetFLAG() |= ZUGRIFF::kAbort3D;
+    driver_.GetFLAG() |= generating_ ? ZUGRIFF::kStopStereo : ZUGRIFF::kAbort3D;
     event->ignore();
     return;
   }
@@ -669,7 +673,86 @@ void ViewerMainWindow::EditColors() {
   view_->update();
 }
 
-void ViewerMainWindow::NotAvailable() { messages_.Message("Not available yet"); }
+void ViewerMainWindow::CalculateIsomers() {
+  Action(kCalculateIsomers)->setEnabled(false);
+  if (view_->InitStereoIsomers() != 0) return;
+  // Isomers of a molecule shown without a 3D run are placed with the tables of the installation.
+  if (driver_.TablesFolder().empty()) {
+    std::string folder = program_folder_;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    driver_.SetTablesFolder(folder);
+  }
+  StereoProgressDialog dialog(this);
+  dialog.SetAbortFlag(&driver_.GetFLAG());
+  dialog.setWindowTitle("KARVEN Stereoisomer generator");
+  dialog.SetLabel("Isomers constructed");
+  stereo_progress_ = &dialog;
+  driver_.GetSTM() = [this](int isomers) {
+    if (stereo_progress_ == nullptr) return;
+    stereo_progress_->SetCount(isomers);
+    Q_EMIT stereoProgress(isomers);
+    QCoreApplication::processEvents();
+  };
+  running_ = true;
+  generating_ = true;
+  dialog.show();
+  SetWorking(true);
+  // A stop clicked in an earlier run does not end this one.
+  driver_.GetFLAG() &= ~ZUGRIFF::kStopStereo;
+  const int result = view_->GenerateStereoIsomers();
+  driver_.GetSTM() = nullptr;
+  stereo_progress_ = nullptr;
+  dialog.hide();
+  SetWorking(false);
+  running_ = false;
+  generating_ = false;
+  repaint();
+  if (close_requested_) {
+    close();
+    return;
+  }
+  if (result != 0 || view_->BuildIsomerCoordinates() != 0) return;
+  isomer_index_ = 0;
+  isomer_group_->show();
+  isomer_field_->SetText(QString("1/%1   ").arg(view_->IsomerCount()));
+  Action(kHighlightCenters)->setEnabled(true);
+  Action(kHighlightCenters)->setChecked(true);
+  Action(kDescriptors)->setEnabled(true);
+}
+
+void ViewerMainWindow::ShowIsomer(int index) {
+  isomer_index_ = index;
+  view_->SelectStereoIsomer(index);
+  isomer_field_->SetText(QString("%1/%2   ").arg(index + 1).arg(view_->IsomerCount()));
+}
+
+int ViewerMainWindow::NextIsomer() {
+  if (isomer_index_ >= view_->IsomerCount() - 1) {
+    messages_.Beep();
+  } else {
+    ShowIsomer(isomer_index_ + 1);
+  }
+  return 1;
+}
+
+int ViewerMainWindow::PreviousIsomer() {
+  if (isomer_index_ <= 0) {
+    messages_.Beep();
+  } else {
+    ShowIsomer(isomer_index_ - 1);
+  }
+  return 1;
+}
+
+int ViewerMainWindow::FirstIsomer() {
+  if (view_->IsomerCount() > 0) ShowIsomer(0);
+  return 1;
+}
+
+int ViewerMainWindow::LastIsomer() {
+  if (view_->IsomerCount() > 0) ShowIsomer(view_->IsomerCount() - 1);
+  return 1;
+}
 
 void ViewerMainWindow::OpenHelpPage(const std::string& page) {
   std::filesystem::path bin(program_folder_);
@@ -721,9 +804,22 @@ void ViewerMainWindow::RunCommand(int id) {
     case kFitSecond: FitSecond(); break;
     case kCurrentCoordinates: Reoptimize(1); break;
     case kRandomCoordinates: Reoptimize(0); break;
-    case kCalculateIsomers:
-    case kHighlightCenters:
-    case kDescriptors: NotAvailable(); break;
+    case kCalculateIsomers: CalculateIsomers(); break;
+    case kHighlightCenters: {
+      // The item was toggled by the click; a command run otherwise toggles it here.
+      QAction* item = Action(kHighlightCenters);
+      const bool on = !view_->options().showCenters;
+      item->setChecked(on);
+      on ? view_->CentersOn() : view_->CentersOff();
+      break;
+    }
+    case kDescriptors: {
+      QAction* item = Action(kDescriptors);
+      const bool on = !view_->options().showDescriptors;
+      item->setChecked(on);
+      on ? view_->DescriptorsOn() : view_->DescriptorsOff();
+      break;
+    }
     case kHelpIndex: OpenHelpPage("rotasco/index.html"); break;
     case kHelpOnHelp: OpenHelpPage("rotasco/help_on_help.html"); break;
     default: messages_.Beep(); break;

@@ -1,8 +1,7 @@
 // The viewer's main window: the 3D view with the buttons that turn, move and zoom it while they are held
 // down, the two menu bars (the start bar with File and Help before a molecule is shown, the full bar while
 // one is), the file commands, the 3D placement runs with their progress window, the display, colour and
-// options commands and the measures. Commands of the viewer that are still to come answer "Not available
-// yet".
+// options commands, the measures and the stereoisomers with their counter.
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +19,8 @@ class FilePicker;
 class HoldButton;
 class OptimizationDialog;
 class QGroupBox;
+class SpinField;
+class StereoProgressDialog;
 class IniFile;
 class Molecule;
 class MoleculeView3D;
@@ -105,8 +106,21 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   void EnableViewButtons(bool enabled);
   // The group of the stereoisomer counter, hidden while no isomers are shown.
   QGroupBox* isomerGroup() const { return isomer_group_; }
+  // The counter of the stereoisomer shown: "i/n" and three blanks.
+  SpinField* isomerField() const { return isomer_field_; }
+  int isomerIndex() const { return isomer_index_; }
+  // Stepping through the isomers; Next at the last and Previous at the first beep. Each returns 1.
+  int NextIsomer();
+  int PreviousIsomer();
+  int FirstIsomer();
+  int LastIsomer();
+  // The progress window of the stereoisomer generation in progress, null while none is.
+  StereoProgressDialog* stereoProgressDialog() const { return stereo_progress_; }
 
  Q_SIGNALS:
+  // The generation's progress window showed the number of isomers built so far.
+  void stereoProgress(int isomers);
+
   // The progress window showed the `calls`-th report of the run in progress.
   void optimizationProgress(int calls);
 
@@ -156,7 +170,10 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   // Opens the page of the installation's html folder (the folder beside bin).
   void OpenHelpPage(const std::string& page);
   void EditColors();
-  void NotAvailable();
+  // Stereoisomerism > Calculate isomers: generates the isomers with a progress window and shows the first.
+  void CalculateIsomers();
+  // Selects the isomer and shows the counter.
+  void ShowIsomer(int index);
 
   IniFile& ini_;
   ZUGRIFF& driver_;
@@ -169,6 +186,10 @@ class ViewerMainWindow : public QMainWindow, public ViewerFileTarget {
   MoleculeView3D* view_;
   std::map<int, HoldButton*> buttons_;
   QGroupBox* isomer_group_ = nullptr;
+  SpinField* isomer_field_ = nullptr;
+  int isomer_index_ = 0;
+  StereoProgressDialog* stereo_progress_ = nullptr;
+  bool generating_ = false;
   int axis_ = 0;
   int direction_ = 1;
   int repeat_interval_ = 20;

@@ -620,14 +620,23 @@ TEST_F(ViewerWindow, TheStartBarHasFileAndHelpAndTheFullBarEveryMenu) {
   EXPECT_TRUE(window->Action(kHighlightCenters)->isChecked());
 }
 
-TEST_F(ViewerWindow, CommandsStillToComeSaySo) {
+// The stereoisomer commands of a molecule without stereoisomers: one message, no controls, no 3D run; the
+// marks and descriptors stay off without isomers.
+TEST_F(ViewerWindow, StereoCommandsOfAMoleculeWithoutIsomers) {
   window->DisplayFile(viewer_test::WriteKbf(Path("placed.kbf"), nitrobenzene, 2.0f), 1);
-  for (int id : {kCalculateIsomers, kHighlightCenters, kDescriptors}) {
-    messages.entries.clear();
-    window->RunCommand(id);
-    EXPECT_EQ(Said(), std::vector<std::string>{"Not available yet"}) << id;
-  }
+  messages.entries.clear();
+  window->RunCommand(kCalculateIsomers);
+  EXPECT_EQ(Said(), std::vector<std::string>{"There exists only one stereoisomer\nof this structure."});
+  EXPECT_TRUE(window->isomerGroup()->isHidden());
+  EXPECT_FALSE(window->Action(kCalculateIsomers)->isEnabled());
+  messages.entries.clear();
+  window->RunCommand(kDescriptors);
+  EXPECT_TRUE(Said().empty());
+  EXPECT_FALSE(window->view()->options().showDescriptors);
   EXPECT_EQ(DriverRuns(), 0);
+  // Another molecule may be asked again.
+  window->DisplayFile(viewer_test::WriteKbf(Path("again.kbf"), nitrobenzene, 2.0f), 1);
+  EXPECT_TRUE(window->Action(kCalculateIsomers)->isEnabled());
 }
 
 // Help > Index and Help > Help on Help open the pages of the html folder beside bin, from either menu bar;
