@@ -20,7 +20,8 @@ const ProgramInfo kProgram{"rotasco", "RotAsco+ 3.5",
                            "  --no-splash        start without the splash window\n"
                            "  --screenshot FILE  save a picture of the main window after start-up, then end\n"
                            "  --steps LIST       before the picture: display choices and button steps, e.g.\n"
-                           "                     names,balls,hydrogens,central,plain,rx18,ry-5,mx3,zoom10,shrink2\n"
+                           "                     names,balls,hydrogens,central,plain,rx18,ry-5,mx3,zoom10,shrink2;\n"
+                           "                     isomers (calculate them), next (the next isomer), descriptors\n"
                            "  --help             this text\n"
                            "  --version          the program's name and version\n",
                            {{"--screenshot", 1}, {"--steps", 1}, {"--no-splash", 0}}};

@@ -80,7 +80,8 @@ bool ApplyViewerSteps(ViewerMainWindow& window, const QString& steps) {
   static const QRegularExpression turn("^([rm])([xyz])(-?)(\\d+)$"), size("^(zoom|shrink)(\\d+)$");
   for (const QString& token : steps.split(',', Qt::SkipEmptyParts)) {
     const QString t = token.trimmed();
-    if (t == "names" || t == "balls" || t == "hydrogens" || t == "central" || t == "plain") {
+    if (t == "names" || t == "balls" || t == "hydrogens" || t == "central" || t == "plain" || t == "isomers" ||
+        t == "descriptors" || t == "next") {
       parsed.push_back({Step::kFlag, t});
     } else if (QRegularExpressionMatch m = turn.match(t); m.hasMatch()) {
       parsed.push_back({m.captured(1) == "r" ? Step::kRotate : Step::kMove, {}, m.captured(2)[0].unicode() - 'x',
@@ -99,6 +100,9 @@ bool ApplyViewerSteps(ViewerMainWindow& window, const QString& steps) {
       if (step.flag == "hydrogens") flags.hideHydrogens = false;
       if (step.flag == "central") flags.centralProjection = true;
       if (step.flag == "plain") window.view()->options().showColors = false;
+      if (step.flag == "isomers") window.RunCommand(viewer_menu::kCalculateIsomers);
+      if (step.flag == "descriptors") window.RunCommand(viewer_menu::kDescriptors);
+      if (step.flag == "next") window.NextIsomer();
       continue;
     }
     window.SetCurrentDirection(step.axis, step.direction);
