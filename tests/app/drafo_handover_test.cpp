@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,8 +39,9 @@ pid_t ProcessOf(const fs::path& program) {
   return 0;
 }
 
-// Waits for the event `done` on the process table, at most `limit` (the machine may be slow; nothing is
-// measured).
+// Waits until `done` holds on the process table, at most `limit` (the machine may be slow; nothing is
+// measured). The process table offers no event for a process appearing or installing a signal handler, so it
+// is looked at again every 20 ms.
 template <typename F>
 bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -62,6 +66,17 @@ bool Gone(pid_t pid) {
   std::string pid_text, command, state;
   if (!(status >> pid_text >> command >> state)) return true;
   return state == "Z" || state == "X";
+}
+
+// Waits for the end of a process that is not our child: its pidfd becomes readable when it ends (the kernel's
+// event; on a kernel without pidfds, the process table is looked at instead).
+bool EndsWithin(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return Gone(pid) || WaitFor([&] { return Gone(pid); }, limit);
+  pollfd p{fd, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(limit).count()));
+  ::close(fd);
+  return ready == 1;
 }
 
 class DrafoHandover : public app_testing::AppTest {};
@@ -106,7 +121,7 @@ TEST_F(DrafoHandover, TheDrafoButtonStartsTheEditorInTheSubstructureFolder) {
   ASSERT_TRUE(WaitFor([&] { return CatchesTerm(pid) || Gone(pid); }));
   ASSERT_FALSE(Gone(pid)) << "drafo ended on its own";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(WaitFor([&] { return Gone(pid); })) << "drafo did not end";
+  ASSERT_TRUE(EndsWithin(pid)) << "drafo did not end";
   IniFile settings(ini);
   settings.SelectGroup("DRAFO");
   EXPECT_EQ(settings.KeyCount(), 5);

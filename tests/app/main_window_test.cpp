@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, EveryCommandWithItsMenuTextAndPrompt) {
 
 // A fatal stop on the GUI thread: the window tells the internal error and, with spectra in the document, offers
 // them for saving, to their file or under a name asked for; an empty document is only told.
-TEST_F(MainWindowTest, FatalEndOffersTheSpectraForSaving) {
+TEST_F(MainWindowTest, AFatalStopOnTheWindowsThreadOffersToSaveTheDocument) {
   enum class Doc { kEmpty, kOpened, kImported };
   struct Case {
     const char* name;

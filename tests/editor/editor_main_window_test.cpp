@@ -2,6 +2,7 @@
 // dialogs, and the real molecule driver.
 #include "editor/editor_main_window.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -198,7 +199,7 @@ TEST_F(MainWindowTest, PlusHOnTwoBondedCarbonsAddsSixHydrogensAndRepaints) {
       EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 200) << i << " " << j;
     }
   }
-  QTest::qWait(0);
+  QApplication::sendPostedEvents();
   const QImage after = w->drawWindow()->grab().toImage();
   EXPECT_NE(before, after);
 }

@@ -153,7 +153,7 @@ TEST_F(IsotopePatternTest, UnreadableTextEmptiesAllButTheExactMass) {
   }
 }
 
-TEST_F(IsotopePatternTest, TheSpectrumsFormulaEntriesGiveTheText) {
+TEST_F(IsotopePatternTest, FormulaTextComesFromTheRecordsSymbolsAndCounts) {
   TranSpec t = workbench_testing::SpectrumOf(7, {{78, 100.0f}});
   t.formulaSymbols.ReAlloc(KPOS, 2);
   t.formulaCounts.ReAlloc(KPOS, 2);
