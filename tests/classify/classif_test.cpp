@@ -316,7 +316,8 @@ TEST_F(ClassifTest, CopyAndModes) {
   Classif d;
   d = c;
   EXPECT_TRUE(d == c);
-  d = d;
+  const Classif& self = d;
+  d = self;  // self-assignment changes nothing
   EXPECT_TRUE(d == c);
   Classif empty;
   d = empty;
