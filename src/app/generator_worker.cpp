@@ -71,6 +71,7 @@ std::string Run(KarvenSession& session, const Settings& settings, const WorkerCo
       continue;
     }
     if (settings.write_input) session.WriteInputFile();
+    if (settings.before_start) settings.before_start(run);
     if (!run.Start(session.input(), options)) {
       ++sum.refused;
       LogRefused(line, run.StartErrors() + run.StartWarnings(), &sum.unlogged);

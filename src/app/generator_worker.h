@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class GeneratorRun;
 class KarvenSession;
 class WorkerContext;
 
@@ -36,6 +37,8 @@ struct Settings {
   int threads = 0;                    // generator threads; 0: the cores the process may use
   // Called on the worker thread after each report of the figures (tests synchronise on it).
   std::function<void(const WorkerContext&)> on_progress;
+  // Called on the worker thread with the run before each formula starts (tests tune its driver).
+  std::function<void(GeneratorRun&)> before_start;
 };
 
 struct Totals {

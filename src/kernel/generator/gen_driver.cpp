@@ -55,9 +55,11 @@ void DropReportHead(const std::string& path, std::uintmax_t keep_from) {
 class WorkerDriver final : public PASS_WORKER_DRIVER {
  public:
   bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink,
-                  bool skipRepeatedPlacements, int failWalkAt, const std::atomic<int>* stop) override {
+                  bool skipRepeatedPlacements, const PASS_TEST_FAULTS& faults,
+                  const std::atomic<int>* stop) override {
     driver_.skip_repeated_placements = skipRepeatedPlacements;
-    driver_.fail_walk_at = failWalkAt;
+    driver_.fail_walk_at = faults.fail_walk_at;
+    driver_.fatal_stop_at = faults.fatal_stop_at;
     const bool ready = driver_.InitWorker(input, outputAll, runDir, sink);
     driver_.stop_request = stop;
     return ready;
@@ -85,6 +87,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
   units_read_ = 0;
   parts_split_ = 0;
   worker_times_ = WORKERS_TIMES{};
+  worker_fatal_.clear();
   parallel_run_ = false;
   run_dir_ = runDir.empty() ? std::string(".") : std::string(runDir);
   kernel::RunFolderScope scope(run_dir_);
@@ -140,7 +143,7 @@ bool GEN_DRIVER::Init(const INPUTFILE40& input, bool outputAll, const char* sdPa
     const bool count_alone = count_only && (save_max <= 0 || !WritesOutput());
     workers_->LayOut(!count_alone && WritesOutput(), save_max);
     if (!workers_->Start(MakeWorkerDriver, input, outputAll, skip_repeated_placements, run_dir_, wanted,
-                         buffer_bytes, count_alone, split_shares_eagerly, fail_walk_at))
+                         buffer_bytes, count_alone, split_shares_eagerly, {fail_walk_at, fatal_stop_at}))
       workers_.reset();
   }
   parallel_run_ = workers_ != nullptr;
@@ -247,6 +250,7 @@ bool GEN_DRIVER::NextFromWorkers() {
         return End();
       case PASS_WORKERS::Event::kFail:
         ok = false;
+        worker_fatal_ = workers_->FatalText();
         return Fail();
     }
   }

@@ -105,6 +105,10 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   // the run without computing it, as a failed set-up of that unit's core
   // would. The run then fails.
   int fail_walk_at = 0;
+  // Tests of a broken invariant on a worker's thread: with N > 0 (set before
+  // Init) the worker that computes unit N of the run meets a fatal stop as it
+  // begins it. The run then fails with WorkerFatalText().
+  int fatal_stop_at = 0;
   // The workers measure the CPU time of every unit of work they compute
   // (set before Init; WorkerTimes then holds it): two system calls per
   // unit, which a run of many short units feels.
@@ -146,6 +150,9 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   // What the last Init added to the report files "karven.err" and
   // "karven.wrn": the reasons of a refused input. They stay here until the
   // next Init, whatever later runs do to the files.
+  // The text of the fatal stop a worker of the last run met (empty: none); the
+  // run then failed.
+  const std::string& WorkerFatalText() const { return worker_fatal_; }
   const std::string& InitErrors() const { return init_reports_[0]; }
   const std::string& InitWarnings() const { return init_reports_[1]; }
   // True when the last Init failed on the run folder rather than the input:
@@ -474,6 +481,7 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   std::string run_dir_ = ".";
   kernel::RunFolderLock folder_lock_;  // held from Init until the driver goes or inits again
   bool folder_failed_ = false;
+  std::string worker_fatal_;  // see WorkerFatalText
   std::string init_reports_[2];  // errors, warnings of the last Init
   bool watch_running_ = false;
   // Interim returns of the core since the clock was last read for a timed

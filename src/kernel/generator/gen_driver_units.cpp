@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/generator/gen_driver.h"
+#include "kernel/foundation/messages.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool GEN_DRIVER::EnterUnit(bool formulaHead) {
   own_unit_ = claimed_unit_;
   claimed_unit_ = 0;
   sink_->BeginFormula(own_unit_, formulaHead);
+  if (own_unit_ == fatal_stop_at) FatalStop(KPOS, "Injected fatal stop in a unit of the run !\n");
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kernel/generator/generator_run.h"
 
+#include "kernel/foundation/messages.h"
 #include "kernel/generator/gen_driver.h"
 
 GeneratorRun::GeneratorRun() : driver_(std::make_unique<GEN_DRIVER>()) {}
@@ -16,6 +17,7 @@ bool GeneratorRun::Start(const INPUTFILE40& input, const GeneratorRunOptions& op
   d.interim = false;
   over_ = false;
   end_ = Event::kDone;
+  failure_.clear();
   const bool started = d.Init(input, options.output_all, nullptr, options.run_dir);
   if (!started) {
     over_ = true;
@@ -30,6 +32,11 @@ GeneratorRun::Event GeneratorRun::Next() {
   if (d.Next()) return d.interim ? Event::kInterim : Event::kStructure;
   over_ = true;
   end_ = d.ok ? Event::kDone : Event::kFailed;
+  // A worker's fatal stop, with every worker joined: this thread ends as the stop would have ended it.
+  if (end_ == Event::kFailed && !d.WorkerFatalText().empty()) {
+    failure_ = d.WorkerFatalText();
+    kernel::EndFatalStop(failure_.c_str());
+  }
   return end_;
 }
 

@@ -7,6 +7,11 @@
 // abandoned between any two calls, and Start begins a new one on the same object. Accepted() counts the
 // structures so far.
 //
+// A fatal stop (a broken invariant) on one of the run's worker threads ends that worker; the other workers
+// stop, and Next ends the run as failed with FailureText() and then ends as a fatal stop on the caller's
+// thread would: it throws kernel::FatalStopError inside a kernel::FatalStopUnwinds scope (a worker of a
+// program with windows), else it ends the process with exit code 2.
+//
 // The run lives on the heap (its driver is large); Driver() is for the command-line runner's figures and for
 // tests that tune the driver before Start.
 #pragma once
@@ -77,6 +82,8 @@ class GeneratorRun {
   const std::string& StartErrors() const;
   const std::string& StartWarnings() const;
   bool RunFolderFailed() const;
+  // The text of the fatal stop that failed the run (empty: none).
+  const std::string& FailureText() const { return failure_; }
 
   GEN_DRIVER& Driver() { return *driver_; }
   const GEN_DRIVER& Driver() const { return *driver_; }
@@ -85,4 +92,5 @@ class GeneratorRun {
   std::unique_ptr<GEN_DRIVER> driver_;
   Event end_ = Event::kDone;
   bool over_ = false;
+  std::string failure_;
 };

@@ -567,16 +567,23 @@ int64_t PASS_WORKERS::SpilledBytes() const {
 }
 
 void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements,
-                       int failWalkAt) {
+                       const PASS_TEST_FAULTS* faults) {
   const kernel::RunFolderScope scope(run_dir_);
+  // A fatal stop on this thread ends the worker, not the process: the
+  // consumer's thread ends the run as its own fatal stop would.
+  const kernel::FatalStopUnwinds unwinds;
   PASS_SINK& sink = *w.sink;
   bool ready = false;
   try {
     // Built here, on the worker's own thread and in its memory, beside the
     // other workers' drivers rather than one after another before them.
     w.driver = make_driver_();
-    ready = w.driver->InitWorker(*input, outputAll, run_dir_, &sink, skipRepeatedPlacements, failWalkAt, &stop_);
+    ready = w.driver->InitWorker(*input, outputAll, run_dir_, &sink, skipRepeatedPlacements, *faults, &stop_);
   } catch (const std::bad_alloc&) {
+    ready = false;
+  } catch (const kernel::FatalStopError&) {
+    // The set-up repeats the run's own, which passed: the run goes on without
+    // workers, on the caller's thread.
     ready = false;
   }
   sink.times_.ready = Since();
@@ -625,6 +632,8 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
     }
   } catch (const std::bad_alloc&) {
     sink.FailFormula();
+  } catch (const kernel::FatalStopError& e) {
+    FatalStopped(sink, e.what());
   }
   // The driver goes on the thread that built it, beside the other workers,
   // not one after another at the end of the run.
@@ -641,6 +650,23 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   consumer_cv_.notify_all();
 }
 
+void PASS_WORKERS::FatalStopped(PASS_SINK& sink, const std::string& text) {
+  sink.FailFormula();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (fatal_text_.empty()) fatal_text_ = text.empty() ? std::string("fatal stop") : text;
+    stop_ = 1;
+  }
+  consumer_cv_.notify_all();
+  room_cv_.notify_all();
+  parts_cv_.notify_all();
+}
+
+std::string PASS_WORKERS::FatalText() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return fatal_text_;
+}
+
 void PASS_WORKERS::WaitUntilIdle() {
   std::unique_lock<std::mutex> lock(mu_);
   consumer_cv_.wait(lock, [&] {
@@ -650,7 +676,7 @@ void PASS_WORKERS::WaitUntilIdle() {
 
 bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input, bool outputAll,
                          bool skipRepeatedPlacements, const std::string& runDir, int threads,
-                         std::size_t memoryBytes, bool countOnly, bool eagerParts, int failWalkAt) {
+                         std::size_t memoryBytes, bool countOnly, bool eagerParts, const PASS_TEST_FAULTS& faults) {
   Stop();
   make_driver_ = makeDriver;
   start_s_ = SteadySeconds();
@@ -683,6 +709,7 @@ bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input,
   last_formula_ = -1;
   end_failed_ = false;
   worker_failed_ = false;
+  fatal_text_.clear();
   memory_ = 0;
   spill_broken_ = false;
   spill_end_ = 0;
@@ -703,7 +730,7 @@ bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input,
     w.sink = std::make_unique<PASS_SINK>(*this, k);
     try {
       w.thread =
-          std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements, failWalkAt);
+          std::thread(&PASS_WORKERS::Run, this, std::ref(w), &input, outputAll, skipRepeatedPlacements, &faults);
       ++started;
     } catch (const std::system_error&) {
       break;
@@ -887,6 +914,9 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       return Event::kPause;
     }
     std::unique_lock<std::mutex> lock(mu_);
+    // A worker's fatal stop ends the run here: what the others computed after
+    // it is not read.
+    if (!fatal_text_.empty()) return Event::kFail;
     if (head_open_) {
       Channel& c = channels_[head_];
       if (c.HasBlock()) {
@@ -903,7 +933,8 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
         continue;
       }
       if (!c.done) {
-        if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] { return c.HasBlock() || c.done; }))
+        if (!consumer_cv_.wait_for(lock, kConsumerWait,
+                                   [&] { return c.HasBlock() || c.done || !fatal_text_.empty(); }))
           return Event::kPause;
         continue;
       }
@@ -939,7 +970,8 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
     }
     if (!consumer_cv_.wait_for(lock, kConsumerWait, [&] {
           auto f = channels_.find(next);
-          return (f != channels_.end() && f->second.begun) || (walk_unit && last_formula_ >= 0 && next > last_formula_);
+          return (f != channels_.end() && f->second.begun) || (walk_unit && last_formula_ >= 0 && next > last_formula_) ||
+                 !fatal_text_.empty();
         }))
       return Event::kPause;
   }

@@ -117,6 +117,16 @@ struct WORKERS_TIMES {
 
 class PASS_WORKERS;
 
+// Faults that tests inject into the workers of a run (0: none).
+struct PASS_TEST_FAULTS {
+  // Every worker's walk fails where it passes this unit of the run without
+  // computing it (a failure outside a worker's own units).
+  int fail_walk_at = 0;
+  // The worker that computes this unit of the run meets a fatal stop as it
+  // begins it (a broken invariant on a worker's thread).
+  int fatal_stop_at = 0;
+};
+
 // A block of structures of one unit, as the consumer takes it.
 struct PASS_BLOCK {
   std::vector<uint8_t> bytes;  // empty when spilled
@@ -257,7 +267,8 @@ class PASS_WORKER_DRIVER {
   // run folder touched): its formulas come from `sink`, and its accepted structures go there. `stop` is
   // the workers' stop request, which the driver reads in its long steps.
   virtual bool InitWorker(const INPUTFILE40& input, bool outputAll, const std::string& runDir, PASS_SINK* sink,
-                          bool skipRepeatedPlacements, int failWalkAt, const std::atomic<int>* stop) = 0;
+                          bool skipRepeatedPlacements, const PASS_TEST_FAULTS& faults,
+                          const std::atomic<int>* stop) = 0;
   enum class Step : uint8_t { kStructure, kInterim, kEnd, kFail };
   // The driver's next step: an accepted structure (handed to the sink), an interim point, the end of its
   // walk, or a failure.
@@ -290,12 +301,16 @@ class PASS_WORKERS {
   // With `eagerParts` a share is split at every interim point that leaves
   // it subtrees to give, whether or not a worker waits (tests of the
   // splitting).
-  // With `failWalkAt` > 0 every worker's walk fails at that unit of the run
-  // unless it computes it (tests of a failure outside a worker's own units).
+  // `faults` are handed to every worker's driver (tests).
   // `makeDriver` makes each worker's driver.
+  //
+  // A fatal stop on a worker's thread ends that worker alone: its unit and
+  // the run fail, the other workers stop, and Next reports kFail with
+  // FatalText() set, for the consumer's thread to end as its own fatal stop
+  // would (see kernel::EndFatalStop).
   bool Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input, bool outputAll, bool skipRepeatedPlacements,
              const std::string& runDir, int threads, std::size_t memoryBytes, bool countOnly = false,
-             bool eagerParts = false, int failWalkAt = 0);
+             bool eagerParts = false, const PASS_TEST_FAULTS& faults = {});
   // The CPU time of every unit goes to the workers' times (set before
   // Start): two system calls per unit, which short units feel.
   void TimeUnits(bool on) { time_units_ = on; }
@@ -332,6 +347,8 @@ class PASS_WORKERS {
   int32_t Counted() const { return counted_; }
   // What the formula of the last kFormulaEnd added.
   const FORMULA_TOTALS& FormulaTotals() const { return last_totals_; }
+  // The text of the first fatal stop a worker of the run met (empty: none).
+  std::string FatalText() const;
 
   // Returns once every worker has either computed all it can or waits for
   // the consumer (a caller that reads late; tests of the buffering).
@@ -360,7 +377,11 @@ class PASS_WORKERS {
     std::thread thread;
   };
 
-  void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements, int failWalkAt);
+  void Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool skipRepeatedPlacements,
+           const PASS_TEST_FAULTS* faults);
+  // A fatal stop ended worker `sink`'s loop: its unit and the run fail, and
+  // every other worker stops.
+  void FatalStopped(PASS_SINK& sink, const std::string& text);
   // With the lock held: the block goes to the temporary file; false when it
   // cannot.
   bool SpillLocked(Channel& c, std::vector<uint8_t>& bytes, int32_t count);
@@ -453,6 +474,7 @@ class PASS_WORKERS {
   int last_formula_ = -1;        // known once a worker met the end: the number of units
   bool end_failed_ = false;      // the formula enumeration failed at its end
   bool worker_failed_ = false;   // a worker failed: the run cannot end normally
+  std::string fatal_text_;       // the first fatal stop of a worker (empty: none)
   std::size_t memory_ = 0;       // bytes of blocks held in memory
   int spill_fd_ = -1;
   bool spill_broken_ = false;

@@ -1,16 +1,21 @@
 // The run as its callers see it: as many structures as independent isomer counts say, on one
 // thread and on several, ending as done; a cancelled run ends as cancelled at once, a failing one as failed,
-// and a refused record does not start. "karven.out" is the driver's own file, byte for byte.
+// and a refused record does not start; a fatal stop on a worker thread fails the run on the caller's thread.
+// "karven.out" is the driver's own file, byte for byte.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "kernel/foundation/messages.h"
 
 #include "kernel/molecule/molecule.h"
 #include "kernel/generator/generator_run.h"
 #include "kernel/generator/run_support.h"
+#include "support/process_threads.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -154,6 +159,56 @@ TEST_F(GeneratorRunTest, WritesTheDriversFile) {
   GeneratorRun run;
   EXPECT_EQ(RunToEnd(run, *record, {}).structures, 18);
   EXPECT_EQ(testing_support::ReadFileBytes(dir() / "karven.out"), direct);
+}
+
+// A broken invariant on one of the run's worker threads ends that worker, not the process: on a thread that
+// unwinds fatal stops (the worker of a program with windows) the run ends as failed with the stop's text,
+// every worker is joined, the error file holds the report, and the next run on the same object is whole.
+// Where fatal stops end the process (the command-line runner), the same fault still ends it with code 2.
+TEST_F(GeneratorRunTest, AFatalStopOnAWorkerFailsTheRunOnTheCallersThread) {
+  auto record = run_support::Record("C10H22");
+  GeneratorRunOptions options;
+  options.threads = 4;
+  const std::string text = "Injected fatal stop in a unit of the run !";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GeneratorRun run;
+        run.Driver().fatal_stop_at = 1;
+        RunToEnd(run, *record, options);
+      },
+      ::testing::ExitedWithCode(2), "");
+
+  const int threads_before = testing_support::LiveThreads();
+  GeneratorRun run;
+  std::string caught, failure, reported;
+  Event after = Event::kDone;
+  Tally next;
+  std::thread caller([&] {
+    const kernel::FatalStopUnwinds unwinds;
+    run.Driver().fatal_stop_at = 1;
+    try {
+      RunToEnd(run, *record, options);
+    } catch (const kernel::FatalStopError& e) {
+      caught = e.what();
+    }
+    after = run.Next();
+    failure = run.FailureText();
+    reported = ErrFile();
+    run.Driver().fatal_stop_at = 0;
+    next = RunToEnd(run, *record, options);
+  });
+  caller.join();
+  EXPECT_EQ(caught, text);
+  EXPECT_EQ(after, Event::kFailed);
+  EXPECT_EQ(failure, text);
+  EXPECT_EQ(reported.rfind(text + "\nFILE = gen_driver_units.cpp, LINE = ", 0), 0u) << reported;
+  EXPECT_EQ(testing_support::LiveThreads(), threads_before);
+  // The 75 decanes (OEIS A000602).
+  EXPECT_TRUE(next.started);
+  EXPECT_EQ(next.end, Event::kDone);
+  EXPECT_EQ(next.structures, 75);
+  EXPECT_TRUE(run.FailureText().empty());
 }
 
 }  // namespace
