@@ -25,11 +25,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/dialog_factory.h"
 #include "app/elements_dialog.h"
 #include "gui/file_picker.h"
 #include "gui/user_messages.h"
-#include "handover/vedra_transformer.h"
 #include "kernel/foundation/ms_paths.h"
 #include "spectra/program_tables.h"
 #include "spectra/transpec.h"
@@ -354,14 +352,8 @@ std::vector<std::size_t> BriskoDialog::SelectedRows() const {
 
 void BriskoDialog::Generator() {
   if (runner_.Busy()) return;
-  VedraTransformer transformer;
-  const std::string message = model_->GeneratorInput(transformer);
-  if (!message.empty()) {
-    if (services_.messages != nullptr) services_.messages->Message(message);
-    return;
-  }
-  const std::vector<EmpForm> formulas = model_->GeneratorFormulas(SelectedRows());
-  if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(transformer.input, formulas, spectrum_);
+  const std::string message = model_->Generate(SelectedRows(), spectrum_, services_.dialogs);
+  if (!message.empty() && services_.messages != nullptr) services_.messages->Message(message);
 }
 
 void BriskoDialog::Save() {

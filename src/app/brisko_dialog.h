@@ -15,8 +15,8 @@
 #include "spectra/transpec.h"
 #include "gui/worker_runner.h"
 
-class DialogFactory;
 class FilePicker;
+class ModuleOpener;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -36,7 +36,7 @@ class BriskoDialog : public QDialog {
   struct Services {
     UserMessages* messages = nullptr;
     FilePicker* picker = nullptr;
-    DialogFactory* dialogs = nullptr;
+    ModuleOpener* dialogs = nullptr;
   };
 
   // The window over a model that has read its learn file; the model is set up here.

@@ -1,7 +1,5 @@
 #include "app/dialog_factory.h"
 
-#include <sstream>
-
 #include "app/transpec_win.h"
 #include "gui/user_messages.h"
 #include "kernel/input/inputfile40.h"
@@ -47,11 +45,7 @@ void RecordingDialogFactory::CloseMatchvalue() {
 
 void RecordingDialogFactory::RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas,
                                           const TranSpec& spectrum) {
-  std::ostringstream text;
-  text << input;
-  GeneratorCall call{text.str(), {}, static_cast<unsigned long>(spectrum.ident)};
-  for (const EmpForm& f : formulas) call.formulas.push_back(f.ToString());
-  generator_calls.push_back(std::move(call));
+  generator_calls.emplace_back(input, formulas, spectrum);
 }
 
 void RecordingDialogFactory::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classify/class_info.h"
+#include "workbench/module_opener.h"
 
 class EmpForm;
 class INPUTFILE40;
@@ -28,9 +29,9 @@ enum class ModuleDialog {
   kEditFormula,
 };
 
-class DialogFactory {
+// Also opens the generator and the composition dialog for the models (ModuleOpener).
+class DialogFactory : public ModuleOpener {
  public:
-  virtual ~DialogFactory() = default;
   // Runs the dialog modally; `spectrum` is null for the dialogs that take none.
   virtual void Run(ModuleDialog dialog, const TranSpecWin* spectrum) = 0;
   // Shows the match-value dialog on `current`, which outlives it (CloseMatchvalue comes first); false when
@@ -38,12 +39,6 @@ class DialogFactory {
   virtual bool OpenMatchvalue(TranSpecWin* current) = 0;
   // Closes the match-value dialog; nothing happens when it is not open.
   virtual void CloseMatchvalue() = 0;
-  // Runs the structure generator dialog on a copy of `spectrum` with the restrictions of `input` (its
-  // substructure list and options; the dialog copies the record) and the formulas to generate.
-  virtual void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) = 0;
-  // Runs the elemental composition dialog on a copy of `spectrum` with the class information whose parts
-  // the classification switched on.
-  virtual void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) = 0;
 };
 
 // The factory of the modules still to come: every dialog answers "Not available yet".
@@ -69,17 +64,6 @@ class RecordingDialogFactory : public DialogFactory {
     unsigned long ident;  // of the spectrum handed over; 0 without one
     int peaks;            // its number of peaks
   };
-  // A generator dialog opened with a record: the record as generator input text, the formulas' texts.
-  struct GeneratorCall {
-    std::string input;
-    std::vector<std::string> formulas;
-    unsigned long ident;
-  };
-  // A composition dialog opened with class information: copies of the records handed over.
-  struct BriskoCall {
-    std::vector<ClassInfo> classes;
-    unsigned long ident;
-  };
   void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
   bool OpenMatchvalue(TranSpecWin* current) override;
   void CloseMatchvalue() override;
@@ -87,8 +71,8 @@ class RecordingDialogFactory : public DialogFactory {
   void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
 
   std::vector<Call> calls;
-  std::vector<GeneratorCall> generator_calls;
-  std::vector<BriskoCall> brisko_calls;
+  std::vector<OpenedGenerator> generator_calls;
+  std::vector<OpenedBrisko> brisko_calls;
   TranSpecWin* matchvalue = nullptr;  // the spectrum the open match-value dialog works on
   int matchvalue_opened = 0;
   int matchvalue_closed = 0;  // closes of an open dialog

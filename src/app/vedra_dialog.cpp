@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "app/dialog_factory.h"
+
 namespace {
 
 QSpinBox* Spin(int lo, int hi) {

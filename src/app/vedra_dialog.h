@@ -8,7 +8,7 @@
 
 #include "app/sortavo_dialog.h"
 #include "app/substructure_popup.h"
-#include "app/vedra_model.h"
+#include "workbench/vedra_model.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "workbench/file_replace.h"
+#include "workbench/module_opener.h"
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/foundation/regular_file.h"
 #include "spectra/atomtab.h"
@@ -248,9 +249,10 @@ bool BriskoModel::Save(const std::string& path, std::string* error, std::string*
   return ReplaceFile(path, out.str(), error, notice);
 }
 
-std::string BriskoModel::GeneratorInput(VedraTransformer& transformer) const {
+std::string BriskoModel::Generate(const std::vector<std::size_t>& rows, const TranSpec& spectrum,
+                                  ModuleOpener* opener) const {
   if (Suggested().empty()) return kNoFormula;
-  if (!transformer.TransformForGenerator(Suggested().front(), Classes()))
+  if (!OpenGeneratorForClasses(opener, Suggested().front(), Classes(), GeneratorFormulas(rows), spectrum))
     return "KARVEN Input Error !\n See " + ms_paths.error_log + " for details";
   return {};
 }

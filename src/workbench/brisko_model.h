@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "classify/class_info.h"
-#include "handover/vedra_transformer.h"
 #include "classify/elem_comp.h"
 #include "spectra/aes.h"
 #include "spectra/empform.h"
@@ -25,6 +24,7 @@
 #include "spectra/peak_spectrum.h"
 #include "spectra/reliability_table.h"
 
+class ModuleOpener;
 class TranSpec;
 class atomtab;
 
@@ -118,10 +118,11 @@ class BriskoModel {
   bool Save(const std::string& path, std::string* error, std::string* notice = nullptr) const;
   // The formulas for the generator: those of the rows given (in formula order), or all without any.
   std::vector<EmpForm> GeneratorFormulas(const std::vector<std::size_t>& rows) const;
-  // The generator's record for the first suggested formula with the class information, into `transformer`:
-  // empty when it is made, else the message to show (kNoFormula without a suggestion, an input error when the
+  // "KARVEN": the generator dialog, through `opener`, on `spectrum` with the record of the first suggested
+  // formula and the class information, for the formulas of `rows` (see GeneratorFormulas): empty when it
+  // opened, else the message to show (kNoFormula without a suggestion, an input error when the
   // transformation refuses them).
-  std::string GeneratorInput(VedraTransformer& transformer) const;
+  std::string Generate(const std::vector<std::size_t>& rows, const TranSpec& spectrum, ModuleOpener* opener) const;
 
   // Writes the limits and the statistic precision back to the paths record (when the window goes).
   void StoreSettings() const;

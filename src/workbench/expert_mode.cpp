@@ -185,7 +185,12 @@ ExpertMode::Outcome ExpertMode::Run(const Settings& settings, const StructureRan
 }
 
 bool ExpertMode::Classify(RunState& run) {
-  const std::string& path = run.settings.classifierFile;
+  if (!ClassResults(run.settings.classifierFile, run.results)) return false;
+  ReadClassInfoFile(run.settings.classInfoFile, run.infos);
+  return true;
+}
+
+bool ExpertMode::ClassResults(const std::string& path, std::vector<ClassErg>& results) const {
   const bool binary = path.find(".mcb") != std::string::npos;
   kernel::RegularFileIn in(path);
   SpecFeat features;
@@ -207,12 +212,11 @@ bool ExpertMode::Classify(RunState& run) {
   for (Classif& c : classifiers) {
     ClassErg r;
     if (r.Set(c, 50.0f)) {
-      run.results.insert(std::upper_bound(run.results.begin(), run.results.end(), r, ClassErg::ByName), r);
+      results.insert(std::upper_bound(results.begin(), results.end(), r, ClassErg::ByName), r);
     } else {
       WriteSortavoError("ExpertModeDlg", 217, "sortavo calculation error");
     }
   }
-  ReadClassInfoFile(run.settings.classInfoFile, run.infos);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "spectra/peak_spectrum.h"
 #include "spectra/transpec.h"
 
+class ClassErg;
 class atomtab;
 
 class ExpertMode {
@@ -94,6 +95,10 @@ class ExpertMode {
   std::vector<std::pair<MOLECULE, float>> ViewStructures(bool& named) const;
   std::vector<float> RankedRatings() const;
   std::vector<EmpForm> Formulas() const;
+  // The run's first step: the answers of every classifier of `classifierFile` on the spectrum, added to
+  // `results` in name order (of equal names the one read later first); false when the classifiers cannot be
+  // set up on it.
+  bool ClassResults(const std::string& classifierFile, std::vector<ClassErg>& results) const;
 
  private:
   struct RunState;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "workbench/elements_model.h"
+#include "workbench/module_opener.h"
 #include "brisko_fixture.h"
 #include "platform/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
@@ -149,14 +150,16 @@ TEST_F(BriskoTest, BenzeneIsSuggestedFirst) {
   ASSERT_EQ(chosen.size(), 2u);
   EXPECT_TRUE(chosen[0] <= chosen[1]);
 
-  // The generator's record is that of the first suggestion, benzene: six carbons and six hydrogens.
-  VedraTransformer transformer;
-  EXPECT_EQ(model.GeneratorInput(transformer), "");
-  EXPECT_TRUE(transformer.ok);
-  std::ostringstream record;
-  record << transformer.input;
-  EXPECT_NE(record.str().find("\n          C  6  6\n"), std::string::npos) << record.str();
-  EXPECT_NE(record.str().find("\n          H  6  6\n"), std::string::npos) << record.str();
+  // The generator opens with the record of the first suggestion, benzene: six carbons and six hydrogens;
+  // and with the formulas chosen, on the spectrum.
+  RecordingModuleOpener opener;
+  EXPECT_EQ(model.Generate({2, 0}, Benzene(), &opener), "");
+  ASSERT_EQ(opener.generator_calls.size(), 1u);
+  const std::string& record = opener.generator_calls[0].input;
+  EXPECT_NE(record.find("\n          C  6  6\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\n          H  6  6\n"), std::string::npos) << record;
+  EXPECT_EQ(opener.generator_calls[0].formulas, (std::vector<std::string>{chosen[0].ToString(), chosen[1].ToString()}));
+  EXPECT_EQ(opener.generator_calls[0].ident, Benzene().ident);
 }
 
 // A stop raised while the run rates ends it at once: the candidate whose fit saw it keeps no rating.
@@ -176,9 +179,10 @@ TEST_F(BriskoTest, StopDuringRatingKeepsNothingOfTheStoppedCandidate) {
   EXPECT_EQ(model.RatedCount(), 2u);
   EXPECT_TRUE(model.Suggested().empty());
   EXPECT_EQ(model.RowCount(), 0u);
-  // Nothing suggested: no record for the generator.
-  VedraTransformer transformer;
-  EXPECT_EQ(model.GeneratorInput(transformer), BriskoModel::kNoFormula);
+  // Nothing suggested: no generator.
+  RecordingModuleOpener opener;
+  EXPECT_EQ(model.Generate({}, Benzene(), &opener), BriskoModel::kNoFormula);
+  EXPECT_TRUE(opener.generator_calls.empty());
 }
 
 // With TMS and loss of methyl set in the element limits (and its rules on), every candidate holds the group: Undo takes

@@ -1,16 +1,15 @@
-#include "app/vedra_model.h"
+#include "workbench/vedra_model.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <sstream>
 
-#include "app/dialog_factory.h"
-#include "workbench/sortavo_model.h"
 #include "classify/class_elect.h"
-#include "gui/user_messages.h"
-#include "handover/vedra_transformer.h"
 #include "kernel/foundation/ms_paths.h"
+#include "platform/user_messages.h"
+#include "workbench/module_opener.h"
+#include "workbench/sortavo_model.h"
 #include "spectra/atomtab.h"
 #include "spectra/program_tables.h"
 
@@ -46,7 +45,7 @@ std::string SpectrumFormulaText(const TranSpec& spectrum) {
   return text;
 }
 
-VedraModel::VedraModel(MS_PATHS& settings, DialogFactory* dialogs, UserMessages* messages)
+VedraModel::VedraModel(MS_PATHS& settings, ModuleOpener* dialogs, UserMessages* messages)
     : settings_(settings), dialogs_(dialogs), messages_(messages) {}
 
 bool VedraModel::ClassifySpectrum(const TranSpec& spectrum) {
@@ -178,12 +177,8 @@ void VedraModel::ReadSelection() {
 
 void VedraModel::Generate() {
   if (!generator_enabled) return;
-  VedraTransformer transformer;
   ReadSelection();
-  if (transformer.TransformForGenerator(current_, classes_)) {
-    if (dialogs_ != nullptr) dialogs_->RunGenerator(transformer.input, {current_}, spectrum_);
-    return;
-  }
+  if (OpenGeneratorForClasses(dialogs_, current_, classes_, {current_}, spectrum_)) return;
   if (messages_ != nullptr)
     messages_->Message("KARVEN Input Error !\nSee " + settings_.error_log + " for details");
 }

@@ -19,7 +19,7 @@
 #include "kernel/foundation/format_fraction.h"
 #include "support/temp_dir_test.h"
 
-namespace app_testing {
+namespace workbench_testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ class SortavoModelTest : public ClassifyTest, public testing::WithParamInterface
     if (GetParam() == Source::kFixture) {
       spectrum_ = KetoneSpectrum();
     } else {
-      std::optional<TranSpecWin> shared = SharedSpectrum(1003);
+      std::optional<TranSpec> shared = SharedSpectrum(1003);
       if (!shared) KARVEN_SKIP_WITHOUT_SHARED_DATA("no shared EI spectrum 1003");
       spectrum_ = *shared;
     }
@@ -75,7 +75,7 @@ class SortavoModelTest : public ClassifyTest, public testing::WithParamInterface
     return m;
   }
 
-  TranSpecWin spectrum_;
+  TranSpec spectrum_;
 };
 
 TEST_P(SortavoModelTest, TextAndBinaryFilesListTheSameRows) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Spectra, SortavoModelTest, testing::Values(Source::kFix
 class SortavoSettingsTest : public ClassifyTest {};
 
 TEST_F(SortavoSettingsTest, ReopeningShowsTheLastPrecision) {
-  const TranSpecWin s = KetoneSpectrum();
+  const TranSpec s = KetoneSpectrum();
   {
     SortavoModel first(s, ms_paths);
     first.Open();
@@ -237,7 +237,7 @@ TEST_F(SortavoSettingsTest, APipeOrAFolderIsNoClassifierFile) {
 
 TEST_F(SortavoSettingsTest, ASpectrumThatCannotBePreparedIsLogged) {
   // A mass beyond the feature table's range: the table refuses the spectrum.
-  SortavoModel m(Spectrum(5, {{43, 100.0f}, {1200, 5.0f}}), ms_paths);
+  SortavoModel m(SpectrumOf(5, {{43, 100.0f}, {1200, 5.0f}}), ms_paths);
   m.Open();
   EXPECT_EQ(m.number, 0u);
   EXPECT_NE(testing_support::ReadFileBytes(dir() / "sortv.err").find("error while allocating class SpecFeat"),
@@ -245,4 +245,4 @@ TEST_F(SortavoSettingsTest, ASpectrumThatCannotBePreparedIsLogged) {
 }
 
 }  // namespace
-}  // namespace app_testing
+}  // namespace workbench_testing

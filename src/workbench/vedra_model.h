@@ -2,7 +2,8 @@
 // selection decides from the answers and the precisions which classes are prescribed, which forbidden and
 // which not used; the user may move classes between the three lists by hand. "KARVEN..." builds the
 // generator's restrictions from the chosen classes and the molecular formula and opens the generator
-// dialog; "Brisko..." opens the elemental composition with the chosen class information.
+// dialog; "Brisko..." opens the elemental composition with the chosen class information. The model opens
+// both through the ModuleOpener the window hands it.
 #pragma once
 
 #include <string>
@@ -13,8 +14,8 @@
 #include "spectra/empform.h"
 #include "spectra/transpec.h"
 
-class DialogFactory;
 class MS_PATHS;
+class ModuleOpener;
 class UserMessages;
 
 class VedraModel {
@@ -29,7 +30,7 @@ class VedraModel {
 
   // `settings` holds the precisions and the goodlist between dialogs, and the class-information file;
   // `dialogs` opens the generator and the composition dialog; `messages` tells the user.
-  VedraModel(MS_PATHS& settings, DialogFactory* dialogs, UserMessages* messages);
+  VedraModel(MS_PATHS& settings, ModuleOpener* dialogs, UserMessages* messages);
   VedraModel(const VedraModel&) = delete;
   VedraModel& operator=(const VedraModel&) = delete;
 
@@ -92,7 +93,7 @@ class VedraModel {
   void UpdateGeneratorButton();
 
   MS_PATHS& settings_;
-  DialogFactory* dialogs_;
+  ModuleOpener* dialogs_;
   UserMessages* messages_;
   TranSpec spectrum_;
   std::vector<ClassInfo> classes_;

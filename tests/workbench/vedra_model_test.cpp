@@ -9,14 +9,14 @@
 
 #include <sys/stat.h>
 
-#include "app/dialog_factory.h"
+#include "workbench/module_opener.h"
 #include "workbench/sortavo_model.h"
-#include "app/vedra_model.h"
+#include "workbench/vedra_model.h"
 #include "classify_fixture.h"
-#include "gui/user_messages.h"
+#include "platform/user_messages.h"
 #include "support/temp_dir_test.h"
 
-namespace app_testing {
+namespace workbench_testing {
 namespace {
 
 class VedraModelTest : public ClassifyTest {
@@ -39,7 +39,7 @@ class VedraModelTest : public ClassifyTest {
     return out;
   }
 
-  RecordingDialogFactory dialogs_;
+  RecordingModuleOpener dialogs_;
   RecordingUserMessages messages_;
 };
 
@@ -245,7 +245,7 @@ TEST_F(VedraModelTest, KarvenHandsTheRestrictionsAndTheFormulaOver) {
   ASSERT_TRUE(v->generator_enabled);
   v->Generate();
   ASSERT_EQ(dialogs_.generator_calls.size(), 1u);
-  const RecordingDialogFactory::GeneratorCall& call = dialogs_.generator_calls[0];
+  const OpenedGenerator& call = dialogs_.generator_calls[0];
   EXPECT_EQ(call.formulas, std::vector<std::string>{"C7H12O2"});
   EXPECT_EQ(call.ident, 77u);
   const std::vector<Group> groups = GroupsOfInput(call.input);
@@ -274,7 +274,7 @@ TEST_F(VedraModelTest, ABrokenRecordNamesTheErrorLog) {
 }
 
 TEST_F(VedraModelTest, AClassifiedSpectrumOpensWithItsFormulaAndItsClasses) {
-  TranSpecWin s = KetoneSpectrum();
+  TranSpec s = KetoneSpectrum();
   s.formulaSymbols.ReAlloc(KPOS, 3);
   s.formulaCounts.ReAlloc(KPOS, 3);
   const char* symbols[] = {"C", "H", "O"};
@@ -352,4 +352,4 @@ TEST_F(VedraModelTest, SettingsCarryWithinARunAndStartFresh) {
 }
 
 }  // namespace
-}  // namespace app_testing
+}  // namespace workbench_testing

@@ -1,26 +1,27 @@
 // The result lists of the classification, each in its own order, on ten of the shared EI spectra with the
-// installation's classifiers: Sortavo's (by answer, then text, then name), Vedra's (by name) and the class
-// selection's fill-up (the most precise yes answers first). Built in every sequence, each list comes out the
-// same, and as an independent sort of the classifiers' answers gives it: no list's order depends on which
-// list was sorted before it on the same thread.
+// installation's classifiers: Sortavo's (by answer, then text, then name), Vedra's and Expert Mode's (by
+// name) and the class selection's fill-up (the most precise yes answers first). Built in every sequence,
+// each list comes out the same, and as an independent sort of the classifiers' answers gives it: no list's
+// order depends on which list was sorted before it on the same thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/spectra_document.h"
-#include "app/vedra_model.h"
-#include "app_fixture.h"
 #include "classify/class_elect.h"
 #include "classify/class_info.h"
-#include "gui/user_messages.h"
+#include "platform/user_messages.h"
+#include "shared_spectra.h"
+#include "spectra/program_tables.h"
 #include "support/shared_data.h"
+#include "workbench/expert_mode.h"
 #include "workbench/sortavo_model.h"
+#include "workbench/vedra_model.h"
+#include "workbench_fixture.h"
 
-namespace app_testing {
+namespace workbench_testing {
 namespace result_orders {
 
 std::string Upper(std::string s) {
@@ -46,20 +47,20 @@ std::vector<std::string> Names(const std::vector<ClassErg>& list) {
 
 // What one sequence of the three lists gave.
 struct Lists {
-  std::vector<std::string> sortavo, vedra;
+  std::vector<std::string> sortavo, vedra, expert;
   std::vector<int> selected;  // per class information record: 1 when the fill-up switched its substructure on
   bool operator==(const Lists&) const = default;
 };
 
-class ResultOrdersTest : public AppTest {
+class ResultOrdersTest : public WorkbenchTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    WorkbenchTest::SetUp();
     ms_paths.classifier_file = std::string(KARVEN_SOURCE_DATA) + "/mcl/160-9609.mcl";
     ASSERT_TRUE(ReadClassInfoFile(std::string(KARVEN_SOURCE_DATA) + "/mci/160-9809.mci", infos_));
   }
 
-  enum Step { kSortavo, kVedra, kFillUp };
+  enum Step { kSortavo, kVedra, kExpert, kFillUp };
 
   Lists Build(const TranSpec& spectrum, const std::vector<ClassErg>& answers, const std::vector<Step>& steps) {
     Lists out;
@@ -75,6 +76,14 @@ class ResultOrdersTest : public AppTest {
           VedraModel vedra(ms_paths, nullptr, &messages_);
           vedra.SetClassResults(answers);
           out.vedra = Names(vedra.results());
+          break;
+        }
+        case kExpert: {
+          ExpertMode expert(program_atoms);
+          EXPECT_TRUE(expert.SetSpectrum(spectrum));
+          std::vector<ClassErg> results;
+          EXPECT_TRUE(expert.ClassResults(ms_paths.classifier_file, results));
+          out.expert = Names(results);
           break;
         }
         case kFillUp: {
@@ -96,20 +105,26 @@ class ResultOrdersTest : public AppTest {
 };
 
 TEST_F(ResultOrdersTest, EachListKeepsItsOrderWhateverWasSortedBefore) {
-  const std::string jdx = std::string(KARVEN_SHARED_DATA) + "/ei-spectra/spectra.jdx";
-  if (!std::filesystem::exists(jdx)) KARVEN_SKIP_WITHOUT_SHARED_DATA("no shared EI spectra at " + jdx);
-  SpectraDocument document;
-  ASSERT_TRUE(document.Import(jdx));
-  ASSERT_GE(document.count(), 10u);
-  const std::vector<std::vector<Step>> sequences = {
-      {kSortavo, kVedra, kFillUp}, {kSortavo, kFillUp, kVedra}, {kVedra, kSortavo, kFillUp},
-      {kVedra, kFillUp, kSortavo}, {kFillUp, kSortavo, kVedra}, {kFillUp, kVedra, kSortavo},
-  };
+  const std::vector<TranSpec> spectra = SharedEiSpectra();
+  if (spectra.empty()) KARVEN_SKIP_WITHOUT_SHARED_DATA("no shared EI spectra at " + SharedEiFile());
+  ASSERT_GE(spectra.size(), 10u);
+  // The four lists in turn and the other way round: each list comes first, and each of two lists comes
+  // before the other, in some sequence.
+  std::vector<std::vector<Step>> sequences;
+  for (int first = 0; first < 4; ++first) {
+    std::vector<Step> forward, backward;
+    for (int k = 0; k < 4; ++k) {
+      forward.push_back(static_cast<Step>((first + k) % 4));
+      backward.push_back(static_cast<Step>((first + 4 - k) % 4));
+    }
+    sequences.push_back(forward);
+    sequences.push_back(backward);
+  }
   int answered = 0, filled = 0;
-  for (uint32_t i = 1; i <= 10; ++i) {
-    const TranSpec& spectrum = document.spectrum(i);
+  for (std::size_t i = 0; i < 10; ++i) {
+    const TranSpec& spectrum = spectra[i];
     SCOPED_TRACE("spectrum " + std::to_string(spectrum.ident));
-    // Every answer of the classifiers, in the file's order, as the Sortavo dialog hands them to Vedra.
+    // Every answer of the classifiers, as the Sortavo dialog hands them to Vedra.
     SortavoModel first(spectrum, ms_paths);
     first.Open();
     const std::vector<ClassErg> answers = first.results();
@@ -117,7 +132,8 @@ TEST_F(ResultOrdersTest, EachListKeepsItsOrderWhateverWasSortedBefore) {
     answered += static_cast<int>(answers.size());
 
     // The independent orders: Sortavo sorted by answer and text; Vedra inserts each answer before the first
-    // that is not smaller by name, so equal names come out in reverse.
+    // that is not smaller by name, so equal names come out in reverse; Expert Mode lists the same answers
+    // by name.
     std::vector<ClassErg> by_text = answers, by_name(answers.rbegin(), answers.rend());
     std::stable_sort(by_text.begin(), by_text.end(), TextOrder);
     std::stable_sort(by_name.begin(), by_name.end(), NameOrder);
@@ -125,10 +141,11 @@ TEST_F(ResultOrdersTest, EachListKeepsItsOrderWhateverWasSortedBefore) {
     filled += static_cast<int>(std::count(reference.selected.begin(), reference.selected.end(), 1));
     EXPECT_EQ(reference.sortavo, Names(by_text));
     EXPECT_EQ(reference.vedra, Names(by_name));
+    EXPECT_EQ(reference.expert, Names(by_name));
     for (const auto& sequence : sequences) {
       EXPECT_EQ(Build(spectrum, answers, sequence), reference);
       // Twice in a row as well, so that a list also follows itself.
-      EXPECT_EQ(Build(spectrum, answers, {sequence[2], sequence[0], sequence[1]}), reference);
+      EXPECT_EQ(Build(spectrum, answers, {sequence[3], sequence[0], sequence[1], sequence[2]}), reference);
     }
   }
   EXPECT_GT(answered, 10);
@@ -137,4 +154,4 @@ TEST_F(ResultOrdersTest, EachListKeepsItsOrderWhateverWasSortedBefore) {
 }
 
 }  // namespace result_orders
-}  // namespace app_testing
+}  // namespace workbench_testing
