@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -24,6 +25,8 @@
 #include "gui/user_messages.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
+#include "workbench/formula_rows.h"
+#include "workbench/structure_rating.h"
 
 QString PrecisionSpin::textFromValue(int value) const { return QString::number(value / 10.0, 'f', 1); }
 
@@ -98,14 +101,16 @@ AesDialog::AesDialog(const TranSpec& spectrum, Services services, QWidget* paren
   precision_grid->addWidget(cand_, 1, 3, Qt::AlignTop);
 
   table_ = MakeCandidateTable(this);
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   auto* enter = new QPushButton(QStringLiteral("Enter"), this);
   auto* save = new QPushButton(QStringLiteral("Save..."), this);
+  vedra_ = new QPushButton(QStringLiteral("Vedra..."), this);
   auto* generator = new QPushButton(QStringLiteral("KARVEN..."), this);
   auto* exit = new QPushButton(QStringLiteral("Exit"), this);
   exit->setDefault(true);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {enter, save, generator}) buttons->addWidget(b);
+  for (QPushButton* b : {enter, vedra_, generator, save}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(exit);
 
@@ -117,6 +122,9 @@ AesDialog::AesDialog(const TranSpec& spectrum, Services services, QWidget* paren
   connect(enter, &QPushButton::clicked, this, &AesDialog::Enter);
   connect(save, &QPushButton::clicked, this, &AesDialog::Save);
   connect(generator, &QPushButton::clicked, this, &AesDialog::Generator);
+  connect(vedra_, &QPushButton::clicked, this, &AesDialog::Vedra);
+  connect(table_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ExecCandidateMenu(table_, at, ContextMenu()); });
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
   connect(precision_spin_, &QSpinBox::valueChanged, this, &AesDialog::SpinTo);
   FillMassList();
@@ -153,4 +161,22 @@ void AesDialog::Generator() {
   }
   INPUTFILE40 input;
   if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(input, model_.Candidates(), spectrum_);
+}
+
+void AesDialog::Vedra() {
+  if (spectrum_.PeakCount() <= 0) {
+    if (services_.messages != nullptr) services_.messages->Message(kInvalidSpectrumMessage);
+    return;
+  }
+  if (services_.dialogs != nullptr) services_.dialogs->RunVedra(model_.Candidates(), spectrum_);
+}
+
+std::unique_ptr<QMenu> AesDialog::ContextMenu() {
+  return CandidateMenu(this, model_.MenuEntries(), [this](const std::string& e) { RunCommand(e); });
+}
+
+void AesDialog::RunCommand(const std::string& entry) {
+  if (entry == kMenuSave) Save();
+  else if (entry == kMenuVedra) Vedra();
+  else if (entry == kMenuKarven) Generator();
 }

@@ -1,12 +1,14 @@
 // The AES/MS window: the spectrum's AES element ratios as a list and a pie, the molecular masses the
 // statistic allows at the chosen precision, and on Enter the candidate formulas fitting both, which can
-// be saved or handed to the structure generator.
+// be saved or handed to Vedra or the structure generator.
 #pragma once
 
 #include <QDialog>
 #include <QSpinBox>
 #include <QWidget>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "spectra/transpec.h"
@@ -18,6 +20,7 @@ class FilePicker;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class UserMessages;
@@ -60,6 +63,11 @@ class AesDialog : public QDialog {
   void Enter();
   void Save();
   void Generator();
+  // Vedra with every candidate.
+  void Vedra();
+  // The candidate list's context menu as a right click shows it (null when none is shown); each entry
+  // runs its command.
+  std::unique_ptr<QMenu> ContextMenu();
   // The precision spin moved to `position`.
   void SpinTo(int position);
 
@@ -69,10 +77,12 @@ class AesDialog : public QDialog {
   QSpinBox* precisionSpin() const { return precision_spin_; }
   QTreeWidget* candidates() const { return table_; }
   RatioPie* pie() const { return pie_; }
+  QPushButton* vedraButton() const { return vedra_; }
 
  private:
   void FillMassList();
   void FillRows();
+  void RunCommand(const std::string& entry);
 
   TranSpec spectrum_;
   Services services_;
@@ -84,4 +94,5 @@ class AesDialog : public QDialog {
   QSpinBox* match_;
   QSpinBox* cand_;
   QTreeWidget* table_;
+  QPushButton* vedra_;
 };

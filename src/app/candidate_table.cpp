@@ -1,6 +1,7 @@
 #include "app/candidate_table.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -77,4 +78,18 @@ void SaveCandidates(FilePicker* picker, UserMessages* messages, const std::strin
   std::string error;
   if (!SaveFormulas(formulas, *path, &error) && messages != nullptr)
     messages->Message("The list cannot be saved: " + error);
+}
+
+std::unique_ptr<QMenu> CandidateMenu(QWidget* parent, const std::vector<std::string>& entries,
+                                     const std::function<void(const std::string&)>& run) {
+  if (entries.empty()) return nullptr;
+  auto menu = std::make_unique<QMenu>(parent);
+  for (const std::string& entry : entries)
+    QObject::connect(menu->addAction(QString::fromStdString(entry)), &QAction::triggered, menu.get(),
+                     [run, entry] { run(entry); });
+  return menu;
+}
+
+void ExecCandidateMenu(QTreeWidget* table, const QPoint& at, std::unique_ptr<QMenu> menu) {
+  if (menu != nullptr) menu->exec(table->viewport()->mapToGlobal(at));
 }

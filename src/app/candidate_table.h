@@ -2,12 +2,16 @@
 // sorted by a column click, numbers as numbers), and what their context commands do with it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "spectra/empform.h"
 
 class FilePicker;
+class QMenu;
+class QPoint;
 class QTreeWidget;
 class QWidget;
 class UserMessages;
@@ -21,3 +25,9 @@ std::vector<EmpForm> ChosenCandidates(const QTreeWidget* table, const std::vecto
 // failure is said.
 void SaveCandidates(FilePicker* picker, UserMessages* messages, const std::string& name,
                     const std::vector<EmpForm>& formulas);
+// The context menu of a candidate list: one action per entry, each handing its entry to `run`; null
+// without entries (no menu is shown then).
+std::unique_ptr<QMenu> CandidateMenu(QWidget* parent, const std::vector<std::string>& entries,
+                                     const std::function<void(const std::string&)>& run);
+// Shows the menu at a point of the table's viewport (a right click) and runs what is chosen.
+void ExecCandidateMenu(QTreeWidget* table, const QPoint& at, std::unique_ptr<QMenu> menu);

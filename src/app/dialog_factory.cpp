@@ -26,6 +26,10 @@ void PendingDialogFactory::RunBrisko(const std::vector<ClassInfo>&, const TranSp
   if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
 }
 
+void PendingDialogFactory::RunVedra(const std::vector<EmpForm>&, const TranSpec&) {
+  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
+}
+
 void RecordingDialogFactory::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
   calls.push_back({dialog, spectrum != nullptr, spectrum != nullptr ? static_cast<unsigned long>(spectrum->ident) : 0ul,
                    spectrum != nullptr ? spectrum->PeakCount() : 0});
@@ -50,4 +54,10 @@ void RecordingDialogFactory::RunGenerator(INPUTFILE40& input, const std::vector<
 
 void RecordingDialogFactory::RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) {
   brisko_calls.push_back({classes, static_cast<unsigned long>(spectrum.ident)});
+}
+
+void RecordingDialogFactory::RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) {
+  VedraCall call{{}, static_cast<unsigned long>(spectrum.ident), spectrum.PeakCount()};
+  for (const EmpForm& f : formulas) call.formulas.push_back(f.ToString());
+  vedra_calls.push_back(std::move(call));
 }

@@ -39,6 +39,9 @@ class DialogFactory : public ModuleOpener {
   virtual bool OpenMatchvalue(TranSpecWin* current) = 0;
   // Closes the match-value dialog; nothing happens when it is not open.
   virtual void CloseMatchvalue() = 0;
+  // Runs the Vedra dialog with the classifiers' answers for `spectrum` and the formulas offered in its
+  // formula box.
+  virtual void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) = 0;
 };
 
 // The factory of the modules still to come: every dialog answers "Not available yet".
@@ -50,6 +53,7 @@ class PendingDialogFactory : public DialogFactory {
   void CloseMatchvalue() override {}
   void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
   void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
+  void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
 
  private:
   UserMessages* messages_;
@@ -69,10 +73,19 @@ class RecordingDialogFactory : public DialogFactory {
   void CloseMatchvalue() override;
   void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
   void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
+  void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
 
   std::vector<Call> calls;
   std::vector<OpenedGenerator> generator_calls;
   std::vector<OpenedBrisko> brisko_calls;
+  // A Vedra dialog opened with formulas: their texts in the order handed over, the spectrum's ident and
+  // number of peaks.
+  struct VedraCall {
+    std::vector<std::string> formulas;
+    unsigned long ident;
+    int peaks;
+  };
+  std::vector<VedraCall> vedra_calls;
   TranSpecWin* matchvalue = nullptr;  // the spectrum the open match-value dialog works on
   int matchvalue_opened = 0;
   int matchvalue_closed = 0;  // closes of an open dialog

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,9 +23,12 @@
 
 #include "app/candidate_table.h"
 #include "app/dialog_factory.h"
+#include "app/elements_dialog.h"
 #include "gui/user_messages.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/program_tables.h"
+#include "workbench/formula_rows.h"
+#include "workbench/structure_rating.h"
 
 namespace {
 constexpr const char* kNoFormula = "Molecular formula needed";
@@ -147,12 +151,15 @@ SumoraDialog::SumoraDialog(const TranSpec& spectrum, Services services, QWidget*
   bounds_ = new QLabel(this);
   bounds_->setFont(Fixed(7));
   bounds_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  bounds_->setText(QString::fromStdString(model_.BoundsText()));
+  ShowBounds();
 
   table_ = MakeCandidateTable(this);
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   start_ = new QPushButton(QStringLiteral("Start"), this);
+  edit_ = new QPushButton(QStringLiteral("Edit..."), this);
   abort_ = new QPushButton(QStringLiteral("Abort"), this);
+  vedra_ = new QPushButton(QStringLiteral("Vedra..."), this);
   save_ = new QPushButton(QStringLiteral("Save..."), this);
   generator_ = new QPushButton(QStringLiteral("KARVEN..."), this);
   exit_ = new QPushButton(QStringLiteral("Exit"), this);
@@ -172,7 +179,7 @@ SumoraDialog::SumoraDialog(const TranSpec& spectrum, Services services, QWidget*
   top->addLayout(left);
   top->addLayout(right, 1);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {start_, abort_, save_, generator_}) buttons->addWidget(b);
+  for (QPushButton* b : {start_, edit_, abort_, vedra_, generator_, save_}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(exit_);
   auto* layout = new QVBoxLayout(this);
@@ -181,7 +188,11 @@ SumoraDialog::SumoraDialog(const TranSpec& spectrum, Services services, QWidget*
   layout->addLayout(buttons);
 
   connect(start_, &QPushButton::clicked, this, [this] { Start(); });
+  connect(edit_, &QPushButton::clicked, this, &SumoraDialog::EditElements);
   connect(abort_, &QPushButton::clicked, this, &SumoraDialog::Abort);
+  connect(vedra_, &QPushButton::clicked, this, &SumoraDialog::Vedra);
+  connect(table_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ExecCandidateMenu(table_, at, ContextMenu()); });
   connect(save_, &QPushButton::clicked, this, &SumoraDialog::Save);
   connect(generator_, &QPushButton::clicked, this, &SumoraDialog::Generator);
   connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
@@ -280,8 +291,8 @@ bool SumoraDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SumoraDialog::EnableControls(bool idle) {
-  for (QWidget* w : std::initializer_list<QWidget*>{start_, save_, generator_, exit_, high_resolution_, view_, lower_,
-                                                    upper_})
+  for (QWidget* w : std::initializer_list<QWidget*>{start_, edit_, vedra_, save_, generator_, exit_, high_resolution_,
+                                                    view_, lower_, upper_})
     w->setEnabled(idle);
   for (QAbstractButton* b : kind_->buttons()) b->setEnabled(idle);
   abort_->setEnabled(!idle);
@@ -360,6 +371,53 @@ void SumoraDialog::Generator() {
   }
   INPUTFILE40 input;
   if (services_.dialogs != nullptr) services_.dialogs->RunGenerator(input, ChosenCandidates(table_, all), spectrum_);
+}
+
+void SumoraDialog::ShowBounds() {
+  const std::string text = model_.BoundsText();
+  bounds_->setText(text.empty() ? QStringLiteral("(no limits beyond 0..255)") : QString::fromStdString(text));
+}
+
+void SumoraDialog::EditElements() {
+  if (runner_.Busy()) return;
+  ToModel();
+  {
+    ElementsDialog elements(program_atoms, program_restrictions, services_.messages, false, this);
+    elements.exec();
+  }
+  ShowBounds();
+  if (!model_.BoundsConsistent() && services_.messages != nullptr)
+    services_.messages->Message(SumoraModel::kInvalidBounds);
+  FromModel();
+}
+
+void SumoraDialog::Vedra() {
+  if (runner_.Busy()) return;
+  if (spectrum_.PeakCount() <= 0) {
+    if (services_.messages != nullptr) services_.messages->Message(kInvalidSpectrumMessage);
+    return;
+  }
+  if (services_.dialogs != nullptr) services_.dialogs->RunVedra(ChosenCandidates(table_, model_.Results()), spectrum_);
+}
+
+void SumoraDialog::Undo() {
+  if (!runner_.Busy() && model_.Undo()) FillRows();
+}
+
+void SumoraDialog::Redo() {
+  if (!runner_.Busy() && model_.Redo()) FillRows();
+}
+
+std::unique_ptr<QMenu> SumoraDialog::ContextMenu() {
+  return CandidateMenu(this, model_.MenuEntries(!runner_.Busy()), [this](const std::string& e) { RunCommand(e); });
+}
+
+void SumoraDialog::RunCommand(const std::string& entry) {
+  if (entry == kMenuSave) Save();
+  else if (entry == kMenuVedra) Vedra();
+  else if (entry == kMenuKarven) Generator();
+  else if (entry == kMenuUndo) Undo();
+  else if (entry == kMenuRedo) Redo();
 }
 
 void SumoraDialog::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 // The molecular formula generator window: the mass interval, what is kept and how it is ranked, the
 // observed peak group and the isotope filter; Start enumerates on a worker, refreshing the four counts,
-// and lists the best formulas, which can be saved or handed to the structure generator.
+// and lists the best formulas, which can be saved, turned back or forth by the derivatisation, or handed
+// to Vedra or the structure generator. Edit... changes the element limits the next run works in.
 #pragma once
 
 #include <QDialog>
@@ -21,6 +22,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
@@ -44,6 +47,15 @@ class SumoraDialog : public QDialog {
   void DeletePeak();
   void Save();
   void Generator();
+  // The Elements & Intervals window on the limits in force; the bounds text follows what it leaves.
+  void EditElements();
+  // Vedra with the selected formulas, or all of them without a selection.
+  void Vedra();
+  void Undo();
+  void Redo();
+  // The result list's context menu as a right click shows it (null when none is shown); each entry runs
+  // its command.
+  std::unique_ptr<QMenu> ContextMenu();
 
   SumoraModel& model() { return model_; }
   QDoubleSpinBox* lowerEdit() const { return lower_; }
@@ -60,6 +72,9 @@ class SumoraDialog : public QDialog {
   QTreeWidget* results() const { return table_; }
   QPushButton* startButton() const { return start_; }
   QPushButton* abortButton() const { return abort_; }
+  QPushButton* editButton() const { return edit_; }
+  QPushButton* vedraButton() const { return vedra_; }
+  QLabel* boundsText() const { return bounds_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +90,8 @@ class SumoraDialog : public QDialog {
   void EnableControls(bool idle);
   void Ended(const std::string& message);
   void StopWorker();
+  void RunCommand(const std::string& entry);
+  void ShowBounds();
 
   TranSpec spectrum_;
   Services services_;
@@ -104,7 +121,9 @@ class SumoraDialog : public QDialog {
   QLabel* bounds_;
   QTreeWidget* table_;
   QPushButton* start_;
+  QPushButton* edit_;
   QPushButton* abort_;
+  QPushButton* vedra_;
   QPushButton* save_;
   QPushButton* generator_;
   QPushButton* exit_;

@@ -31,7 +31,7 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       if (spectrum != nullptr) RunSortavo(*spectrum);
       return;
     case ModuleDialog::kVedra:
-      if (spectrum != nullptr) RunVedra(*spectrum);
+      if (spectrum != nullptr) RunVedra({}, *spectrum);
       return;
     case ModuleDialog::kKarven: {
       KarvenDialog karven(KarvenServices{messages_, files_, launcher_, {}}, window_);
@@ -130,9 +130,10 @@ void WorkbenchDialogs::RunSortavo(const TranSpec& spectrum) {
   dialog.exec();
 }
 
-void WorkbenchDialogs::RunVedra(const TranSpec& spectrum) {
+void WorkbenchDialogs::RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) {
   const ModuleServices services{this, messages_, files_, window_ != nullptr ? window_->statusBar() : nullptr};
   VedraDialog dialog(services, settings_, window_);
   dialog.model().ClassifySpectrum(spectrum);
+  dialog.model().formula_list = formulas;
   dialog.exec();
 }

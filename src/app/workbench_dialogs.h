@@ -32,10 +32,10 @@ class WorkbenchDialogs : public DialogFactory {
   void CloseMatchvalue() override;
   void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
   void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
+  void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
 
  private:
   void RunSortavo(const TranSpec& spectrum);
-  void RunVedra(const TranSpec& spectrum);
   void RunEditFormula();
 
   UserMessages* messages_;

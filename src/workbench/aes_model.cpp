@@ -101,3 +101,8 @@ std::vector<AesModel::Sector> AesModel::Pie() const {
   for (std::size_t i = 0; i < symbols_.size(); ++i) add(symbols_[i], static_cast<double>(ratios_[i]));
   return sectors;
 }
+
+std::vector<std::string> AesModel::MenuEntries() const {
+  if (candidates_.empty()) return {};
+  return {kMenuSave, kMenuVedra, kMenuKarven};
+}

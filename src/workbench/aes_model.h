@@ -46,6 +46,8 @@ class AesModel {
   void Enter();
   const std::vector<EmpForm>& Candidates() const { return candidates_; }
   bool Save(const std::string& path, std::string* error) const;
+  // The entries of the candidate list's context menu: "Save", "Vedra", "KARVEN"; none without candidates.
+  std::vector<std::string> MenuEntries() const;
 
   // The pie of the ratios: carbon (ratio 1) and every AES element, each sector's angle its share of the
   // sum, coloured by element.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "workbench/bounds_text.h"
 #include "workbench/file_replace.h"
 #include "workbench/module_opener.h"
 #include "kernel/foundation/ms_paths.h"
@@ -15,8 +16,6 @@
 #include "spectra/transpec.h"
 
 namespace {
-
-constexpr unsigned kOpenLimit = 255;
 
 std::string Format(const char* format, auto... args) {
   char buffer[256];
@@ -41,16 +40,8 @@ bool BriskoModel::LoadLearnFile(const std::string& path) {
   return !in.bad();
 }
 
-void BriskoModel::TakeDerivatisation() {
-  group_ = static_cast<int>(atoms_.derivIndex);
-  count_ = static_cast<int>(atoms_.derivCount);
-  loss_ = static_cast<int>(atoms_.lossIndex);
-}
-
 bool BriskoModel::Init(const TranSpec& ts) {
-  manip_.init(atoms_);
-  TakeDerivatisation();
-  undo_ = redo_ = false;
+  derivatization_.Init(atoms_);
   spectrum_.from_transpec(ts, atoms_);
   base_mass = spectrum_.groupCount > 0 ? spectrum_.group(spectrum_.groupCount).max_mass() : 0;
   solution_mass = static_cast<unsigned>(std::max<int32_t>(0, spectrum_.molWeight));
@@ -98,38 +89,18 @@ bool BriskoModel::ChooseSource(MassSource source) {
 }
 
 std::string BriskoModel::BoundsText() const {
-  std::string text;
-  const unsigned n = std::min<unsigned>(atoms_.count, static_cast<unsigned>(engine_.lower.size()) - 1);
-  bool any = false;
-  for (unsigned i = 1; i <= n; ++i) any |= engine_.lower[i] != 0 || engine_.upper[i] != kOpenLimit;
-  if (any) text = "Elements:\n";
-  for (unsigned i = 1; i <= n; ++i)
-    if (engine_.lower[i] != 0 || engine_.upper[i] != kOpenLimit)
-      text = Format("%s%-2s  [%3d;%3d]\n", text.c_str(), atoms_.symbol[i].c_str(), engine_.lower[i], engine_.upper[i]);
+  std::string text = ElementLimitsText(atoms_, engine_.lower, engine_.upper);
   if (engine_.dbemin != 0) text += Format("DBE min: %d\n", engine_.dbemin);
   if (engine_.dbemax < ElemComp::kNoBound) text += Format("DBE max: %d\n", engine_.dbemax);
-  const sfrestrictions* r = atoms_.restrictions;
-  if (atoms_.restrictOn && r != nullptr) {
-    text += "\nRestrictions:\n";
-    for (int i = 1; i <= r->ruleCount; ++i)
-      if (r->ruleOn.at(static_cast<size_t>(i))) text += r->ruleText.at(static_cast<size_t>(i)) + "\n";
-    for (int i = 1; i <= r->rangeCount; ++i)
-      if (r->RangeSet(i)) text += r->range_name(i) + "\n";
-  }
-  return text;
+  return text + RestrictionsText(atoms_);
 }
 
 bool BriskoModel::BoundsConsistent() const {
-  if (engine_.dbemax < engine_.dbemin) return false;
-  for (std::size_t i = 1; i < engine_.lower.size() && i < engine_.upper.size(); ++i)
-    if (engine_.upper[i] < engine_.lower[i]) return false;
-  return true;
+  return engine_.dbemax >= engine_.dbemin && LimitsConsistent(engine_.lower, engine_.upper);
 }
 
 void BriskoModel::PrepareRun() {
-  TakeDerivatisation();
-  redo_ = false;
-  undo_ = group_ != 1 || loss_ != 1;
+  derivatization_.StartRun();
   engine_.masses.clear();
   switch (source_) {
     case kSolutionData: engine_.AddMass(solution_mass); break;
@@ -199,43 +170,17 @@ void BriskoModel::SortByColumn(int column) {
 
 BriskoModel::Popup BriskoModel::ContextMenu(bool generatorEnabled) const {
   if (engine_.suggested.empty() || !generatorEnabled) return Popup::kNone;
-  if (group_ == 1 && loss_ == 1) return Popup::kPlain;
-  if (undo_) return Popup::kUndo;
-  if (redo_) return Popup::kRedo;
-  ms_paths.LogWarning(__FILE__, __LINE__, "Impossible Line");
-  return Popup::kNone;
-}
-
-EmpForm BriskoModel::GroupTimesCount() const {
-  EmpForm g = manip_.derivGroup.at(static_cast<size_t>(group_));
-  g *= static_cast<unsigned>(count_);
-  return g;
+  return derivatization_.Menu();
 }
 
 bool BriskoModel::Undo() {
-  if ((group_ == 1 && loss_ == 1) || !undo_) return false;
-  const EmpForm g = GroupTimesCount();
-  for (EmpForm& f : engine_.suggested) {
-    f += manip_.lossGroup.at(static_cast<size_t>(loss_));
-    f -= g;
-    f.CalcMass();
-  }
-  undo_ = false;
-  redo_ = true;
+  if (!derivatization_.Undo(engine_.suggested)) return false;
   FillRows();
   return true;
 }
 
 bool BriskoModel::Redo() {
-  if ((group_ == 1 && loss_ == 1) || !redo_) return false;
-  const EmpForm g = GroupTimesCount();
-  for (EmpForm& f : engine_.suggested) {
-    f += g;
-    f -= manip_.lossGroup.at(static_cast<size_t>(loss_));
-    f.CalcMass();
-  }
-  undo_ = true;
-  redo_ = false;
+  if (!derivatization_.Redo(engine_.suggested)) return false;
   FillRows();
   return true;
 }

@@ -20,7 +20,7 @@
 #include "classify/elem_comp.h"
 #include "spectra/aes.h"
 #include "spectra/empform.h"
-#include "spectra/manipulations.h"
+#include "workbench/derivatization_undo.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/reliability_table.h"
 
@@ -40,7 +40,7 @@ class BriskoModel {
   enum MassSource { kStatistic = 0, kUserInput = 1, kSolutionData = 2 };
   enum class End { kFound, kNoSolution, kStopped };
   // The context menu of the result list: none, "Save"/"KARVEN", and the same with Undo or with Redo.
-  enum class Popup { kNone, kPlain, kUndo, kRedo };
+  using Popup = DerivatizationUndo::Popup;
 
   // The statistic precision in tenths of a percent: the spin's range.
   static constexpr int kLowestTenths = 900;
@@ -111,8 +111,8 @@ class BriskoModel {
   Popup ContextMenu(bool generatorEnabled) const;
   bool Undo();
   bool Redo();
-  bool UndoAvailable() const { return undo_; }
-  bool RedoAvailable() const { return redo_; }
+  bool UndoAvailable() const { return derivatization_.UndoAvailable(); }
+  bool RedoAvailable() const { return derivatization_.RedoAvailable(); }
 
   // Every suggested formula, with 100 minus its value, through a temporary file; false with the reason.
   bool Save(const std::string& path, std::string* error, std::string* notice = nullptr) const;
@@ -128,15 +128,13 @@ class BriskoModel {
   void StoreSettings() const;
 
  private:
-  void TakeDerivatisation();
   void FillRows();
   bool InitEngine();
-  EmpForm GroupTimesCount() const;
 
   atomtab& atoms_;
   ReliabilityTable reliability_;
   aes statistic_;
-  manipulations manip_;
+  DerivatizationUndo derivatization_;
   ElemComp engine_;
   spectrum spectrum_;
   std::vector<ClassInfo> classes_;
@@ -145,6 +143,4 @@ class BriskoModel {
   std::function<void(uint32_t)> ratingHook_;
   MassSource source_ = kStatistic;
   int statisticTenths_ = 980;
-  int group_ = 1, count_ = 1, loss_ = 1;
-  bool undo_ = false, redo_ = false;
 };

@@ -9,9 +9,10 @@
 #include "spectra/formgen.h"
 #include "spectra/peak_spectrum.h"
 #include "spectra/transpec.h"
+#include "workbench/bounds_text.h"
 #include "workbench/formula_rows.h"
 
-SumoraModel::SumoraModel(atomtab& table) : table_(table) {}
+SumoraModel::SumoraModel(atomtab& table) : table_(table) { derivatization_.Init(table_); }
 
 void SumoraModel::SetSpectrum(const TranSpec& spectrum) {
   peaks_.clear();
@@ -66,16 +67,10 @@ bool SumoraModel::MiddleOfInterval() {
 }
 
 std::string SumoraModel::BoundsText() const {
-  std::string text = "Elements:\n";
-  for (unsigned i = 1; i <= table_.count; ++i) {
-    const unsigned lo = table_.lower[i], hi = table_.upper[i];
-    if (lo == 0 && hi == 255) continue;
-    char line[64];
-    std::snprintf(line, sizeof line, "%-2s  [%3u;%3u]\n", table_.symbol[i].c_str(), lo, hi);
-    text += line;
-  }
-  return text;
+  return ElementLimitsText(table_, table_.lower, table_.upper) + RestrictionsText(table_);
 }
+
+bool SumoraModel::BoundsConsistent() const { return LimitsConsistent(table_.lower, table_.upper); }
 
 bool SumoraModel::ReadPeakGroup() {
   if (peaks_.empty()) return false;
@@ -102,11 +97,13 @@ std::string SumoraModel::PrepareRun() {
   if (settings.lower > settings.upper || settings.lower == 0.0) return kBadInterval;
   results_.clear();
   results_.setLen(0);
+  shown_.clear();
   counts_ = Counts{};
   if (settings.view) {
     if (settings.ranking != kDistance && !ReadPeakGroup()) return kBadPeakGroup;
     results_.setLen(settings.display_count);
   }
+  derivatization_.StartRun();
   return {};
 }
 
@@ -168,7 +165,7 @@ SumoraModel::End SumoraModel::Run(const std::atomic<int>* stop,
   const bool filter = settings.view && settings.ranking != kDistance && settings.isotope_test;
   EmpForm f(table_);
   for (bool more = started; more; more = hr ? gen.next_exact() : gen.next()) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) return End::kStopped;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed) != 0) return Ended(End::kStopped);
     if (hr)
       gen.get_exact(f);
     else
@@ -195,7 +192,7 @@ SumoraModel::End SumoraModel::Run(const std::atomic<int>* stop,
       case kSimilarity: {
         bool stopped = false;
         f.value = RateSimilarity(f, stop, &stopped);
-        if (stopped) return End::kStopped;
+        if (stopped) return Ended(End::kStopped);
         break;
       }
       case kCombined: f.value = RateCombined(f); break;
@@ -204,14 +201,25 @@ SumoraModel::End SumoraModel::Run(const std::atomic<int>* stop,
     results_.insert(f);
   }
   if (refresh) refresh(counts_);
-  return End::kFinished;
+  return Ended(End::kFinished);
 }
 
-std::vector<EmpForm> SumoraModel::Results() const {
-  std::vector<EmpForm> out;
-  FixOrdList<EmpForm> copy(results_);
-  for (copy.first(); !copy.atEnd();) out.push_back(*copy.next());
-  return out;
+SumoraModel::End SumoraModel::Ended(End end) {
+  shown_.clear();
+  for (results_.first(); !results_.atEnd();) shown_.push_back(*results_.next());
+  return end;
+}
+
+std::vector<std::string> SumoraModel::MenuEntries(bool idle) const {
+  if (!idle || shown_.empty()) return {};
+  std::vector<std::string> entries{kMenuSave, kMenuVedra, kMenuKarven};
+  switch (derivatization_.Menu()) {
+    case DerivatizationUndo::Popup::kPlain: break;
+    case DerivatizationUndo::Popup::kUndo: entries.push_back(kMenuUndo); break;
+    case DerivatizationUndo::Popup::kRedo: entries.push_back(kMenuRedo); break;
+    case DerivatizationUndo::Popup::kNone: return {};
+  }
+  return entries;
 }
 
 bool SumoraModel::Save(const std::string& path, std::string* error) const { return SaveFormulas(Results(), path, error); }

@@ -15,6 +15,7 @@
 #include "kernel/foundation/lists.h"
 #include "spectra/cluster.h"
 #include "spectra/empform.h"
+#include "workbench/derivatization_undo.h"
 
 class atomtab;
 class TranSpec;
@@ -29,6 +30,7 @@ class SumoraModel {
   static constexpr const char* kPeakRefused = "Mass range: 1-999\nIntensity range: 0.0001-100\nNumber of peaks: 1-10";
   static constexpr const char* kFinished = "Computation finished successfully !";
   static constexpr const char* kAborted = "Computation aborted !";
+  static constexpr const char* kInvalidBounds = "Invalid Atom Intervall!";
   static constexpr float kNoMatch = 1000000.0f;
   static constexpr std::size_t kMaxPeaks = 10;
 
@@ -78,10 +80,14 @@ class SumoraModel {
   // The middle of the mass interval for the ranking mass; false for a reversed interval.
   bool MiddleOfInterval();
 
-  // "Elements:" and every element whose interval is not 0..255, "%-2s  [%3d;%3d]".
+  // "Elements:" and every element whose interval is not 0..255, "%-2s  [%3d;%3d]", then the
+  // restrictions switched on.
   std::string BoundsText() const;
+  // Every element's upper limit is at least its lower one (else kInvalidBounds is shown).
+  bool BoundsConsistent() const;
 
-  // Checks the settings and clears the results: "" when a run may start, else the message to show.
+  // Checks the settings and clears the results: "" when a run may start, else the message to show. A run
+  // takes the derivatisation setting again: Undo becomes available when one is set.
   std::string PrepareRun();
   enum class End { kFinished, kStopped };
   // The enumeration. `refresh` gets the counts at totals 1, 2, .., 10, 20, .., 100, 200, .., 1000, 2000, ..
@@ -89,10 +95,18 @@ class SumoraModel {
   End Run(const std::atomic<int>* stop, const std::function<void(const Counts&)>& refresh);
 
   const Counts& counts() const { return counts_; }
-  // The kept formulas, the best first.
-  std::vector<EmpForm> Results() const;
+  // The kept formulas, the best first (after a run; a run going on shows none).
+  const std::vector<EmpForm>& Results() const { return shown_; }
   // Writes every kept formula, one a line, through a temporary file; false with the reason.
   bool Save(const std::string& path, std::string* error) const;
+
+  // The derivatisation turned back on every kept formula, and again forth; false, nothing changed, when
+  // not available. The values stay.
+  bool Undo() { return derivatization_.Undo(shown_); }
+  bool Redo() { return derivatization_.Redo(shown_); }
+  // The entries of the result list's context menu: "Save", "Vedra", "KARVEN", with "Undo Manipulation"
+  // or "Redo Manipulation" when a derivatisation is set; none while the list is empty or a run goes on.
+  std::vector<std::string> MenuEntries(bool idle) const;
 
   // The rankings and the isotope filter of one formula (after PrepareRun).
   bool PassesIsotopeTest(const EmpForm& formula) const;
@@ -100,6 +114,8 @@ class SumoraModel {
   float RateCombined(const EmpForm& formula) const;
 
  private:
+  // The kept formulas become the shown ones.
+  End Ended(End end);
   bool ReadPeakGroup();
   void FindMassOfA();
   double MassOf(EmpForm& formula) const;
@@ -114,5 +130,7 @@ class SumoraModel {
   float observed_r1_ = 0.0f;
   float observed_r2_ = 0.0f;
   FixOrdList<EmpForm> results_;
+  std::vector<EmpForm> shown_;
+  DerivatizationUndo derivatization_;
   Counts counts_;
 };
