@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -32,11 +33,15 @@ class SumoraModelTest : public workbench_testing::WorkbenchTest {
     saved_upper_ = program_atoms.upper;
     saved_restrict_ = program_atoms.restrictOn;
     program_atoms.restrictOn = false;
+    saved_deriv_ = {program_atoms.derivIndex, program_atoms.derivCount, program_atoms.lossIndex};
   }
   void TearDown() override {
     program_atoms.lower = saved_lower_;
     program_atoms.upper = saved_upper_;
     program_atoms.restrictOn = saved_restrict_;
+    program_atoms.derivIndex = saved_deriv_[0];
+    program_atoms.derivCount = saved_deriv_[1];
+    program_atoms.lossIndex = saved_deriv_[2];
     WorkbenchTest::TearDown();
   }
   // Only the given elements, each within its interval.
@@ -56,7 +61,14 @@ class SumoraModelTest : public workbench_testing::WorkbenchTest {
 
   std::vector<unsigned> saved_lower_, saved_upper_;
   bool saved_restrict_ = false;
+  std::vector<unsigned> saved_deriv_;
 };
+
+std::vector<std::string> Texts(const std::vector<EmpForm>& formulas) {
+  std::vector<std::string> out;
+  for (const EmpForm& f : formulas) out.push_back(f.ToString());
+  return out;
+}
 
 // Counts by nested loops: valences C 4, H 1, N 3, O 2, S 2; twice the double-bond equivalent is
 // 2 + 2C - H + N; a formula is a possible ion when that is not negative and the valences add up to at
@@ -284,6 +296,112 @@ TEST_F(SumoraModelTest, TheSaveWritesEveryKeptFormula) {
   for (const EmpForm& f : m.Results()) EXPECT_NE(text.str().find(f.ToString()), std::string::npos) << f.ToString();
   EXPECT_FALSE(m.Save(root() + "no/such/folder/Sumora.txt", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The [M - C4H9]+ ion of a TBS ether (OSi(CH3)2C(CH3)3, C6H15Si) at m/z 103 over formulas that hold the
+// whole group: Undo adds the butyl back and takes the TBS group off, C -2, H -6, Si -1, mass 103 - 58;
+// the ion of ethanol's ether, C4H11OSi, becomes its ethoxy part C2H5O. Redo gives the list back. (The
+// formulas write every count, 1 as well.)
+TEST_F(SumoraModelTest, UndoTurnsTheTbsLossIonsBackAndRedoGivesTheListAgain) {
+  program_atoms.derivIndex = 2;  // TBS
+  program_atoms.derivCount = 1;
+  program_atoms.lossIndex = 2;  // butyl
+  Limits({{"C", 2, 8}, {"H", 6, 30}, {"N", 0, 1}, {"O", 0, 2}, {"Si", 1, 1}});
+  SumoraModel m(program_atoms);
+  m.settings.view = true;
+  m.settings.kind = SumoraModel::kTotal;
+  m.settings.display_count = 1000;
+  m.settings.lower = m.settings.upper = m.settings.rank_mass = 103;
+  EXPECT_TRUE(m.MenuEntries(true).empty());  // nothing found yet
+  EXPECT_FALSE(m.Undo());
+  RunCounts(m);
+  const std::vector<EmpForm> before = m.Results();
+  const std::vector<std::string> before_texts = Texts(before);
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_NE(std::find(before_texts.begin(), before_texts.end(), "C4H11O1Si1"), before_texts.end());
+  const std::vector<std::string> plain{"Save", "Vedra", "KARVEN"};
+  auto with = [&](const char* entry) {
+    std::vector<std::string> v = plain;
+    v.push_back(entry);
+    return v;
+  };
+  EXPECT_EQ(m.MenuEntries(true), with("Undo Manipulation"));
+  EXPECT_TRUE(m.MenuEntries(false).empty());  // a run going on
+  EXPECT_FALSE(m.Redo());
+
+  ASSERT_TRUE(m.Undo());
+  const std::vector<EmpForm>& after = m.Results();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    SCOPED_TRACE(before_texts[k]);
+    for (unsigned i = 0; i < program_atoms.count; ++i) {
+      const std::string& symbol = program_atoms.symbol[i + 1];
+      const int change = symbol == "C" ? -2 : symbol == "H" ? -6 : symbol == "Si" ? -1 : 0;
+      EXPECT_EQ(static_cast<int>(after[k].Count(i)), static_cast<int>(before[k].Count(i)) + change) << symbol;
+    }
+    EXPECT_EQ(after[k].mass, 45);
+    EXPECT_EQ(after[k].value, before[k].value);
+  }
+  const std::vector<std::string> after_texts = Texts(after);
+  EXPECT_NE(std::find(after_texts.begin(), after_texts.end(), "C2H5O1"), after_texts.end());
+  EXPECT_EQ(m.MenuEntries(true), with("Redo Manipulation"));
+  EXPECT_FALSE(m.Undo());
+
+  ASSERT_TRUE(m.Redo());
+  EXPECT_EQ(Texts(m.Results()), before_texts);
+  for (const EmpForm& f : m.Results()) EXPECT_EQ(f.mass, 103);
+  EXPECT_EQ(m.MenuEntries(true), with("Undo Manipulation"));
+
+  // After an undo a new run starts from the derivative's formulas again.
+  ASSERT_TRUE(m.Undo());
+  RunCounts(m);
+  EXPECT_EQ(Texts(m.Results()), before_texts);
+  EXPECT_EQ(m.MenuEntries(true), with("Undo Manipulation"));
+}
+
+TEST_F(SumoraModelTest, WithoutADerivatisationTheMenuOffersNoUndo) {
+  Limits({{"C", 0, 8}, {"H", 0, 20}, {"N", 0, 3}, {"O", 0, 4}});
+  SumoraModel m(program_atoms);
+  m.settings.view = true;
+  m.settings.lower = m.settings.upper = m.settings.rank_mass = 44;
+  RunCounts(m);
+  const std::vector<std::string> texts = Texts(m.Results());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(m.MenuEntries(true), (std::vector<std::string>{"Save", "Vedra", "KARVEN"}));
+  EXPECT_FALSE(m.Undo());
+  EXPECT_FALSE(m.Redo());
+  EXPECT_EQ(Texts(m.Results()), texts);
+}
+
+// Written by hand from the format "%-2s  [%3d;%3d]": symbol left in two columns, two blanks, limits right
+// in three.
+TEST_F(SumoraModelTest, TheBoundsTextNamesTheLimitedElementsAndTheRulesInForce) {
+  for (unsigned i = 1; i <= program_atoms.count; ++i) {
+    program_atoms.lower[i] = 0;
+    program_atoms.upper[i] = 255;
+  }
+  SumoraModel m(program_atoms);
+  EXPECT_EQ(m.BoundsText(), "");
+  EXPECT_TRUE(m.BoundsConsistent());
+  program_atoms.lower[program_atoms.get_nu_by_sym("C")] = 1;
+  program_atoms.upper[program_atoms.get_nu_by_sym("C")] = 6;
+  program_atoms.upper[program_atoms.get_nu_by_sym("Br")] = 0;
+  program_restrictions.init();
+  program_restrictions.activate("#O+#N+#S>=#Si");
+  program_atoms.restrictions = &program_restrictions;
+  program_atoms.restrictOn = true;
+  const std::string text = m.BoundsText();
+  program_atoms.restrictions = nullptr;
+  program_restrictions.init();
+  EXPECT_EQ(text,
+            "Elements:\n"
+            "C   [  1;  6]\n"
+            "Br  [  0;  0]\n"
+            "\nRestrictions:\n"
+            "#O+#N+#S>=#Si\n");
+  EXPECT_TRUE(m.BoundsConsistent());
+  program_atoms.lower[program_atoms.get_nu_by_sym("C")] = 7;
+  EXPECT_FALSE(m.BoundsConsistent());
 }
 
 }  // namespace
