@@ -74,6 +74,9 @@ AesDialog::AesDialog(const TranSpec& spectrum, Services services, QWidget* paren
   ratios_->setFont(fixed);
   for (const std::string& line : model_.ratio_lines()) ratios_->addItem(QString::fromStdString(line));
   pie_ = new RatioPie(model_, ratio_box);
+  // The ratios and the pie keep their size; the candidates get the room the window has.
+  ratios_->setMaximumHeight(170);
+  pie_->setMaximumHeight(170);
   auto* ratio_row = new QHBoxLayout(ratio_box);
   ratio_row->addWidget(ratios_, 1);
   ratio_row->addWidget(pie_, 1);
@@ -128,7 +131,7 @@ AesDialog::AesDialog(const TranSpec& spectrum, Services services, QWidget* paren
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
   connect(precision_spin_, &QSpinBox::valueChanged, this, &AesDialog::SpinTo);
   FillMassList();
-  resize(460, 640);
+  resize(460, 680);
 }
 
 void AesDialog::SpinTo(int position) {

@@ -1,6 +1,8 @@
 #include "app/aes_dialog.h"
 
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/dialog_factory.h"
+#include "gui/file_picker.h"
 #include "gui/recording_canvas.h"
 #include "gui/user_messages.h"
 #include "spectra/program_tables.h"
@@ -157,6 +160,43 @@ TEST_F(AesDialogTest, EnterListsTheCandidatesAndTheyGoToTheFileAndTheGenerator) 
   text << in.rdbuf();
   for (const EmpForm& f : list) EXPECT_NE(text.str().find(f.ToString()), std::string::npos);
   Shot(d, "aes_ms.png");
+}
+
+TEST_F(AesDialogTest, VedraAndTheContextMenuHandOnEveryCandidate) {
+  RecordingFilePicker picker;
+  std::filesystem::create_directories(root() + "tmp");
+  picker.answers.push_back(root() + "tmp/aes-menu.txt");
+  AesDialog d(WithAes({{"H", 0.86f, 0.1f}, {"O", 0.29f, 0.05f}}), {&messages, &picker, &dialogs});
+  d.show();
+  EXPECT_EQ(d.ContextMenu(), nullptr);  // no candidates yet
+  d.Enter();
+  std::vector<std::string> all;
+  for (const EmpForm& f : d.model().Candidates()) all.push_back(f.ToString());
+  ASSERT_GE(all.size(), 2u);
+  std::unique_ptr<QMenu> menu = d.ContextMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Texts(menu.get()), (std::vector<std::string>{"Save", "Vedra", "KARVEN"}));
+  ShotWithMenu(d, *menu, *d.candidates(), "aes_ms_menu.png");
+
+  // A selection changes nothing: Vedra and the generator get the whole list.
+  d.candidates()->topLevelItem(1)->setSelected(true);
+  Trigger(menu.get(), "Vedra");
+  d.vedraButton()->click();
+  ASSERT_EQ(dialogs.vedra_calls.size(), 2u);
+  for (const auto& call : dialogs.vedra_calls) {
+    EXPECT_EQ(call.formulas, all);
+    EXPECT_EQ(call.ident, 12u);
+    EXPECT_EQ(call.peaks, 7);
+  }
+  Trigger(menu.get(), "KARVEN");
+  ASSERT_EQ(dialogs.generator_calls.size(), 1u);
+  EXPECT_EQ(dialogs.generator_calls[0].formulas, all);
+  Trigger(menu.get(), "Save");
+  ASSERT_EQ(picker.requests.size(), 1u);
+  std::ifstream in(root() + "tmp/aes-menu.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const std::string& f : all) EXPECT_NE(text.str().find(f), std::string::npos) << f;
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "shared_spectrum.h"
@@ -18,6 +22,21 @@ class ToolsTest : public AppTest {
  protected:
   // The spectrum of that ident from the shared EI spectra; nullopt when they are not beside the checkout.
   static std::optional<TranSpecWin> SharedSpectrum(uint32_t ident) { return SharedEiSpectrum(ident); }
+  // The entries of a context menu, each of which must be enabled.
+  static std::vector<std::string> Texts(QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      out.push_back(a->text().toStdString());
+      EXPECT_TRUE(a->isEnabled()) << out.back();
+    }
+    return out;
+  }
+  // Chooses the entry of that text.
+  static void Trigger(QMenu* menu, const char* entry) {
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromUtf8(entry)) return a->trigger();
+    ADD_FAILURE() << "no entry " << entry;
+  }
   // Saves the window's picture when KARVEN_SHOTS names a folder (for looking at it, not for the test).
   static void Shot(QWidget& w, const char* name) {
     const char* folder = std::getenv("KARVEN_SHOTS");
@@ -25,6 +44,24 @@ class ToolsTest : public AppTest {
     w.show();
     QCoreApplication::processEvents();
     w.grab().save(QString::fromStdString(std::string(folder) + "/" + name));
+  }
+  // The same with a context menu opened in the middle of `over` (a child of `w`): the window's picture
+  // with the menu's on top, as the screen shows them.
+  static void ShotWithMenu(QWidget& w, QMenu& menu, QWidget& over, const char* name) {
+    const char* folder = std::getenv("KARVEN_SHOTS");
+    if (folder == nullptr) return;
+    w.show();
+    QCoreApplication::processEvents();
+    const QPoint at = over.mapTo(&w, over.rect().center());
+    QImage picture = w.grab().toImage();
+    menu.popup(w.mapToGlobal(at));
+    QCoreApplication::processEvents();
+    {
+      QPainter painter(&picture);
+      painter.drawPixmap(at, menu.grab());
+    }
+    menu.hide();
+    picture.save(QString::fromStdString(std::string(folder) + "/" + name));
   }
 };
 
