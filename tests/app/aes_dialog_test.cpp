@@ -188,15 +188,7 @@ TEST_F(AesDialogTest, VedraAndTheContextMenuHandOnEveryCandidate) {
     EXPECT_EQ(call.ident, 12u);
     EXPECT_EQ(call.peaks, 7);
   }
-  Trigger(menu.get(), "KARVEN");
-  ASSERT_EQ(dialogs.generator_calls.size(), 1u);
-  EXPECT_EQ(dialogs.generator_calls[0].formulas, all);
-  Trigger(menu.get(), "Save");
-  ASSERT_EQ(picker.requests.size(), 1u);
-  std::ifstream in(root() + "tmp/aes-menu.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& f : all) EXPECT_NE(text.str().find(f), std::string::npos) << f;
+  ExpectKarvenAndSave(menu.get(), dialogs, picker, root() + "tmp/aes-menu.txt", all);
 }
 
 }  // namespace

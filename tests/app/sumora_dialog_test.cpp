@@ -271,15 +271,7 @@ TEST_F(SumoraDialogTest, TheContextMenuRunsTheCommandsOfTheResultList) {
   Trigger(menu.get(), "Vedra");
   ASSERT_EQ(dialogs.vedra_calls.size(), 1u);
   EXPECT_EQ(dialogs.vedra_calls[0].formulas, all);
-  Trigger(menu.get(), "KARVEN");
-  ASSERT_EQ(dialogs.generator_calls.size(), 1u);
-  EXPECT_EQ(dialogs.generator_calls[0].formulas, all);
-  Trigger(menu.get(), "Save");
-  ASSERT_EQ(picker.requests.size(), 1u);
-  std::ifstream in(root() + "tmp/sumora-menu.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& f : all) EXPECT_NE(text.str().find(f), std::string::npos) << f;
+  ExpectKarvenAndSave(menu.get(), dialogs, picker, root() + "tmp/sumora-menu.txt", all);
 }
 
 // The derivatisation TBS with the loss of butyl: Undo turns the [M - C4H9]+ ions at 103 into the

@@ -9,11 +9,15 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dialog_factory.h"
 #include "app_fixture.h"
+#include "gui/file_picker.h"
 #include "shared_spectrum.h"
 
 namespace app_testing {
@@ -36,6 +40,20 @@ class ToolsTest : public AppTest {
     for (QAction* a : menu->actions())
       if (a->text() == QString::fromUtf8(entry)) return a->trigger();
     ADD_FAILURE() << "no entry " << entry;
+  }
+  // Chooses "KARVEN" and then "Save" (the picker answering `path`): the generator opens once with
+  // `formulas`, and the file holds each of them.
+  static void ExpectKarvenAndSave(QMenu* menu, const RecordingDialogFactory& dialogs, const RecordingFilePicker& picker,
+                                  const std::string& path, const std::vector<std::string>& formulas) {
+    Trigger(menu, "KARVEN");
+    ASSERT_EQ(dialogs.generator_calls.size(), 1u);
+    EXPECT_EQ(dialogs.generator_calls[0].formulas, formulas);
+    Trigger(menu, "Save");
+    ASSERT_EQ(picker.requests.size(), 1u);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const std::string& f : formulas) EXPECT_NE(text.str().find(f), std::string::npos) << f;
   }
   // Saves the window's picture when KARVEN_SHOTS names a folder (for looking at it, not for the test).
   static void Shot(QWidget& w, const char* name) {

@@ -53,6 +53,13 @@ class SumoraModelTest : public workbench_testing::WorkbenchTest {
       program_atoms.upper[i] = l.upper;
     }
   }
+  // With View on, the formulas of mass 44 over C, H, N and O, by their distance to 44.
+  static void KeepFormulasOf44(SumoraModel& m) {
+    Limits({{"C", 0, 8}, {"H", 0, 20}, {"N", 0, 3}, {"O", 0, 4}});
+    m.settings.view = true;
+    m.settings.lower = m.settings.upper = m.settings.rank_mass = 44;
+    RunCounts(m);
+  }
   static SumoraModel::Counts RunCounts(SumoraModel& m) {
     EXPECT_EQ(m.PrepareRun(), "");
     EXPECT_EQ(m.Run(nullptr, {}), SumoraModel::End::kFinished);
@@ -281,11 +288,8 @@ TEST_F(SumoraModelTest, SimilarityPutsTheFormulaOfTheObservedPatternFirst) {
 }
 
 TEST_F(SumoraModelTest, TheSaveWritesEveryKeptFormula) {
-  Limits({{"C", 0, 8}, {"H", 0, 20}, {"N", 0, 3}, {"O", 0, 4}});
   SumoraModel m(program_atoms);
-  m.settings.view = true;
-  m.settings.lower = m.settings.upper = m.settings.rank_mass = 44;
-  RunCounts(m);
+  KeepFormulasOf44(m);
   const std::string path = root() + "tmp/Sumora.txt";
   std::filesystem::create_directories(root() + "tmp");
   std::string error;
@@ -360,11 +364,8 @@ TEST_F(SumoraModelTest, UndoTurnsTheTbsLossIonsBackAndRedoGivesTheListAgain) {
 }
 
 TEST_F(SumoraModelTest, WithoutADerivatisationTheMenuOffersNoUndo) {
-  Limits({{"C", 0, 8}, {"H", 0, 20}, {"N", 0, 3}, {"O", 0, 4}});
   SumoraModel m(program_atoms);
-  m.settings.view = true;
-  m.settings.lower = m.settings.upper = m.settings.rank_mass = 44;
-  RunCounts(m);
+  KeepFormulasOf44(m);
   const std::vector<std::string> texts = Texts(m.Results());
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(m.MenuEntries(true), (std::vector<std::string>{"Save", "Vedra", "KARVEN"}));
