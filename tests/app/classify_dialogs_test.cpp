@@ -32,6 +32,7 @@
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
 #include "gui/user_messages.h"
+#include "spectra/program_tables.h"
 #include "support/gui_harness.h"
 #include "support/temp_dir_test.h"
 
@@ -164,6 +165,27 @@ TEST_F(ClassifyDialogsTest, EscapeClosesThePictureAndNotItsWindow) {
   QTest::keyClick(d.list(), Qt::Key_Escape);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+// Sumora and AES/MS open Vedra through the workbench with their formulas: the formula box offers them in
+// the order handed over, and the classifiers have answered on the spectrum.
+TEST_F(ClassifyDialogsTest, TheFormulaToolsHandTheirFormulasToVedra) {
+  WorkbenchDialogs workbench(&messages_, ms_paths);
+  std::vector<std::string> box;
+  std::size_t answers = 0;
+  bool seen = false;
+  ModalAnswer vedra([&](QDialog* dialog) {
+    auto* d = dynamic_cast<VedraDialog*>(dialog);
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    for (int i = 0; i < d->formula()->count(); ++i) box.push_back(d->formula()->itemText(i).toStdString());
+    answers = d->model().results().size();
+    d->accept();
+  });
+  workbench.RunVedra({EmpForm(program_atoms, "C7H12O2"), EmpForm(program_atoms, "C8H16O1")}, KetoneSpectrum());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(box, (std::vector<std::string>{"C7H12O2", "C8H16O1"}));
+  EXPECT_EQ(answers, 6u);
 }
 
 TEST_F(ClassifyDialogsTest, VedraFromSortavoWaitsForAFormulaEnteredWithReturn) {
