@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/token_reader.h"
 #include "spectra/text_format.h"
 #include "spectra/transpec.h"
 
@@ -148,6 +149,9 @@ std::ostream& operator<<(std::ostream& out, TranSpec& t) {
 
 namespace {
 
+// A word holding a NUL byte would be cut short in the record: the token reader refuses it.
+using kernel::ReadWord;
+
 bool ReadHeader(std::istream& in, uint32_t& first, uint32_t& second) {
   return spectra_text::ReadU32(in, first) && spectra_text::ReadU32(in, second);
 }
@@ -164,18 +168,6 @@ bool ReadTruncated(std::istream& in, int32_t& v) {
   }
   v = static_cast<int32_t>(d);
   return true;
-}
-
-// A word holding a NUL byte would be cut short in the record and no longer write back as one word.
-bool ReadWord(std::istream& in, STRING_TG& s) {
-  std::string token;
-  if (!spectra_text::ReadToken(in, token)) return false;
-  if (token.find('\0') != std::string::npos) {
-    in.setstate(std::ios::failbit);
-    return false;
-  }
-  s = token.c_str();
-  return s.ok;
 }
 
 // Exactly n entries: storage larger than n is released first.

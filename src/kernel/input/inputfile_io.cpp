@@ -10,22 +10,10 @@
 
 namespace kernel::input {
 
-bool ReadWord(std::istream& in, STRING_TG& word) {
-  in >> word;
-  return !in.fail() && word.ok;
-}
-
-bool ReadKeyword(std::istream& in, const char* keyword) {
-  STRING_TG word;
-  return ReadWord(in, word) && word == keyword;
-}
-
 int ReadYesNo(std::istream& in) {
-  STRING_TG word;
-  if (!ReadWord(in, word)) return -1;
-  if (word == "YES") return 1;
-  if (word == "NO") return 0;
-  return -1;
+  bool yes = false;
+  if (!kernel::ReadYesNo(in, yes)) return -1;
+  return yes ? 1 : 0;
 }
 
 int ReadSwitch(std::istream& in, const char* keyword, const char* keyword_message, const char* value_message,
@@ -35,14 +23,6 @@ int ReadSwitch(std::istream& in, const char* keyword, const char* keyword_messag
   if (yes < 0) return Fail({value_message}) ? 0 : -1;
   member = yes == 1;
   return yes;
-}
-
-bool ReadNumber(std::istream& in, long long lo, long long hi, long long& value) {
-  long long v = 0;
-  in >> v;
-  if (in.fail() || v < lo || v > hi) return false;
-  value = v;
-  return true;
 }
 
 bool Fail(std::initializer_list<Piece> pieces) {

@@ -1,5 +1,6 @@
 // Word and number reading, message building and line writing shared by the
-// section readers and writers of the generator input file.
+// section readers and writers of the generator input file. Words and numbers
+// come from the kernel's token reader (kernel/foundation/token_reader.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <locale>
 
 #include "kernel/foundation/string_tg.h"
+#include "kernel/foundation/token_reader.h"
 #include "kernel/molecule/atomtyp.h"
 
 namespace kernel::input {
@@ -18,18 +20,19 @@ namespace kernel::input {
 // a larger count is a damaged file, refused before anything is allocated.
 inline constexpr int32_t kMaxCount = std::numeric_limits<int16_t>::max();
 
-// A good read: the stream has not failed and the word is valid.
-bool ReadWord(std::istream& in, STRING_TG& word);
-// The next word is exactly `keyword`.
-bool ReadKeyword(std::istream& in, const char* keyword);
+using kernel::ReadKeyword;
+using kernel::ReadWord;
 // 1 for "YES", 0 for "NO", -1 for any other word or none.
 int ReadYesNo(std::istream& in);
 // A switch: the keyword, then YES or NO stored into `member`. 1 for YES, 0
 // for NO, -1 after the keyword's or the value's message.
 int ReadSwitch(std::istream& in, const char* keyword, const char* keyword_message, const char* value_message,
                bool& member);
-// A decimal integer (the stream's integer input) that lies in lo..hi.
-bool ReadNumber(std::istream& in, long long lo, long long hi, long long& value);
+// A decimal integer that lies in lo..hi. It ends at the first character
+// that is no digit, as the stream's integer input reads.
+inline bool ReadNumber(std::istream& in, long long lo, long long hi, long long& value) {
+  return kernel::ReadInteger(in, lo, hi, value, kernel::IntegerEnd::kDigits);
+}
 
 // A number of at least `lo` that fits the member type T, stored into `out`
 // only when good.

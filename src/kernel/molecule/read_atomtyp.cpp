@@ -1,43 +1,16 @@
 // ReadAT: the token reader of one atom type, the inverse of ATOMTYP's text form.
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <limits>
 
+#include "kernel/foundation/token_reader.h"
 #include "kernel/molecule/atomtyp.h"
 
 namespace {
 
-// A word token; false when none could be taken (end of input, stream error,
-// over-long token). A complete token at the very end of the input counts.
-bool ReadWord(std::istream& in, STRING_TG& word) {
-  in >> word;
-  return word.ok && word.Length() > 0;
-}
-
-constexpr long long kLargestMagnitude = 1000000000000LL;
-
-// A whole token that is a decimal integer: an optional sign, then digits
-// only. "010" is 10 and "09" is 9; "0x1A", "4abc" or a value beyond int64
-// are refused.
-bool ReadInteger(std::istream& in, long long lo, long long hi, long long& value) {
-  STRING_TG word;
-  if (!ReadWord(in, word)) return false;
-  const char* p = word.Text();
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p == '\0') return false;
-  long long v = 0;
-  for (; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    if (v > kLargestMagnitude) return false;  // far beyond every field; stop before overflow
-    v = v * 10 + (*p - '0');
-  }
-  if (negative) v = -v;
-  if (v < lo || v > hi) return false;
-  value = v;
-  return true;
-}
+using kernel::ReadInteger;
+using kernel::ReadWord;
+using kernel::ReadYesNo;
 
 // Charge words in the order -3..+3.
 bool ParseCharge(const STRING_TG& word, int8_t& charge) {
@@ -52,13 +25,6 @@ bool ParseCharge(const STRING_TG& word, int8_t& charge) {
 }
 
 bool IsYesNo(const STRING_TG& word) { return word == "YES" || word == "NO"; }
-
-bool ReadYesNo(std::istream& in, bool& yes) {
-  STRING_TG word;
-  if (!ReadWord(in, word) || !IsYesNo(word)) return false;
-  yes = word == "YES";
-  return true;
-}
 
 bool Fail(const char* message) {
   AppendWarningFile(message);

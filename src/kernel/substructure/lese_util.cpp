@@ -7,36 +7,6 @@
 
 namespace kernel::substr {
 
-bool ReadWord(std::istream& in, STRING_TG& word) {
-  in >> word;
-  return word.ok && word.Length() > 0;
-}
-
-bool ReadKeyword(std::istream& in, const char* keyword) {
-  STRING_TG word;
-  return ReadWord(in, word) && word == keyword;
-}
-
-bool ReadInt(std::istream& in, long long lo, long long hi, long long& value) {
-  constexpr long long kLargestMagnitude = 1000000000000LL;
-  STRING_TG word;
-  if (!ReadWord(in, word)) return false;
-  const char* p = word.Text();
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p == '\0') return false;
-  long long v = 0;
-  for (; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    if (v > kLargestMagnitude) return false;  // beyond every field; stop before overflow
-    v = v * 10 + (*p - '0');
-  }
-  if (negative) v = -v;
-  if (v < lo || v > hi) return false;
-  value = v;
-  return true;
-}
-
 bool Warn(const std::string& text) {
   AppendWarningFile(text.c_str());
   return false;
@@ -44,15 +14,15 @@ bool Warn(const std::string& text) {
 
 }  // namespace kernel::substr
 
-using kernel::substr::ReadInt;
-using kernel::substr::ReadKeyword;
+using kernel::ReadInteger;
+using kernel::ReadKeyword;
 using kernel::substr::Warn;
 
 bool ReadBitvec(BITVEK& v, int bits, std::istream& in) {
   v.ReAlloc(KPOS, bits);
   for (int i = 1; i <= bits; ++i) {
     long long bit = 0;
-    if (!ReadInt(in, 0, 1, bit)) return Warn("ReadBitvec: couldn't\tread bit Nr." + std::to_string(i) + " !\n");
+    if (!ReadInteger(in, 0, 1, bit)) return Warn("ReadBitvec: couldn't\tread bit Nr." + std::to_string(i) + " !\n");
     if (bit == 1)
       v.Set(KPOS, i);
     else
@@ -64,7 +34,7 @@ bool ReadBitvec(BITVEK& v, int bits, std::istream& in) {
 bool ReadTYPS(ARRAY<ATOMTYP_H>& types, std::istream& in) {
   if (!ReadKeyword(in, "TYP_ANZ")) return Warn("ReadTYPS: couldn't read the\tkeyword\t'TYP_ANZ' !\n");
   long long c = 0;
-  if (!ReadInt(in, 0, kernel::substr::kMaxListCount, c))
+  if (!ReadInteger(in, 0, kernel::substr::kMaxListCount, c))
     return Warn("ReadTYPS:\tcouldn't read the number of atomtypes \n");
   const int count = static_cast<int>(c);
   if (count > 0) types.ReAlloc(KPOS, count);
@@ -73,7 +43,7 @@ bool ReadTYPS(ARRAY<ATOMTYP_H>& types, std::istream& in) {
     ATOMTYP_H& t = types(KPOS, b);
     if (!ReadAT(t, in)) return false;
     long long h = 0;
-    if (!ReadInt(in, 0, t.valence - 1, h))
+    if (!ReadInteger(in, 0, t.valence - 1, h))
       return Warn("ReadTYPS: couldn't read\tthe number of hydrogens\n     of\tthe atomtype Nr." + std::to_string(b) +
                   " !\n");
     t.h_count = static_cast<int32_t>(h);
@@ -84,14 +54,14 @@ bool ReadTYPS(ARRAY<ATOMTYP_H>& types, std::istream& in) {
 bool ReadHYBS(VEK_2D<int8_t>& hybs, std::istream& in) {
   if (!ReadKeyword(in, "HYB_ANZ")) return Warn("ReadHYBS: couldn't read the\tkeyword\t'HYB_ANZ' !\n");
   long long c = 0;
-  if (!ReadInt(in, 0, kernel::substr::kMaxListCount, c))
+  if (!ReadInteger(in, 0, kernel::substr::kMaxListCount, c))
     return Warn("ReadHYBS:\tcouldn't read the number of hybridizations  !\n");
   const int count = static_cast<int>(c);
   if (count > 0) hybs.ReAlloc(KPOS, count);
   hybs.X1Used() = count;
   for (int i = 1; i <= count; ++i) {
     long long b = 0;
-    if (!ReadInt(in, 1, kernel::substr::kMaxListCount, b))
+    if (!ReadInteger(in, 1, kernel::substr::kMaxListCount, b))
       return Warn("ReadHYBS: couldn't read the number of\tblocks for the hybridization Nr." + std::to_string(i) +
                   "\t!\n");
     const int blocks = static_cast<int>(b);
@@ -99,7 +69,7 @@ bool ReadHYBS(VEK_2D<int8_t>& hybs, std::istream& in) {
     hybs.X2Used(KPOS, i) = blocks;
     for (int j = 1; j <= blocks; ++j) {
       long long d = 0;
-      if (!ReadInt(in, 1, 3, d))
+      if (!ReadInteger(in, 1, 3, d))
         return Warn("ReadHYBS:\tcouldn't read the block\tNr." + std::to_string(j) + " of the hybridization Nr." +
                     std::to_string(i) + "\t!\n");
       hybs(KPOS, i, j) = static_cast<int8_t>(d);

@@ -1,9 +1,8 @@
-// Token readers of substructure files: words, whole decimal integers, bit
-// vectors, atom-type lists with hydrogen counts and hybridisation lists.
-//
-// Integers are whole decimal tokens ("010" is 10, "0x1" and "12a" fail); a
-// token at the very end of the input counts. Every reader reports its own
-// failure with one warning in "karven.wrn" of the run folder and returns false.
+// Readers of the lists in substructure files: bit vectors, atom-type lists
+// with hydrogen counts and hybridisation lists, on the kernel's token reader
+// (kernel/foundation/token_reader.h; integers are whole words there, "010" is
+// 10, "0x1" and "12a" fail). Every reader reports its own failure with one
+// warning in "karven.wrn" of the run folder and returns false.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "kernel/foundation/array.h"
 #include "kernel/foundation/bitvek.h"
 #include "kernel/foundation/string_tg.h"
+#include "kernel/foundation/token_reader.h"
 #include "kernel/foundation/vek_2d.h"
 #include "kernel/molecule/atomtyp.h"
 
@@ -22,13 +22,6 @@ namespace kernel::substr {
 // them: the pattern's n x n bond table, and any one list.
 inline constexpr int kMaxAtoms = 1000;
 inline constexpr int kMaxListCount = 10000;
-
-// One word token; false at the end of the input or for an over-long token.
-bool ReadWord(std::istream& in, STRING_TG& word);
-// One word token that must equal `keyword`.
-bool ReadKeyword(std::istream& in, const char* keyword);
-// One whole decimal integer token within lo..hi.
-bool ReadInt(std::istream& in, long long lo, long long hi, long long& value);
 
 // Appends `text` to the warning log and returns false.
 bool Warn(const std::string& text);

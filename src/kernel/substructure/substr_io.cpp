@@ -19,11 +19,11 @@ void SizeRows(int s, V&... rows) {
   ((rows.ReAlloc(KPOS, s), rows.x1_used = s), ...);
 }
 
-using kernel::substr::kMaxListCount;
-using kernel::substr::ReadInt;
-using kernel::substr::ReadKeyword;
-using kernel::substr::ReadWord;
+using kernel::ReadInteger;
+using kernel::ReadKeyword;
+using kernel::ReadWord;
 using kernel::substr::Warn;
+using kernel::substr::kMaxListCount;
 
 constexpr long long kInt16Max = 32767;
 constexpr long long kInt16Min = -32768;
@@ -46,7 +46,7 @@ class ExtendedReader {
   bool Fail(const std::string& text) const {
     return Warn(std::string("Lese_SUBSTR_INP(") + d_.name.Text() + "):\n" + text);
   }
-  bool Int(long long lo, long long hi, long long& v) { return ReadInt(in_, lo, hi, v); }
+  bool Int(long long lo, long long hi, long long& v) { return ReadInteger(in_, lo, hi, v); }
   // A row of atom numbers: count in 1..max_count, entries 1..n.
   bool AtomRow(VEK_2D<int16_t>& rows, int k, long long max_count, const std::string& count_text,
                const std::string& entry_text, const char* entry_tail);
@@ -565,7 +565,7 @@ bool ReadSUBFORMULA(SUBF_INP& f, std::istream& in) {
   STRING_TG word;
   if (!ReadWord(in, word) || (word != "TYP" && word != "NAME")) return Warn("ReadSUBFORMULA: couldn't read flag !\n");
   long long k = 0;
-  if (!ReadInt(in, 1, kMaxListCount, k)) return Warn("ReadSUBFORMULA: couldn't read the\tnumber of entries !\n");
+  if (!ReadInteger(in, 1, kMaxListCount, k)) return Warn("ReadSUBFORMULA: couldn't read the\tnumber of entries !\n");
   const int count = static_cast<int>(k);
   if (word == "TYP") {
     f.name_flag = false;
@@ -577,7 +577,7 @@ bool ReadSUBFORMULA(SUBF_INP& f, std::istream& in) {
     for (int l = 1; l <= count; ++l) {
       if (!ReadAT(f.typen(KPOS, l), in)) return false;
       long long c = 0;
-      if (!ReadInt(in, 0, kInt16Max, c)) return Warn("ReadSUBFORMULA: couldn't read typ_anz(" + N(l) + ")\t!\n");
+      if (!ReadInteger(in, 0, kInt16Max, c)) return Warn("ReadSUBFORMULA: couldn't read typ_anz(" + N(l) + ")\t!\n");
       f.typ_anz(KPOS, l) = static_cast<int16_t>(c);
     }
     return true;
@@ -601,7 +601,7 @@ bool ReadSUBFORMULA(SUBF_INP& f, std::istream& in) {
       f.namen(KPOS, l) = name;
     }
     long long c = 0;
-    if (!ReadInt(in, 0, kInt16Max, c)) return Warn("ReadSUBFORMULA: couldn't read na_anz(" + N(l) + ") !\n");
+    if (!ReadInteger(in, 0, kInt16Max, c)) return Warn("ReadSUBFORMULA: couldn't read na_anz(" + N(l) + ") !\n");
     f.na_anz(KPOS, l) = static_cast<int16_t>(c);
   }
   return true;

@@ -8,11 +8,11 @@
 
 namespace {
 
+using kernel::ReadInteger;
+using kernel::ReadKeyword;
+using kernel::ReadWord;
 using kernel::substr::kMaxAtoms;
 using kernel::substr::kMaxListCount;
-using kernel::substr::ReadInt;
-using kernel::substr::ReadKeyword;
-using kernel::substr::ReadWord;
 
 constexpr long long kBaseInt16Max = 32767;
 
@@ -28,7 +28,7 @@ class BaseReader {
   bool Fail(const std::string& text) const {
     return kernel::substr::Warn(std::string("Lese_SUBSTR_INP_BASE(") + d_.name.Text() + "):\n" + text);
   }
-  bool Int(long long lo, long long hi, long long& v) { return ReadInt(in_, lo, hi, v); }
+  bool Int(long long lo, long long hi, long long& v) { return ReadInteger(in_, lo, hi, v); }
 
   bool Header(int& version);
   bool Atoms();

@@ -88,6 +88,22 @@ TEST_F(InputRoundTrip, InitC6WritesTheDefaultFileAndReadsBackEqual) {
   EXPECT_EQ(WrnFile(), "");
 }
 
+// The last line of a file may lack its line feed, also when it ends in a word
+// ("NO" of the substructure list switch here).
+TEST_F(InputRoundTrip, TheLastWordNeedsNoLineFeed) {
+  INPUTFILE40 r;
+  InitC6(r);
+  const std::string text = WriteToString(r);
+  for (const std::string& end : {std::string(), std::string("\r")}) {
+    const std::string cut = text.substr(0, text.find_last_not_of('\n') + 1) + end;
+    ASSERT_EQ(cut.substr(cut.find_last_not_of('\r') - 1, 2), "NO");
+    INPUTFILE40 back;
+    ASSERT_TRUE(ReadFromString(cut, back)) << WrnFile();
+    ExpectSameRecord(r, back);
+  }
+  EXPECT_EQ(WrnFile(), "");
+}
+
 TEST_F(InputRoundTrip, ConstructionGivesTheDefaultsOfInit) {
   INPUTFILE40 fresh;
   INPUTFILE40 initialised;

@@ -82,6 +82,8 @@ TEST_F(SubstrBaseReaderTest, RefusedFilesLeaveOneExactWarning) {
       {"", "Lese_SUBSTR_INP_BASE():\nCouldn't\tread first keyword !\n"},
       {"KARVEN_SUBSTR_FILE four x", "Lese_SUBSTR_INP_BASE():\nCouldn't version number !\n"},
       {"x ATOMS 3", P + "Couldn't read the keyword 'ATOMANZ'\t!\n"},
+      // A NUL would cut the word to "ATOMANZ".
+      {std::string("x ATOMANZ\0y 0", 13), P + "Couldn't read the keyword 'ATOMANZ'\t!\n"},
       {"x ATOMANZ 1001", P + "Couldn't read atoms.X1Used() !\n"},
       {"x ATOMANZ 2 ATOMLIST 1 C no NO 4 0", P + "Couldn't read\tatoms.X2Used(2) !\n"},
       {"x ATOMANZ 1 ATOMLIST 1 C 5", "ReadAT: couldn't read atomtype !\n"},
