@@ -6,6 +6,7 @@
 #include <locale>
 
 #include "kernel/foundation/ms_paths.h"
+#include "kernel/foundation/token_reader.h"
 
 namespace spectra_text {
 
@@ -41,15 +42,11 @@ std::string FixedPositive(double value, int decimals) {
 
 namespace {
 
+// A range failure fails the stream too: the record readers stop at the stream's state.
 bool ReadRanged(std::istream& in, long long lo, long long hi, long long& value) {
-  long long v = 0;
-  if (!(in >> v)) return false;
-  if (v < lo || v > hi) {
-    in.setstate(std::ios::failbit);
-    return false;
-  }
-  value = v;
-  return true;
+  if (kernel::ReadInteger(in, lo, hi, value, kernel::IntegerEnd::kDigits)) return true;
+  in.setstate(std::ios::failbit);
+  return false;
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ std::string Fixed(double value, int decimals);
 // form that reads back exactly, so that it does not come back as 0.
 std::string FixedPositive(double value, int decimals);
 
-// Reads a decimal integer that fits the type. A negative or too large number, or no number, sets the
-// stream's failbit and gives false.
+// Reads a decimal integer that fits the type (the kernel's token reader: the digits up to the first other
+// character, in the C form). A negative or too large number, or no number, sets the stream's failbit and
+// gives false.
 bool ReadU32(std::istream& in, uint32_t& value);
 bool ReadI32(std::istream& in, int32_t& value);
 
