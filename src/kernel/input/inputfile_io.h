@@ -20,6 +20,7 @@ namespace kernel::input {
 // a larger count is a damaged file, refused before anything is allocated.
 inline constexpr int32_t kMaxCount = std::numeric_limits<int16_t>::max();
 
+// Words and keywords as the token reader takes them.
 using kernel::ReadKeyword;
 using kernel::ReadWord;
 // 1 for "YES", 0 for "NO", -1 for any other word or none.

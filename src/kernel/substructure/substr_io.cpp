@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "kernel/foundation/messages.h"
+#include "kernel/foundation/token_reader.h"
 #include "kernel/substructure/lese_util.h"
 #include "kernel/substructure/substr_inp_base.h"
 
