@@ -1,6 +1,6 @@
 // expert_run: the Expert Mode of the workbench on one spectrum, without windows, on an installation's data.
 //
-//   expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] SPECTRA_FILE [IDENT]
+//   expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] [-p P] [-v] SPECTRA_FILE [IDENT]
 //
 // Takes the spectrum IDENT (default: the first) of the Transpec file SPECTRA_FILE and runs the whole
 // elucidation with the classifiers, class information, learn file, substructures and mechanisms of the
@@ -10,7 +10,11 @@
 // tool is for a look at the whole road, not for a complete list), ranking by fragmentation. It prints what each step
 // found and the ten best structures with their match, and writes every ranked structure, best first, as an
 // SD file into OUTDIR (default: a fresh folder under the temporary folder, named on the output). Progress goes
-// to standard error. After SECONDS the run is stopped cleanly, said so, and the exit code is 1.
+// to standard error. -p P takes P as the least precision of a classifier's no answer that switches its
+// class information on (the Vedra no precision; default: the settings' value, 100 switches no answers off).
+// With -v it also prints the figures in between: every classifier answer, the classes
+// switched on, the element bounds and DBE range, the masses tried, the candidate formulas and their match
+// values. After SECONDS the run is stopped cleanly, said so, and the exit code is 1.
 // Exit codes: 0 done, 1 the run failed or was stopped (the reason is printed), 3 usage.
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -73,7 +78,7 @@ const std::map<int, const char*>& FieldNames() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] SPECTRA_FILE [IDENT]\n");
+  std::fprintf(stderr, "usage: expert_run [-t SECONDS] [-r ROOT] [-o OUTDIR] [-s S] [-c C] [-p P] [-v] SPECTRA_FILE [IDENT]\n");
   return 3;
 }
 
@@ -83,14 +88,18 @@ int main(int argc, char** argv) {
   double seconds = 0;
   long perFormula = 2000;
   int candidates = 3;
+  bool verbose = false;
+  float noPrecision = -1;
   std::string root, outdir;
-  for (int opt; (opt = getopt(argc, argv, "t:r:o:s:c:h")) != -1;) {
+  for (int opt; (opt = getopt(argc, argv, "t:r:o:s:c:p:vh")) != -1;) {
     switch (opt) {
       case 't': seconds = std::strtod(optarg, nullptr); break;
       case 'r': root = std::string(optarg) + "/"; break;
       case 'o': outdir = optarg; break;
       case 's': perFormula = std::strtol(optarg, nullptr, 10); break;
       case 'c': candidates = std::atoi(optarg); break;
+      case 'p': noPrecision = std::strtof(optarg, nullptr); break;
+      case 'v': verbose = true; break;
       default: return Usage();
     }
   }
@@ -142,6 +151,8 @@ int main(int argc, char** argv) {
   // The C most reliable formulas, whatever their reliability: a spectrum always shows the road to its end.
   settings.briskoMaxCandidates = candidates;
   settings.briskoMinPrecision = 0;
+  if (noPrecision >= 0) settings.noPrecision = noPrecision;
+  if (verbose) settings.trace = &std::cout;
   std::atomic<int> abort{0}, fit{0};
   StructureRanking::Stop stop;
   stop.abort = &abort;

@@ -39,6 +39,18 @@ std::string FormatValue(const char* format, double value) {
 
 std::string Whole(int64_t value) { return std::to_string(value); }
 
+// Every classifier's answer and the class information each answer switched on.
+void TraceClasses(std::ostream& trace, const std::vector<ClassErg>& results, const std::vector<ClassInfo>& infos) {
+  trace << "classifier answers:\n";
+  for (const ClassErg& r : results) trace << r;
+  trace << "class information switched on:\n";
+  for (const ClassInfo& c : infos) {
+    if (!(c.use_sum1 || c.use_sum2 || c.use_sub1 || c.use_sub2)) continue;
+    trace << "  " << c.FirstName() << ':' << (c.use_sum1 ? " formula(yes)" : "") << (c.use_sum2 ? " formula(no)" : "")
+          << (c.use_sub1 ? " substructures(yes)" : "") << (c.use_sub2 ? " substructures(no)" : "") << '\n';
+  }
+}
+
 }  // namespace
 
 // What one run keeps besides the results the windows read.
@@ -150,6 +162,7 @@ ExpertMode::Outcome ExpertMode::Run(const Settings& settings, const StructureRan
   select.SetParameters(settings.yesPrecision, settings.noPrecision, settings.goodlistEntries == 0,
                        settings.goodlistEntries, settings.goodlistPrecision);
   select.Select(run.infos, run.results);
+  if (settings.trace != nullptr) TraceClasses(*settings.trace, run.results, run.infos);
   int subYes = 0, subNo = 0, yes = 0, no = 0;
   for (const ClassInfo& c : run.infos) {
     subYes += c.use_sub1 && !c.use_sub2;
@@ -174,6 +187,11 @@ ExpertMode::Outcome ExpertMode::Run(const Settings& settings, const StructureRan
                    ? std::vector<uint32_t>{}
                    : CandidateMasses(spectrum_.group(spectrum_.groupCount).max_mass(), settings.massPrecision);
   run.Text(kMasses, Whole(static_cast<int64_t>(run.masses.size())));
+  if (settings.trace != nullptr) {
+    *settings.trace << "candidate masses:";
+    for (uint32_t m : run.masses) *settings.trace << ' ' << m;
+    *settings.trace << '\n';
+  }
   if (!ProposeFormulas(run) || !PrepareInput(run) || !Generate(run) || !RankStructures(run)) return run.outcome;
   {
     std::lock_guard lock(mutex_);
@@ -242,17 +260,27 @@ bool ExpertMode::ProposeFormulas(RunState& run) {
   }
   ElemComp e;
   e.masses = run.masses;
-  std::ostringstream scratch;
+  std::ostringstream scratchText;
+  std::ostream& scratch = s.trace != nullptr ? *s.trace : scratchText;
   if (!e.Init(atoms_, spectrum_, run.reliability, run.infos, s.briskoMinPrecision, s.briskoMaxCandidates, scratch))
     return run.Stop("out of memory (ElemComp::Init)");
   if (s.briskoMinPrecision == 0) e.reliability = 100;
   if (s.briskoMaxCandidates == 0) e.max_count = 0;
   e.GenerateCandidates(scratch);
+  if (s.trace != nullptr) {
+    *s.trace << "candidates: " << e.candidates.size() << '\n';
+    for (const EmpForm& f : e.candidates)
+      *s.trace << "  " << f.ToString() << " mass " << f.mass << " pre-rating " << f.value << '\n';
+  }
   for (e.FirstCandidate(); !e.CandidatesDone();) {
     if (run.stop.Aborted()) return run.Aborted();
     EmpForm rated;
     // False before the end only when the fit saw the stop request.
     if (!e.RateNextCandidate(run.stop.fit, rated) && !e.CandidatesDone()) return run.Aborted();
+  }
+  if (s.trace != nullptr) {
+    *s.trace << "rated candidates (match value, lower is better):\n";
+    for (const EmpForm& f : e.rated) *s.trace << "  " << f.ToString() << ' ' << f.value << '\n';
   }
   e.SelectSuggested(scratch);
   {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ class ExpertMode {
     // When not empty, these formulas stand in place of the element composition's suggestions: the
     // restrictions and the ranking can then be judged on their own (evaluation tools).
     std::vector<EmpForm> formulas;
+    // When set, the run writes its intermediate figures here: every classifier answer, the classes switched
+    // on, the element bounds and DBE range, the masses tried and every rated candidate with its match value.
+    std::ostream* trace = nullptr;
     // The settings and option flags of the paths record as they are now.
     static Settings FromPaths();
   };

@@ -6,7 +6,11 @@
 - a spectrum without usable peaks says "Invalid spectrum !" and fails;
 - with -t 1 a run that would go on for hours (no cap on the structures) is stopped, says so and fails;
 - a small run (one formula, a few structures) finishes, ranks and writes every ranked structure as one SD
-  record.
+  record;
+- 2,5-heptanedione (C7H12O2, M 128, a molecular ion of one weak peak) with the shipped classes at a no
+  precision of 90: its true formula is among the suggested ones and structures of it are generated and
+  ranked; with -v the figures in between show the classifier answers, the molecular mass among the masses
+  tried and the true formula among the rated candidates.
 Exit 0 when all hold, 1 otherwise.
 """
 import os
@@ -27,6 +31,33 @@ def run(argv, work):
     except subprocess.TimeoutExpired:
         return None, "", "timed out"
     return p.returncode, p.stdout, p.stderr
+
+
+def heptanedione(tool, spectra, work):
+    folder = os.path.join(work, "heptanedione")
+    rc, out, err = run([tool, "-v", "-p", "90", "-s", "20", "-c", "3", "-o", folder, spectra, "1003"], work)
+    lines = out.splitlines()
+    suggested = [l for l in lines if l.startswith("suggested formulas:") and "(match" in l]
+    formulas = suggested[0].split()[2::3] if suggested else []
+    made = [int(l.split(": ")[1]) for l in lines if l.startswith("structures: ")]
+    ranked = [l for l in lines if l.startswith("  ") and ". C7H12O2 " in l + " "]
+    masses = [l.split(":")[1].split() for l in lines if l.startswith("candidate masses:")]
+    rated = lines[lines.index("rated candidates (match value, lower is better):") + 1:] \
+        if "rated candidates (match value, lower is better):" in lines else []
+    problems = []
+    if rc != 0 or "Computation finished successfully !" not in out:
+        problems.append("exit %s" % rc)
+    if "C7H12O2" not in formulas:
+        problems.append("C7H12O2 not suggested: %s" % formulas)
+    if not made or made[0] < 1 or not ranked:
+        problems.append("no structure of C7H12O2 generated and ranked")
+    if "classifier answers:" not in lines or not masses or "128" not in masses[0]:
+        problems.append("-v: no classifier answers or 128 not among the masses tried")
+    if not any(l.split()[:1] == ["C7H12O2"] for l in rated if l.startswith("  ")):
+        problems.append("-v: C7H12O2 not among the rated candidates")
+    if problems:
+        return ["heptanedione: " + "; ".join(problems) + "\n" + out[-3000:] + err[-1000:]]
+    return []
 
 
 def main():
@@ -60,6 +91,8 @@ def main():
                 records = f.read().count("$$$$")
             if count == 0 or records != count:
                 failures.append("small run: %d ranked structures, %d SD records" % (count, records))
+
+        failures += heptanedione(tool, spectra, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:
