@@ -19,8 +19,8 @@ start=$(date +%s)
 # The shipped precision tables state the lower bound of the 95 % interval of what each classifier got right on
 # spectra it did not see: the element classes' no answers (N, F, S, Si) reach about 90 there, about 95 right
 # answers in a hundred, and the settings' start value of 95 would leave every element but Br, Cl and P open.
-# Without them the match value prefers formulas rich in N, F and Si (their fragments' isotope peaks are the
-# smallest), so the run takes the no answers from 90 on.
+# With those elements open the match value prefers formulas rich in them, whose many sub-formulas fit the
+# peak groups' isotope peaks more closely than the true formula does, so the run takes no answers from 90 on.
 "$build/tools/expert_run" -p 90 -o "$out" "$spectra" "$ident"
 echo "(the run took $(( $(date +%s) - start )) s)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
