@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "workbench/formula_editor.h"
+#include "workbench/fragment_ranking.h"
 #include "workbench/karven_session.h"
 #include "workbench/structure_records.h"
 #include "kernel/foundation/ms_paths.h"
@@ -87,6 +88,23 @@ void BM_ResultList(benchmark::State& state) {
   state.counters["listed bytes/structure"] = listed / n;
 }
 BENCHMARK(BM_ResultList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RankingList(benchmark::State& state) {
+  const std::vector<MOLECULE>& structures = Structures();
+  std::vector<const MOLECULE*> newestFirst;
+  for (auto m = structures.rbegin(); m != structures.rend(); ++m) newestFirst.push_back(&*m);
+  double heap = 0.0;
+  for (auto _ : state) {
+    const std::size_t before = HeapInUse();
+    auto ranking = std::make_unique<FragmentRanking>(program_atoms);
+    ranking->SetStructures(newestFirst, TranSpec());
+    heap = static_cast<double>(HeapInUse() - before);
+  }
+  const double n = static_cast<double>(structures.size());
+  state.counters["structures"] = n;
+  state.counters["bytes/structure"] = heap / n;
+}
+BENCHMARK(BM_RankingList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 #include "app/fragment_rank_dialog.h"
 #include "workbench/structure_handover.h"
 #include "workbench/structure_rating.h"
@@ -165,12 +168,10 @@ void ExpertModeDialog::StopWorker() {
 
 void ExpertModeDialog::View() {
   bool named = false;
-  const std::vector<std::pair<MOLECULE, float>> list = pipeline_.ViewStructures(named);
-  std::vector<structure_handover::Item> items;
-  for (const auto& [molecule, rating] : list) items.push_back({&molecule, rating});
+  const structure_handover::StructureSource list = pipeline_.ViewSource(named);
   QtLauncher platform;
   Launcher& launcher = services_.launcher != nullptr ? *services_.launcher : platform;
-  const std::string message = structure_handover::View(items, named, launcher);
+  const std::string message = structure_handover::ViewFrom(list, named, launcher);
   if (!message.empty()) Say(message);
 }
 
@@ -179,20 +180,17 @@ void ExpertModeDialog::Export() {
   const std::optional<std::string> path =
       services_.picker->Save("Export", ms_paths.tmp_dir + "KARVEN.sdf", kExpertSdFilter);
   if (!path) return;
-  const std::vector<MOLECULE> results = pipeline_.Results();
-  std::vector<const MOLECULE*> list;
-  for (const MOLECULE& m : results) list.push_back(&m);
-  const std::string message = structure_handover::ExportMessage(structure_handover::ExportSd(list, *path), *path);
+  const structure_handover::StructureSource list =
+      structure_handover::NewestFirst(std::make_shared<const StructureRecords>(pipeline_.Records()));
+  const std::string message = structure_handover::ExportMessage(structure_handover::ExportSdFrom(list, *path), *path);
   if (!message.empty()) Say(message);
 }
 
 template <class Dialog>
 void ExpertModeDialog::OpenRanking() {
-  const std::vector<MOLECULE> results = pipeline_.Results();
-  if (results.empty()) return Say(structure_handover::kNoMolecules);
-  std::vector<const MOLECULE*> list;
-  for (const MOLECULE& m : results) list.push_back(&m);
-  Dialog dialog(list, pipeline_.SpectrumCopy(), services_, this);
+  StructureRecords results = pipeline_.Records();
+  if (results.Empty()) return Say(structure_handover::kNoMolecules);
+  Dialog dialog(std::move(results), pipeline_.SpectrumCopy(), services_, this);
   if (rankingHook_) rankingHook_(dialog);
   dialog.exec();
 }
@@ -203,7 +201,7 @@ void ExpertModeDialog::RankByFragmentation() { OpenRanking<FragmentRankDialog>()
 
 QMenu* ExpertModeDialog::MakeStructuresMenu() {
   auto* menu = new QMenu(QStringLiteral("Structures"), this);
-  const bool haveResults = !pipeline_.Results().empty();
+  const bool haveResults = pipeline_.ResultCount() > 0;
   QAction* view = menu->addAction(QStringLiteral("View"), this, [this] { View(); });
   QAction* exportSd = menu->addAction(QStringLiteral("Export"), this, [this] { Export(); });
   QMenu* rank = menu->addMenu(QStringLiteral("Rank"));

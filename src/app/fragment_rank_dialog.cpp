@@ -38,8 +38,12 @@ void ReactionPropertiesDialog::showEvent(QShowEvent* event) {
 
 FragmentRankDialog::FragmentRankDialog(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum,
                                        Services services, QWidget* parent)
+    : FragmentRankDialog(StructureRecords::FromNewestFirst(results), spectrum, services, parent) {}
+
+FragmentRankDialog::FragmentRankDialog(StructureRecords results, const TranSpec& spectrum, Services services,
+                                       QWidget* parent)
     : RankingDialog(ranking_, services, "Valdox", parent), ranking_(program_atoms) {
-  ranking_.SetStructures(results, spectrum);
+  ranking_.SetStructures(std::move(results), spectrum);
   auto* side = new QWidget(this);
   auto* column = new QVBoxLayout(side);
   column->setContentsMargins(0, 0, 0, 0);

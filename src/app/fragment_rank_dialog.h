@@ -24,7 +24,11 @@ class ReactionPropertiesDialog : public QDialog {
 
 class FragmentRankDialog : public RankingDialog {
  public:
+  // The structures of a result list (newest first) and the spectrum they are rated against.
   FragmentRankDialog(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum, Services services,
+                     QWidget* parent = nullptr);
+  // The same from the records of a result list (oldest first).
+  FragmentRankDialog(StructureRecords results, const TranSpec& spectrum, Services services,
                      QWidget* parent = nullptr);
   ~FragmentRankDialog() override;
 

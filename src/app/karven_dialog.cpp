@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/edit_formula_dialog.h"
@@ -32,11 +33,9 @@ constexpr const char* kSdFilter = "SD File (*.sdf)";
 constexpr const char* kNotAvailable = "Not available yet";
 constexpr const char* kInvalidSpectrum = "Invalid spectrum !";
 
-std::vector<const MOLECULE*> Pointers(const std::vector<KarvenSession::Structure>& structures) {
-  std::vector<const MOLECULE*> list;
-  list.reserve(structures.size());
-  for (const KarvenSession::Structure& s : structures) list.push_back(s.get());
-  return list;
+// The structures stored so far, newest first, read one at a time from a copy of their records.
+structure_handover::StructureSource Stored(const KarvenSession& session) {
+  return structure_handover::NewestFirst(std::make_shared<const StructureRecords>(session.Records()));
 }
 
 }  // namespace
@@ -298,12 +297,8 @@ std::string KarvenDialog::TimeText() const { return time_->text().toStdString();
 std::string KarvenDialog::StatusText() const { return status_->text().toStdString(); }
 
 void KarvenDialog::View() {
-  const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
-  std::vector<structure_handover::Item> items;
-  items.reserve(structures.size());
-  for (const KarvenSession::Structure& s : structures) items.push_back({s.get(), 0.0f});
   if (services_.launcher == nullptr) return Say(kNotAvailable);
-  const std::string message = structure_handover::View(items, false, *services_.launcher);
+  const std::string message = structure_handover::ViewFrom(Stored(session_), false, *services_.launcher);
   if (!message.empty()) Say(message);
 }
 
@@ -311,18 +306,18 @@ void KarvenDialog::Export() {
   if (services_.files == nullptr) return;
   const std::optional<std::string> path = services_.files->Save("Export", ms_paths.tmp_dir + "KARVEN.sdf", kSdFilter);
   if (!path) return;
-  const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
   const std::string message =
-      structure_handover::ExportMessage(structure_handover::ExportSd(Pointers(structures), *path), *path);
+      structure_handover::ExportMessage(structure_handover::ExportSdFrom(Stored(session_), *path), *path);
   if (!message.empty()) Say(message);
 }
 
 void KarvenDialog::Rank() {
   if (spectrum_.PeakCount() == 0) return Say(kInvalidSpectrum);
-  // The structures stored so far (newest first), held for as long as the ranking window is open.
-  const std::vector<KarvenSession::Structure> structures = session_.Snapshot();
-  if (structures.empty()) return Say(structure_handover::kNoMolecules);
-  FragmentRankDialog dialog(Pointers(structures), spectrum_, {services_.messages, services_.files, services_.launcher}, this);
+  // The structures stored so far, as their records, for as long as the ranking window is open.
+  StructureRecords structures = session_.Records();
+  if (structures.Empty()) return Say(structure_handover::kNoMolecules);
+  FragmentRankDialog dialog(std::move(structures), spectrum_, {services_.messages, services_.files, services_.launcher},
+                            this);
   dialog.exec();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/molecule_window.h"
 #include "workbench/structure_rating.h"
@@ -218,15 +219,16 @@ void RankingDialog::View() {
   if (rows.empty()) rows = DisplayRows();
   QtLauncher platform;
   Launcher& launcher = services_.launcher != nullptr ? *services_.launcher : platform;
-  const std::string message = structure_handover::View(ranking_.ViewList(rows), true, launcher);
+  const std::string message = structure_handover::ViewFrom(ranking_.ViewSource(std::move(rows)), true, launcher);
   if (!message.empty() && services_.messages != nullptr) services_.messages->Message(message);
 }
 
 void RankingDialog::ShowProperties(std::size_t i) {
-  if (i >= ranking_.Count() || !ranking_.Structure(i).HasMolecule()) return;
+  const StructureRecords::Structure molecule = ranking_.Molecule(i);
+  if (molecule == nullptr) return;
   MolPropDialog dialog(services_.messages, this);
   dialog.SetText(Description(i));
-  dialog.molWnd()->SetMolecule(*ranking_.Structure(i).Molecule());
+  dialog.molWnd()->SetMolecule(*molecule);
   dialog.exec();
 }
 

@@ -13,8 +13,12 @@
 
 SubstructureRankDialog::SubstructureRankDialog(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum,
                                                Services services, QWidget* parent)
+    : SubstructureRankDialog(StructureRecords::FromNewestFirst(results), spectrum, services, parent) {}
+
+SubstructureRankDialog::SubstructureRankDialog(StructureRecords results, const TranSpec& spectrum, Services services,
+                                               QWidget* parent)
     : RankingDialog(ranking_, services, "Structure Ranking by Substructures", parent), ranking_(program_atoms) {
-  ranking_.SetStructures(results, spectrum);
+  ranking_.SetStructures(std::move(results), spectrum);
   auto* side = new QWidget(this);
   auto* column = new QVBoxLayout(side);
   column->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,9 @@ class SubstructureRankDialog : public RankingDialog {
   // The structures of a result list (newest first) and the spectrum they are rated against.
   SubstructureRankDialog(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum, Services services,
                          QWidget* parent = nullptr);
+  // The same from the records of a result list (oldest first).
+  SubstructureRankDialog(StructureRecords results, const TranSpec& spectrum, Services services,
+                         QWidget* parent = nullptr);
   ~SubstructureRankDialog() override;
 
   SubstructureRanking& ranking() { return ranking_; }

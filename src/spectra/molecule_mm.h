@@ -53,6 +53,8 @@ class MOLECULE_MM {
   // The held molecule becomes a copy of `m`; when no copy can be made an error line is logged and the
   // structure holds no molecule.
   void SetMolecule(const MOLECULE& m);
+  // The structure holds no molecule any more; everything else stays.
+  void ClearMolecule() { molecule_.reset(); }
   // The molecule, or null with an error line in the program's error log when there is none.
   MOLECULE* GetMolecule();
   const MOLECULE* Molecule() const;

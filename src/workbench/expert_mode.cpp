@@ -447,6 +447,26 @@ std::vector<MOLECULE> ExpertMode::Results() const {
   return out;
 }
 
+StructureRecords ExpertMode::Records() const {
+  std::lock_guard lock(mutex_);
+  return results_;
+}
+
+std::size_t ExpertMode::ResultCount() const {
+  std::lock_guard lock(mutex_);
+  return results_.Size();
+}
+
+structure_handover::StructureSource ExpertMode::ViewSource(bool& named) const {
+  std::lock_guard lock(mutex_);
+  auto records = std::make_shared<const StructureRecords>(results_);
+  named = rankedDone_;
+  if (!rankedDone_) return structure_handover::NewestFirst(std::move(records));
+  auto ranked = std::make_shared<const std::vector<RankedEntry>>(ranked_);
+  return {ranked->size(), [records, ranked](std::size_t k) { return records->At((*ranked)[k].result); },
+          [ranked](std::size_t k) { return (*ranked)[k].value; }};
+}
+
 std::size_t ExpertMode::ResultBytes() const {
   std::lock_guard lock(mutex_);
   return results_.Bytes() + ranked_.capacity() * sizeof(RankedEntry);

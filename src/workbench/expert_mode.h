@@ -89,6 +89,9 @@ class ExpertMode {
 
   // Copies for the windows, safe while a run goes on.
   std::vector<MOLECULE> Results() const;
+  // The generated structures as their records, oldest first, and their number.
+  StructureRecords Records() const;
+  std::size_t ResultCount() const;
   // The bytes the result lists hold in memory: generated and ranked structures.
   std::size_t ResultBytes() const;
   bool Ranked() const;
@@ -97,6 +100,8 @@ class ExpertMode {
   std::vector<std::pair<MOLECULE, std::string>> ViewList() const;
   // The same structures with their ratings; `named` tells whether they are the ranked ones.
   std::vector<std::pair<MOLECULE, float>> ViewStructures(bool& named) const;
+  // The same as a source over a copy of the records, which reads each molecule only as it is handed over.
+  structure_handover::StructureSource ViewSource(bool& named) const;
   std::vector<float> RankedRatings() const;
   std::vector<EmpForm> Formulas() const;
   // The run's first step: the answers of every classifier of `classifierFile` on the spectrum, added to

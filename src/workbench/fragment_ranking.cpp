@@ -117,8 +117,14 @@ StructureRanking::End FragmentRanking::Run(const std::vector<std::string>& ionis
                                            const std::function<void(std::size_t)>& row) {
   karven4::FragmentGener generator;
   HandMechanisms(generator, ionisationLines, fragmentationLines);
-  for (std::size_t i = 0; i < structures_.size(); ++i) {
-    switch (CollectFragments(generator, *structures_[i], atoms_, false, stop)) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    FragmentsEnd end = FragmentsEnd::kDone;
+    {
+      // The molecule is let go before the row goes out: from then on the GUI thread may read the structure.
+      const Lent held(*this, i);
+      end = CollectFragments(generator, held.structure, atoms_, false, stop);
+    }
+    switch (end) {
       case FragmentsEnd::kClosed:
         return End::kClosed;
       case FragmentsEnd::kAborted:
@@ -149,21 +155,21 @@ std::vector<const karven4::Reaction*> FragmentRanking::Mechanisms(bool ionisatio
 
 std::string FragmentRanking::FragmentMasses(std::size_t i) const {
   std::string out;
-  for (const ListElem<int32_t>* e = structures_[i]->integers.getHead(); e != nullptr; e = e->next)
+  for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next)
     out += " " + std::to_string(e->value);
   return out;
 }
 
 std::string FragmentRanking::Description(std::size_t i) const {
   std::string text = DescriptionHead(i, 3) + "Found Fragments:\r\n";
-  for (const ListElem<int32_t>* e = structures_[i]->integers.getHead(); e != nullptr; e = e->next)
+  for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next)
     text += std::to_string(e->value) + " ";
   return text;
 }
 
 int FragmentRanking::CompareLast(std::size_t a, std::size_t b) const {
-  const ListElem<int32_t>* x = structures_[a]->integers.getHead();
-  const ListElem<int32_t>* y = structures_[b]->integers.getHead();
+  const ListElem<int32_t>* x = structures_[a].integers.getHead();
+  const ListElem<int32_t>* y = structures_[b].integers.getHead();
   for (; x != nullptr && y != nullptr; x = x->next, y = y->next)
     if (x->value != y->value) return x->value < y->value ? -1 : 1;
   if (x == nullptr && y == nullptr) return 0;

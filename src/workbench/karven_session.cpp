@@ -344,12 +344,13 @@ void KarvenSession::AddResult(const MOLECULE& structure) {
   results_.Append(entry_);
 }
 
+StructureRecords KarvenSession::Records() const {
+  std::lock_guard lock(results_mutex_);
+  return results_;
+}
+
 std::vector<KarvenSession::Structure> KarvenSession::Snapshot() const {
-  StructureRecords results;
-  {
-    std::lock_guard lock(results_mutex_);
-    results = results_;
-  }
+  const StructureRecords results = Records();
   std::vector<Structure> out;
   out.reserve(results.Size());
   for (std::size_t i = results.Size(); i-- > 0;)

@@ -11,9 +11,9 @@
 // Line lookups in the three lists compare whole lines ignoring case; group lookups compare exactly.
 //
 // The result list is shared with the generator's worker: it adds structures under a lock while the window
-// may walk a snapshot of the list (View during a run). The structures are kept as their compact byte
+// may walk a copy of the list (View during a run). The structures are kept as their compact byte
 // records, one after the other in one growing buffer, so that storing one costs no allocation of its own;
-// a snapshot rebuilds them. The few structures the record cannot carry are kept as they are.
+// the windows hand the records on (Records) and a snapshot rebuilds the molecules. The few structures the record cannot carry are kept as they are.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +96,8 @@ class KarvenSession {
   // One thread at a time (the worker during a run).
   void AddResult(const MOLECULE& structure);
   std::vector<Structure> Snapshot() const;
+  // A copy of the stored records, oldest first: what a window hands on without a molecule per structure.
+  StructureRecords Records() const;
   std::size_t ResultCount() const;
 
  private:

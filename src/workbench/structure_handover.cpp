@@ -7,6 +7,7 @@
 
 #include "workbench/file_replace.h"
 #include "workbench/fixed_text.h"
+#include "workbench/structure_records.h"
 #include "platform/launcher.h"
 #include "kbf/kbf.h"
 #include "kbf/kbf_molecule.h"
@@ -34,12 +35,26 @@ std::string CreateReason(int error) {
   return error != 0 ? std::strerror(error) : "the file is not a usable KBF store";
 }
 
+// A molecule the caller holds, handed on without a copy.
+std::shared_ptr<const MOLECULE> Borrowed(const MOLECULE* m) { return {std::shared_ptr<const MOLECULE>(), m}; }
+
 }  // namespace
+
+StructureSource NewestFirst(std::shared_ptr<const StructureRecords> records) {
+  const std::size_t n = records->Size();
+  return {n, [records, n](std::size_t k) { return records->At(n - 1 - k); }, {}};
+}
 
 std::string RankedName(float rating) { return app_text::Fixed(100.0 - static_cast<double>(rating), 3); }
 
 std::string View(const std::vector<Item>& items, bool named, Launcher& launcher) {
-  if (items.empty()) return kNoMolecules;
+  return ViewFrom({items.size(), [&](std::size_t k) { return Borrowed(items[k].molecule); },
+                   [&](std::size_t k) { return items[k].rating; }},
+                  named, launcher);
+}
+
+std::string ViewFrom(const StructureSource& list, bool named, Launcher& launcher) {
+  if (list.count == 0) return kNoMolecules;
   const std::string& path = ms_paths.tmp_kbf_file;
   std::remove(path.c_str());
   int skipped = 0;
@@ -52,13 +67,14 @@ std::string View(const std::vector<Item>& items, bool named, Launcher& launcher)
       store.close();
       return std::string(kKbfNotWritten) + "\n" + path + "\n" + CreateReason(error);
     }
-    for (const Item& item : items) {
+    for (std::size_t k = 0; k < list.count; ++k) {
+      const std::shared_ptr<const MOLECULE> m = list.structure(k);
       Molecule record;
-      if (item.molecule == nullptr || !Konvert_MOLECULE_to_Molecule(*item.molecule, record)) {
+      if (m == nullptr || !Konvert_MOLECULE_to_Molecule(*m, record)) {
         ++skipped;
         continue;
       }
-      if (named) record.setMolName(RankedName(item.rating).c_str());
+      if (named) record.setMolName(RankedName(list.rating ? list.rating(k) : 0.0f).c_str());
       store.addMolecule(record);
       if (store.fail() != 0) {
         const std::string reason = std::strerror(errno);
@@ -78,13 +94,18 @@ std::string View(const std::vector<Item>& items, bool named, Launcher& launcher)
 }
 
 SdResult ExportSd(const std::vector<const MOLECULE*>& molecules, const std::string& path) {
+  return ExportSdFrom({molecules.size(), [&](std::size_t k) { return Borrowed(molecules[k]); }, {}}, path);
+}
+
+SdResult ExportSdFrom(const StructureSource& list, const std::string& path) {
   SdResult result;
   FileReplacement file;
   if (!file.Begin(path, &result.error)) return result;
   std::string buffer;
   STRING_TG record;
   int in_buffer = 0;
-  for (const MOLECULE* m : molecules) {
+  for (std::size_t k = 0; k < list.count; ++k) {
+    const std::shared_ptr<const MOLECULE> m = list.structure(k);
     if (m == nullptr || !WriteMolfile(*m, nullptr, record, false)) {
       ++result.skipped;
       continue;

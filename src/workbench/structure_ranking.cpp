@@ -1,26 +1,33 @@
 #include "workbench/structure_ranking.h"
 
 #include <algorithm>
+#include <map>
 
 #include "workbench/fixed_text.h"
 #include "workbench/structure_rating.h"
 #include "handover/substructure_ops.h"
 
-void StructureRanking::SetStructures(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum) {
-  structures_.clear();
+void StructureRanking::SetStructures(StructureRecords results, const TranSpec& spectrum) {
+  records_ = std::move(results);
+  count_ = records_.Size();
+  structures_ = std::make_unique<MOLECULE_MM[]>(count_);
   formulas_.clear();
-  // Rank k for the k-th structure of the list; the list is newest first, so the last one is rated first.
-  for (std::size_t k = results.size(); k-- > 0;) {
-    auto structure = std::make_unique<MOLECULE_MM>();
-    structure->SetMolecule(*results[k]);
-    structure->rank = static_cast<int32_t>(k + 1);
+  formulaOf_.assign(count_, 0);
+  std::map<std::vector<unsigned>, uint32_t> known;  // the counts of each formula in formulas_
+  for (std::size_t i = 0; i < count_; ++i) {
+    structures_[i].rank = static_cast<int32_t>(count_ - i);
     EmpForm formula(atoms_);
-    molecule_formula(*results[k], formula);
+    if (const StructureRecords::Structure m = records_.At(i)) molecule_formula(*m, formula);
     if (formula.mass == 0) formula.CalcMass();
-    structures_.push_back(std::move(structure));
-    formulas_.push_back(formula);
+    const auto [at, added] = known.try_emplace(formula.counts, static_cast<uint32_t>(formulas_.size()));
+    if (added) formulas_.push_back(formula);
+    formulaOf_[i] = at->second;
   }
   spectrumCopy_ = spectrum;
+}
+
+void StructureRanking::SetStructures(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum) {
+  SetStructures(StructureRecords::FromNewestFirst(results), spectrum);
 }
 
 void StructureRanking::SetStructures(const LinList<MOLECULE>& results, const TranSpec& spectrum) {
@@ -35,6 +42,35 @@ void StructureRanking::SetStructures(const std::vector<MOLECULE>& results, const
   SetStructures(list, spectrum);
 }
 
+bool StructureRanking::ReadBack(std::size_t i) const {
+  const StructureRecords::Structure m = records_.At(i);
+  if (m == nullptr) return false;
+  structures_[i].SetMolecule(*m);
+  return structures_[i].HasMolecule();
+}
+
+MOLECULE_MM& StructureRanking::Structure(std::size_t i) {
+  if (!structures_[i].HasMolecule()) ReadBack(i);
+  return structures_[i];
+}
+
+const MOLECULE_MM& StructureRanking::Structure(std::size_t i) const {
+  if (!structures_[i].HasMolecule()) ReadBack(i);
+  return structures_[i];
+}
+
+StructureRecords::Structure StructureRanking::Molecule(std::size_t i) const {
+  if (i >= count_) return nullptr;
+  return records_.At(i);
+}
+
+StructureRanking::Lent::Lent(const StructureRanking& ranking, std::size_t i)
+    : structure(ranking.structures_[i]), lent_(!structure.HasMolecule() && ranking.ReadBack(i)) {}
+
+StructureRanking::Lent::~Lent() {
+  if (lent_) structure.ClearMolecule();
+}
+
 bool StructureRanking::PrepareSpectrum(std::string& message) {
   spectrum_ = spectrum();
   if (!spectrumCopy_.IsValid() || !spectrum_.from_transpec(spectrumCopy_, atoms_) || !RatableSpectrum(spectrum_)) {
@@ -44,30 +80,30 @@ bool StructureRanking::PrepareSpectrum(std::string& message) {
   return true;
 }
 
-std::string StructureRanking::Composition(std::size_t i) const { return formulas_[i].ToString(); }
+std::string StructureRanking::Composition(std::size_t i) const { return Formula(i).ToString(); }
 
-int StructureRanking::Mass(std::size_t i) const { return formulas_[i].mass; }
+int StructureRanking::Mass(std::size_t i) const { return Formula(i).mass; }
 
 std::string StructureRanking::DescriptionHead(std::size_t i, int decimals) const {
-  return "Structure " + std::to_string(structures_[i]->rank) + "\r\nComposition: " + Composition(i) +
+  return "Structure " + std::to_string(structures_[i].rank) + "\r\nComposition: " + Composition(i) +
          "\r\nMass: " + std::to_string(Mass(i)) + "\r\nMatchvalue: " +
-         app_text::Fixed(100.0 - static_cast<double>(structures_[i]->value), decimals) + "\r\n";
+         app_text::Fixed(100.0 - static_cast<double>(structures_[i].value), decimals) + "\r\n";
 }
 
 std::vector<std::string> StructureRanking::Cells(std::size_t i) const {
-  const MOLECULE_MM& s = *structures_[i];
+  const MOLECULE_MM& s = structures_[i];
   return {std::to_string(s.rank), Composition(i), std::to_string(Mass(i)), MatchText(s.value), LastCell(i)};
 }
 
 int StructureRanking::Compare(std::size_t a, std::size_t b, int column) const {
-  const MOLECULE_MM& x = *structures_[a];
-  const MOLECULE_MM& y = *structures_[b];
+  const MOLECULE_MM& x = structures_[a];
+  const MOLECULE_MM& y = structures_[b];
   switch (column) {
     case kStructure:
       return x.rank < y.rank ? -1 : x.rank > y.rank ? 1 : 0;
     case kComposition:
-      if (formulas_[a].LexGreater(formulas_[b])) return 1;
-      return formulas_[a].LexLess(formulas_[b]) ? -1 : 0;
+      if (Formula(a).LexGreater(Formula(b))) return 1;
+      return Formula(a).LexLess(Formula(b)) ? -1 : 0;
     case kMass:
       return Mass(a) < Mass(b) ? -1 : Mass(a) > Mass(b) ? 1 : 0;
     case kMatchvalue:
@@ -87,13 +123,18 @@ void StructureRanking::Sort(std::vector<std::size_t>& rows, int column) const {
 std::vector<structure_handover::Item> StructureRanking::ViewList(const std::vector<std::size_t>& rows) const {
   std::vector<structure_handover::Item> out;
   for (std::size_t r : rows)
-    if (r < structures_.size() && structures_[r]->HasMolecule())
-      out.push_back({structures_[r]->Molecule(), structures_[r]->value});
+    if (r < count_ && Structure(r).HasMolecule()) out.push_back({structures_[r].Molecule(), structures_[r].value});
   return out;
 }
 
+structure_handover::StructureSource StructureRanking::ViewSource(std::vector<std::size_t> rows) const {
+  auto kept = std::make_shared<const std::vector<std::size_t>>(std::move(rows));
+  return {kept->size(), [this, kept](std::size_t k) { return Molecule((*kept)[k]); },
+          [this, kept](std::size_t k) { return (*kept)[k] < count_ ? structures_[(*kept)[k]].value : 0.0f; }};
+}
+
 bool StructureRanking::Rate(std::size_t i, const Stop& stop) {
-  MOLECULE_MM& s = *structures_[i];
+  MOLECULE_MM& s = structures_[i];
   const float rating = StructureRating(spectrum_, s, atoms_, stop.fit);
   if (RatingStopped(rating)) return false;
   s.value = rating;

@@ -2,15 +2,21 @@
 // they are rated against, the cells of a result row, the order of the rows by a column and the
 // structures handed to the viewer. Runs without widgets; a ranking runs on a worker thread that fills a
 // structure and then reports its row, and the GUI thread reads a structure only once its row arrived.
+//
+// The molecules stay the compact byte records of the result list (a few dozen bytes each instead of kilobytes),
+// and a structure's molecule is read back (about a microsecond) only while it is rated, shown or handed
+// over. The formulas of a run are few: each structure names its formula in a table of the distinct ones.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "workbench/structure_handover.h"
+#include "workbench/structure_records.h"
 #include "kernel/foundation/lists.h"
 #include "kernel/molecule/molecule.h"
 #include "spectra/molecule_mm.h"
@@ -38,17 +44,25 @@ class StructureRanking {
   StructureRanking(const StructureRanking&) = delete;
   StructureRanking& operator=(const StructureRanking&) = delete;
 
-  // The structures of a result list (newest first): the structure at position k of the list gets rank k,
-  // and the structures are rated oldest first, in the order they were made. The spectrum is copied.
+  // The structures of a result list kept as records, oldest first: structure i is record i, the newest
+  // gets rank 1 and the oldest rank n, and the structures are rated oldest first, in the order they were
+  // made. The spectrum is copied.
+  void SetStructures(StructureRecords results, const TranSpec& spectrum);
+  // The same from a list given newest first: the structure at position k of the list gets rank k.
   void SetStructures(const LinList<MOLECULE>& results, const TranSpec& spectrum);
   void SetStructures(const std::vector<MOLECULE>& results, const TranSpec& spectrum);
   void SetStructures(const std::vector<const MOLECULE*>& results, const TranSpec& spectrum);
   // The spectrum's working record; false with "Invalid spectrum !" when it cannot be rated against.
   bool PrepareSpectrum(std::string& message);
 
-  std::size_t Count() const { return structures_.size(); }
-  MOLECULE_MM& Structure(std::size_t i) { return *structures_[i]; }
-  const MOLECULE_MM& Structure(std::size_t i) const { return *structures_[i]; }
+  std::size_t Count() const { return count_; }
+  // Structure i whole: rank, rating, what its rating found, and its molecule, which is read back from its
+  // record the first time and kept with it from then on. The windows read molecules through Molecule,
+  // which keeps nothing.
+  MOLECULE_MM& Structure(std::size_t i);
+  const MOLECULE_MM& Structure(std::size_t i) const;
+  // Structure i's molecule read back from its record; null when it does not read.
+  StructureRecords::Structure Molecule(std::size_t i) const;
   const spectrum& Spectrum() const { return spectrum_; }
 
   // Structure, Composition, Mass, Matchvalue and the ranking's own last column.
@@ -62,19 +76,47 @@ class StructureRanking {
   int Compare(std::size_t a, std::size_t b, int column) const;
   // The rows sorted by the column; rows that compare equal keep their order.
   void Sort(std::vector<std::size_t>& rows, int column) const;
-  // The structures of the rows in the order given, with their ratings, for the viewer.
+  // The structures of the rows in the order given, with their ratings, for the viewer; each keeps its
+  // molecule (see Structure), so this is for a few rows.
   std::vector<structure_handover::Item> ViewList(const std::vector<std::size_t>& rows) const;
+  // The same rows as a source that reads each molecule only as it is handed over and keeps none; it reads
+  // this ranking, which must outlive it.
+  structure_handover::StructureSource ViewSource(std::vector<std::size_t> rows) const;
 
  protected:
+  // Structure i with its molecule for as long as it lives: one read back from the record for it is let
+  // go again at its end, one the structure held already stays.
+  class Lent {
+   public:
+    Lent(const StructureRanking& ranking, std::size_t i);
+    ~Lent();
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    MOLECULE_MM& structure;
+
+   private:
+    bool lent_;
+  };
+
   virtual std::string LastCell(std::size_t i) const = 0;
   virtual int CompareLast(std::size_t a, std::size_t b) const = 0;
   // The rating of structure i from its fragment formulas, stored as its value; false, with the value left,
   // when the fit was stopped.
   bool Rate(std::size_t i, const Stop& stop);
 
+  // Structure i's formula, with its nominal mass.
+  const EmpForm& Formula(std::size_t i) const { return formulas_[formulaOf_[i]]; }
+  // Puts structure i's molecule, read back, into the structure; false when the record does not read.
+  bool ReadBack(std::size_t i) const;
+
   atomtab& atoms_;
-  std::vector<std::unique_ptr<MOLECULE_MM>> structures_;
-  std::vector<EmpForm> formulas_;  // of each structure, with its nominal mass
+  StructureRecords records_;  // the molecules, structure i's at i
+  // Made once for the list and never moved: a moved structure would lose its lists. The molecules read
+  // back into them are a cache of the records, which the const accessors fill.
+  std::unique_ptr<MOLECULE_MM[]> structures_;
+  std::size_t count_ = 0;
+  std::vector<EmpForm> formulas_;        // the distinct formulas of the structures
+  std::vector<uint32_t> formulaOf_;      // of each structure, its place in formulas_
   TranSpec spectrumCopy_;
   spectrum spectrum_;
 };

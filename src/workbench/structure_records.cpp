@@ -19,6 +19,22 @@ void StructureRecords::Add(const MOLECULE& structure) {
   Append(entry);
 }
 
+StructureRecords StructureRecords::FromNewestFirst(const std::vector<const MOLECULE*>& structures) {
+  StructureRecords out;
+  out.ends_.reserve(structures.size());
+  BSTbase stream;
+  Entry entry;
+  for (auto m = structures.rbegin(); m != structures.rend(); ++m) {
+    if (*m == nullptr) {
+      out.ends_.push_back(out.records_.size());  // an empty record, which reads as null
+      continue;
+    }
+    Encode(**m, stream, entry);
+    out.Append(entry);
+  }
+  return out;
+}
+
 void StructureRecords::Append(const Entry& entry) {
   if (entry.held) {
     held_.emplace(ends_.size(), entry.held);
@@ -38,6 +54,7 @@ StructureRecords::Structure StructureRecords::At(std::size_t i) const {
   if (i >= ends_.size()) return nullptr;
   if (auto h = held_.find(i); h != held_.end()) return h->second;
   const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+  if (begin == ends_[i]) return nullptr;
   auto m = std::make_shared<MOLECULE>();
   BSTbase stream;
   // The stream reads in place and writes nothing.

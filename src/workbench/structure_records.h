@@ -24,6 +24,9 @@ class StructureRecords {
   // `stream` is the adding thread's own.
   static void Encode(const MOLECULE& structure, BSTbase& stream, Entry& entry);
 
+  // The structures of a list given newest first, as records oldest first; a null entry reads as null.
+  static StructureRecords FromNewestFirst(const std::vector<const MOLECULE*>& structures);
+
   // Appends the structure (Encode, then Append).
   void Add(const MOLECULE& structure);
   void Append(const Entry& entry);

@@ -55,11 +55,14 @@ StructureRanking::End SubstructureRanking::Run(const std::vector<std::string>& c
   for (const std::string& n : checked) names.insert(STRING_TG(n.c_str()));
   std::vector<SUBSTR_INP> subs;
   read_substructures(names, subs);
-  for (std::size_t i = 0; i < structures_.size(); ++i) {
+  for (std::size_t i = 0; i < count_; ++i) {
     if (stop.Closed()) return End::kClosed;
     if (stop.Aborted()) return End::kAborted;
-    match_substructures(*structures_[i], subs, atoms_,
-                        substructure_ops::kCollectFormulas | substructure_ops::kCollectNames);
+    {
+      const Lent held(*this, i);
+      match_substructures(held.structure, subs, atoms_,
+                          substructure_ops::kCollectFormulas | substructure_ops::kCollectNames);
+    }
     if (!Rate(i, stop)) return stop.Closed() ? End::kClosed : End::kAborted;
     if (row) row(i);
   }
@@ -68,20 +71,20 @@ StructureRanking::End SubstructureRanking::Run(const std::vector<std::string>& c
 
 std::string SubstructureRanking::FoundNames(std::size_t i) const {
   std::string out;
-  for (const std::string& n : Names(*structures_[i])) out += n + " ";
+  for (const std::string& n : Names(structures_[i])) out += n + " ";
   return out;
 }
 
 std::string SubstructureRanking::Description(std::size_t i) const {
   // The match with six decimals, as "%f" writes it.
   std::string text = DescriptionHead(i, 6) + "Found Substructures:";
-  for (const std::string& n : Names(*structures_[i])) text += "\r\n- " + n;
+  for (const std::string& n : Names(structures_[i])) text += "\r\n- " + n;
   return text;
 }
 
 int SubstructureRanking::CompareLast(std::size_t a, std::size_t b) const {
-  const std::vector<std::string> x = Names(*structures_[a]);
-  const std::vector<std::string> y = Names(*structures_[b]);
+  const std::vector<std::string> x = Names(structures_[a]);
+  const std::vector<std::string> y = Names(structures_[b]);
   if (x.size() != y.size()) return x.size() > y.size() ? -1 : 1;
   return CompareNoCase(Joined(x), Joined(y));
 }
