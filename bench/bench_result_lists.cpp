@@ -7,13 +7,21 @@
 // the heap the list took (mallinfo2 before and after), "listed bytes/structure" the list's own account.
 // Target: well under 200 bytes a structure for the records, so that a million structures take a few
 // hundred megabytes.
+//
+// BM_RankingList/0: the same structures handed to a ranking window's list (FragmentRanking), "bytes/structure"
+// the heap it took: 2525 when it held a whole molecule and its formula per structure, now the records,
+// the structure's rank and rating fields and its place in a table of the run's formulas.
+// BM_RankingList/1: the first 2,000 of them, then ranked under the installation's mechanisms; "rating
+// bytes/structure" is what the ranking adds (each structure's fragment formulas and masses).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdlib>
 #include <deque>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +33,15 @@
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/molecule/molecule.h"
+#include "spectra/cluster.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"
+#include "spectra/transpec.h"
 
 namespace {
 
 constexpr std::size_t kStructures = 50000;
+constexpr std::size_t kRatedStructures = 2000;
 
 std::string& Root() {
   static std::string root;
@@ -63,6 +74,31 @@ const std::vector<MOLECULE>& Structures() {
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
+// The isotope patterns of a few fragments of C7H12O2 isomers, as a spectrum to rate against.
+TranSpec PatternSpectrum() {
+  std::map<int, float> peaks;
+  for (const auto& [formula, weight] : std::vector<std::pair<const char*, float>>{
+           {"C2H3O1", 100}, {"C3H5O1", 40}, {"C4H7", 30}, {"C5H9O1", 20}, {"C7H12O2", 5}}) {
+    const cluster pattern(EmpForm(program_atoms, formula));
+    for (unsigned k = pattern.first; k <= pattern.last; ++k) peaks[static_cast<int>(k)] += weight * pattern.value(k);
+  }
+  VEK_1D<int32_t> masses;
+  VEK_1D<float> values;
+  const int n = static_cast<int>(peaks.size());
+  masses.ReAlloc(KPOS, n);
+  values.ReAlloc(KPOS, n);
+  masses.x1_used = values.x1_used = n;
+  int i = 0;
+  for (const auto& [mass, v] : peaks) {
+    ++i;
+    masses(KPOS, i) = mass;
+    values(KPOS, i) = v;
+  }
+  TranSpec spectrum;
+  spectrum.SetPeaks(1, masses, values, 1, static_cast<uint32_t>(n));
+  return spectrum;
+}
+
 void BM_ResultList(benchmark::State& state) {
   const std::vector<MOLECULE>& structures = Structures();
   const bool records = state.range(0) != 0;
@@ -90,21 +126,38 @@ void BM_ResultList(benchmark::State& state) {
 BENCHMARK(BM_ResultList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RankingList(benchmark::State& state) {
-  const std::vector<MOLECULE>& structures = Structures();
+  const std::vector<MOLECULE>& all = Structures();
+  const bool rated = state.range(0) != 0;
+  // A rated list is a shorter one: the fragments of every structure take their time.
+  const std::size_t count = rated ? std::min<std::size_t>(all.size(), kRatedStructures) : all.size();
   std::vector<const MOLECULE*> newestFirst;
-  for (auto m = structures.rbegin(); m != structures.rend(); ++m) newestFirst.push_back(&*m);
-  double heap = 0.0;
+  for (std::size_t i = count; i-- > 0;) newestFirst.push_back(&all[i]);
+  const TranSpec spectrum = PatternSpectrum();
+  double heap = 0.0, list = 0.0;
   for (auto _ : state) {
     const std::size_t before = HeapInUse();
     auto ranking = std::make_unique<FragmentRanking>(program_atoms);
-    ranking->SetStructures(newestFirst, TranSpec());
-    heap = static_cast<double>(HeapInUse() - before);
+    ranking->SetStructures(newestFirst, spectrum);
+    list = static_cast<double>(HeapInUse() - before);
+    if (rated) {
+      ranking->SetReactions(LoadReactions(KARVEN_INSTALLATION_RXN, true));
+      std::vector<std::string> ionisations, fragmentations;
+      for (const auto& r : ranking->Reactions().ionisations) ionisations.push_back(r.Name());
+      for (const auto& r : ranking->Reactions().fragmentations) fragmentations.push_back(r.Name());
+      std::string message;
+      if (!ranking->PrepareSpectrum(message)) state.SkipWithError(message.c_str());
+      const std::size_t reactions = HeapInUse();
+      ranking->Run(ionisations, fragmentations, {}, {});
+      heap = static_cast<double>(HeapInUse() - reactions);
+    }
   }
-  const double n = static_cast<double>(structures.size());
+  const double n = static_cast<double>(count);
+  state.SetLabel(rated ? "after the ranking by fragmentation" : "structures set");
   state.counters["structures"] = n;
-  state.counters["bytes/structure"] = heap / n;
+  state.counters["bytes/structure"] = list / n;
+  if (rated) state.counters["rating bytes/structure"] = heap / n;
 }
-BENCHMARK(BM_RankingList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RankingList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
