@@ -9,10 +9,11 @@
 // hundred megabytes.
 //
 // BM_RankingList/0: the same structures handed to a ranking window's list (FragmentRanking), "bytes/structure"
-// the heap it took: 2525 when it held a whole molecule and its formula per structure, now the records,
-// the structure's rank and rating fields and its place in a table of the run's formulas.
+// the heap it took: 2525 when it held a whole molecule and its formula per structure, about 200 now (the
+// record, the structure's rank and rating fields and its formula's place in a table of the run's formulas).
 // BM_RankingList/1: the first 2,000 of them, then ranked under the installation's mechanisms; "rating
-// bytes/structure" is what the ranking adds (each structure's fragment formulas and masses).
+// bytes/structure" is what the ranking adds: 3482 when every fragment kept a list node and a formula of
+// its own, about 230 now that a rated structure's finds are packed.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

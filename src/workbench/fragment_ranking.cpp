@@ -1,9 +1,11 @@
 #include "workbench/fragment_ranking.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "workbench/structure_rating.h"
@@ -119,10 +121,12 @@ StructureRanking::End FragmentRanking::Run(const std::vector<std::string>& ionis
   HandMechanisms(generator, ionisationLines, fragmentationLines);
   for (std::size_t i = 0; i < count_; ++i) {
     FragmentsEnd end = FragmentsEnd::kDone;
+    bool rated = false;
     {
-      // The molecule is let go before the row goes out: from then on the GUI thread may read the structure.
+      // The structure is packed again before its row goes out: from then on the GUI thread may read it.
       const Lent held(*this, i);
       end = CollectFragments(generator, held.structure, atoms_, false, stop);
+      rated = end == FragmentsEnd::kDone && Rate(i, stop);
     }
     switch (end) {
       case FragmentsEnd::kClosed:
@@ -132,7 +136,7 @@ StructureRanking::End FragmentRanking::Run(const std::vector<std::string>& ionis
       case FragmentsEnd::kDone:
         break;
     }
-    if (!Rate(i, stop)) return stop.Closed() ? End::kClosed : End::kAborted;
+    if (!rated) return stop.Closed() ? End::kClosed : End::kAborted;
     if (row) row(i);
   }
   return End::kFinished;
@@ -155,23 +159,33 @@ std::vector<const karven4::Reaction*> FragmentRanking::Mechanisms(bool ionisatio
 
 std::string FragmentRanking::FragmentMasses(std::size_t i) const {
   std::string out;
-  for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next)
-    out += " " + std::to_string(e->value);
+  for (const int32_t m : MassList(i)) out += " " + std::to_string(m);
   return out;
 }
 
 std::string FragmentRanking::Description(std::size_t i) const {
   std::string text = DescriptionHead(i, 3) + "Found Fragments:\r\n";
-  for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next)
-    text += std::to_string(e->value) + " ";
+  for (const int32_t m : MassList(i)) text += std::to_string(m) + " ";
   return text;
 }
 
+namespace {
+
+template <class A, class B>
+int CompareMassLists(const A& x, const B& y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto p = static_cast<int32_t>(x[k]), q = static_cast<int32_t>(y[k]);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+}  // namespace
+
 int FragmentRanking::CompareLast(std::size_t a, std::size_t b) const {
-  const ListElem<int32_t>* x = structures_[a].integers.getHead();
-  const ListElem<int32_t>* y = structures_[b].integers.getHead();
-  for (; x != nullptr && y != nullptr; x = x->next, y = y->next)
-    if (x->value != y->value) return x->value < y->value ? -1 : 1;
-  if (x == nullptr && y == nullptr) return 0;
-  return x == nullptr ? -1 : 1;
+  // Packed lists, as a sort meets them, are compared where they lie.
+  std::span<const uint32_t> x, y;
+  if (PackedMasses(a, x) && PackedMasses(b, y)) return CompareMassLists(x, y);
+  return CompareMassLists(MassList(a), MassList(b));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "workbench/fixed_text.h"
 #include "workbench/structure_rating.h"
@@ -11,6 +12,8 @@ void StructureRanking::SetStructures(StructureRecords results, const TranSpec& s
   records_ = std::move(results);
   count_ = records_.Size();
   structures_ = std::make_unique<MOLECULE_MM[]>(count_);
+  packed_ = std::make_unique<FoundLists::Packed[]>(count_);
+  whole_ = std::make_unique<uint8_t[]>(count_);
   formulas_.clear();
   formulaOf_.assign(count_, 0);
   std::map<std::vector<unsigned>, uint32_t> known;  // the counts of each formula in formulas_
@@ -50,13 +53,41 @@ bool StructureRanking::ReadBack(std::size_t i) const {
 }
 
 MOLECULE_MM& StructureRanking::Structure(std::size_t i) {
-  if (!structures_[i].HasMolecule()) ReadBack(i);
-  return structures_[i];
+  return const_cast<MOLECULE_MM&>(std::as_const(*this).Structure(i));
 }
 
 const MOLECULE_MM& StructureRanking::Structure(std::size_t i) const {
-  if (!structures_[i].HasMolecule()) ReadBack(i);
+  if (whole_[i] == 0) {
+    ReadBack(i);
+    found_.Unpack(packed_[i], structures_[i]);
+    packed_[i].reset();
+    whole_[i] = 1;
+  }
   return structures_[i];
+}
+
+std::vector<int32_t> StructureRanking::MassList(std::size_t i) const {
+  std::vector<int32_t> out;
+  if (whole_[i] != 0) {
+    for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next) out.push_back(e->value);
+  } else {
+    for (const uint32_t m : FoundLists::Masses(packed_[i])) out.push_back(static_cast<int32_t>(m));
+  }
+  return out;
+}
+
+bool StructureRanking::PackedMasses(std::size_t i, std::span<const uint32_t>& masses) const {
+  if (whole_[i] != 0) return false;
+  masses = FoundLists::Masses(packed_[i]);
+  return true;
+}
+
+std::vector<std::string> StructureRanking::NameList(std::size_t i) const {
+  if (whole_[i] == 0) return found_.Names(packed_[i]);
+  std::vector<std::string> out;
+  for (const ListElem<STRING_TG>* e = structures_[i].substructureNames.getHead(); e != nullptr; e = e->next)
+    out.emplace_back(e->value.Text());
+  return out;
 }
 
 StructureRecords::Structure StructureRanking::Molecule(std::size_t i) const {
@@ -64,11 +95,17 @@ StructureRecords::Structure StructureRanking::Molecule(std::size_t i) const {
   return records_.At(i);
 }
 
-StructureRanking::Lent::Lent(const StructureRanking& ranking, std::size_t i)
-    : structure(ranking.structures_[i]), lent_(!structure.HasMolecule() && ranking.ReadBack(i)) {}
+StructureRanking::Lent::Lent(StructureRanking& ranking, std::size_t i)
+    : structure(ranking.structures_[i]), ranking_(ranking), i_(i), lent_(ranking.whole_[i] == 0) {
+  if (!lent_) return;
+  ranking_.ReadBack(i_);
+  ranking_.found_.Unpack(ranking_.packed_[i_], structure);
+}
 
 StructureRanking::Lent::~Lent() {
-  if (lent_) structure.ClearMolecule();
+  if (!lent_) return;
+  ranking_.found_.Pack(structure, ranking_.packed_[i_]);
+  structure.ClearMolecule();
 }
 
 bool StructureRanking::PrepareSpectrum(std::string& message) {
@@ -123,7 +160,7 @@ void StructureRanking::Sort(std::vector<std::size_t>& rows, int column) const {
 std::vector<structure_handover::Item> StructureRanking::ViewList(const std::vector<std::size_t>& rows) const {
   std::vector<structure_handover::Item> out;
   for (std::size_t r : rows)
-    if (r < count_ && Structure(r).HasMolecule()) out.push_back({structures_[r].Molecule(), structures_[r].value});
+    if (r < count_ && Structure(r).HasMolecule()) out.push_back({Structure(r).Molecule(), structures_[r].value});
   return out;
 }
 

@@ -3,18 +3,22 @@
 // structures handed to the viewer. Runs without widgets; a ranking runs on a worker thread that fills a
 // structure and then reports its row, and the GUI thread reads a structure only once its row arrived.
 //
-// The molecules stay the compact byte records of the result list (a few dozen bytes each instead of kilobytes),
-// and a structure's molecule is read back (about a microsecond) only while it is rated, shown or handed
-// over. The formulas of a run are few: each structure names its formula in a table of the distinct ones.
+// The molecules stay the compact byte records of the result list (a few dozen bytes each instead of
+// kilobytes), and a structure's molecule is read back (about a microsecond) only while it is rated, shown
+// or handed over. The formulas of a run are few: each structure names its formula in a table of the
+// distinct ones. What a rating finds is kept compactly too (FoundLists) until a caller asks for the whole
+// structure.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "workbench/found_lists.h"
 #include "workbench/structure_handover.h"
 #include "workbench/structure_records.h"
 #include "kernel/foundation/lists.h"
@@ -56,9 +60,9 @@ class StructureRanking {
   bool PrepareSpectrum(std::string& message);
 
   std::size_t Count() const { return count_; }
-  // Structure i whole: rank, rating, what its rating found, and its molecule, which is read back from its
-  // record the first time and kept with it from then on. The windows read molecules through Molecule,
-  // which keeps nothing.
+  // Structure i whole: rank, rating, its lists of what its rating found and its molecule, which are put
+  // back into it the first time and kept there from then on. The windows read molecules through
+  // Molecule and the finds through the rankings' texts, which keep nothing.
   MOLECULE_MM& Structure(std::size_t i);
   const MOLECULE_MM& Structure(std::size_t i) const;
   // Structure i's molecule read back from its record; null when it does not read.
@@ -84,17 +88,19 @@ class StructureRanking {
   structure_handover::StructureSource ViewSource(std::vector<std::size_t> rows) const;
 
  protected:
-  // Structure i with its molecule for as long as it lives: one read back from the record for it is let
-  // go again at its end, one the structure held already stays.
+  // Structure i whole for as long as it lives, for a rating: a structure that is not whole gets its
+  // molecule and its finds back, and at the end its finds are packed again and the molecule let go.
   class Lent {
    public:
-    Lent(const StructureRanking& ranking, std::size_t i);
+    Lent(StructureRanking& ranking, std::size_t i);
     ~Lent();
     Lent(const Lent&) = delete;
     Lent& operator=(const Lent&) = delete;
     MOLECULE_MM& structure;
 
    private:
+    StructureRanking& ranking_;
+    std::size_t i_;
     bool lent_;
   };
 
@@ -108,12 +114,22 @@ class StructureRanking {
   const EmpForm& Formula(std::size_t i) const { return formulas_[formulaOf_[i]]; }
   // Puts structure i's molecule, read back, into the structure; false when the record does not read.
   bool ReadBack(std::size_t i) const;
+  // Structure i's fragment masses and found names, in list order, where they are kept.
+  std::vector<int32_t> MassList(std::size_t i) const;
+  std::vector<std::string> NameList(std::size_t i) const;
+  // Structure i's masses as packed, when it is not whole.
+  bool PackedMasses(std::size_t i, std::span<const uint32_t>& masses) const;
 
   atomtab& atoms_;
   StructureRecords records_;  // the molecules, structure i's at i
-  // Made once for the list and never moved: a moved structure would lose its lists. The molecules read
-  // back into them are a cache of the records, which the const accessors fill.
+  // Made once for the list and never moved: a moved structure would lose its lists. What Structure puts
+  // back into them is a cache of the records and the packed finds, which the const accessor fills.
   std::unique_ptr<MOLECULE_MM[]> structures_;
+  // Beside each structure: its finds, packed, until it is made whole (its lists then hold them). One byte
+  // a structure, not one bit: the worker reads its structure's while the GUI thread sets another's.
+  std::unique_ptr<FoundLists::Packed[]> packed_;
+  std::unique_ptr<uint8_t[]> whole_;
+  FoundLists found_;
   std::size_t count_ = 0;
   std::vector<EmpForm> formulas_;        // the distinct formulas of the structures
   std::vector<uint32_t> formulaOf_;      // of each structure, its place in formulas_

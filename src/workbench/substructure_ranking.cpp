@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Names(const MOLECULE_MM& s) {
-  std::vector<std::string> out;
-  for (const ListElem<STRING_TG>* e = s.substructureNames.getHead(); e != nullptr; e = e->next)
-    out.emplace_back(e->value.Text());
-  return out;
-}
-
 std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -58,12 +51,15 @@ StructureRanking::End SubstructureRanking::Run(const std::vector<std::string>& c
   for (std::size_t i = 0; i < count_; ++i) {
     if (stop.Closed()) return End::kClosed;
     if (stop.Aborted()) return End::kAborted;
+    bool rated = false;
     {
+      // The structure is packed again before its row goes out: from then on the GUI thread may read it.
       const Lent held(*this, i);
       match_substructures(held.structure, subs, atoms_,
                           substructure_ops::kCollectFormulas | substructure_ops::kCollectNames);
+      rated = Rate(i, stop);
     }
-    if (!Rate(i, stop)) return stop.Closed() ? End::kClosed : End::kAborted;
+    if (!rated) return stop.Closed() ? End::kClosed : End::kAborted;
     if (row) row(i);
   }
   return End::kFinished;
@@ -71,20 +67,20 @@ StructureRanking::End SubstructureRanking::Run(const std::vector<std::string>& c
 
 std::string SubstructureRanking::FoundNames(std::size_t i) const {
   std::string out;
-  for (const std::string& n : Names(structures_[i])) out += n + " ";
+  for (const std::string& n : NameList(i)) out += n + " ";
   return out;
 }
 
 std::string SubstructureRanking::Description(std::size_t i) const {
   // The match with six decimals, as "%f" writes it.
   std::string text = DescriptionHead(i, 6) + "Found Substructures:";
-  for (const std::string& n : Names(structures_[i])) text += "\r\n- " + n;
+  for (const std::string& n : NameList(i)) text += "\r\n- " + n;
   return text;
 }
 
 int SubstructureRanking::CompareLast(std::size_t a, std::size_t b) const {
-  const std::vector<std::string> x = Names(structures_[a]);
-  const std::vector<std::string> y = Names(structures_[b]);
+  const std::vector<std::string> x = NameList(a);
+  const std::vector<std::string> y = NameList(b);
   if (x.size() != y.size()) return x.size() > y.size() ? -1 : 1;
   return CompareNoCase(Joined(x), Joined(y));
 }

@@ -80,4 +80,86 @@ TEST_F(RankingMemoryTest, RecordsAndMoleculesGiveTheSameList) {
   }
 }
 
+// The finds of a rated structure wait packed for a look: the structure made whole afterwards has the
+// fragment formulas, masses and names, in their order, that a structure whole all along gets, and every
+// text and order of the rows is the same.
+TEST_F(RankingMemoryTest, PackedFindsComeBackAsTheWholeStructureHasThem) {
+  const std::vector<const MOLECULE*> few(list.begin(), list.begin() + static_cast<long>(isomers.size()));
+  auto lists = [](const MOLECULE_MM& s) {
+    std::string out;
+    for (const ListElem<EmpForm>* e = s.fragmentFormulas.getHead(); e != nullptr; e = e->next)
+      out += e->value.ToString() + "/" + std::to_string(e->value.mass) + " ";
+    out += "|";
+    for (const ListElem<int32_t>* e = s.integers.getHead(); e != nullptr; e = e->next) out += " " + std::to_string(e->value);
+    out += " |";
+    for (const ListElem<STRING_TG>* e = s.substructureNames.getHead(); e != nullptr; e = e->next)
+      out += std::string(" ") + e->value.Text();
+    return out;
+  };
+  for (const bool fragments : {false, true}) {
+    std::unique_ptr<StructureRanking> packed, whole;
+    auto run = [&](StructureRanking& r) {
+      std::string message;
+      ASSERT_TRUE(r.PrepareSpectrum(message));
+      if (fragments) {
+        auto& f = static_cast<FragmentRanking&>(r);
+        ASSERT_EQ(f.Run({"Ionisation 0", "Ionisation 1", "Ionisation 2"}, {"Fragmentation 0", "Fragmentation 1"}, {},
+                        {}),
+                  StructureRanking::End::kFinished);
+      } else {
+        ASSERT_EQ(static_cast<SubstructureRanking&>(r).Run(SubstructureRanking::ListFragments(), {}, {}),
+                  StructureRanking::End::kFinished);
+      }
+    };
+    for (auto* r : {&packed, &whole}) {
+      if (fragments) {
+        auto f = std::make_unique<FragmentRanking>(program_atoms);
+        f->SetReactions(LoadReactions(ms_paths.rxn_dir, true));
+        *r = std::move(f);
+      } else {
+        *r = std::make_unique<SubstructureRanking>(program_atoms);
+      }
+      (*r)->SetStructures(few, spectrum);
+    }
+    for (std::size_t i = 0; i < whole->Count(); ++i) whole->Structure(i);
+    run(*packed);
+    run(*whole);
+    std::vector<std::size_t> byPacked(packed->Count()), byWhole(whole->Count());
+    for (std::size_t i = 0; i < byPacked.size(); ++i) byPacked[i] = byWhole[i] = i;
+    packed->Sort(byPacked, StructureRanking::kDetails);
+    whole->Sort(byWhole, StructureRanking::kDetails);
+    EXPECT_EQ(byPacked, byWhole) << fragments;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < packed->Count(); ++i) {
+      EXPECT_EQ(packed->Cells(i), whole->Cells(i)) << fragments << " " << i;
+      ASSERT_EQ(lists(packed->Structure(i)), lists(whole->Structure(i))) << fragments << " " << i;
+      if (packed->Structure(i).fragmentFormulas.getHead() != nullptr) ++found;
+    }
+    EXPECT_GT(found, packed->Count() / 2) << fragments;
+  }
+}
+
+// A ranking by fragmentation finds dozens of fragments in a structure; packed, they take a few words each
+// instead of a list node and a formula of their own (about 170 bytes a fragment).
+TEST_F(RankingMemoryTest, TheFragmentsOfARatedStructureArePacked) {
+  const std::vector<const MOLECULE*> some(list.begin(), list.begin() + 150);
+  FragmentRanking ranking(program_atoms);
+  ranking.SetReactions(LoadReactions(ms_paths.rxn_dir, true));
+  ranking.SetStructures(some, spectrum);
+  std::string message;
+  ASSERT_TRUE(ranking.PrepareSpectrum(message));
+  const std::size_t before = HeapInUse();
+  ASSERT_EQ(ranking.Run({"Ionisation 0", "Ionisation 1", "Ionisation 2"}, {"Fragmentation 0", "Fragmentation 1"}, {}, {}),
+            StructureRanking::End::kFinished);
+  const std::size_t after = HeapInUse();
+  const double perStructure = after > before ? static_cast<double>(after - before) / some.size() : 0.0;
+  std::size_t fragments = 0;
+  for (std::size_t i = 0; i < ranking.Count(); ++i)
+    for (const ListElem<EmpForm>* e = ranking.Structure(i).fragmentFormulas.getHead(); e != nullptr; e = e->next)
+      ++fragments;
+  EXPECT_GT(fragments, 5 * ranking.Count()) << "a few fragments a structure";
+  EXPECT_LT(perStructure, 24.0 + 12.0 * static_cast<double>(fragments) / some.size())
+      << fragments / some.size() << " fragments a structure";
+}
+
 }  // namespace
