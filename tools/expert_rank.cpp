@@ -172,15 +172,12 @@ int main(int argc, char** argv) {
             formulas += f.ToString();
           }
           bool named = false;
-          const auto ranked = expert.ViewStructures(named);
-          std::vector<const MOLECULE*> list;
+          const structure_handover::StructureSource list = expert.ViewSource(named);
           std::FILE* ratings = std::fopen((out + std::to_string(ident) + ".ratings").c_str(), "w");
-          for (const auto& [m, rating] : ranked) {
-            list.push_back(&m);
-            if (ratings != nullptr) std::fprintf(ratings, "%.6f\n", static_cast<double>(rating));
-          }
+          for (std::size_t k = 0; k < list.count && ratings != nullptr; ++k)
+            std::fprintf(ratings, "%.6f\n", static_cast<double>(list.rating ? list.rating(k) : 0.0f));
           if (ratings != nullptr) std::fclose(ratings);
-          structure_handover::ExportSd(list, out + std::to_string(ident) + ".sdf");
+          structure_handover::ExportSdFrom(list, out + std::to_string(ident) + ".sdf");
           std::string twin;
           if (unrestricted) {
             const std::string inp = out + std::to_string(ident) + ".inp";
@@ -193,7 +190,7 @@ int main(int argc, char** argv) {
           }
           return std::to_string(ident) + " " + t.formula + " " + std::to_string(mass) + " ended:" +
                  (o.messages.empty() ? std::string("-") : o.messages.back()) + " structures:" +
-                 std::to_string(ranked.size()) + " true-formula-suggested:" + (suggested ? "yes" : "no") +
+                 std::to_string(list.count) + " true-formula-suggested:" + (suggested ? "yes" : "no") +
                  twin + " formulas:" + formulas;
         });
     std::printf("%s\n", line.c_str());

@@ -42,6 +42,7 @@
 #include "workbench/app_start.h"
 #include "workbench/expert_mode.h"
 #include "workbench/structure_handover.h"
+#include "workbench/structure_rating.h"
 
 namespace {
 
@@ -198,25 +199,24 @@ int main(int argc, char** argv) {
   for (const std::string& message : outcome.messages) std::printf("%s\n", message.c_str());
   if (timedOut) std::printf("stopped after %.0f s\n", seconds);
 
+  // The structures are read one at a time from their records, as the window hands them over.
   bool named = false;
-  const auto ranked = expert.ViewStructures(named);
-  const auto list = expert.ViewList();
-  std::printf("%s structures: %zu\n", named ? "ranked" : "generated", ranked.size());
-  for (std::size_t k = 0; k < list.size() && k < 10; ++k) {
+  const structure_handover::StructureSource list = expert.ViewSource(named);
+  std::printf("%s structures: %zu\n", named ? "ranked" : "generated", list.count);
+  for (std::size_t k = 0; k < list.count && k < 10; ++k) {
     EmpForm formula(program_atoms);
-    const std::string text = molecule_formula(list[k].first, formula) ? formula.ToString() : std::string("?");
-    std::printf("  %2zu. %-14s%s\n", k + 1, text.c_str(), list[k].second.empty() ? "" : (" match " + list[k].second).c_str());
+    const auto m = list.structure(k);
+    const std::string text = m != nullptr && molecule_formula(*m, formula) ? formula.ToString() : std::string("?");
+    std::printf("  %2zu. %-14s%s\n", k + 1, text.c_str(), named ? (" match " + MatchText(list.rating(k))).c_str() : "");
   }
-  if (!ranked.empty()) {
+  if (list.count > 0) {
     if (outdir.empty()) {
       std::string tmpl = ms_paths.tmp_dir + "expert_run.XXXXXX";
       if (mkdtemp(tmpl.data()) != nullptr) outdir = tmpl;
     }
     std::filesystem::create_directories(outdir);
-    std::vector<const MOLECULE*> molecules;
-    for (const auto& [molecule, rating] : ranked) molecules.push_back(&molecule);
     const std::string sd = outdir + "/structures.sdf";
-    const structure_handover::SdResult written = structure_handover::ExportSd(molecules, sd);
+    const structure_handover::SdResult written = structure_handover::ExportSdFrom(list, sd);
     if (written.ok)
       std::printf("structures written to %s\n", sd.c_str());
     else
