@@ -8,16 +8,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pattern_spectrum.h"
 #include "workbench/fragment_ranking.h"
 #include "workbench/substructure_ranking.h"
 #include "handover/msgeninp.h"
 #include "kernel/foundation/ms_paths.h"
-#include "spectra/cluster.h"
 #include "spectra/program_tables.h"
 
 namespace {
@@ -103,25 +102,8 @@ struct Setup {
     MOLECULE m;
     while (isomers.size() < 1000 && generator.next_molecule(m)) isomers.push_back(m);
 
-    std::map<int, float> peaks;
-    for (const auto& [formula, weight] : std::vector<std::pair<const char*, float>>{
-             {"C2H3O1", 100}, {"C3H7", 60}, {"C4H9", 30}, {"C8H16O1", 10}, {"C5H11", 15}}) {
-      const cluster pattern(EmpForm(program_atoms, formula));
-      for (unsigned k = pattern.first; k <= pattern.last; ++k) peaks[static_cast<int>(k)] += weight * pattern.value(k);
-    }
-    VEK_1D<int32_t> masses;
-    VEK_1D<float> values;
-    const int n = static_cast<int>(peaks.size());
-    masses.ReAlloc(KPOS, n);
-    values.ReAlloc(KPOS, n);
-    masses.x1_used = values.x1_used = n;
-    int i = 0;
-    for (const auto& [mass, v] : peaks) {
-      ++i;
-      masses(KPOS, i) = mass;
-      values(KPOS, i) = v;
-    }
-    spectrum.SetPeaks(1, masses, values, 1, static_cast<uint32_t>(n));
+    spectrum = bench_support::PatternSpectrum(
+        {{"C2H3O1", 100}, {"C3H7", 60}, {"C4H9", 30}, {"C8H16O1", 10}, {"C5H11", 15}});
   }
   ~Setup() {
     std::error_code ec;

@@ -22,11 +22,11 @@
 #include <deque>
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pattern_spectrum.h"
 #include "workbench/formula_editor.h"
 #include "workbench/fragment_ranking.h"
 #include "workbench/karven_session.h"
@@ -34,7 +34,6 @@
 #include "kernel/foundation/ms_paths.h"
 #include "kernel/generator/gen_driver.h"
 #include "kernel/molecule/molecule.h"
-#include "spectra/cluster.h"
 #include "spectra/empform.h"
 #include "spectra/program_tables.h"
 #include "spectra/transpec.h"
@@ -75,31 +74,6 @@ const std::vector<MOLECULE>& Structures() {
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// The isotope patterns of a few fragments of C7H12O2 isomers, as a spectrum to rate against.
-TranSpec PatternSpectrum() {
-  std::map<int, float> peaks;
-  for (const auto& [formula, weight] : std::vector<std::pair<const char*, float>>{
-           {"C2H3O1", 100}, {"C3H5O1", 40}, {"C4H7", 30}, {"C5H9O1", 20}, {"C7H12O2", 5}}) {
-    const cluster pattern(EmpForm(program_atoms, formula));
-    for (unsigned k = pattern.first; k <= pattern.last; ++k) peaks[static_cast<int>(k)] += weight * pattern.value(k);
-  }
-  VEK_1D<int32_t> masses;
-  VEK_1D<float> values;
-  const int n = static_cast<int>(peaks.size());
-  masses.ReAlloc(KPOS, n);
-  values.ReAlloc(KPOS, n);
-  masses.x1_used = values.x1_used = n;
-  int i = 0;
-  for (const auto& [mass, v] : peaks) {
-    ++i;
-    masses(KPOS, i) = mass;
-    values(KPOS, i) = v;
-  }
-  TranSpec spectrum;
-  spectrum.SetPeaks(1, masses, values, 1, static_cast<uint32_t>(n));
-  return spectrum;
-}
-
 void BM_ResultList(benchmark::State& state) {
   const std::vector<MOLECULE>& structures = Structures();
   const bool records = state.range(0) != 0;
@@ -133,7 +107,9 @@ void BM_RankingList(benchmark::State& state) {
   const std::size_t count = rated ? std::min<std::size_t>(all.size(), kRatedStructures) : all.size();
   std::vector<const MOLECULE*> newestFirst;
   for (std::size_t i = count; i-- > 0;) newestFirst.push_back(&all[i]);
-  const TranSpec spectrum = PatternSpectrum();
+  // The isotope patterns of a few fragments of C7H12O2 isomers.
+  const TranSpec spectrum = bench_support::PatternSpectrum(
+      {{"C2H3O1", 100}, {"C3H5O1", 40}, {"C4H7", 30}, {"C5H9O1", 20}, {"C7H12O2", 5}});
   double heap = 0.0, list = 0.0;
   for (auto _ : state) {
     const std::size_t before = HeapInUse();

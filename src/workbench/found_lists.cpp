@@ -24,7 +24,8 @@ void FoundLists::Pack(MOLECULE_MM& structure, Packed& packed) {
     std::vector<uint32_t> words(kHead, 0);
     std::lock_guard lock(mutex_);
     for (; formula != nullptr; formula = formula->next, ++words[1]) {
-      const auto [at, added] = formulaPlaces_.try_emplace(KeyOf(formula->value), static_cast<uint32_t>(formulas_.size()));
+      const auto [at, added] =
+          formulaPlaces_.try_emplace(KeyOf(formula->value), static_cast<uint32_t>(formulas_.size()));
       if (added) formulas_.push_back(formula->value);
       words.push_back(at->second);
     }
@@ -49,7 +50,8 @@ void FoundLists::Unpack(const Packed& packed, MOLECULE_MM& structure) const {
   const std::size_t firstMass = kHead + formulas, firstName = firstMass + masses;
   // Each list grows at its head: from the last entry back.
   std::lock_guard lock(mutex_);
-  for (std::size_t k = firstMass; k-- > kHead;) structure.fragmentFormulas.BaseList<EmpForm>::insert(formulas_[packed[k]]);
+  for (std::size_t k = firstMass; k-- > kHead;)
+    structure.fragmentFormulas.BaseList<EmpForm>::insert(formulas_[packed[k]]);
   for (std::size_t k = firstName; k-- > firstMass;)
     structure.integers.BaseList<int32_t>::insert(static_cast<int32_t>(packed[k]));
   for (std::size_t k = packed[0]; k-- > firstName;)

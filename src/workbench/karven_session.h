@@ -13,7 +13,8 @@
 // The result list is shared with the generator's worker: it adds structures under a lock while the window
 // may walk a copy of the list (View during a run). The structures are kept as their compact byte
 // records, one after the other in one growing buffer, so that storing one costs no allocation of its own;
-// the windows hand the records on (Records) and a snapshot rebuilds the molecules. The few structures the record cannot carry are kept as they are.
+// the windows hand the records on (Records) and a snapshot rebuilds the molecules. The few structures the
+// record cannot carry are kept as they are.
 #pragma once
 
 #include <cstddef>

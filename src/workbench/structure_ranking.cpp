@@ -69,7 +69,8 @@ const MOLECULE_MM& StructureRanking::Structure(std::size_t i) const {
 std::vector<int32_t> StructureRanking::MassList(std::size_t i) const {
   std::vector<int32_t> out;
   if (whole_[i] != 0) {
-    for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next) out.push_back(e->value);
+    for (const ListElem<int32_t>* e = structures_[i].integers.getHead(); e != nullptr; e = e->next)
+      out.push_back(e->value);
   } else {
     for (const uint32_t m : FoundLists::Masses(packed_[i])) out.push_back(static_cast<int32_t>(m));
   }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -169,6 +170,34 @@ TEST_F(RankingDialogTest, ViewOfTwoSelectedRowsWritesThoseInDisplayOrder) {
     ASSERT_TRUE(Konvert_Molecule_to_MOLECULE(record, back));
     EXPECT_EQ(ranking_testing::Canonical(back), ranking_testing::Canonical(*expected[k]));
   }
+  dialog.close();
+}
+
+// A right click on a row opens the structure's properties: its text, and its molecule read back from the
+// list's record and drawn with its hydrogens.
+TEST_F(RankingDialogTest, RightClickShowsTheRowsStructureAndText) {
+  FragmentRankDialog dialog(results, spectrum, {&messages, nullptr, nullptr});
+  dialog.show();
+  WaitForEnd(dialog);
+  dialog.SortByColumn(StructureRanking::kMatchvalue);
+  QTreeWidget* table = dialog.table();
+  const std::size_t row = dialog.DisplayRows()[2];
+  std::string text;
+  int atoms = -1;
+  testing_support::ModalAnswer answer([&](QDialog* shown) {
+    auto* properties = dynamic_cast<MolPropDialog*>(shown);
+    ASSERT_NE(properties, nullptr);
+    if (auto* edit = properties->findChild<QPlainTextEdit*>()) text = edit->toPlainText().toStdString();
+    atoms = properties->molWnd()->picture().structure.AtomCount();
+    Shot(properties, "rank-properties.png");
+    properties->accept();
+  });
+  table->customContextMenuRequested(table->visualItemRect(table->topLevelItem(2)).center());
+  EXPECT_TRUE(answer.answered());
+  const std::string head = "Structure " + dialog.ranking().Cells(row)[0] + "\nComposition: C5H10O1\n";
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_NE(text.find("Found Fragments:"), std::string::npos) << text;
+  EXPECT_EQ(atoms, 16);  // C5H10O with its hydrogens
   dialog.close();
 }
 

@@ -43,8 +43,8 @@ class RankingMemoryTest : public RankingTest {
   TranSpec spectrum;
 };
 
-// A whole molecule of C5H10O and its formula take over a kilobyte; its record, the structure's rank and rating fields
-// and its formula's place take a tenth of that.
+// A whole molecule of C5H10O and its formula take over a kilobyte; its record, the structure's rank and
+// rating fields and its formula's place take a fraction of that.
 TEST_F(RankingMemoryTest, AStructureOfTheListKeepsNoWholeMolecule) {
   auto ranking = std::make_unique<SubstructureRanking>(program_atoms);
   EXPECT_LT(PerStructure([&] { ranking->SetStructures(list, spectrum); }), 256.0);
@@ -90,7 +90,8 @@ TEST_F(RankingMemoryTest, PackedFindsComeBackAsTheWholeStructureHasThem) {
     for (const ListElem<EmpForm>* e = s.fragmentFormulas.getHead(); e != nullptr; e = e->next)
       out += e->value.ToString() + "/" + std::to_string(e->value.mass) + " ";
     out += "|";
-    for (const ListElem<int32_t>* e = s.integers.getHead(); e != nullptr; e = e->next) out += " " + std::to_string(e->value);
+    for (const ListElem<int32_t>* e = s.integers.getHead(); e != nullptr; e = e->next)
+      out += " " + std::to_string(e->value);
     out += " |";
     for (const ListElem<STRING_TG>* e = s.substructureNames.getHead(); e != nullptr; e = e->next)
       out += std::string(" ") + e->value.Text();
@@ -149,8 +150,9 @@ TEST_F(RankingMemoryTest, TheFragmentsOfARatedStructureArePacked) {
   std::string message;
   ASSERT_TRUE(ranking.PrepareSpectrum(message));
   const std::size_t before = HeapInUse();
-  ASSERT_EQ(ranking.Run({"Ionisation 0", "Ionisation 1", "Ionisation 2"}, {"Fragmentation 0", "Fragmentation 1"}, {}, {}),
-            StructureRanking::End::kFinished);
+  ASSERT_EQ(
+      ranking.Run({"Ionisation 0", "Ionisation 1", "Ionisation 2"}, {"Fragmentation 0", "Fragmentation 1"}, {}, {}),
+      StructureRanking::End::kFinished);
   const std::size_t after = HeapInUse();
   const double perStructure = after > before ? static_cast<double>(after - before) / some.size() : 0.0;
   std::size_t fragments = 0;
