@@ -87,7 +87,8 @@ class ExpertMode {
   // at per candidate rating, per generator return and per fragment.
   Outcome Run(const Settings& settings, const StructureRanking::Stop& stop, const TextSink& texts);
 
-  // Copies for the windows, safe while a run goes on.
+  // Copies, safe while a run goes on. Results, ViewList and ViewStructures rebuild every molecule (for
+  // short lists); the windows take the records and ViewSource, which read one molecule at a time.
   std::vector<MOLECULE> Results() const;
   // The generated structures as their records, oldest first, and their number.
   StructureRecords Records() const;

@@ -96,6 +96,7 @@ class KarvenSession {
   void ClearResults();
   // One thread at a time (the worker during a run).
   void AddResult(const MOLECULE& structure);
+  // Every stored structure rebuilt (for short lists).
   std::vector<Structure> Snapshot() const;
   // A copy of the stored records, oldest first: what a window hands on without a molecule per structure.
   StructureRecords Records() const;
