@@ -12,8 +12,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/build/fuzz"
 mkdir -p "$out"
-# Every kernel library the reader reaches; the generator's own folder is not needed.
-mapfile -t sources < <(find "$root/src/kernel" "$root/src/kbf" -name '*.cpp' \
+# Every kernel library the reader reaches (the KBF reader draws with the 2D layout); the generator's own
+# folder is not needed.
+mapfile -t sources < <(find "$root/src/kernel" "$root/src/kbf" "$root/src/kbf_layout" "$root/src/layout" -name '*.cpp' \
   ! -path "$root/src/kernel/generator/*.cpp" -o -name '*.cpp' -path "$root/src/kernel/generator/*/*.cpp" | sort -u)
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root/src" "${sources[@]}" "$root/tools/fuzz/substr_reader_fuzz.cpp" -o "$out/substr_reader_fuzz"
