@@ -1,6 +1,9 @@
 // Pass set-up of the generator core and the molecule record it fills.
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "kernel/foundation/one_based.h"
 #include "kernel/foundation/messages.h"
@@ -97,6 +100,23 @@ void GEN_CORE::Init() {
   if (n > 1 && options.connectedOnly)
     for (int a = 1; a <= n; ++a)
       if (atomStates->capacities(KPOS, a) == 0) passOver = true;
+}
+
+std::size_t GEN_CORE::TableBytes(int atoms) {
+  const std::size_t n = static_cast<std::size_t>(std::max(atoms, 0));
+  return 50 * n * n;
+}
+
+void GEN_CORE::ReleaseTables() {
+  const auto drop = [](auto&... tables) { ((tables = std::decay_t<decltype(tables)>()), ...); };
+  drop(sameBlock, nextPairFirst, nextPairSecond, classMembers, classStart, classSize, classOf, classPosition,
+       classFirst_, classLast_, buckets, swapColumns, swapPartners, foundAutomorphisms, molecule.nb, molecule.mult);
+  automorphisms.Release();
+  std::vector<std::vector<int16_t>>().swap(entryStates_);
+  // The views point into the tables: Init takes them again.
+  viewsTaken_ = false;
+  swapUsed_ = nullptr;
+  canonViews_ = CanonViews{};
 }
 
 void GEN_CORE::TakeViews() {

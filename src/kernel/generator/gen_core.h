@@ -273,6 +273,14 @@ class GEN_CORE {
   // Prepares a pass once the inputs above are set. Clears ok when an
   // allocation fails; equal atoms out of number order are a fatal stop.
   void Init();
+  // Roughly the bytes a search of a pass of `atoms` atoms makes tables of:
+  // n by n entries each (the classes per level, the canonicity test, the
+  // automorphism group, the structure record, and the partial structure's),
+  // about 50 bytes per pair of atoms.
+  static std::size_t TableBytes(int atoms);
+  // Frees the tables sized by the atom count (Init sizes them again); the
+  // core searches nothing until then.
+  void ReleaseTables();
 
   // True: a complete structure stands in molecule (interim flag clear), or
   // an interim return (interim flag set). False: the pass is over, or ok was

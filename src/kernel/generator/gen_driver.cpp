@@ -72,6 +72,7 @@ class WorkerDriver final : public PASS_WORKER_DRIVER {
   }
   void SplitShare() override { driver_.SplitShare(); }
   bool StartPart(const PASS_SINK::Part& part) override { return driver_.StartPart(part); }
+  void DropTables() override { driver_.DropCoreTables(); }
 
  private:
   GEN_DRIVER driver_;

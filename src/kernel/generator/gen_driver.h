@@ -143,6 +143,9 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   // its walk position: the walk starts again from the first formula and
   // ends after that part.
   bool StartPart(const PASS_SINK::Part& part);
+  // A worker's core frees the tables it holds of the run's budget for them
+  // (PASS_SINK::HoldTables), if any.
+  void DropCoreTables();
 
   // The folder of the run's files, as Init was given it.
   const std::string& RunDir() const { return run_dir_; }
@@ -299,6 +302,10 @@ class GEN_DRIVER : public GEN_RUN_SETTINGS {
   void SetUpCore();
   void ConfigureCore();
   void InitCore();
+  // A worker about to make the core's tables for `atoms` atoms: room for
+  // them in the run's budget, where it counts them; false once the run is
+  // being abandoned (the core is then left as it is).
+  bool HoldCoreTables(int atoms);
   bool FinalTest();
   // FinalTest puts the structures of the pass standing into the store of
   // canonical forms.

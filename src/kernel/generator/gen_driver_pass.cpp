@@ -1,6 +1,10 @@
 // Pass set-up of a generator run: the levels between two concrete formulas
 // and the core, and the numbering of the atoms of a pass.
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/generator/gen_driver.h"
@@ -246,9 +250,32 @@ void GEN_DRIVER::SetUpCore() {
   if (ok) InitCore();
 }
 
+bool GEN_DRIVER::HoldCoreTables(int atoms) {
+  if (sink_ == nullptr) return true;
+  const std::size_t bytes = GEN_CORE::TableBytes(atoms);
+  if (!sink_->TracksTables(bytes) || bytes <= sink_->TablesHeld()) return true;
+  // Larger tables wait for room in full: the smaller ones go first.
+  DropCoreTables();
+  // Units in the order the consumer reads them; a part right after its share.
+  const int64_t order = part_unit_ != 0 ? 2 * static_cast<int64_t>(part_position_) + 1
+                                        : 2 * static_cast<int64_t>(own_unit_ != 0 ? own_unit_ : claimed_unit_);
+  return sink_->HoldTables(bytes, order, own_unit_ != 0 ? own_unit_ : claimed_unit_);
+}
+
+void GEN_DRIVER::DropCoreTables() {
+  if (sink_ == nullptr || sink_->TablesHeld() == 0) return;
+  core.ReleaseTables();
+  actual_fill.ReleaseTables();
+  // The pages go back to the system now: the worker that makes its tables
+  // next takes them from an arena of its own.
+  malloc_trim(0);
+  sink_->DropTables();
+}
+
 void GEN_DRIVER::InitCore() {
   const int n = z_beschr.atomCount;
   const int b = core.totalOrders;
+  if (!HoldCoreTables(n)) return;
   core.Init();
   if (core.ok) {
     core.interim = &interim;

@@ -41,6 +41,8 @@ void GEN_DRIVER::EndOwnUnit() {
     t.formula_tests_passed = formula_tests_passed;
     sink_->EndFormula(t);
     own_unit_ = 0;
+    // Another worker may wait for room for its tables.
+    DropCoreTables();
   }
   // What the walk adds from here on belongs to the next unit.
   finished_counts_ = GEN_CORE_STATISTICS{};
@@ -113,6 +115,10 @@ bool GEN_DRIVER::SharesPass() const {
   if (!core.WillFilterCanonical() || core.blockSizes.x1_used != 0 || restr.aromaticFilterOn ||
       z_beschr.atomCount < kShareMinAtoms)
     return false;
+  // Tables so large that no two searches may hold them side by side: the
+  // shares would run one after another, each walking the top of the pass
+  // again, after a count of their subtrees.
+  if (sink_ != nullptr && !sink_->TablesSideBySide(GEN_CORE::TableBytes(z_beschr.atomCount))) return false;
   return DeepestShareHeight() >= kShareDepth;
 }
 
@@ -146,15 +152,25 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
     return Step::kCore;
   }
   // A walk that refuses every root counts the subtrees; every worker would
-  // count the same ones, so the first to meet the pass tells the others.
+  // count the same ones. The worker that computes the first unit from here
+  // on counts them, with the tables it searches that unit with, and tells
+  // the others, which wait for the count without tables. (A part's walk
+  // meets only passes counted before.) The unit before ends first: the
+  // consumer need not wait for the count.
+  EndOwnUnit();
+  if (part_unit_ == 0 && claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
+  const bool counts = part_unit_ != 0 || claimed_unit_ == sink_position_ + 1;
+  if (!counts) DropCoreTables();
   const int shared_pass = ++shared_passes_met_;
-  share_roots_ = sink_->KnownSubtrees(shared_pass, share_depth_);
+  share_roots_ = sink_->KnownSubtrees(shared_pass, share_depth_, !counts);
   if (share_roots_ < 0) {
+    if (StopRequested()) return Step::kHybrid;
     const int deepest = DeepestShareHeight();
     for (share_depth_ = kShareDepth;; ++share_depth_) {
       if (share_depth_ > kShareDepth) ConfigureCore();
       if (ok) InitCore();
       if (!ok) return Step::kHybrid;
+      if (StopRequested()) return Step::kHybrid;
       core.options.subtreeDepth = share_depth_;
       core.options.subtreeFrom = INT64_MAX;
       core.options.subtreeTo = INT64_MAX;
@@ -206,6 +222,8 @@ GEN_DRIVER::Step GEN_DRIVER::NextShare() {
 void GEN_DRIVER::SplitShare() {
   // Only at an interim point of the search of a share of its own.
   if (sink_ == nullptr || !in_shares_ || own_unit_ == 0 || walk_over_) return;
+  // The part's worker would make tables as large: only where they fit beside these.
+  if (sink_->TablesHeld() > 0 && !sink_->TablesRoom(sink_->TablesHeld())) return;
   const int64_t to = core.options.subtreeTo;
   // The subtree being searched (or the first of the share, before it) stays.
   const int64_t at = std::max(core.SubtreesMet(), core.options.subtreeFrom);

@@ -240,6 +240,8 @@ void PASS_SINK::FailFormula() {
   EndUnitClock();
   const std::unique_lock<std::mutex> lock = LockPool();
   pool_.worker_failed_ = true;
+  // Workers waiting for a count that the failed worker owed count themselves.
+  if (pool_.count_waiting_ > 0) pool_.walk_cv_.notify_all();
   if (unit != 0) {
     PASS_WORKERS::Channel& c = pool_.channels_[unit];
     c.begun = true;
@@ -342,23 +344,43 @@ int64_t SubtreeEntry(int64_t count, int depth) { return ((count + 1) << 8) | (de
 
 }  // namespace
 
-int64_t PASS_SINK::KnownSubtrees(int pass, int& depth) {
+bool PASS_WORKERS::ConsumerAt(int unit) const {
+  if (head_open_) return head_ == unit;
+  return unit == (head_follow_ == 0 ? head_ticket_ + 1 : head_follow_);
+}
+
+int64_t PASS_WORKERS::BlockSubtrees(int index, int& depth) const {
+  const std::atomic<int64_t>* block =
+      subtree_blocks_[static_cast<std::size_t>(index / kSubtreeBlock)].load(std::memory_order_acquire);
+  if (block == nullptr) return -1;
+  const int64_t entry = block[index % kSubtreeBlock].load(std::memory_order_acquire);
+  if (entry == 0) return -1;
+  depth = static_cast<int>(entry & 0xff);
+  return (entry >> 8) - 1;
+}
+
+int64_t PASS_SINK::KnownSubtrees(int pass, int& depth, bool wait) {
+  PASS_WORKERS& p = pool_;
   const int index = pass - 1;
-  if (index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks) {
-    const std::atomic<int64_t>* block =
-        pool_.subtree_blocks_[static_cast<std::size_t>(index / PASS_WORKERS::kSubtreeBlock)].load(
-            std::memory_order_acquire);
-    if (block == nullptr) return -1;
-    const int64_t entry = block[index % PASS_WORKERS::kSubtreeBlock].load(std::memory_order_acquire);
-    if (entry == 0) return -1;
-    depth = static_cast<int>(entry & 0xff);
-    return (entry >> 8) - 1;
+  const bool in_blocks = index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks;
+  if (in_blocks) {
+    const int64_t count = p.BlockSubtrees(index, depth);
+    if (count >= 0 || !wait) return count;
   }
-  const std::unique_lock<std::mutex> lock = LockPool();
-  const auto it = pool_.subtree_counts_.find(pass);
-  if (it == pool_.subtree_counts_.end()) return -1;
-  depth = it->second.depth;
-  return it->second.count;
+  std::unique_lock<std::mutex> lock = LockPool();
+  for (;;) {
+    int64_t count = -1;
+    if (in_blocks) {
+      count = p.BlockSubtrees(index, depth);
+    } else if (const auto it = p.subtree_counts_.find(pass); it != p.subtree_counts_.end()) {
+      depth = it->second.depth;
+      count = it->second.count;
+    }
+    if (count >= 0 || !wait || p.stop_.load(std::memory_order_relaxed) || p.worker_failed_) return count;
+    ++p.count_waiting_;
+    p.walk_cv_.wait(lock);
+    --p.count_waiting_;
+  }
 }
 
 void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
@@ -383,10 +405,61 @@ void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
     // The first count told stands (every worker counts the same).
     std::atomic<int64_t>& entry = block[index % PASS_WORKERS::kSubtreeBlock];
     if (entry.load(std::memory_order_relaxed) == 0) entry.store(SubtreeEntry(count, depth), std::memory_order_release);
+    if (p.count_waiting_ > 0) p.walk_cv_.notify_all();
     return;
   }
   const std::unique_lock<std::mutex> lock = LockPool();
   p.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth});
+  if (p.count_waiting_ > 0) p.walk_cv_.notify_all();
+}
+
+bool PASS_SINK::TracksTables(std::size_t bytes) const {
+  return bytes > PASS_WORKERS::kTableMemory / static_cast<std::size_t>(std::max(Workers(), 1));
+}
+
+bool PASS_SINK::HoldTables(std::size_t bytes, int64_t readOrder, int unit) {
+  PASS_WORKERS& p = pool_;
+  std::unique_lock<std::mutex> lock = LockPool();
+  const auto mine = p.tables_waiting_.insert(readOrder);
+  bool held = false;
+  for (;;) {
+    if (p.stop_.load(std::memory_order_relaxed)) break;
+    // One set of tables is always allowed, however large; the worker the
+    // consumer waits for never waits for the others.
+    const bool room = p.tables_held_ == 0 || p.tables_held_ + bytes <= PASS_WORKERS::kTableMemory;
+    if ((room && *p.tables_waiting_.begin() == readOrder) || p.ConsumerAt(unit)) {
+      held = true;
+      break;
+    }
+    p.walk_cv_.wait(lock);
+  }
+  p.tables_waiting_.erase(mine);
+  if (held) {
+    p.tables_held_ += bytes;
+    p.tables_seen_.store(p.tables_held_, std::memory_order_relaxed);
+    tables_ = bytes;
+  }
+  // The next in line may find room beside these.
+  if (!p.tables_waiting_.empty()) p.walk_cv_.notify_all();
+  return held;
+}
+
+void PASS_SINK::DropTables() {
+  if (tables_ == 0) return;
+  PASS_WORKERS& p = pool_;
+  const std::unique_lock<std::mutex> lock = LockPool();
+  p.tables_held_ -= tables_;
+  p.tables_seen_.store(p.tables_held_, std::memory_order_relaxed);
+  tables_ = 0;
+  if (!p.tables_waiting_.empty()) p.walk_cv_.notify_all();
+}
+
+bool PASS_SINK::TablesSideBySide(std::size_t bytes) const {
+  return !TracksTables(bytes) || 2 * bytes <= PASS_WORKERS::kTableMemory;
+}
+
+bool PASS_SINK::TablesRoom(std::size_t bytes) const {
+  return pool_.tables_seen_.load(std::memory_order_relaxed) + bytes <= PASS_WORKERS::kTableMemory;
 }
 
 void PASS_WORKERS::ClearSubtrees() {
@@ -623,6 +696,7 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
       if (failed || stop_.load(std::memory_order_relaxed)) break;
       PASS_SINK::Part part;
       busy = false;
+      d.DropTables();
       if (!sink.TakePart(part)) break;
       busy = true;
       if (!d.StartPart(part)) {
@@ -689,6 +763,10 @@ bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input,
   parts_.clear();
   parts_waiting_ = 0;
   ClearSubtrees();
+  count_waiting_ = 0;
+  tables_held_ = 0;
+  tables_seen_ = 0;
+  tables_waiting_.clear();
   next_part_ = kFirstPart;
   busy_ = 0;
   head_ticket_ = 0;
@@ -756,6 +834,7 @@ void PASS_WORKERS::Stop() {
   consumer_cv_.notify_all();
   room_cv_.notify_all();
   parts_cv_.notify_all();
+  walk_cv_.notify_all();
   for (Worker& w : workers_)
     if (w.thread.joinable()) w.thread.join();
   workers_.clear();
@@ -944,6 +1023,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       // Freed once the workers may have the lock again.
       auto gone = channels_.extract(head_);
       head_open_ = false;
+      if (!tables_waiting_.empty()) walk_cv_.notify_all();
       lock.unlock();
       if (failed) return Event::kFail;
       return Event::kFormulaEnd;
@@ -965,6 +1045,7 @@ PASS_WORKERS::Event PASS_WORKERS::Next(MOLECULE& mol, int32_t countUpTo) {
       head_seen_.store(next, std::memory_order_relaxed);
       // The worker of the new head may wait for room that it now has.
       if (waiting_ > 0) room_cv_.notify_all();
+      if (!tables_waiting_.empty()) walk_cv_.notify_all();
       if (it->second.formula_head) return Event::kFormula;
       continue;
     }

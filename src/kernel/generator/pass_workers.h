@@ -56,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,9 +203,32 @@ class PASS_SINK {
   // The subtrees of the `pass`-th shared pass of the walk and the stack
   // height of their roots, once a worker has counted them (-1 before):
   // every walk meets the same passes in the same order, so one count
-  // serves all.
-  int64_t KnownSubtrees(int pass, int& depth);
+  // serves all. With `wait` the caller leaves the count to another worker
+  // and waits until it is told; -1 still when the run is being abandoned
+  // or a worker failed (the caller then counts itself).
+  int64_t KnownSubtrees(int pass, int& depth, bool wait = false);
   void TellSubtrees(int pass, int64_t count, int depth);
+
+  // The tables of a search are sized by the atoms of its pass (n by n
+  // entries). Those of a huge formula, one set per worker, would let the
+  // memory of a run grow with its threads: beyond a share of the run's
+  // budget for them (PASS_WORKERS::kTableMemory) a worker asks for room
+  // before its core makes them, and gives it back once it has freed them.
+  // Whether tables of `bytes` are counted against the budget.
+  bool TracksTables(std::size_t bytes) const;
+  // Waits until the budget has room for `bytes` beside the tables held by
+  // the other workers (the caller holds none), the waiting workers served
+  // in the order the consumer reads their units (`readOrder`); the worker
+  // of the unit (`unit`) the consumer reads or waits for next never waits.
+  // False when the run is being abandoned (then nothing is held).
+  bool HoldTables(std::size_t bytes, int64_t readOrder, int unit);
+  // The worker's core has freed its tables.
+  void DropTables();
+  std::size_t TablesHeld() const { return tables_; }
+  // Whether the budget has room for tables of `bytes` more now.
+  bool TablesRoom(std::size_t bytes) const;
+  // Whether two searches with tables of `bytes` each may run side by side.
+  bool TablesSideBySide(std::size_t bytes) const;
 
   // A part of a share split off for another worker: the walk position of
   // the share, the unit it is read as, and the subtrees it searches; within
@@ -250,6 +274,7 @@ class PASS_SINK {
   int32_t block_count_ = 0;  // structures in block_ (or counted only)
   int64_t last_pass_ = -1;
   int interims_ = 0;
+  std::size_t tables_ = 0;  // the bytes of tables this worker holds of the budget
   std::vector<uint8_t> block_;
   std::vector<uint8_t> record_;
   // A channel made ahead for the next unit this worker begins.
@@ -277,6 +302,8 @@ class PASS_WORKER_DRIVER {
   virtual void SplitShare() = 0;
   // Once its walk is over: searches `part` of a share another worker split off.
   virtual bool StartPart(const PASS_SINK::Part& part) = 0;
+  // Before the worker waits for a part: frees the tables it holds of the run's budget.
+  virtual void DropTables() = 0;
 };
 using PASS_WORKER_MAKER = std::unique_ptr<PASS_WORKER_DRIVER> (*)();
 
@@ -286,6 +313,9 @@ class PASS_WORKERS {
   static constexpr std::size_t kDefaultMemory = std::size_t{64} << 20;
   // A block is handed over when it reaches this size (or its formula ends).
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  // Bytes of search tables the workers of a run make side by side, unless
+  // one set alone is larger (see PASS_SINK::TracksTables).
+  static constexpr std::size_t kTableMemory = std::size_t{32} << 20;
 
   PASS_WORKERS();
   PASS_WORKERS(const PASS_WORKERS&) = delete;
@@ -437,6 +467,13 @@ class PASS_WORKERS {
   std::condition_variable consumer_cv_;
   std::condition_variable room_cv_;
   std::condition_variable parts_cv_;
+  // Walking workers waiting for the count of a shared pass, or for room for
+  // their tables.
+  std::condition_variable walk_cv_;
+  int count_waiting_ = 0;
+  std::size_t tables_held_ = 0;  // bytes of tables the workers hold of the budget
+  std::atomic<std::size_t> tables_seen_{0};  // tables_held_, for a look without the lock
+  std::multiset<int64_t> tables_waiting_;  // read order of the workers waiting for room
   int ready_ = 0;          // workers set up (or failed to)
   int finished_ = 0;       // workers that have left their loop
   int waiting_ = 0;        // workers waiting for room
@@ -463,6 +500,10 @@ class PASS_WORKERS {
   std::map<int, Subtrees> subtree_counts_;
   // Forgets every count (with the lock held, or no worker running).
   void ClearSubtrees();
+  // Whether the consumer reads `unit` or waits for it next (with the lock held).
+  bool ConsumerAt(int unit) const;
+  // The count of the pass at `index` of the blocks (-1: none yet); lock-free.
+  int64_t BlockSubtrees(int index, int& depth) const;
   int next_part_ = kFirstPart;
   int busy_ = 0;                 // workers walking or searching a part
   int head_ = 0;                 // the unit being read (0: none yet)

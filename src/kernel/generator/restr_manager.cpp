@@ -46,13 +46,18 @@ void RESTR_MANAGER::Init(Z_BESCHR* atoms, ACTUAL_FILL* partialStructure, BRUTTO_
 
   InitCounters();
   if (!options.ownRules) connectivityOn = false;
-  // The work storage of the look-ahead, sized here so that a pass allocates nothing.
-  spheres.Init(partialStructure->Neighbours(), n);
+  // The work storage of the look-ahead, sized here so that a pass allocates
+  // nothing; the spheres (n by n) only for the counters that read them: every
+  // worker of a run sets up every pass it walks over.
+  if (connectivityOn) {
+    spheres.Init(partialStructure->Neighbours(), n);
+    if (!spheres.visited.ok || !spheres.spheres.ok) ok = false;
+  }
   openMarks_.ReAlloc(KPOS, n);
   connectTest.visited.ReAlloc(KPOS, n);
   connectTest.stack.ReAlloc(KPOS, n);
-  if (!firstSkeletonBond.ok || !bondUnsaturation.ok || !openMarks_.ok || !spheres.visited.ok ||
-      !spheres.spheres.ok || !connectTest.visited.ok || !connectTest.stack.ok || !aromaticMolecule.ok)
+  if (!firstSkeletonBond.ok || !bondUnsaturation.ok || !openMarks_.ok || !connectTest.visited.ok ||
+      !connectTest.stack.ok || !aromaticMolecule.ok)
     ok = false;
 }
 

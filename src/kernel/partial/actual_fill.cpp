@@ -92,6 +92,14 @@ void ACTUAL_FILL::TakeViews() {
   fastAtoms_ = static_cast<uint32_t>(n);
 }
 
+void ACTUAL_FILL::ReleaseTables() {
+  multiplicity = VEK_2D<uint8_t>();
+  neighbours_ = VEK_2D<int16_t>();
+  openAtoms = VEK_2D<int16_t>();
+  listsStale_ = false;
+  ++generation;
+}
+
 void ACTUAL_FILL::Init(int n, int stack_capacity) {
   if (n < 1) FatalStop(KPOS, "ACTUAL_FILL::Init mit dimension < 1 !!");
   ++generation;

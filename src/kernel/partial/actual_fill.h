@@ -41,6 +41,8 @@ class ACTUAL_FILL {
   // is a fatal stop. Stops at the first member that cannot be allocated and
   // clears `ok`.
   void Init(int n, int stack_capacity);
+  // Frees the tables of n by n entries (Init sizes them again).
+  void ReleaseTables();
 
   ACTUAL_FILL() = default;
   // The plain views below point into this object's own tables.

@@ -165,6 +165,11 @@ void LABRA_TG::Init(int n) {
   if (!SizeWorkArea(n)) ok = false;
 }
 
+void LABRA_TG::Release() {
+  FreeWorkArea();
+  FreeBase();
+}
+
 LABRA_TG& LABRA_TG::operator=(const LABRA_TG& quelle) {
   if (this == &quelle) return *this;
   if (!IS_INIT) FatalStop("LABRA_TG::operator=(LABRA_TG& quelle) mit IS_INIT==0\n");

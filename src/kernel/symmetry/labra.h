@@ -92,6 +92,8 @@ class LABRA_TG : public LABRA_BASE {
 
   // LABRA_BASE::Init plus the work area of the base change.
   void Init(int n);
+  // Frees every table: the group is uninitialised until the next Init.
+  void Release();
 
   // Copies base, inverse, parents and the rows of every non-root position; the
   // order, the enumeration state and the work area are not copied. The target

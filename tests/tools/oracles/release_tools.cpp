@@ -32,6 +32,7 @@ Outcome RunTool(const std::string& name, const std::vector<std::string>& args, c
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return o;
   if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
   o.out = testing_support::ReadFileBytes(out_file);
+  o.err = testing_support::ReadFileBytes(err_file);
   return o;
 }
 

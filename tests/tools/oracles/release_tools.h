@@ -16,6 +16,7 @@ namespace release_tools {
 struct Outcome {
   int code = -1;  // exit code; -1 when the program did not exit by itself
   std::string out;
+  std::string err;
 };
 
 // Path of the optimised program `name`.

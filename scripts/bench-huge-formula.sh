@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Peak memory and wall time of runs of huge formulas, stopped after ten
+# structures, at several thread counts: the search tables of such a pass are
+# sized by its atoms (n by n entries, about 200 MB for C2000), and the run's
+# memory and time must not grow with threads that have nothing to do.
+# Usage:
+#   scripts/bench-huge-formula.sh [build-dir [reference-build-dir]]
+# build-dir defaults to build/release (`make build-release` makes it); with a
+# reference build (one of an older commit) its runner is measured beside it.
+# BENCH_FORMULAS sets the formulas (default C800 C2000), BENCH_THREADS the
+# thread counts (default 1,4,15), BENCH_REPEAT the runs per figure (default 3;
+# the fastest is shown, with its peak).
+#
+# Measured on the 15-core development machine (load of other builds on it),
+# C2000, peak MB / seconds:
+#   threads          1              4              15
+#   before     205 / 0.41 s    812 / 1.01 s    3035 / 3.77 s
+#   after      198 / 0.39 s    198 / 0.64 s     200 / 0.66 s
+# (from two threads on, the run's consumer learns of the structures of a
+# worker at its hand-overs, so a run stopped at ten structures searches a
+# little further than on one thread; the time no longer grows beyond that)
+set -euo pipefail
+export LC_ALL=C
+build_dir=${1:-build/release}
+reference_dir=${2:-}
+repeat=${BENCH_REPEAT:-3}
+read -r -a formulas <<<"${BENCH_FORMULAS:-C800 C2000}"
+IFS=, read -r -a counts <<<"${BENCH_THREADS:-1,4,15}"
+clock="$build_dir/tools/wall_clock"
+for exe in "$build_dir/tools/karven_run" ${reference_dir:+"$reference_dir/tools/karven_run"} "$clock"; do
+  if [[ ! -x $exe ]]; then
+    echo "bench-huge-formula.sh: no $(basename "$exe") at $exe (make build-release makes build/release)" >&2
+    exit 2
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# measure RUNNER THREADS FORMULA: "peak-MB seconds" of the fastest of $repeat runs.
+measure() {
+  local best="" mb="" out s k r
+  for ((r = 0; r < repeat; ++r)); do
+    out=$("$clock" "$1" -q -C "$work" -c 10 -j "$2" "$3" 2>&1 >/dev/null)
+    s=$(sed -n 's/^wall \([0-9.]*\) .*/\1/p' <<<"$out")
+    k=$(sed -n 's/.* peak //p' <<<"$out")
+    if [[ -z $best ]] || (($(echo "$s < $best" | bc -l))); then
+      best=$s
+      mb=$((k / 1024))
+    fi
+  done
+  printf '%s %.3f' "$mb" "$best"
+}
+
+if [[ -z $reference_dir ]]; then
+  printf '%-8s %8s %9s %9s\n' formula threads "peak MB" seconds
+else
+  printf '%-8s %8s %9s %9s %9s %9s\n' formula threads "peak MB" seconds "ref MB" "ref s"
+fi
+for f in "${formulas[@]}"; do
+  for j in "${counts[@]}"; do
+    read -r mb s <<<"$(measure "$build_dir/tools/karven_run" "$j" "$f")"
+    if [[ -z $reference_dir ]]; then
+      printf '%-8s %8s %9s %9s\n' "$f" "$j" "$mb" "$s"
+    else
+      read -r rmb rs <<<"$(measure "$reference_dir/tools/karven_run" "$j" "$f")"
+      printf '%-8s %8s %9s %9s %9s %9s\n' "$f" "$j" "$mb" "$s" "$rmb" "$rs"
+    fi
+  done
+done
