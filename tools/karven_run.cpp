@@ -253,12 +253,14 @@ void PrintCounts(const GEN_CORE_STATISTICS& c) {
 
 // Where the workers' time went: the time line of the run (seconds from the
 // start of the workers), then per worker its CPU time, the part of it in the
-// units it computed (the rest is its walk to them, and set-up), and its waits.
+// units it computed (the rest is its walk to them, and set-up), and its waits;
+// the subtree counts of the shared passes and the large search tables.
 void PrintWorkerTimes(const WORKERS_TIMES& t) {
   if (t.workers.empty()) return;
   double cpu = 0.0, own = 0.0, most = 0.0, idle = 0.0, longest = 0.0, lock = 0.0, core = 0.0;
-  int units = 0, parts = 0, subtree_parts = 0;
+  int units = 0, parts = 0, subtree_parts = 0, counts = 0;
   for (const WORKER_TIMES& w : t.workers) {
+    counts += w.counts;
     cpu += w.cpu;
     lock += w.lock;
     core += w.core_wait;
@@ -275,6 +277,9 @@ void PrintWorkerTimes(const WORKERS_TIMES& t) {
   std::printf("worker CPU: %.4f s, in units %.4f s (most on one worker %.4f s, longest unit %.4f s), waiting for "
               "parts %.4f s, for the lock %.4f s, for a core %.4f s; units %d, parts %d (%d within a subtree)\n",
               cpu, own, most, longest, idle, lock, core, units, parts, subtree_parts);
+  std::printf("shared passes counted: %d (in %d counts), search tables counted against the budget: %d sets, at most "
+              "%.1f MB at once\n",
+              t.counted_passes, counts, t.table_sets, static_cast<double>(t.tables_peak) / (1024.0 * 1024.0));
   for (std::size_t k = 0; k < t.workers.size(); ++k) {
     const WORKER_TIMES& w = t.workers[k];
     std::printf("  worker %d: ready %.4f s, done %.4f s, CPU %.4f s, in units %.4f s, waiting for parts %.4f s, "

@@ -385,6 +385,7 @@ int64_t PASS_SINK::KnownSubtrees(int pass, int& depth, bool wait) {
 
 void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
   PASS_WORKERS& p = pool_;
+  ++times_.counts;
   const int index = pass - 1;
   if (index >= 0 && index < PASS_WORKERS::kSubtreeBlock * PASS_WORKERS::kSubtreeBlocks) {
     // Made before the lock is taken, in case it is needed: its pages are
@@ -404,12 +405,15 @@ void PASS_SINK::TellSubtrees(int pass, int64_t count, int depth) {
     }
     // The first count told stands (every worker counts the same).
     std::atomic<int64_t>& entry = block[index % PASS_WORKERS::kSubtreeBlock];
-    if (entry.load(std::memory_order_relaxed) == 0) entry.store(SubtreeEntry(count, depth), std::memory_order_release);
+    if (entry.load(std::memory_order_relaxed) == 0) {
+      entry.store(SubtreeEntry(count, depth), std::memory_order_release);
+      ++p.times_.counted_passes;
+    }
     if (p.count_waiting_ > 0) p.walk_cv_.notify_all();
     return;
   }
   const std::unique_lock<std::mutex> lock = LockPool();
-  p.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth});
+  if (p.subtree_counts_.try_emplace(pass, PASS_WORKERS::Subtrees{count, depth}).second) ++p.times_.counted_passes;
   if (p.count_waiting_ > 0) p.walk_cv_.notify_all();
 }
 
@@ -437,6 +441,8 @@ bool PASS_SINK::HoldTables(std::size_t bytes, int64_t readOrder, int unit) {
   if (held) {
     p.tables_held_ += bytes;
     p.tables_seen_.store(p.tables_held_, std::memory_order_relaxed);
+    p.times_.tables_peak = std::max(p.times_.tables_peak, p.tables_held_);
+    ++p.times_.table_sets;
     tables_ = bytes;
   }
   // The next in line may find room beside these.

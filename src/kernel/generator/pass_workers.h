@@ -106,6 +106,7 @@ struct WORKER_TIMES {
   int units = 0;          // units it computed, parts among them
   int parts = 0;          // parts of shares it took
   int subtree_parts = 0;  // of these, parts within one subtree
+  int counts = 0;         // shared passes whose subtrees it counted
 };
 
 // The time line of the workers of one run.
@@ -113,6 +114,11 @@ struct WORKERS_TIMES {
   double setup = 0.0;        // Start: every worker's driver set up
   double first_unit = -1.0;  // the first unit began (-1: none)
   double end = -1.0;         // the consumer met the end of the run (-1: not yet)
+  int counted_passes = 0;    // shared passes whose subtrees were told
+  // The most bytes of search tables the workers held at once of the
+  // budget (PASS_SINK::HoldTables), and the sets of tables made for it.
+  std::size_t tables_peak = 0;
+  int table_sets = 0;
   std::vector<WORKER_TIMES> workers;  // one per worker, once it has left its loop
 };
 
@@ -207,6 +213,7 @@ class PASS_SINK {
   // and waits until it is told; -1 still when the run is being abandoned
   // or a worker failed (the caller then counts itself).
   int64_t KnownSubtrees(int pass, int& depth, bool wait = false);
+  // `count` and `depth` are what this worker's count found.
   void TellSubtrees(int pass, int64_t count, int depth);
 
   // The tables of a search are sized by the atoms of its pass (n by n

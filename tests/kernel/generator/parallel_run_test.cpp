@@ -374,6 +374,42 @@ TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
   EXPECT_GT(cpu, 0.0);
 }
 
+// Every shared pass is counted once, by one worker: the others wait for
+// its count. The search tables of a huge formula (C300: about 4.5 MB a set,
+// counted against the budget on 8 threads) are made only for searches, at
+// most as many side by side as the budget takes, and one set more for the
+// unit the consumer waits for.
+TEST_F(ParallelRunTest, OneWorkerCountsASharedPassAndLargeTablesStayWithinTheBudget) {
+  struct Case {
+    const char* formula;
+    int32_t comp_max;
+    bool tracked;
+  };
+  for (const Case c : {Case{"C8H16", 0, false}, Case{"C300", 10, true}}) {
+    SCOPED_TRACE(c.formula);
+    auto record = Record(c.formula, 1, false);
+    record->save_max = 0;
+    record->comp_max = c.comp_max;
+    const Outcome one = Run(*record, 1, PASS_WORKERS::kDefaultMemory, false, true);
+    const Outcome many = Run(*record, 8, PASS_WORKERS::kDefaultMemory, false, true);
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_EQ(many.accepted, one.accepted);
+    int counts = 0;
+    for (const WORKER_TIMES& w : many.times.workers) counts += w.counts;
+    EXPECT_GT(many.times.counted_passes, 0);
+    EXPECT_EQ(counts, many.times.counted_passes) << "a shared pass counted by more than one worker";
+    const std::size_t set = GEN_CORE::TableBytes(300);
+    if (c.tracked) {
+      EXPECT_GT(many.times.table_sets, 0);
+      EXPECT_LE(many.times.tables_peak, PASS_WORKERS::kTableMemory + set);
+      EXPECT_GE(many.times.tables_peak, set);
+    } else {
+      EXPECT_EQ(many.times.table_sets, 0) << "tables of small passes are not counted";
+    }
+  }
+}
+
 // A caller that reads only the count gets the structures that "karven.out"
 // takes one by one and the rest by the block: the count, the file, the
 // formula points and the stop at COMP_MAX stay those of one thread.

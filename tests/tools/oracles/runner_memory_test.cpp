@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,6 +26,8 @@ struct PeakCase {
   double ratio;
   long extra_kib;
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.formula; }
 
 class RunnerPeakMemory : public ReleaseToolTest, public ::testing::WithParamInterface<std::tuple<PeakCase, int>> {
  protected:
@@ -54,10 +57,11 @@ TEST_P(RunnerPeakMemory, StaysNearThatOfOneThread) {
 
 // C800: one set of tables takes about 32 MB, as much as the budget of the
 // tables searched side by side: the run searches on one thread at a time.
-// C400: a set of about 8 MB, four side by side at most.
+// C400: a set of about 8 MB; at most the budget (32 MiB) more than on one
+// thread, one set more for the unit being read, and 4 MiB for the threads.
 INSTANTIATE_TEST_SUITE_P(HugeFormulas, RunnerPeakMemory,
                          ::testing::Combine(::testing::Values(PeakCase{"C800", 1.5, 0},
-                                                              PeakCase{"C400", 1.0, 36L << 10}),
+                                                              PeakCase{"C400", 1.0, 44L << 10}),
                                             ::testing::Values(4, 15)),
                          [](const ::testing::TestParamInfo<std::tuple<PeakCase, int>>& info) {
                            return std::string(std::get<0>(info.param).formula) + "_threads" +
