@@ -208,6 +208,7 @@ bool GEN_DRIVER::NextFromWorkers() {
   }
   interim = false;
   new_formula = false;
+  workers_->EndAfter(comp_max > accepted ? comp_max - accepted : 0);
   for (;;) {
     // Structures that no file and no limit needs are counted unread.
     int32_t count_up_to = 0;

@@ -553,6 +553,16 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass, bool laidOut) {
 }
 
 void PASS_SINK::Interim() {
+  // The structures that would end the run at its COMP_MAX go to the consumer
+  // at once, not after the hand-over's interval.
+  if (block_count_ > 0 && ticket_ != 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) {
+    const int32_t last = pool_.run_end_.load(std::memory_order_relaxed);
+    if (last > 0 && block_count_ >= last) {
+      interims_ = 0;
+      Publish(nullptr, true);
+      return;
+    }
+  }
   if (++interims_ < kInterimsPerHandOver) return;
   interims_ = 0;
   if (ticket_ != 0 && block_count_ > 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed))
@@ -790,6 +800,7 @@ bool PASS_WORKERS::Start(PASS_WORKER_MAKER makeDriver, const INPUTFILE40& input,
   head_ = 0;
   head_open_ = false;
   head_seen_ = 0;
+  run_end_ = 0;
   last_formula_ = -1;
   end_failed_ = false;
   worker_failed_ = false;

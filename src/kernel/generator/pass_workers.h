@@ -380,6 +380,10 @@ class PASS_WORKERS {
   // structures: as many of them as the current block holds (at least one,
   // at most `countUpTo`) are taken at once and reported as kCounted.
   Event Next(MOLECULE& mol, int32_t countUpTo = 0);
+  // The run ends after the next `count` structures the consumer takes
+  // (COMP_MAX; 0: no such end): the worker of the unit being read hands
+  // them over as soon as it has them.
+  void EndAfter(int32_t count) { run_end_.store(count, std::memory_order_relaxed); }
   // How many structures the last kCounted took.
   int32_t Counted() const { return counted_; }
   // What the formula of the last kFormulaEnd added.
@@ -519,6 +523,8 @@ class PASS_WORKERS {
   int units_opened_ = 0;
   bool head_open_ = false;       // its channel is still being read
   std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
+  // The structures after which the consumer ends the run (0: no such end).
+  std::atomic<int32_t> run_end_{0};
   int last_formula_ = -1;        // known once a worker met the end: the number of units
   bool end_failed_ = false;      // the formula enumeration failed at its end
   bool worker_failed_ = false;   // a worker failed: the run cannot end normally
