@@ -728,6 +728,8 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
   // The driver goes on the thread that built it, beside the other workers,
   // not one after another at the end of the run.
   w.driver.reset();
+  // Its tables went with it (a worker that failed may have held some).
+  sink.DropTables();
   sink.EndUnitClock();
   sink.times_.cpu = ThreadCpuSeconds();
   sink.times_.core_wait = ThreadCoreWaitSeconds();
@@ -750,6 +752,7 @@ void PASS_WORKERS::FatalStopped(PASS_SINK& sink, const std::string& text) {
   consumer_cv_.notify_all();
   room_cv_.notify_all();
   parts_cv_.notify_all();
+  walk_cv_.notify_all();
 }
 
 std::string PASS_WORKERS::FatalText() const {
