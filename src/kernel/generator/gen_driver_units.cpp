@@ -152,14 +152,18 @@ GEN_DRIVER::Step GEN_DRIVER::WorkerPass() {
     return Step::kCore;
   }
   // A walk that refuses every root counts the subtrees; every worker would
-  // count the same ones. The worker that computes the first unit from here
-  // on counts them, with the tables it searches that unit with, and tells
-  // the others, which wait for the count without tables. (A part's walk
-  // meets only passes counted before.) The unit before ends first: the
-  // consumer need not wait for the count.
+  // count the same ones, and the first count told stands. Where the tables
+  // of the pass are large (counted against the run's budget), the worker
+  // that computes the first unit from here on counts them, with the tables
+  // it searches that unit with, and tells the others, which wait for the
+  // count without tables. Small passes are counted by every worker that
+  // meets them before the count is told: that takes less time than a wait
+  // for another thread. (A part's walk meets only passes counted before.)
+  // The unit before ends first: the consumer need not wait for the count.
   EndOwnUnit();
   if (part_unit_ == 0 && claimed_unit_ == 0) claimed_unit_ = sink_->Claim();
-  const bool counts = part_unit_ != 0 || claimed_unit_ == sink_position_ + 1;
+  const bool counts = part_unit_ != 0 || claimed_unit_ == sink_position_ + 1 ||
+                      !sink_->TracksTables(GEN_CORE::TableBytes(z_beschr.atomCount));
   if (!counts) DropCoreTables();
   const int shared_pass = ++shared_passes_met_;
   share_roots_ = sink_->KnownSubtrees(shared_pass, share_depth_, !counts);

@@ -374,12 +374,13 @@ TEST_F(ParallelRunTest, WorkerTimesAccountForEveryUnitAndPart) {
   EXPECT_GT(cpu, 0.0);
 }
 
-// Every shared pass is counted once, by one worker: the others wait for
-// its count. The search tables of a huge formula (C300: about 4.5 MB a set,
-// counted against the budget on 8 threads) are made only for searches, at
-// most as many side by side as the budget takes, and one set more for the
-// unit the consumer waits for.
-TEST_F(ParallelRunTest, OneWorkerCountsASharedPassAndLargeTablesStayWithinTheBudget) {
+// The search tables of a huge formula (C300: about 4.5 MB a set, counted
+// against the budget on 8 threads) are made only for searches, at most as
+// many side by side as the budget takes and one set more for the unit the
+// consumer waits for, and its shared pass is counted once, by one worker:
+// the others wait for its count. Small passes are counted by any worker
+// that meets them first, and their tables are not counted.
+TEST_F(ParallelRunTest, HugePassIsCountedOnceAndItsTablesStayWithinTheBudget) {
   struct Case {
     const char* formula;
     int32_t comp_max;
@@ -398,9 +399,10 @@ TEST_F(ParallelRunTest, OneWorkerCountsASharedPassAndLargeTablesStayWithinTheBud
     int counts = 0;
     for (const WORKER_TIMES& w : many.times.workers) counts += w.counts;
     EXPECT_GT(many.times.counted_passes, 0);
-    EXPECT_EQ(counts, many.times.counted_passes) << "a shared pass counted by more than one worker";
+    EXPECT_GE(counts, many.times.counted_passes);
     const std::size_t set = GEN_CORE::TableBytes(300);
     if (c.tracked) {
+      EXPECT_EQ(counts, many.times.counted_passes) << "a shared pass counted by more than one worker";
       EXPECT_GT(many.times.table_sets, 0);
       EXPECT_LE(many.times.tables_peak, PASS_WORKERS::kTableMemory + set);
       EXPECT_GE(many.times.tables_peak, set);
