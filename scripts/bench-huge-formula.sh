@@ -11,14 +11,15 @@
 # thread counts (default 1,4,15), BENCH_REPEAT the runs per figure (default 3;
 # the fastest is shown, with its peak).
 #
-# Measured on the 15-core development machine (load of other builds on it),
-# C2000, peak MB / seconds:
-#   threads          1              4              15
-#   before     205 / 0.41 s    812 / 1.01 s    3035 / 3.77 s
-#   after      198 / 0.39 s    198 / 0.64 s     200 / 0.66 s
-# (from two threads on, the run's consumer learns of the structures of a
-# worker at its hand-overs, so a run stopped at ten structures searches a
-# little further than on one thread; the time no longer grows beyond that)
+# Measured on the 15-core development machine (other builds running on it),
+# peak MiB / wall seconds, the best of three and of five runs:
+#   formula threads    before             after
+#   C800       1       35 / 0.07 s        34 / 0.08 s
+#   C800       4      132 / 0.23 s        34 / 0.09 s
+#   C800      15      474 / 0.54 s        35 / 0.08 s
+#   C2000      1      200 / 0.33-0.39 s  192 / 0.34-0.40 s
+#   C2000      4      793 / 0.94-1.01 s  193 / 0.37-0.51 s
+#   C2000     15     2963 / 2.56-2.89 s  195 / 0.39-0.49 s
 set -euo pipefail
 export LC_ALL=C
 build_dir=${1:-build/release}
@@ -36,7 +37,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# measure RUNNER THREADS FORMULA: "peak-MB seconds" of the fastest of $repeat runs.
+# measure RUNNER THREADS FORMULA: "peak-MiB seconds" of the fastest of $repeat runs.
 measure() {
   local best="" mb="" out s k r
   for ((r = 0; r < repeat; ++r)); do
@@ -52,9 +53,9 @@ measure() {
 }
 
 if [[ -z $reference_dir ]]; then
-  printf '%-8s %8s %9s %9s\n' formula threads "peak MB" seconds
+  printf '%-8s %8s %9s %9s\n' formula threads "peak MiB" seconds
 else
-  printf '%-8s %8s %9s %9s %9s %9s\n' formula threads "peak MB" seconds "ref MB" "ref s"
+  printf '%-8s %8s %9s %9s %9s %9s\n' formula threads "peak MiB" seconds "ref MiB" "ref s"
 fi
 for f in "${formulas[@]}"; do
   for j in "${counts[@]}"; do
