@@ -555,13 +555,11 @@ bool PASS_SINK::Structure(const MOLECULE& mol, int64_t pass, bool laidOut) {
 void PASS_SINK::Interim() {
   // The structures that would end the run at its COMP_MAX go to the consumer
   // at once, not after the hand-over's interval.
-  if (block_count_ > 0 && ticket_ != 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) {
-    const int32_t last = pool_.run_end_.load(std::memory_order_relaxed);
-    if (last > 0 && block_count_ >= last) {
-      interims_ = 0;
-      Publish(nullptr, true);
-      return;
-    }
+  const int32_t last = pool_.run_end_.load(std::memory_order_relaxed);
+  if (last > 0 && block_count_ >= last && ticket_ != 0 && ticket_ == pool_.head_seen_.load(std::memory_order_relaxed)) {
+    interims_ = 0;
+    Publish(nullptr, true);
+    return;
   }
   if (++interims_ < kInterimsPerHandOver) return;
   interims_ = 0;

@@ -383,7 +383,9 @@ class PASS_WORKERS {
   // The run ends after the next `count` structures the consumer takes
   // (COMP_MAX; 0: no such end): the worker of the unit being read hands
   // them over as soon as it has them.
-  void EndAfter(int32_t count) { run_end_.store(count, std::memory_order_relaxed); }
+  void EndAfter(int32_t count) {
+    if (run_end_.load(std::memory_order_relaxed) != count) run_end_.store(count, std::memory_order_relaxed);
+  }
   // How many structures the last kCounted took.
   int32_t Counted() const { return counted_; }
   // What the formula of the last kFormulaEnd added.
@@ -464,6 +466,9 @@ class PASS_WORKERS {
   std::atomic<int> parts_waiting_{0};
   // Read by the workers at every structure, written once or twice a run.
   std::atomic<bool> lay_out_{false};
+  // The structures after which the consumer ends the run (0: no such end):
+  // read at every interim point, written when the count left changes.
+  std::atomic<int32_t> run_end_{0};
   // Taken from by the workers while lay_out_ stands.
   alignas(64) std::atomic<int64_t> lay_out_budget_{0};
   // Workers that look for a part without the lock, before they sleep; a
@@ -523,8 +528,6 @@ class PASS_WORKERS {
   int units_opened_ = 0;
   bool head_open_ = false;       // its channel is still being read
   std::atomic<int> head_seen_{0};  // head_, for the workers' hot path
-  // The structures after which the consumer ends the run (0: no such end).
-  std::atomic<int32_t> run_end_{0};
   int last_formula_ = -1;        // known once a worker met the end: the number of units
   bool end_failed_ = false;      // the formula enumeration failed at its end
   bool worker_failed_ = false;   // a worker failed: the run cannot end normally
