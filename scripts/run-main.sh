@@ -28,6 +28,13 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$root/bin/karven-ms" --ident "$ident" "$spectra"
 else
   picture="$out/karven-ms.png"
-  QT_QPA_PLATFORM=offscreen "$root/bin/karven-ms" --ident "$ident" --screenshot "$picture" "$spectra" >/dev/null
+  # The offscreen platform's own notes go to a log; it is shown when the workbench fails.
+  log="$out/karven-ms.log"
+  if ! QT_QPA_PLATFORM=offscreen "$root/bin/karven-ms" --ident "$ident" --screenshot "$picture" "$spectra" \
+      >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run-main: the workbench failed on spectrum $ident (see $log)" >&2
+    exit 1
+  fi
   echo "No display: the workbench's main window on spectrum $ident is in $picture"
 fi

@@ -83,6 +83,13 @@ int Usage() {
   return 3;
 }
 
+// A running count is shown at 1, 2, .., 10, 20, .., 100, 200, ..: one line a structure would bury the
+// run's other lines. The totals are printed at the end.
+bool Quiet(const std::string& text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  return text.find_first_not_of('0', 1) != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +146,11 @@ int main(int argc, char** argv) {
                  file.c_str());
     return 1;
   }
-  std::printf("spectrum %u %s (%s), %d peaks\n", static_cast<unsigned>(spectrum.ident), spectrum.name.Text(),
-              spectrum.identText.Text(), spectrum.PeakCount());
+  // The record's second name (a registry number or the like) is stored padded with blanks; an empty one is left out.
+  std::string second = spectrum.identText.Text();
+  second.erase(second.find_last_not_of(' ') + 1);
+  std::printf("spectrum %u %s%s%s%s, %d peaks\n", static_cast<unsigned>(spectrum.ident), spectrum.name.Text(),
+              second.empty() ? "" : " (", second.c_str(), second.empty() ? "" : ")", spectrum.PeakCount());
   ExpertMode expert(program_atoms);
   if (!expert.SetSpectrum(spectrum)) {
     std::printf("Invalid spectrum !\n");
@@ -177,6 +187,7 @@ int main(int argc, char** argv) {
     const auto name = FieldNames().find(field);
     if (name == FieldNames().end() || text.empty() || shown[field] == text) return;
     shown[field] = text;
+    if (Quiet(text)) return;
     std::fprintf(stderr, "  %s: %s\n", name->second, text.c_str());
   });
   if (clock.joinable()) {
