@@ -1,6 +1,7 @@
 // The Expert Mode window over its pipeline: the start texts, a full run with View named by match, View
-// after "Disable Storing" and after an abort, closing during a run, and the rankings opened from it.
-// KARVEN_SHOT_DIR, when set, receives a picture of the window after a run.
+// after "Disable Storing" and after an abort, the running count during a generation, closing during a run, and
+// the rankings opened from it.
+// KARVEN_SHOT_DIR, when set, receives pictures of the window during and after a run.
 #include "app/expert_mode_dialog.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
 
 #include "app/fragment_rank_dialog.h"
+#include "app/spectra_document.h"
 #include "workbench/structure_rating.h"
 #include "gui/launcher.h"
 #include "gui/screenshot.h"
@@ -123,6 +126,58 @@ TEST_F(ExpertModeDialogTest, FullRunViewIsNamedByMatchAndRisesInRating) {
   });
   d->button("Rank...")->click();
   EXPECT_EQ(rows, std::stoi(d->Text(ExpertMode::kMolecules)));
+}
+
+// During the generation the window shows the structures made so far and the time, with Abort on, on
+// 2,5-heptanedione of the installation's spectra, whose formulas give thousands of structures. The worker is
+// held at an interim point once a running count of at least a thousand has reached the window; then the run
+// is aborted. KARVEN_SHOT_DIR, when set, receives a picture of the window while it is held.
+TEST_F(ExpertModeDialogTest, DuringTheGenerationTheRunningCountAndTimeAreShown) {
+  SpectraDocument doc;
+  ASSERT_TRUE(doc.Open(KARVEN_SOURCE_DATA "/tra/default.tra"));
+  for (uint32_t i = 1; i <= doc.count(); ++i)
+    if (doc.spectrum(i).ident == 1003) spectrum = doc.spectrum(i);
+  ASSERT_EQ(spectrum.ident, 1003u);
+  auto d = Make();
+  ExpertModeDialog* p = d.get();
+  std::atomic<bool> held{false};
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  long shown = 0;  // the last count whose time has gone to the window too
+  long last = 0;
+  int reports = 0;  // the counts given up to the hold
+  d->SetTextHook([&, p](int field, const std::string& text) {
+    if (held || text.empty()) return;
+    if (field == ExpertMode::kTime) shown = last;
+    if (field != ExpertMode::kMolecules) return;
+    last = std::stol(text);
+    ++reports;
+    if (shown < 1000) return;
+    held = true;
+    QMetaObject::invokeMethod(p, [] {}, Qt::QueuedConnection);  // wakes the GUI thread
+    resumed.wait();
+  });
+  d->show();
+  ASSERT_TRUE(d->Start());
+  while (!held && d->Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
+  const bool wasHeld = held;
+  const std::string molecules = d->Text(ExpertMode::kMolecules), time = d->Text(ExpertMode::kTime);
+  const std::string formulas = d->Text(ExpertMode::kCandidatesResult);
+  const bool abortOn = d->button("Abort")->isEnabled(), startOn = d->button("Start")->isEnabled();
+  if (const char* dir = std::getenv("KARVEN_SHOT_DIR"); dir != nullptr && wasHeld)
+    EXPECT_TRUE(Screenshot(d.get(), QString(dir) + "/expert-mode-running.png"));
+  d->Abort();
+  resume.set_value();
+  WaitForEnd(*d);
+  ASSERT_TRUE(wasHeld) << "the run ended before a count of a thousand";
+  EXPECT_EQ(molecules, std::to_string(shown));
+  EXPECT_NE(time, "");
+  // More counts than the ends of the formulas and of the step give: the interim points report too.
+  EXPECT_GT(reports, std::stoi(formulas) + 1);
+  EXPECT_TRUE(abortOn);
+  EXPECT_FALSE(startOn);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Computation aborted !"}));
 }
 
 TEST_F(ExpertModeDialogTest, DisableStoringLeavesNothingToView) {

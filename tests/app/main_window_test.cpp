@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "app_fixture.h"
 #include "gui/file_picker.h"
 #include "gui/launcher.h"
+#include "gui/screenshot.h"
 #include "gui/user_messages.h"
 #include "kernel/foundation/ms_paths.h"
 
@@ -505,6 +507,38 @@ TEST_F(MainWindowTest, SelectHighestKeepsTheMostIntenseAndNextPreviousRestores) 
   // 1% of the base peak 120 is 1.2: nothing goes; the document's spectrum stays whole as well.
   window_->Run(cmd::kUnder1);
   EXPECT_EQ(document_->current().PeakCount(), 12);
+}
+
+// On 2,5-heptanedione of the installation's spectra, with the masses of the peak groups shown: Select highest
+// takes away peaks that carried labels, and every label left stands on a peak kept. KARVEN_SHOT_DIR, when set,
+// receives a picture of the window after the edit.
+TEST_F(MainWindowTest, SelectHighestOnARealSpectrumKeepsTheLabelsOnThePeaks) {
+  ASSERT_TRUE(window_->OpenFile(KARVEN_SOURCE_DATA "/tra/default.tra"));
+  ASSERT_TRUE(window_->ShowIdent(1003));
+  window_->Run(cmd::kPeakMasses);
+  const auto masses = [this] {
+    std::vector<int> out;
+    for (int i = 1; i <= document_->current().PeakCount(); ++i) out.push_back(document_->current().masses(KPOS, i));
+    return out;
+  };
+  const auto labels = [this] {
+    std::vector<int> out;
+    const TranSpecWin& t = document_->current();
+    for (int g = 1; g <= t.groupMaxMass.x1_used; ++g) out.push_back(static_cast<int>(t.groupMaxMass(KPOS, g)));
+    return out;
+  };
+  const std::vector<int> before = labels();
+  window_->Run(cmd::kHighest10);
+  const std::vector<int> kept = masses();
+  ASSERT_EQ(kept.size(), 10u);
+  const std::vector<int> after = labels();
+  ASSERT_FALSE(after.empty());
+  for (int m : after) EXPECT_NE(std::find(kept.begin(), kept.end(), m), kept.end()) << "label " << m << " without its peak";
+  // Some labels went with their peaks: the edit did take labelled peaks away.
+  EXPECT_TRUE(std::any_of(before.begin(), before.end(),
+                          [&](int m) { return std::find(kept.begin(), kept.end(), m) == kept.end(); }));
+  if (const char* dir = std::getenv("KARVEN_SHOT_DIR"))
+    EXPECT_TRUE(Screenshot(window_.get(), QString(dir) + "/select-highest.png"));
 }
 
 TEST_F(MainWindowTest, DeleteUnderRemovesPeaksBelowTheFractionOfTheBasePeak) {
