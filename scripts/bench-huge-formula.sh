@@ -27,15 +27,9 @@ reference_dir=${2:-}
 repeat=${BENCH_REPEAT:-3}
 read -r -a formulas <<<"${BENCH_FORMULAS:-C800 C2000}"
 IFS=, read -r -a counts <<<"${BENCH_THREADS:-1,4,15}"
-clock="$build_dir/tools/wall_clock"
-for exe in "$build_dir/tools/karven_run" ${reference_dir:+"$reference_dir/tools/karven_run"} "$clock"; do
-  if [[ ! -x $exe ]]; then
-    echo "bench-huge-formula.sh: no $(basename "$exe") at $exe (make build-release makes build/release)" >&2
-    exit 2
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+bench_setup bench-huge-formula.sh "$build_dir" "$reference_dir"
 
 # measure RUNNER THREADS FORMULA: "peak-MiB seconds" of the fastest of $repeat runs.
 measure() {

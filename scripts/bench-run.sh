@@ -32,16 +32,9 @@ repeat=${BENCH_REPEAT:-5}
 cpu=${BENCH_CPU:-0}
 read -r -a formulas <<<"${BENCH_FORMULAS:-C10H16O C8H10N2 C10H8 C6H8O6 C12H20O C20H42 C12H24O2}"
 runner="$build_dir/tools/karven_run"
-# Times a process from its start to its end, without the forks of this shell.
-clock="$build_dir/tools/wall_clock"
-for exe in "$runner" ${reference_dir:+"$reference_dir/tools/karven_run"} "$clock"; do
-  if [[ ! -x $exe ]]; then
-    echo "bench-run.sh: no $(basename "$exe") at $exe (make build-release makes build/release)" >&2
-    exit 2
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+bench_setup bench-run.sh "$build_dir" "$reference_dir"
 
 # fastest KIND COMMAND...: prints "structures seconds peak-KiB" of the fastest of $repeat runs of the runner
 # command; KIND "run" takes the runner's own seconds, "wall" the wall time of the whole process.
