@@ -741,12 +741,13 @@ void PASS_WORKERS::Run(Worker& w, const INPUTFILE40* input, bool outputAll, bool
 }
 
 void PASS_WORKERS::FatalStopped(PASS_SINK& sink, const std::string& text) {
-  sink.FailFormula();
+  // The text first: a consumer that sees the failed unit reads it at once, and must find it there.
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (fatal_text_.empty()) fatal_text_ = text.empty() ? std::string("fatal stop") : text;
     stop_ = 1;
   }
+  sink.FailFormula();
   consumer_cv_.notify_all();
   room_cv_.notify_all();
   parts_cv_.notify_all();
