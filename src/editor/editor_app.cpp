@@ -125,6 +125,12 @@ void DeferTermSignal() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
+  // A starter may hand the signal over blocked (the mask survives exec); from here on it is taken, and one
+  // that was sent meanwhile, held pending by the kernel, arrives now.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
 }
 
 namespace {

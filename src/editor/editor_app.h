@@ -34,7 +34,8 @@ std::unique_ptr<QSplashScreen> MakeEditorSplash();
 
 // From here on SIGTERM (as at the end of a desktop session) does not end the process on the spot: RunEditor
 // turns it into the window's close request, so that the settings are written and unsaved changes are asked
-// about. Called first thing in main.
+// about; a SIGTERM that a starter left blocked is unblocked, so one sent before this ran is not lost. Called
+// first thing in main.
 void DeferTermSignal();
 
 // Shows the splash (when asked), the window, then the files of the command line as "Open" events in order,

@@ -39,11 +39,10 @@ pid_t ProcessOf(const fs::path& program) {
   return 0;
 }
 
-// Waits until `done` holds on the process table, at most `limit` (the machine may be slow; nothing is
-// measured). The process table offers no event for a process appearing or installing a signal handler, so it
-// is looked at again every 20 ms.
+// Waits until `done` holds on the process table, at most `limit`: only on a kernel without pidfds, which
+// offers no event for the end of a process that is not our child.
 template <typename F>
-bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+bool WaitFor(F done, std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -52,14 +51,22 @@ bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
   return true;
 }
 
-// True once the process catches SIGTERM (its handler is installed, so a close request is not lost).
-bool CatchesTerm(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+// SIGTERM blocked on this thread while it lives. A program started meanwhile inherits the mask through exec, so a
+// SIGTERM sent to it waits in the kernel until the program takes it (the editor unblocks it once its handler
+// stands): nothing has to watch for the handler.
+class TermBlocked {
+ public:
+  TermBlocked() {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &term, &previous_);
   }
-  return false;
-}
+  ~TermBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
 
 bool Gone(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
@@ -101,10 +108,14 @@ TEST_F(DrafoHandover, TheDrafoButtonStartsTheEditorInTheSubstructureFolder) {
   services.files = &files;
   services.launcher = &launcher;
   KarvenDialog dialog(services);
-  dialog.button("DRAFO")->click();
+  {
+    const TermBlocked blocked;
+    dialog.button("DRAFO")->click();
+  }
 
-  pid_t pid = 0;
-  ASSERT_TRUE(WaitFor([&] { return (pid = ProcessOf(program)) != 0; })) << "drafo did not start";
+  // The launcher returns once the editor's exec has succeeded: the process stands in the table.
+  const pid_t pid = ProcessOf(program);
+  ASSERT_NE(pid, 0) << "drafo did not start";
   if (old_ini != nullptr) setenv("KARVEN_INI", kept_ini.c_str(), 1); else unsetenv("KARVEN_INI");
   unsetenv("KARVEN_NO_SPLASH");
   EXPECT_TRUE(messages.entries.empty());
@@ -118,7 +129,6 @@ TEST_F(DrafoHandover, TheDrafoButtonStartsTheEditorInTheSubstructureFolder) {
 
   // A close request: the editor writes its settings (the drawing is unchanged) and ends. The settings file
   // appears only when the main window was built and closed by its own close handler.
-  ASSERT_TRUE(WaitFor([&] { return CatchesTerm(pid) || Gone(pid); }));
   ASSERT_FALSE(Gone(pid)) << "drafo ended on its own";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   ASSERT_TRUE(EndsWithin(pid)) << "drafo did not end";
