@@ -1,34 +1,8 @@
 #include "app/dialog_factory.h"
 
 #include "app/transpec_win.h"
-#include "gui/user_messages.h"
 #include "kernel/input/inputfile40.h"
 #include "spectra/empform.h"
-
-namespace {
-constexpr const char* kNotAvailableMessage = "Not available yet";
-}
-
-void PendingDialogFactory::Run(ModuleDialog, const TranSpecWin*) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
-}
-
-bool PendingDialogFactory::OpenMatchvalue(TranSpecWin*) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
-  return false;
-}
-
-void PendingDialogFactory::RunGenerator(INPUTFILE40&, const std::vector<EmpForm>&, const TranSpec&) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
-}
-
-void PendingDialogFactory::RunBrisko(const std::vector<ClassInfo>&, const TranSpec&) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
-}
-
-void PendingDialogFactory::RunVedra(const std::vector<EmpForm>&, const TranSpec&) {
-  if (messages_ != nullptr) messages_->Message(kNotAvailableMessage);
-}
 
 void RecordingDialogFactory::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
   calls.push_back({dialog, spectrum != nullptr, spectrum != nullptr ? static_cast<unsigned long>(spectrum->ident) : 0ul,

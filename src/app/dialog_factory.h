@@ -12,7 +12,6 @@ class EmpForm;
 class INPUTFILE40;
 class TranSpec;
 class TranSpecWin;
-class UserMessages;
 
 enum class ModuleDialog {
   kSumora,
@@ -42,21 +41,6 @@ class DialogFactory : public ModuleOpener {
   // Runs the Vedra dialog with the classifiers' answers for `spectrum` and the formulas offered in its
   // formula box.
   virtual void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) = 0;
-};
-
-// The factory of the modules still to come: every dialog answers "Not available yet".
-class PendingDialogFactory : public DialogFactory {
- public:
-  explicit PendingDialogFactory(UserMessages* messages) : messages_(messages) {}
-  void Run(ModuleDialog dialog, const TranSpecWin* spectrum) override;
-  bool OpenMatchvalue(TranSpecWin* current) override;
-  void CloseMatchvalue() override {}
-  void RunGenerator(INPUTFILE40& input, const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
-  void RunBrisko(const std::vector<ClassInfo>& classes, const TranSpec& spectrum) override;
-  void RunVedra(const std::vector<EmpForm>& formulas, const TranSpec& spectrum) override;
-
- private:
-  UserMessages* messages_;
 };
 
 // Records what was opened, for tests.

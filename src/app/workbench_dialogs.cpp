@@ -23,7 +23,7 @@
 #include "spectra/program_tables.h"
 
 WorkbenchDialogs::WorkbenchDialogs(UserMessages* messages, MS_PATHS& settings)
-    : messages_(messages), settings_(settings), pending_(messages) {}
+    : messages_(messages), settings_(settings) {}
 
 void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
   switch (dialog) {
@@ -89,9 +89,6 @@ void WorkbenchDialogs::Run(ModuleDialog dialog, const TranSpecWin* spectrum) {
       expert.exec();
       return;
     }
-    default:
-      pending_.Run(dialog, spectrum);
-      return;
   }
 }
 

@@ -1,5 +1,4 @@
-// The module dialogs of the workbench: each command opens its dialog over the main window; the modules
-// not built yet answer "Not available yet".
+// The module dialogs of the workbench: each command opens its dialog over the main window.
 #pragma once
 
 #include <QPointer>
@@ -45,5 +44,4 @@ class WorkbenchDialogs : public DialogFactory {
   Launcher* launcher_ = nullptr;
   std::function<void()> repaint_;
   QPointer<MatchvalueDialog> matchvalue_;  // a child of the window, which may delete it first
-  PendingDialogFactory pending_;
 };
